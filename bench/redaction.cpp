@@ -1,0 +1,21 @@
+#include "Services/LogRedaction.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+// An error text as git writes it when a push is rejected, repeated to the size of a long stderr.
+static void BM_logSafeDescription(benchmark::State &state)
+{
+    QString text;
+    const QString line = u"error: failed to push some refs to 'https://user:token@example.invalid/org/repo.git'\n"
+                         u"hint: Updates were rejected because the tip of /home/jo/src/repo/.git/HEAD is behind\n"_s;
+    while (text.size() < state.range(0))
+        text += line;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(logSafeDescription(text, u"/home/jo"_s));
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_logSafeDescription)->Arg(1 << 10)->Arg(1 << 16);
+
+BENCHMARK_MAIN();

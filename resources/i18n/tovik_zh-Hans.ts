@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>Tovik</name>
+    <message><source>Commit</source><translation>提交</translation></message>
+    <message><source>Fetch</source><translation>获取</translation></message>
+    <message><source>Pull</source><translation>拉取</translation></message>
+    <message><source>Push</source><translation>推送</translation></message>
+    <message><source>Stash</source><translation>储藏</translation></message>
+    <message><source>Branch</source><translation>分支</translation></message>
+    <message><source>Settings</source><translation>设置</translation></message>
+    <message><source>Cancel</source><translation>取消</translation></message>
+    <message><source>Fetched from %@</source><translation>已从 %@ 获取</translation></message>
+    <message><source>Fetch failed: %@</source><translation>获取失败：%@</translation></message>
+    <message><source>Switched to %@</source><translation>已切换到 %@</translation></message>
+    <message><source>No repository loaded</source><translation>未加载仓库</translation></message>
+</context>
+</TS>

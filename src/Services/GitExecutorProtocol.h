@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <map>
+#include <optional>
+
+// Runs git. Every member blocks until git has ended and is safe to call from any thread; callers
+// run it on worker threads only (operation blocks or the git thread pool), never on the GUI thread.
+// Failures are thrown: GitServiceError for git's own failures, ProcessLaunchError when the
+// program cannot be started.
+class GitExecutorProtocol
+{
+public:
+    virtual ~GitExecutorProtocol() = default;
+
+    // Runs `git -C repoPath args...` and returns standard output decoded as UTF-8.
+    virtual QString run(const QStringList &args, const QString &repoPath) = 0;
+    // The same with extra environment variables, each replacing any value of that name.
+    virtual QString run(const QStringList &args, const QString &repoPath,
+                        const std::map<QString, QString> &environment) = 0;
+    // The same as run, but standard output comes back as the bytes git wrote.
+    virtual QByteArray runRaw(const QStringList &args, const QString &repoPath) = 0;
+
+    // The executable in use (the user's override, else the discovered one).
+    virtual QString gitPath() = 0;
+    // The version line of the executable in use.
+    virtual QString gitVersion() = 0;
+    // Tests a path chosen by the user with "--version" and uses it; nullopt returns to discovery.
+    virtual void setGitPath(const std::optional<QString> &path) = 0;
+};

@@ -1,0 +1,143 @@
+#include "Services/LogRedaction.h"
+
+#include "Models/LocalizedError.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTextBoundaryFinder>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isTerminator(QStringView character)
+{
+    if (character.size() != 1)
+        return false;
+    switch (character.front().unicode()) {
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'"':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'<':
+    case u'>':
+    case u',':
+    case u';':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void flush(QString &out, QString &token)
+{
+    if (token.startsWith(u'/') && token.indexOf(u'/', 1) >= 0)
+        out.append(u"<path>"_s);
+    else
+        out.append(token);
+    token.clear();
+}
+
+// "scheme://user:secret@host/..." -> "scheme://host/...".
+QString removeUserInfo(const QString &text)
+{
+    QString out = text;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype scheme = out.indexOf(u"://"_s, from);
+        if (scheme < 0)
+            break;
+        const qsizetype authority = scheme + 3;
+        qsizetype end = authority;
+        qsizetype at = -1;
+        while (end < out.size()) {
+            const QChar c = out.at(end);
+            if (c == u'/' || c == u'?' || c == u'#' || isTerminator(QStringView(&c, 1)))
+                break;
+            if (c == u'@')
+                at = end;
+            ++end;
+        }
+        if (at >= 0)
+            out.remove(authority, at - authority + 1);
+        from = authority;
+    }
+    return out;
+}
+
+// Replaces the home directory where it is a whole path prefix: followed by "/", a terminator or
+// the end. "/home/jo" must not turn "/home/joe/x" into "~e/x".
+QString replaceHome(const QString &text, const QString &home)
+{
+    if (home.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype found = text.indexOf(home, from);
+        if (found < 0)
+            break;
+        const qsizetype after = found + home.size();
+        const bool whole = after == text.size() || text.at(after) == u'/'
+                           || isTerminator(QStringView(text).mid(after, 1));
+        out.append(QStringView(text).mid(from, found - from));
+        out.append(whole ? u"~"_s : home);
+        from = after;
+    }
+    out.append(QStringView(text).mid(from));
+    return out;
+}
+
+} // namespace
+
+QString redactPaths(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    QString token;
+    // User-perceived characters: CR LF is one character and is not a terminator.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end < 0)
+            end = text.size();
+        const QStringView character = QStringView(text).mid(start, end - start);
+        if (isTerminator(character)) {
+            flush(out, token);
+            out.append(character);
+        } else {
+            token.append(character);
+        }
+        start = end;
+    }
+    flush(out, token);
+    return out;
+}
+
+QString logSafeDescription(const QString &description, const QString &homeDirectory)
+{
+    QString text = description;
+    text.remove(u"file://"_s);
+    text = removeUserInfo(text);
+    text = replaceHome(text, homeDirectory);
+    return redactPaths(text);
+}
+
+QString logSafeDescription(const QString &description)
+{
+    return logSafeDescription(description, QDir::homePath());
+}
+
+QString logSafeDescription(const std::exception &error)
+{
+    if (const auto *localized = dynamic_cast<const LocalizedError *>(&error))
+        return logSafeDescription(localized->errorDescription());
+    return logSafeDescription(QString::fromUtf8(error.what()));
+}

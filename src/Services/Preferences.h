@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QSettings;
+
+// The user's preferences: an INI file in the XDG config folder (~/.config/Tovik/Tovik.ini).
+// Typed getters treat a missing or unparsable value as absent. Safe to use from any thread.
+class Preferences
+{
+public:
+    explicit Preferences(const QString &filePath);
+    ~Preferences();
+    Preferences(const Preferences &) = delete;
+    Preferences &operator=(const Preferences &) = delete;
+
+    // The process-wide store. Tests point it at a temporary file with setSharedFilePath.
+    static Preferences &shared();
+    static void setSharedFilePath(const QString &filePath);
+    static QString defaultFilePath();
+
+    QString filePath() const;
+
+    bool contains(const QString &key) const;
+    std::optional<QString> string(const QString &key) const;
+    // Only a whole decimal integer counts ("12", "-3"; not "12a", "1.5", "").
+    std::optional<qint64> integer(const QString &key) const;
+    // Only true and false count.
+    std::optional<bool> boolean(const QString &key) const;
+    std::optional<double> real(const QString &key) const;
+    std::optional<QStringList> stringList(const QString &key) const;
+
+    void setValue(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    void sync();
+
+private:
+    QVariant raw(const QString &key) const;
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+};

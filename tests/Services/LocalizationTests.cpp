@@ -1,0 +1,101 @@
+#include "Services/LocalizationManager.h"
+#include "Services/Preferences.h"
+#include "Services/UsageAnalytics.h"
+
+#include "support/RecordingLogSink.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+class Localization : public testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Preferences preferences{dir.path() + u"/prefs.ini"_s};
+};
+
+TEST_F(Localization, FirstStartIsEnglishWithoutABundle)
+{
+    RecordingLogSink sink;
+    LocalizationManager manager(preferences);
+    EXPECT_EQ(manager.currentLanguage(), u"en"_s);
+    EXPECT_EQ(manager.lookup(u"Commit"_s), u"Commit"_s);
+    EXPECT_EQ(sink.lines(u"app"_s), QStringList{u"op=locale.switched lang=<private>"_s});
+}
+
+TEST_F(Localization, StoredLanguageIsUsedAndMissingTextsStayEnglish)
+{
+    preferences.setValue(u"appLanguage"_s, u"zh-Hans"_s);
+    LocalizationManager manager(preferences);
+    EXPECT_EQ(manager.lookup(u"Commit"_s), u"提交"_s);
+    EXPECT_EQ(manager.lookup(u"A text nobody translated"_s), u"A text nobody translated"_s);
+}
+
+TEST_F(Localization, SwitchingAtRunTimeStoresLogsAndSignals)
+{
+    auto client = std::make_shared<RecordingUsageAnalyticsClient>();
+    initializeUsageAnalytics(u"test-app"_s, client);
+    LocalizationManager manager(preferences);
+    RecordingLogSink sink;
+    Log::setShowsPrivateData(true);
+
+    manager.setLanguage(u"zh-Hans"_s);
+    EXPECT_EQ(manager.lookup(u"Fetch"_s), u"获取"_s);
+    manager.setLanguage(u"zh-Hans"_s); // the same code again: everything happens again
+    manager.setLanguage(u"en"_s);
+    EXPECT_EQ(manager.lookup(u"Fetch"_s), u"Fetch"_s);
+    Log::setShowsPrivateData(false);
+
+    EXPECT_EQ(preferences.string(u"appLanguage"_s), u"en"_s);
+    EXPECT_EQ(sink.lines(u"app"_s), (QStringList{u"op=locale.switched lang=zh-Hans"_s,
+                                                 u"op=locale.switched lang=zh-Hans"_s,
+                                                 u"op=locale.switched lang=en"_s}));
+    const auto sent = client->receivedSignals();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].name, u"locale.switched"_s);
+    EXPECT_EQ(sent[0].parameters, (QMap<QString, QString>{{u"lang"_s, u"zh-Hans"_s}}));
+    resetUsageAnalyticsForTesting();
+}
+
+TEST_F(Localization, UnknownLanguageLogsALoadFailureAndStaysEnglish)
+{
+    RecordingLogSink sink;
+    Log::setShowsPrivateData(true);
+    LocalizationManager manager(preferences);
+    manager.setLanguage(u"xx"_s);
+    manager.setLanguage(u"EN"_s); // not "en": looked up as a language of its own
+    Log::setShowsPrivateData(false);
+    EXPECT_EQ(manager.currentLanguage(), u"EN"_s);
+    EXPECT_EQ(manager.lookup(u"Commit"_s), u"Commit"_s);
+    EXPECT_EQ(sink.lines(u"app"_s, Log::Level::error),
+              (QStringList{u"op=locale.loadFailed lang=xx"_s, u"op=locale.loadFailed lang=EN"_s}));
+    EXPECT_EQ(preferences.string(u"appLanguage"_s), u"EN"_s);
+}
+
+struct FormatCase
+{
+    QString text;
+    QVariantList arguments;
+    QString expected;
+};
+
+class LocalizedFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(LocalizedFormat, FillsPlaceholdersItself)
+{
+    EXPECT_EQ(localizedFormat(GetParam().text, GetParam().arguments), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LocalizedFormat, testing::Values(
+    FormatCase{u"Fetched from %@"_s, {u"origin"_s}, u"Fetched from origin"_s},
+    FormatCase{u"%ld files, %d dirs, %lld bytes"_s, {3, 4, 5000000000LL}, u"3 files, 4 dirs, 5000000000 bytes"_s},
+    FormatCase{u"100%% of %@"_s, {u"x"_s}, u"100% of x"_s},
+    FormatCase{u"%@ and %@"_s, {u"one"_s}, u"one and %@"_s},
+    FormatCase{u"%2$@ before %1$@"_s, {u"a"_s, u"b"_s}, u"b before a"_s},
+    // Without arguments nothing is processed.
+    FormatCase{u"100%% %@ %d"_s, {}, u"100%% %@ %d"_s},
+    // A value that looks like a placeholder is inserted as text, never formatted again.
+    FormatCase{u"Switched to %@"_s, {u"%s%n"_s}, u"Switched to %s%n"_s}));
