@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: blame entries come with the blame parser.
+struct BlameEntry {};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: commit entries come with the commit-history parser.
+struct CommitEntry {};

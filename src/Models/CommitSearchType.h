@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: commit search types come with commit search.
+enum class CommitSearchType {};

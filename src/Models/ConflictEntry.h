@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: conflict entries come with status parsing.
+struct ConflictEntry {};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: diff contexts come with the diff operations.
+struct DiffContext {};

@@ -1,0 +1,5 @@
+#pragma once
+
+// Placeholder: file inspection records come with file inspection.
+struct FileMetadata {};
+struct FileInspection {};

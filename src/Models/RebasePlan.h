@@ -1,0 +1,5 @@
+#pragma once
+
+// Placeholder: the interactive-rebase plan comes with interactive rebase.
+struct RebaseTodoEntry {};
+struct RebasePlan {};

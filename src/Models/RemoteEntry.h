@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: remote entries come with the remote operations.
+struct RemoteEntry {};

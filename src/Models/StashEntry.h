@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: stash entries come with the stash parser.
+struct StashEntry {};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: the status result comes with status parsing.
+struct StatusResult {};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder: tag entries come with the tag parser.
+struct TagEntry {};
