@@ -146,7 +146,9 @@ QList<RawLine> readBlameLines(const QString &output)
         start = end + 1;
 
         if (const auto header = readHeader(line)) {
-            currentHash = header->hash.toString();
+            // Runs of one commit share one copy of its hash.
+            if (currentHash != header->hash)
+                currentHash = header->hash.toString();
             currentOrigLine = header->origLine;
             currentFinalLine = header->finalLine;
             const auto known = metaByHash.constFind(currentHash);
