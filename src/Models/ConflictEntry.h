@@ -1,4 +1,29 @@
 #pragma once
 
-// Placeholder: conflict entries come with status parsing.
-struct ConflictEntry {};
+#include "Models/FileChange.h"
+
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+// One unmerged path with the mode and blob of each of its three index stages.
+struct ConflictEntry
+{
+    // Not derived from the path: each writer decides it, so two parses of one status differ here.
+    QUuid id;
+    QString path;
+    ConflictType conflictType = ConflictType::bothModified;
+    // Modes as git prints them ("000000" for a missing stage).
+    std::optional<QString> baseMode;
+    std::optional<QString> oursMode;
+    std::optional<QString> theirsMode;
+    // Blob names; absent when the stage does not exist.
+    std::optional<QString> baseHash;
+    std::optional<QString> oursHash;
+    std::optional<QString> theirsHash;
+
+    bool operator==(const ConflictEntry &) const = default;
+};
+
+size_t qHash(const ConflictEntry &entry, size_t seed = 0);

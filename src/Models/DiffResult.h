@@ -1,7 +1,85 @@
 #pragma once
 
-// Placeholder: the diff model comes with diff parsing.
-struct DiffLine {};
-struct DiffHunk {};
-struct FileDiff {};
-struct DiffResult {};
+#include <QtCore/QHashFunctions>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+#include <QtCore/QUuid>
+
+#include <optional>
+
+// The kind of change of one file in a diff. Its raw value is git's one-letter status.
+enum class DiffStatus {
+    added,
+    copied,
+    deleted,
+    modified,
+    renamed,
+    typeChanged,
+    unmerged,
+};
+
+// The kind of one body line of a hunk. Its raw value is the line's first symbol.
+enum class DiffLineType {
+    context,
+    addition,
+    deletion,
+    noNewlineAtEnd,
+};
+
+// Only an exact one-symbol raw value gives a case.
+std::optional<DiffStatus> diffStatusFromRawValue(QStringView text);
+QString rawValue(DiffStatus status);
+std::optional<DiffLineType> diffLineTypeFromRawValue(QStringView text);
+QString rawValue(DiffLineType type);
+
+inline size_t qHash(DiffStatus status, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(status), seed);
+}
+inline size_t qHash(DiffLineType type, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(type), seed);
+}
+
+// One body line of a hunk. For a noNewlineAtEnd line the content is the whole line.
+struct DiffLine
+{
+    QUuid id;
+    DiffLineType type = DiffLineType::context;
+    QString content;
+    std::optional<qint64> oldLineNumber;
+    std::optional<qint64> newLineNumber;
+};
+
+// One hunk. The four range numbers are the header's own; they find the hunk again in fresh output.
+struct DiffHunk
+{
+    QUuid id;
+    qint64 oldStart = 0;
+    qint64 oldCount = 0;
+    qint64 newStart = 0;
+    qint64 newCount = 0;
+    std::optional<QString> sectionHeader;
+    QList<DiffLine> lines;
+};
+
+// One file of a diff. Paths are relative to the repository root; a side that is /dev/null is empty.
+struct FileDiff
+{
+    QUuid id;
+    QString oldPath;
+    QString newPath;
+    DiffStatus status = DiffStatus::modified;
+    bool isBinary = false;
+    QList<DiffHunk> hunks;
+    qint64 additions = 0;
+    qint64 deletions = 0;
+};
+
+// The parsed output of one diff run, files in output order.
+struct DiffResult
+{
+    QUuid id;
+    QList<FileDiff> files;
+};

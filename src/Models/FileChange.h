@@ -1,7 +1,119 @@
 #pragma once
 
-// Placeholder: the working-tree status model comes with status parsing.
-struct TrackedStatus {};
-struct ConflictType {};
-struct FileStatusKind {};
-struct FileChange {};
+#include <QtCore/QHashFunctions>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <optional>
+#include <variant>
+
+// The state of a tracked path on one side (index or working tree): the letter of git's short
+// status.
+enum class TrackedStatus {
+    unmodified,  // " "
+    modified,    // "M"
+    typeChanged, // "T"
+    added,       // "A"
+    deleted,     // "D"
+    renamed,     // "R"
+    copied,      // "C"
+};
+
+// The "XY" pair with which git marks an unmerged path.
+enum class ConflictType {
+    bothDeleted,   // "DD"
+    addedByUs,     // "AU"
+    deletedByThem, // "UD"
+    addedByThem,   // "UA"
+    deletedByUs,   // "DU"
+    bothAdded,     // "AA"
+    bothModified,  // "UU"
+};
+
+QString rawValue(TrackedStatus status);
+QString rawValue(ConflictType type);
+// Exact, case-sensitive matches of the raw values only: "." or "m" give no value.
+std::optional<TrackedStatus> trackedStatusFromRawValue(QStringView raw);
+std::optional<ConflictType> conflictTypeFromRawValue(QStringView raw);
+
+size_t qHash(TrackedStatus status, size_t seed = 0);
+size_t qHash(ConflictType type, size_t seed = 0);
+
+// The cases of FileStatusKind.
+namespace FileStatusCase {
+
+// A tracked path that is not in conflict: index against HEAD, working tree against index.
+struct Tracked
+{
+    TrackedStatus index = TrackedStatus::unmodified;
+    TrackedStatus worktree = TrackedStatus::unmodified;
+    bool operator==(const Tracked &) const = default;
+};
+
+struct Unmerged
+{
+    ConflictType type = ConflictType::bothModified;
+    bool operator==(const Unmerged &) const = default;
+};
+
+struct Untracked
+{
+    bool operator==(const Untracked &) const = default;
+};
+
+struct Ignored
+{
+    bool operator==(const Ignored &) const = default;
+};
+
+} // namespace FileStatusCase
+
+// How a path differs. The alternatives keep their order: tracked 0, unmerged 1, untracked 2,
+// ignored 3 (the hash feeds that number).
+struct FileStatusKind
+    : std::variant<FileStatusCase::Tracked, FileStatusCase::Unmerged, FileStatusCase::Untracked,
+                   FileStatusCase::Ignored>
+{
+    using Tracked = FileStatusCase::Tracked;
+    using Unmerged = FileStatusCase::Unmerged;
+    using Untracked = FileStatusCase::Untracked;
+    using Ignored = FileStatusCase::Ignored;
+    using Base = std::variant<Tracked, Unmerged, Untracked, Ignored>;
+    using Base::Base;
+
+    static FileStatusKind tracked(TrackedStatus index, TrackedStatus worktree)
+    {
+        return Tracked{index, worktree};
+    }
+    static FileStatusKind unmerged(ConflictType type) { return Unmerged{type}; }
+    static FileStatusKind untracked() { return Untracked{}; }
+    static FileStatusKind ignored() { return Ignored{}; }
+
+    const Base &base() const { return *this; }
+    bool operator==(const FileStatusKind &other) const { return base() == other.base(); }
+};
+
+size_t qHash(const FileStatusKind &kind, size_t seed = 0);
+
+// One changed, conflicted, untracked or ignored path.
+struct FileChange
+{
+    // Identity in lists; the parsers set it to the path.
+    QString id;
+    // Relative to the top of the working tree; for a rename or copy, the new path.
+    QString path;
+    std::optional<QString> originalPath;
+    FileStatusKind status;
+    // Set by a view that shows one side of a tracked path only.
+    std::optional<TrackedStatus> displayStatus;
+    // Blob hashes of the three stages of an unmerged path.
+    std::optional<QString> baseHash;
+    std::optional<QString> oursHash;
+    std::optional<QString> theirsHash;
+    bool isSubmodule = false;
+    bool isSymlink = false;
+
+    bool operator==(const FileChange &) const = default;
+};
+
+size_t qHash(const FileChange &change, size_t seed = 0);

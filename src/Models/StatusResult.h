@@ -1,4 +1,11 @@
 #pragma once
 
-// Placeholder: the status result comes with status parsing.
-struct StatusResult {};
+#include "Models/FileChange.h"
+
+#include <QtCore/QList>
+
+// The paths of one status read, in the order in which git reported them.
+struct StatusResult
+{
+    QList<FileChange> files;
+};

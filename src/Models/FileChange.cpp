@@ -1,0 +1,123 @@
+#include "Models/FileChange.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A present/absent marker ahead of the text, so an absent value never hashes like an empty one.
+size_t hashOptional(const std::optional<QString> &value, size_t seed)
+{
+    seed = qHashMulti(seed, value.has_value());
+    return value ? qHash(*value, seed) : seed;
+}
+
+} // namespace
+
+QString rawValue(TrackedStatus status)
+{
+    switch (status) {
+    case TrackedStatus::unmodified:
+        return u" "_s;
+    case TrackedStatus::modified:
+        return u"M"_s;
+    case TrackedStatus::typeChanged:
+        return u"T"_s;
+    case TrackedStatus::added:
+        return u"A"_s;
+    case TrackedStatus::deleted:
+        return u"D"_s;
+    case TrackedStatus::renamed:
+        return u"R"_s;
+    case TrackedStatus::copied:
+        return u"C"_s;
+    }
+    return {};
+}
+
+QString rawValue(ConflictType type)
+{
+    switch (type) {
+    case ConflictType::bothDeleted:
+        return u"DD"_s;
+    case ConflictType::addedByUs:
+        return u"AU"_s;
+    case ConflictType::deletedByThem:
+        return u"UD"_s;
+    case ConflictType::addedByThem:
+        return u"UA"_s;
+    case ConflictType::deletedByUs:
+        return u"DU"_s;
+    case ConflictType::bothAdded:
+        return u"AA"_s;
+    case ConflictType::bothModified:
+        return u"UU"_s;
+    }
+    return {};
+}
+
+std::optional<TrackedStatus> trackedStatusFromRawValue(QStringView raw)
+{
+    if (raw.size() != 1)
+        return std::nullopt;
+    switch (raw.front().unicode()) {
+    case u' ':
+        return TrackedStatus::unmodified;
+    case u'M':
+        return TrackedStatus::modified;
+    case u'T':
+        return TrackedStatus::typeChanged;
+    case u'A':
+        return TrackedStatus::added;
+    case u'D':
+        return TrackedStatus::deleted;
+    case u'R':
+        return TrackedStatus::renamed;
+    case u'C':
+        return TrackedStatus::copied;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<ConflictType> conflictTypeFromRawValue(QStringView raw)
+{
+    static constexpr ConflictType all[] = {
+        ConflictType::bothDeleted, ConflictType::addedByUs,   ConflictType::deletedByThem,
+        ConflictType::addedByThem, ConflictType::deletedByUs, ConflictType::bothAdded,
+        ConflictType::bothModified,
+    };
+    if (raw.size() != 2)
+        return std::nullopt;
+    for (ConflictType type : all)
+        if (raw == rawValue(type))
+            return type;
+    return std::nullopt;
+}
+
+size_t qHash(TrackedStatus status, size_t seed) { return qHash(rawValue(status), seed); }
+
+size_t qHash(ConflictType type, size_t seed) { return qHash(rawValue(type), seed); }
+
+size_t qHash(const FileStatusKind &kind, size_t seed)
+{
+    seed = qHashMulti(seed, kind.index());
+    if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&kind))
+        return qHashMulti(seed, rawValue(tracked->index), rawValue(tracked->worktree));
+    if (const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&kind))
+        return qHashMulti(seed, rawValue(unmerged->type));
+    return seed;
+}
+
+size_t qHash(const FileChange &change, size_t seed)
+{
+    seed = qHashMulti(seed, change.id, change.path);
+    seed = hashOptional(change.originalPath, seed);
+    seed = qHash(change.status, seed);
+    seed = hashOptional(change.displayStatus ? std::optional(rawValue(*change.displayStatus))
+                                             : std::nullopt,
+                        seed);
+    seed = hashOptional(change.baseHash, seed);
+    seed = hashOptional(change.oursHash, seed);
+    seed = hashOptional(change.theirsHash, seed);
+    return qHashMulti(seed, change.isSubmodule, change.isSymlink);
+}

@@ -1,0 +1,179 @@
+#include "Parsing/CommitParser.h"
+
+#include "Parsing/GitDate.h"
+#include "Services/Log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace GitOutputParser {
+
+namespace {
+
+constexpr qsizetype historyFieldCount = 14;
+constexpr qsizetype graphFieldCount = 9;
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Tab and the space separators (U+0020, U+00A0, U+2000...).
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+bool isBlankOrLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isBlank(c) || (u >= 0x0A && u <= 0x0D) || u == 0x85;
+}
+
+template <class Predicate>
+QStringView trimmed(QStringView text, Predicate drop)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && drop(text[begin]))
+        ++begin;
+    while (end > begin && drop(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+bool isHexHash(QStringView text)
+{
+    if (text.size() < 7 || text.size() > 64)
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F')))
+            return false;
+    }
+    return true;
+}
+
+QDateTime readDate(QStringView text)
+{
+    return dateFormatter().read(text).value_or(GitDate::distantPast());
+}
+
+QStringList parents(QStringView field)
+{
+    QStringList hashes;
+    for (const QStringView hash : field.split(u' ', Qt::SkipEmptyParts))
+        hashes.append(hash.toString());
+    return hashes;
+}
+
+// The first part of a decoration cut once at "/" with empty parts left out ("a//b" gives "a" and
+// "/b", "/main" and "origin/" give one part), or nothing when the cut leaves a single part.
+std::optional<QStringView> firstOfTwoParts(QStringView piece)
+{
+    qsizetype start = 0;
+    while (start < piece.size() && piece[start] == u'/')
+        ++start;
+    const qsizetype slash = piece.indexOf(u'/', start);
+    if (slash < 0 || slash + 1 >= piece.size())
+        return std::nullopt;
+    return piece.sliced(start, slash - start);
+}
+
+void addDecorations(GraphCommit &commit, QStringView field, const QSet<QString> &remoteNames)
+{
+    if (field.isEmpty())
+        return;
+    for (const QStringView rawPiece : field.split(u", "_s)) {
+        const QStringView piece = trimmed(rawPiece, isBlank);
+        if (piece.startsWith(u"HEAD -> ")) {
+            commit.refs.append({piece.sliced(8).toString(), GraphRefType::localBranch, true});
+            commit.isHead = true;
+        } else if (piece == u"HEAD") {
+            // A detached HEAD names the commit but no branch.
+            commit.isHead = true;
+        } else if (piece.startsWith(u"tag: ")) {
+            commit.refs.append({piece.sliced(5).toString(), GraphRefType::tag, false});
+        } else if (!piece.isEmpty()) {
+            const std::optional<QStringView> remote = firstOfTwoParts(piece);
+            const bool isRemote = remote && remoteNames.contains(remote->toString());
+            commit.refs.append({piece.toString(),
+                                isRemote ? GraphRefType::remoteBranch : GraphRefType::localBranch,
+                                false});
+        }
+    }
+}
+
+} // namespace
+
+QList<CommitEntry> parseCommitHistory(const QString &output)
+{
+    Log::parser().debug("parseCommitHistory: %ld chars", output.size());
+    if (output.isEmpty())
+        return {};
+
+    QList<CommitEntry> entries;
+    for (const QStringView piece : QStringView(output).split(QChar(0x01))) {
+        const QStringView record = trimmed(piece, isLineBreak);
+        if (record.isEmpty())
+            continue;
+        const QList<QStringView> fields = record.split(QChar(0x00));
+        if (fields.size() < historyFieldCount || !isHexHash(fields[0]))
+            continue;
+
+        CommitEntry entry;
+        entry.hash = fields[0].toString();
+        entry.abbreviatedHash = fields[1].toString();
+        entry.authorName = fields[3].toString();
+        entry.authorEmail = fields[4].toString();
+        entry.authorDate = readDate(fields[5]);
+        entry.subject = fields[9].toString();
+        entry.body = fields[10].toString();
+        entry.parentHashes = parents(fields[2]);
+        for (const QStringView ref : fields[11].split(u", "_s, Qt::SkipEmptyParts))
+            entry.refs.append(ref.toString());
+        entries.append(std::move(entry));
+    }
+
+    Log::parser().debug("parseCommitHistory: %ld commits", entries.size());
+    return entries;
+}
+
+QList<GraphCommit> parseCommitGraph(const QString &output, const QSet<QString> &remoteNames)
+{
+    Log::parser().debug("parseCommitGraph: %ld chars", output.size());
+    if (output.isEmpty())
+        return {};
+
+    QList<GraphCommit> commits;
+    // Records end at 0x1E, not at a line break, so a body keeps its inner lines; the line break
+    // git adds after each record is trimmed with the white space.
+    for (const QStringView piece : QStringView(output).split(QChar(0x1E))) {
+        const QStringView record = trimmed(piece, isBlankOrLineBreak);
+        if (record.isEmpty())
+            continue;
+        const QList<QStringView> fields = record.split(QChar(0x1F));
+        if (fields.size() < graphFieldCount || fields[0].isEmpty())
+            continue;
+
+        GraphCommit commit;
+        commit.hash = fields[0].toString();
+        commit.abbreviatedHash = fields[1].toString();
+        commit.parentHashes = parents(fields[2]);
+        commit.date = readDate(fields[5]);
+        CommitAuthor author;
+        author.name = fields[3].toString();
+        author.email = fields[4].toString();
+        author.date = commit.date;
+        commit.authors = {std::move(author)};
+        commit.subject = fields[6].toString();
+        commit.body = fields[7].toString();
+        addDecorations(commit, fields[8], remoteNames);
+        commits.append(std::move(commit));
+    }
+
+    Log::parser().debug("parseCommitGraph: %ld commits", commits.size());
+    return commits;
+}
+
+} // namespace GitOutputParser

@@ -1,0 +1,346 @@
+#include "Parsing/DiffParser.h"
+
+#include "Parsing/PathUnquoting.h"
+#include "Services/Log.h"
+
+#include <QtCore/qnumeric.h>
+#include <QtCore/QTextBoundaryFinder>
+
+using namespace Qt::StringLiterals;
+
+namespace GitOutputParser {
+
+namespace {
+
+qint64 graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+// An optional sign and digits only, within 64 bits.
+std::optional<qint64> decimal(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        ++i;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const qint64 digit = c - u'0';
+        if (qMulOverflow(value, qint64(10), &value))
+            return std::nullopt;
+        // Built on the negative side so that the smallest 64-bit value fits too.
+        if (negative ? qSubOverflow(value, digit, &value) : qAddOverflow(value, digit, &value))
+            return std::nullopt;
+    }
+    return value;
+}
+
+// The index just past the closing quote of the quoted name that `text` begins with, or -1.
+qsizetype quotedLength(QStringView text)
+{
+    if (!text.startsWith(u'"'))
+        return -1;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == u'\\')
+            ++i;
+        else if (text.at(i) == u'"')
+            return i + 1;
+    }
+    return -1;
+}
+
+QString withoutPrefix(QString path, QStringView prefix)
+{
+    if (path.startsWith(prefix))
+        path.remove(0, prefix.size());
+    return path;
+}
+
+// The rest of a "--- " or "+++ " line. git ends it with a TAB when the name holds a space.
+QStringView withoutTrailingTab(QStringView rest)
+{
+    return rest.endsWith(u'\t') ? rest.chopped(1) : rest;
+}
+
+struct HunkState
+{
+    bool open = false;
+    qint64 oldStart = 0;
+    qint64 oldCount = 0;
+    qint64 newStart = 0;
+    qint64 newCount = 0;
+    std::optional<QString> sectionHeader;
+    QList<DiffLine> lines;
+    qint64 oldCounter = 0;
+    qint64 newCounter = 0;
+};
+
+struct FileState
+{
+    bool open = false;
+    QString oldPath;
+    QString newPath;
+    DiffStatus status = DiffStatus::modified;
+    bool isBinary = false;
+    QList<DiffHunk> hunks;
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    std::optional<QString> oldMode;
+    std::optional<QString> newMode;
+};
+
+class Parser
+{
+public:
+    void line(QStringView line);
+    QList<FileDiff> finish()
+    {
+        finishFile();
+        return std::move(m_files);
+    }
+
+private:
+    void header(QStringView line);
+    void body(QStringView line);
+    void startFile(QStringView rest);
+    void startHunk(QStringView rest);
+    void finishHunk();
+    void finishFile();
+
+    FileState m_file;
+    HunkState m_hunk;
+    QList<FileDiff> m_files;
+};
+
+void Parser::line(QStringView line)
+{
+    if (line.startsWith(u"diff --git ")) {
+        finishFile();
+        m_file = {};
+        m_hunk = {};
+        m_file.open = true;
+        startFile(line.mid(11));
+    } else if (m_hunk.open) {
+        body(line);
+    } else {
+        header(line);
+    }
+}
+
+void Parser::header(QStringView line)
+{
+    if (line.startsWith(u"old mode ")) {
+        m_file.oldMode = line.mid(9).toString();
+        if (m_file.newMode)
+            m_file.status = DiffStatus::typeChanged;
+    } else if (line.startsWith(u"new mode ")) {
+        m_file.newMode = line.mid(9).toString();
+        if (m_file.oldMode)
+            m_file.status = DiffStatus::typeChanged;
+    } else if (line.startsWith(u"deleted file mode ")) {
+        m_file.oldMode = line.mid(18).toString();
+        m_file.status = DiffStatus::deleted;
+    } else if (line.startsWith(u"new file mode ")) {
+        m_file.newMode = line.mid(14).toString();
+        m_file.status = DiffStatus::added;
+    } else if (line.startsWith(u"rename from ")) {
+        m_file.oldPath = unquotePath(line.mid(12));
+        m_file.status = DiffStatus::renamed;
+    } else if (line.startsWith(u"rename to ")) {
+        m_file.newPath = unquotePath(line.mid(10));
+        m_file.status = DiffStatus::renamed;
+    } else if (line.startsWith(u"copy from ")) {
+        m_file.oldPath = unquotePath(line.mid(10));
+        m_file.status = DiffStatus::copied;
+    } else if (line.startsWith(u"copy to ")) {
+        m_file.newPath = unquotePath(line.mid(8));
+        m_file.status = DiffStatus::copied;
+    } else if (line.startsWith(u"similarity index ") || line.startsWith(u"dissimilarity index ")
+               || line.startsWith(u"index ")) {
+        return;
+    } else if (line.startsWith(u"Binary files ")) {
+        m_file.isBinary = true;
+    } else if (line.startsWith(u"--- ")) {
+        const QStringView rest = withoutTrailingTab(line.mid(4));
+        if (rest == u"/dev/null") {
+            m_file.oldPath.clear();
+            if (m_file.status == DiffStatus::modified)
+                m_file.status = DiffStatus::added;
+        } else {
+            m_file.oldPath = withoutPrefix(unquotePath(rest), u"a/");
+        }
+    } else if (line.startsWith(u"+++ ")) {
+        const QStringView rest = withoutTrailingTab(line.mid(4));
+        if (rest == u"/dev/null") {
+            m_file.newPath.clear();
+            if (m_file.status == DiffStatus::modified)
+                m_file.status = DiffStatus::deleted;
+        } else {
+            m_file.newPath = withoutPrefix(unquotePath(rest), u"b/");
+        }
+    } else if (line.startsWith(u"@@ ")) {
+        startHunk(line.mid(3));
+    }
+}
+
+void Parser::body(QStringView line)
+{
+    if (line.startsWith(u"@@ ")) {
+        finishHunk();
+        startHunk(line.mid(3));
+        return;
+    }
+    if (line.isEmpty())
+        return;
+    DiffLine out;
+    switch (line.front().unicode()) {
+    case u'\\':
+        out.type = DiffLineType::noNewlineAtEnd;
+        out.content = line.toString();
+        break;
+    case u' ':
+        out.type = DiffLineType::context;
+        out.content = line.mid(1).toString();
+        out.oldLineNumber = m_hunk.oldCounter++;
+        out.newLineNumber = m_hunk.newCounter++;
+        break;
+    case u'+':
+        out.type = DiffLineType::addition;
+        out.content = line.mid(1).toString();
+        out.newLineNumber = m_hunk.newCounter++;
+        ++m_file.additions;
+        break;
+    case u'-':
+        out.type = DiffLineType::deletion;
+        out.content = line.mid(1).toString();
+        out.oldLineNumber = m_hunk.oldCounter++;
+        ++m_file.deletions;
+        break;
+    default:
+        return;
+    }
+    out.id = QUuid::createUuid();
+    m_hunk.lines.append(std::move(out));
+}
+
+void Parser::startFile(QStringView rest)
+{
+    // git quotes a name with unusual bytes: "a/caf\303\251.txt" "b/caf\303\251.txt". Either side
+    // may be quoted alone, so the split point depends on which one is.
+    if (const qsizetype length = quotedLength(rest); length > 0) {
+        m_file.oldPath = withoutPrefix(unquotePath(rest.left(length)), u"a/");
+        QStringView after = rest.mid(length);
+        if (after.startsWith(u' '))
+            after = after.mid(1);
+        m_file.newPath = withoutPrefix(unquotePath(after), u"b/");
+        return;
+    }
+    if (rest.endsWith(u'"')) {
+        if (const qsizetype at = rest.lastIndexOf(u" \"b/"); at >= 0) {
+            m_file.oldPath = withoutPrefix(rest.left(at).toString(), u"a/");
+            m_file.newPath = withoutPrefix(unquotePath(rest.mid(at + 1)), u"b/");
+            return;
+        }
+    }
+    const qsizetype at = rest.lastIndexOf(u" b/");
+    if (at < 0)
+        return;
+    m_file.newPath = rest.mid(at + 3).toString();
+    m_file.oldPath = withoutPrefix(rest.left(at).toString(), u"a/");
+}
+
+void Parser::startHunk(QStringView rest)
+{
+    m_hunk = {};
+    m_hunk.open = true;
+
+    QStringView ranges = rest;
+    if (const qsizetype close = rest.indexOf(u" @@"); close >= 0) {
+        ranges = rest.left(close);
+        QStringView section = rest.mid(close + 3);
+        while (!section.isEmpty() && (section.front() == u' ' || section.front() == u'\t'))
+            section = section.mid(1);
+        while (!section.isEmpty() && (section.back() == u' ' || section.back() == u'\t'))
+            section.chop(1);
+        if (!section.isEmpty())
+            m_hunk.sectionHeader = section.toString();
+    }
+
+    for (const QStringView piece : ranges.split(u' ')) {
+        if (piece.isEmpty() || (piece.front() != u'-' && piece.front() != u'+'))
+            continue;
+        const auto fields = piece.mid(1).split(u',');
+        const qint64 start = decimal(fields.value(0)).value_or(0);
+        const qint64 count = fields.size() < 2 ? 1 : decimal(fields.at(1)).value_or(1);
+        if (piece.front() == u'-') {
+            m_hunk.oldStart = start;
+            m_hunk.oldCount = count;
+            m_hunk.oldCounter = start;
+        } else {
+            m_hunk.newStart = start;
+            m_hunk.newCount = count;
+            m_hunk.newCounter = start;
+        }
+    }
+}
+
+void Parser::finishHunk()
+{
+    if (!m_hunk.open)
+        return;
+    m_file.hunks.append(DiffHunk{QUuid::createUuid(), m_hunk.oldStart, m_hunk.oldCount,
+                                 m_hunk.newStart, m_hunk.newCount, m_hunk.sectionHeader,
+                                 std::move(m_hunk.lines)});
+    m_hunk.lines = {};
+}
+
+void Parser::finishFile()
+{
+    if (!m_file.open)
+        return;
+    finishHunk();
+    m_files.append(FileDiff{QUuid::createUuid(), m_file.oldPath, m_file.newPath, m_file.status,
+                            m_file.isBinary, std::move(m_file.hunks), m_file.additions,
+                            m_file.deletions});
+    m_file.hunks = {};
+}
+
+} // namespace
+
+DiffResult parseDiff(const QString &output)
+{
+    // Counting letters walks the whole text, so it is done only when the line is written.
+    if (Log::parser().isEnabled(Log::Level::debug))
+        Log::parser().debug("parseDiff: %ld chars", graphemeCount(output));
+
+    Parser parser;
+    const QStringView text(output);
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0) {
+            parser.line(text.mid(start));
+            break;
+        }
+        parser.line(text.mid(start, end - start));
+        start = end + 1;
+    }
+
+    DiffResult result{QUuid::createUuid(), parser.finish()};
+    Log::parser().debug("parseDiff: %ld files", result.files.size());
+    return result;
+}
+
+} // namespace GitOutputParser

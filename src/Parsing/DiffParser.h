@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Models/DiffResult.h"
+
+#include <QtCore/QString>
+
+namespace GitOutputParser {
+
+// Reads git's uncoloured two-way unified diff ("diff --git" sections with "a/" and "b/" prefixes),
+// as printed by diff, show and stash show. Never fails: lines that fit no rule are skipped, and
+// combined diffs of merges ("diff --cc") give no files. Every call makes fresh ids.
+DiffResult parseDiff(const QString &output);
+
+} // namespace GitOutputParser

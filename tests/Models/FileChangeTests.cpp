@@ -1,0 +1,207 @@
+#include "Models/ConflictEntry.h"
+#include "Models/FileChange.h"
+#include "Models/StatusPrinters.h"
+
+#include <QtCore/QSet>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const std::vector<TrackedStatus> allTrackedStatuses = {
+    TrackedStatus::unmodified, TrackedStatus::modified, TrackedStatus::typeChanged,
+    TrackedStatus::added,      TrackedStatus::deleted,  TrackedStatus::renamed,
+    TrackedStatus::copied,
+};
+
+const std::vector<ConflictType> allConflictTypes = {
+    ConflictType::bothDeleted, ConflictType::addedByUs,   ConflictType::deletedByThem,
+    ConflictType::addedByThem, ConflictType::deletedByUs, ConflictType::bothAdded,
+    ConflictType::bothModified,
+};
+
+} // namespace
+
+TEST(TrackedStatus, ReadsExactlyTheGitLetters)
+{
+    const std::vector<std::pair<QString, TrackedStatus>> letters = {
+        {u" "_s, TrackedStatus::unmodified}, {u"M"_s, TrackedStatus::modified},
+        {u"T"_s, TrackedStatus::typeChanged}, {u"A"_s, TrackedStatus::added},
+        {u"D"_s, TrackedStatus::deleted},    {u"R"_s, TrackedStatus::renamed},
+        {u"C"_s, TrackedStatus::copied},
+    };
+    for (const auto &[letter, status] : letters) {
+        EXPECT_EQ(trackedStatusFromRawValue(letter), status) << letter.toStdString();
+        EXPECT_EQ(rawValue(status), letter);
+    }
+    for (const QString &text : {u"."_s, u"m"_s, u""_s, u"MM"_s, u" M"_s, u"U"_s, u"?"_s})
+        EXPECT_EQ(trackedStatusFromRawValue(text), std::nullopt) << '"' << text.toStdString() << '"';
+}
+
+TEST(ConflictType, ReadsExactlyTheSevenPairs)
+{
+    const QStringList pairs = {u"DD"_s, u"AU"_s, u"UD"_s, u"UA"_s, u"DU"_s, u"AA"_s, u"UU"_s};
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        EXPECT_EQ(conflictTypeFromRawValue(pairs[i]), allConflictTypes[size_t(i)]) << pairs[i].toStdString();
+        EXPECT_EQ(rawValue(allConflictTypes[size_t(i)]), pairs[i]);
+    }
+    for (const QString &text : {u"uu"_s, u"Uu"_s, u"U"_s, u"UUU"_s, u"MM"_s, u"AD"_s, u""_s})
+        EXPECT_EQ(conflictTypeFromRawValue(text), std::nullopt) << '"' << text.toStdString() << '"';
+}
+
+TEST(FileStatusKind, EveryCaseAndPayloadIsDistinctAndHashesApart)
+{
+    std::vector<FileStatusKind> kinds;
+    for (TrackedStatus index : allTrackedStatuses)
+        for (TrackedStatus worktree : allTrackedStatuses)
+            kinds.push_back(FileStatusKind::tracked(index, worktree));
+    for (ConflictType type : allConflictTypes)
+        kinds.push_back(FileStatusKind::unmerged(type));
+    kinds.push_back(FileStatusKind::untracked());
+    kinds.push_back(FileStatusKind::ignored());
+
+    QSet<size_t> hashes;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        hashes.insert(qHash(kinds[i], 0));
+        for (size_t j = 0; j < kinds.size(); ++j)
+            EXPECT_EQ(kinds[i] == kinds[j], i == j) << testing::PrintToString(kinds[i]) << " vs "
+                                                     << testing::PrintToString(kinds[j]);
+    }
+    EXPECT_EQ(size_t(hashes.size()), kinds.size());
+}
+
+TEST(FileStatusKind, SidesAreNotInterchangeable)
+{
+    const auto staged = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
+    const auto unstaged = FileStatusKind::tracked(TrackedStatus::unmodified, TrackedStatus::modified);
+    EXPECT_NE(staged, unstaged);
+    EXPECT_NE(qHash(staged, 0), qHash(unstaged, 0));
+    EXPECT_EQ(staged, FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified));
+    EXPECT_EQ(qHash(staged, 7), qHash(FileStatusKind::tracked(TrackedStatus::modified,
+                                                                TrackedStatus::unmodified), 7));
+}
+
+namespace {
+
+FileChange sampleChange()
+{
+    return FileChange{u"id"_s,
+                      u"new.txt"_s,
+                      u"old.txt"_s,
+                      FileStatusKind::tracked(TrackedStatus::renamed, TrackedStatus::modified),
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      std::nullopt,
+                      false,
+                      false};
+}
+
+struct ChangeMutation
+{
+    const char *field;
+    std::function<void(FileChange &)> apply;
+
+    friend void PrintTo(const ChangeMutation &row, std::ostream *os) { *os << row.field; }
+};
+
+} // namespace
+
+// Each row changes one field: equality and the hash must both see it.
+class FileChangeField : public testing::TestWithParam<ChangeMutation> {};
+
+TEST_P(FileChangeField, TakesPartInEqualityAndHash)
+{
+    const FileChange original = sampleChange();
+    FileChange changed = original;
+    GetParam().apply(changed);
+    EXPECT_NE(original, changed);
+    EXPECT_NE(qHash(original, 0), qHash(changed, 0));
+    EXPECT_EQ(original, sampleChange());
+    EXPECT_EQ(qHash(original, 0), qHash(sampleChange(), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllTen, FileChangeField,
+    testing::Values(
+        ChangeMutation{"id", [](FileChange &c) { c.id = u"other"_s; }},
+        ChangeMutation{"path", [](FileChange &c) { c.path = u"New.txt"_s; }},
+        ChangeMutation{"originalPathAbsent", [](FileChange &c) { c.originalPath.reset(); }},
+        ChangeMutation{"originalPathEmpty", [](FileChange &c) { c.originalPath = QString(); }},
+        ChangeMutation{"status", [](FileChange &c) {
+                           c.status = FileStatusKind::tracked(TrackedStatus::modified,
+                                                              TrackedStatus::renamed);
+                       }},
+        ChangeMutation{"displayStatus", [](FileChange &c) { c.displayStatus = TrackedStatus::modified; }},
+        ChangeMutation{"baseHash", [](FileChange &c) { c.baseHash = u"a1"_s; }},
+        ChangeMutation{"oursHash", [](FileChange &c) { c.oursHash = u"a1"_s; }},
+        ChangeMutation{"theirsHash", [](FileChange &c) { c.theirsHash = u"a1"_s; }},
+        ChangeMutation{"isSubmodule", [](FileChange &c) { c.isSubmodule = true; }},
+        ChangeMutation{"isSymlink", [](FileChange &c) { c.isSymlink = true; }}),
+    [](const testing::TestParamInfo<ChangeMutation> &info) { return std::string(info.param.field); });
+
+TEST(FileChange, HashesInSetsByContent)
+{
+    FileChange oursOnly = sampleChange();
+    oursOnly.oursHash = u"a1"_s;
+    FileChange theirsOnly = sampleChange();
+    theirsOnly.theirsHash = u"a1"_s;
+    const QSet<FileChange> set = {sampleChange(), sampleChange(), oursOnly, theirsOnly};
+    EXPECT_EQ(set.size(), 3);
+}
+
+namespace {
+
+ConflictEntry sampleEntry()
+{
+    return ConflictEntry{QUuid(u"{6f1c7a30-2a4e-4c1e-9a35-0d5c0e2b7a11}"_s),
+                         u"both.txt"_s,
+                         ConflictType::bothModified,
+                         u"100644"_s,
+                         u"100644"_s,
+                         u"100644"_s,
+                         u"b1"_s,
+                         u"b2"_s,
+                         u"b3"_s};
+}
+
+struct EntryMutation
+{
+    const char *field;
+    std::function<void(ConflictEntry &)> apply;
+
+    friend void PrintTo(const EntryMutation &row, std::ostream *os) { *os << row.field; }
+};
+
+} // namespace
+
+class ConflictEntryField : public testing::TestWithParam<EntryMutation> {};
+
+TEST_P(ConflictEntryField, TakesPartInEqualityAndHash)
+{
+    const ConflictEntry original = sampleEntry();
+    ConflictEntry changed = original;
+    GetParam().apply(changed);
+    EXPECT_NE(original, changed);
+    EXPECT_NE(qHash(original, 0), qHash(changed, 0));
+    EXPECT_EQ(original, sampleEntry());
+    EXPECT_EQ(qHash(original, 0), qHash(sampleEntry(), 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllNine, ConflictEntryField,
+    testing::Values(
+        EntryMutation{"id", [](ConflictEntry &e) { e.id = QUuid::createUuid(); }},
+        EntryMutation{"path", [](ConflictEntry &e) { e.path = u"both .txt"_s; }},
+        EntryMutation{"conflictType", [](ConflictEntry &e) { e.conflictType = ConflictType::bothAdded; }},
+        EntryMutation{"baseMode", [](ConflictEntry &e) { e.baseMode = u"000000"_s; }},
+        EntryMutation{"oursMode", [](ConflictEntry &e) { e.oursMode.reset(); }},
+        EntryMutation{"theirsMode", [](ConflictEntry &e) { e.theirsMode = u"120000"_s; }},
+        EntryMutation{"baseHash", [](ConflictEntry &e) { e.baseHash.reset(); }},
+        EntryMutation{"oursHashEmpty", [](ConflictEntry &e) { e.oursHash = QString(); }},
+        EntryMutation{"theirsHash", [](ConflictEntry &e) { e.theirsHash = u"b2"_s; }}),
+    [](const testing::TestParamInfo<EntryMutation> &info) { return std::string(info.param.field); });

@@ -1,0 +1,212 @@
+#include "Parsing/CommitParser.h"
+#include "Parsing/GitDate.h"
+#include "support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using GitOutputParser::parseCommitGraph;
+
+namespace {
+
+const QString hashA = u"0123456789abcdef0123456789abcdef01234567"_s;
+const QString hashB = u"89abcdef0123456789abcdef0123456789abcdef"_s;
+
+// The 9 fields of one record, in the order of the graph log format.
+QStringList fields(const QString &hash = hashA)
+{
+    return {hash,
+            hash.left(7),
+            hashB,
+            u"Ann Author"_s,
+            u"ann@example.invalid"_s,
+            u"2024-05-01T12:34:56+02:00"_s,
+            u"Subject line"_s,
+            u"Body line"_s,
+            QString()};
+}
+
+// One record as git prints it: the fields split by 0x1F, ended by 0x1E and a line break.
+QString record(const QStringList &fields)
+{
+    return fields.join(QChar(0x1F)) + QChar(0x1E) + u'\n';
+}
+
+QList<GraphCommit> parseOne(const QStringList &fields, const QSet<QString> &remotes = {})
+{
+    return parseCommitGraph(record(fields), remotes);
+}
+
+} // namespace
+
+TEST(CommitGraphParser, FormatIsTheGraphLogs)
+{
+    EXPECT_EQ(GitOutputParser::graphLogFormat,
+              u"--format=%H%x1f%h%x1f%P%x1f%aN%x1f%aE%x1f%aI%x1f%s%x1f%b%x1f%D%x1e"_s);
+}
+
+TEST(CommitGraphParser, ReadsEveryField)
+{
+    QStringList f = fields();
+    f[2] = hashB + u"  "_s + hashA.toUpper();
+    f[7] = u"first line\n\nthird line\n"_s;
+    f[8] = u"HEAD -> main"_s;
+    const QList<GraphCommit> commits = parseOne(f);
+    ASSERT_EQ(commits.size(), 1);
+    const GraphCommit &c = commits.first();
+    const QDateTime date(QDate(2024, 5, 1), QTime(10, 34, 56), Qt::UTC);
+    EXPECT_EQ(c.hash, hashA);
+    EXPECT_EQ(c.abbreviatedHash, hashA.left(7));
+    EXPECT_EQ(c.parentHashes, (QStringList{hashB, hashA.toUpper()}));
+    EXPECT_EQ(c.subject, u"Subject line"_s);
+    EXPECT_EQ(c.body, u"first line\n\nthird line\n"_s);
+    EXPECT_EQ(c.date, date);
+    EXPECT_TRUE(c.isHead);
+    EXPECT_EQ(c.refs, (QList<GraphRef>{{u"main"_s, GraphRefType::localBranch, true}}));
+    EXPECT_FALSE(c.fileChanges.has_value());
+
+    ASSERT_EQ(c.authors.size(), 1);
+    const CommitAuthor &author = c.authors.first();
+    EXPECT_FALSE(author.id.isNull());
+    EXPECT_EQ(author.name, u"Ann Author"_s);
+    EXPECT_EQ(author.email, std::optional(u"ann@example.invalid"_s));
+    EXPECT_FALSE(author.avatar.has_value());
+    EXPECT_EQ(author.date, date);
+}
+
+TEST(CommitGraphParser, KeepsRecordsInOrderAndDropsMalformedOnes)
+{
+    QStringList eight = fields(u"1111111"_s);
+    eight.removeLast();
+    QStringList noHash = fields(u"2222222"_s);
+    noHash[0] = QString();
+    QStringList ten = fields(u"3333333"_s);
+    ten.append(u"extra"_s);
+
+    const QString output = record(fields(u"xyz"_s)) + record(eight) + record(noHash)
+                           + u"\n \t\n"_s + QChar(0x1E) + record(ten);
+    const QList<GraphCommit> commits = parseCommitGraph(output, {});
+    ASSERT_EQ(commits.size(), 2);
+    EXPECT_EQ(commits[0].hash, u"xyz"_s);
+    EXPECT_EQ(commits[1].hash, u"3333333"_s);
+    EXPECT_EQ(commits[1].body, u"Body line"_s);
+}
+
+TEST(CommitGraphParser, RootCommitEmptyEmailAndUnreadableDate)
+{
+    QStringList f = fields();
+    f[2] = QString();
+    f[4] = QString();
+    f[5] = u"2024-05-01T12:34:56.123Z"_s;
+    const QList<GraphCommit> commits = parseOne(f);
+    ASSERT_EQ(commits.size(), 1);
+    EXPECT_TRUE(commits[0].parentHashes.isEmpty());
+    EXPECT_EQ(commits[0].authors.first().email, std::optional(QString()));
+    EXPECT_EQ(commits[0].date, GitOutputParser::GitDate::distantPast());
+    EXPECT_EQ(commits[0].authors.first().date, GitOutputParser::GitDate::distantPast());
+    EXPECT_FALSE(commits[0].isHead);
+    EXPECT_TRUE(commits[0].refs.isEmpty());
+}
+
+TEST(CommitGraphParser, EveryParseGivesFreshAuthorIdentifiers)
+{
+    const QString output = record(fields(hashA)) + record(fields(hashB));
+    const QList<GraphCommit> first = parseCommitGraph(output, {});
+    const QList<GraphCommit> second = parseCommitGraph(output, {});
+    ASSERT_EQ(first.size(), 2);
+    ASSERT_EQ(second.size(), 2);
+    const QSet<QUuid> ids{first[0].authors[0].id, first[1].authors[0].id, second[0].authors[0].id,
+                          second[1].authors[0].id};
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_EQ(first[0].authors[0], second[0].authors[0]);
+}
+
+namespace {
+
+struct DecorationCase
+{
+    QString decorations;
+    QSet<QString> remotes;
+    QList<GraphRef> refs;
+    bool isHead;
+};
+
+void PrintTo(const DecorationCase &row, std::ostream *os)
+{
+    *os << '"' << row.decorations.toStdString() << "\" with {"
+        << QStringList(row.remotes.values()).join(u',').toStdString() << '}';
+}
+
+class Decorations : public testing::TestWithParam<DecorationCase>
+{
+};
+
+const GraphRefType local = GraphRefType::localBranch;
+const GraphRefType remote = GraphRefType::remoteBranch;
+const GraphRefType tag = GraphRefType::tag;
+
+} // namespace
+
+TEST_P(Decorations, AreClassifiedInOrder)
+{
+    QStringList f = fields();
+    f[8] = GetParam().decorations;
+    const QList<GraphCommit> commits = parseOne(f, GetParam().remotes);
+    ASSERT_EQ(commits.size(), 1);
+    EXPECT_EQ(commits[0].isHead, GetParam().isHead);
+    ASSERT_EQ(commits[0].refs.size(), GetParam().refs.size());
+    for (qsizetype i = 0; i < commits[0].refs.size(); ++i) {
+        const GraphRef &got = commits[0].refs[i];
+        const GraphRef &want = GetParam().refs[i];
+        EXPECT_EQ(got.name, want.name) << "ref " << i;
+        EXPECT_EQ(got.type, want.type) << "ref " << i << ' ' << want.name.toStdString();
+        EXPECT_EQ(got.isCurrent, want.isCurrent) << "ref " << i << ' ' << want.name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Decorations,
+    testing::Values(
+        DecorationCase{u"HEAD -> main, origin/main, origin/HEAD, tag: release-2"_s,
+                       {u"origin"_s},
+                       {{u"main"_s, local, true},
+                        {u"origin/main"_s, remote, false},
+                        {u"origin/HEAD"_s, remote, false},
+                        {u"release-2"_s, tag, false}},
+                       true},
+        DecorationCase{u"HEAD, tag: release-2"_s, {u"origin"_s}, {{u"release-2"_s, tag, false}}, true},
+        DecorationCase{u"HEAD"_s, {}, {}, true},
+        DecorationCase{u"feature/login"_s, {u"origin"_s}, {{u"feature/login"_s, local, false}}, false},
+        DecorationCase{u"origin/feature/x"_s, {u"origin"_s},
+                       {{u"origin/feature/x"_s, remote, false}}, false},
+        DecorationCase{u"upstream/main"_s, {u"origin"_s}, {{u"upstream/main"_s, local, false}}, false},
+        DecorationCase{u"upstream/main"_s, {u"origin"_s, u"upstream"_s},
+                       {{u"upstream/main"_s, remote, false}}, false},
+        DecorationCase{u"Origin/main"_s, {u"origin"_s}, {{u"Origin/main"_s, local, false}}, false},
+        DecorationCase{u"refs/stash"_s, {u"origin"_s}, {{u"refs/stash"_s, local, false}}, false},
+        DecorationCase{u"origin/, /main"_s, {u"origin"_s, u"main"_s, QString()},
+                       {{u"origin/"_s, local, false}, {u"/main"_s, local, false}}, false},
+        DecorationCase{u"a//b"_s, {u"a"_s}, {{u"a//b"_s, remote, false}}, false},
+        DecorationCase{u"origin/main, feature/x"_s, {},
+                       {{u"origin/main"_s, local, false}, {u"feature/x"_s, local, false}}, false},
+        DecorationCase{u"main, main, tag: v1, tag: v1"_s, {},
+                       {{u"main"_s, local, false},
+                        {u"main"_s, local, false},
+                        {u"v1"_s, tag, false},
+                        {u"v1"_s, tag, false}},
+                       false},
+        DecorationCase{u" \tHEAD -> main\t, \u00A0origin/main "_s, {u"origin"_s},
+                       {{u"main"_s, local, true}, {u"origin/main"_s, remote, false}}, true},
+        DecorationCase{u"main, , v2"_s, {}, {{u"main"_s, local, false}, {u"v2"_s, local, false}},
+                       false}));
+
+TEST(CommitGraphParser, LogsCharactersAndCommits)
+{
+    RecordingLogSink sink;
+    const QString output = record(fields(hashA)) + record(fields(hashB));
+    parseCommitGraph(output, {});
+    parseCommitGraph(QString(), {});
+    EXPECT_EQ(sink.lines(u"parser"_s, Log::Level::debug),
+              (QStringList{u"parseCommitGraph: %1 chars"_s.arg(output.size()),
+                           u"parseCommitGraph: 2 commits"_s, u"parseCommitGraph: 0 chars"_s}));
+}

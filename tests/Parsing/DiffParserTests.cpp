@@ -1,0 +1,395 @@
+#include "Parsing/DiffParser.h"
+
+#include "support/RecordingLogSink.h"
+
+#include <QtCore/QSet>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString number(const std::optional<qint64> &value)
+{
+    return value ? QString::number(*value) : u"."_s;
+}
+
+QString lineTypeName(DiffLineType type)
+{
+    switch (type) {
+    case DiffLineType::context: return u"ctx"_s;
+    case DiffLineType::addition: return u"add"_s;
+    case DiffLineType::deletion: return u"del"_s;
+    case DiffLineType::noNewlineAtEnd: return u"eof"_s;
+    }
+    return {};
+}
+
+// Every field but the ids, one line per file, hunk and body line:
+//   file M "old" -> "new" binary +A -D
+//   @@ oldStart,oldCount newStart,newCount [section]
+//   ctx|add|del|eof old new |content|
+QString render(const DiffResult &result)
+{
+    QStringList out;
+    for (const FileDiff &file : result.files) {
+        out << u"file %1 \"%2\" -> \"%3\"%4 +%5 -%6"_s.arg(
+            rawValue(file.status), file.oldPath, file.newPath,
+            file.isBinary ? u" binary"_s : QString(), QString::number(file.additions),
+            QString::number(file.deletions));
+        for (const DiffHunk &hunk : file.hunks) {
+            QString header = u"@@ %1,%2 %3,%4"_s.arg(hunk.oldStart).arg(hunk.oldCount)
+                                 .arg(hunk.newStart).arg(hunk.newCount);
+            if (hunk.sectionHeader)
+                header += u" ["_s + *hunk.sectionHeader + u']';
+            out << header;
+            for (const DiffLine &line : hunk.lines)
+                out << u"%1 %2 %3 |%4|"_s.arg(lineTypeName(line.type), number(line.oldLineNumber),
+                                             number(line.newLineNumber), line.content);
+        }
+    }
+    return out.join(u'\n');
+}
+
+struct ParseRow
+{
+    const char *name;
+    const char *output; // git's output, UTF-8
+    const char *expected; // render() of the result
+};
+
+void PrintTo(const ParseRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ParseDiff : public testing::TestWithParam<ParseRow> {};
+
+TEST_P(ParseDiff, GivesTheExpectedFilesHunksAndLines)
+{
+    const DiffResult result = GitOutputParser::parseDiff(QString::fromUtf8(GetParam().output));
+    EXPECT_EQ(render(result), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
+    ParseRow{"ModifiedFileWithTwoHunks",
+        "diff --git a/src/main.c b/src/main.c\n"
+        "index 83db48f..bf269f4 100644\n"
+        "--- a/src/main.c\n"
+        "+++ b/src/main.c\n"
+        "@@ -1,3 +1,4 @@\n"
+        " #include <stdio.h>\n"
+        "+#include <stdlib.h>\n"
+        " \n"
+        " int main(void)\n"
+        "@@ -10,3 +11,3 @@ int main(void)\n"
+        " {\n"
+        "-    return 0;\n"
+        "+    return 1;\n"
+        " }\n",
+        "file M \"src/main.c\" -> \"src/main.c\" +2 -1\n"
+        "@@ 1,3 1,4\n"
+        "ctx 1 1 |#include <stdio.h>|\n"
+        "add . 2 |#include <stdlib.h>|\n"
+        "ctx 2 3 ||\n"
+        "ctx 3 4 |int main(void)|\n"
+        "@@ 10,3 11,3 [int main(void)]\n"
+        "ctx 10 11 |{|\n"
+        "del 11 . |    return 0;|\n"
+        "add . 12 |    return 1;|\n"
+        "ctx 12 13 |}|"},
+    ParseRow{"AdditionsNumberedFromTheNewStartOnly",
+        "diff --git a/n.txt b/n.txt\n"
+        "new file mode 100644\n"
+        "index 0000000..01e79c3\n"
+        "--- /dev/null\n"
+        "+++ b/n.txt\n"
+        "@@ -0,0 +1,3 @@\n"
+        "+1\n"
+        "+2\n"
+        "+3\n",
+        "file A \"\" -> \"n.txt\" +3 -0\n"
+        "@@ 0,0 1,3\n"
+        "add . 1 |1|\n"
+        "add . 2 |2|\n"
+        "add . 3 |3|"},
+    ParseRow{"CountsDefaultToOneAndSectionHeadersAreTrimmed",
+        "diff --git a/f.go b/f.go\n"
+        "@@ -5 +5,2 @@ func foo()\n"
+        "@@ -5,2 +5,2 @@\n"
+        "@@ -5,2 +5,2 @@   \n"
+        "@@ -7,1 +8 @@\t func bar() \t\n",
+        "file M \"f.go\" -> \"f.go\" +0 -0\n"
+        "@@ 5,1 5,2 [func foo()]\n"
+        "@@ 5,2 5,2\n"
+        "@@ 5,2 5,2\n"
+        "@@ 7,1 8,1 [func bar()]"},
+    ParseRow{"UnreadableRangesGiveZeroStartsAndUnitCounts",
+        "diff --git a/f b/f\n"
+        "@@ -x,y +3,z extra @@\n"
+        " a\n"
+        "@@ -99999999999999999999,2 +-4,+2 @@\n"
+        "@@ +1,2 -3,4 -5,6 @@\n"
+        "@@ nothing\n",
+        "file M \"f\" -> \"f\" +0 -0\n"
+        "@@ 0,1 3,1\n"
+        "ctx 0 3 |a|\n"
+        "@@ 0,2 -4,2\n"
+        "@@ 5,6 1,2\n"
+        "@@ 0,0 0,0"},
+    ParseRow{"ContextDeletionAdditionFollowTheirOwnSides",
+        "diff --git a/x b/x\n"
+        "@@ -10,3 +20,3 @@\n"
+        " x\n"
+        "-y\n"
+        "+z\n",
+        "file M \"x\" -> \"x\" +1 -1\n"
+        "@@ 10,3 20,3\n"
+        "ctx 10 20 |x|\n"
+        "del 11 . |y|\n"
+        "add . 21 |z|"},
+    ParseRow{"HeaderLikeBodyLinesAreContent",
+        "diff --git a/c.sql b/c.sql\n"
+        "--- a/c.sql\n"
+        "+++ b/c.sql\n"
+        "@@ -1,2 +1,2 @@\n"
+        "--- comment\n"
+        "+++ counter\n"
+        "\n"
+        "-last\n"
+        "\\ No newline at end of file\n"
+        "+last\n"
+        "index 123\n"
+        " tail\n",
+        "file M \"c.sql\" -> \"c.sql\" +2 -2\n"
+        "@@ 1,2 1,2\n"
+        "del 1 . |-- comment|\n"
+        "add . 1 |++ counter|\n"
+        "del 2 . |last|\n"
+        "eof . . |\\ No newline at end of file|\n"
+        "add . 2 |last|\n"
+        "ctx 3 3 |tail|"},
+    ParseRow{"NewAndDeletedFiles",
+        "diff --git a/new.txt b/new.txt\n"
+        "new file mode 100644\n"
+        "index 0000000..e69de29\n"
+        "--- /dev/null\n"
+        "+++ b/new.txt\n"
+        "@@ -0,0 +1 @@\n"
+        "+hello\n"
+        "diff --git a/old.txt b/old.txt\n"
+        "deleted file mode 100644\n"
+        "index e69de29..0000000\n"
+        "--- a/old.txt\n"
+        "+++ /dev/null\n"
+        "@@ -1 +0,0 @@\n"
+        "-bye\n"
+        "diff --git a/empty.txt b/empty.txt\n"
+        "new file mode 100644\n"
+        "index 0000000..e69de29\n",
+        "file A \"\" -> \"new.txt\" +1 -0\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |hello|\n"
+        "file D \"old.txt\" -> \"\" +0 -1\n"
+        "@@ 1,1 0,0\n"
+        "del 1 . |bye|\n"
+        "file A \"empty.txt\" -> \"empty.txt\" +0 -0"},
+    ParseRow{"DevNullSidesWithoutModeLinesStillMarkTheStatus",
+        "diff --git a/a b/a\n"
+        "--- /dev/null\n"
+        "+++ b/a\n"
+        "diff --git a/d b/d\n"
+        "--- a/d\n"
+        "+++ /dev/null\n",
+        "file A \"\" -> \"a\" +0 -0\n"
+        "file D \"d\" -> \"\" +0 -0"},
+    ParseRow{"ModeChangeRenameCopyAndBinaryHaveNoHunks",
+        "diff --git a/run.sh b/run.sh\n"
+        "old mode 100644\n"
+        "new mode 100755\n"
+        "diff --git a/a.txt b/b.txt\n"
+        "similarity index 100%\n"
+        "rename from a.txt\n"
+        "rename to b.txt\n"
+        "diff --git a/x.h b/y.h\n"
+        "similarity index 90%\n"
+        "copy from x.h\n"
+        "copy to y.h\n"
+        "diff --git a/img.png b/img.png\n"
+        "index 1d2ad61..c6e3e9f 100644\n"
+        "Binary files a/img.png and b/img.png differ\n",
+        "file T \"run.sh\" -> \"run.sh\" +0 -0\n"
+        "file R \"a.txt\" -> \"b.txt\" +0 -0\n"
+        "file C \"x.h\" -> \"y.h\" +0 -0\n"
+        "file M \"img.png\" -> \"img.png\" binary +0 -0"},
+    ParseRow{"NewModeBeforeOldModeAndRenameWithChanges",
+        "diff --git a/m b/m\n"
+        "new mode 100755\n"
+        "old mode 100644\n"
+        "diff --git a/old name.txt b/new name.txt\n"
+        "old mode 100644\n"
+        "new mode 100755\n"
+        "similarity index 80%\n"
+        "rename from old name.txt\n"
+        "rename to new name.txt\n"
+        "index 1111111..2222222\n"
+        "--- a/old name.txt\t\n"
+        "+++ b/new name.txt\t\n"
+        "@@ -1 +1 @@\n"
+        "-a\n"
+        "+b\n",
+        "file T \"m\" -> \"m\" +0 -0\n"
+        "file R \"old name.txt\" -> \"new name.txt\" +1 -1\n"
+        "@@ 1,1 1,1\n"
+        "del 1 . |a|\n"
+        "add . 1 |b|"},
+    ParseRow{"PathsFromTheDiffGitLine",
+        "diff --git a/my file.txt b/my file.txt\n"
+        "diff --git a/old.txt b/new.txt\n"
+        "diff --git nothing-to-split\n"
+        "diff --git x.txt b/y.txt\n",
+        "file M \"my file.txt\" -> \"my file.txt\" +0 -0\n"
+        "file M \"old.txt\" -> \"new.txt\" +0 -0\n"
+        "file M \"\" -> \"\" +0 -0\n"
+        "file M \"x.txt\" -> \"y.txt\" +0 -0"},
+    ParseRow{"OneTrailingTabIsDroppedFromFileLines",
+        "diff --git a/my file.txt b/my file.txt\n"
+        "--- a/my file.txt\t\n"
+        "+++ b/my file.txt\t\n"
+        "diff --git a/t b/t\n"
+        "--- a/tab\t\t\n"
+        "+++ b/tab\t\t\n",
+        "file M \"my file.txt\" -> \"my file.txt\" +0 -0\n"
+        "file M \"tab\t\" -> \"tab\t\" +0 -0"},
+    ParseRow{"QuotedNamesAreUnquoted",
+        "diff --git \"a/caf\\303\\251.txt\" \"b/caf\\303\\251.txt\"\n"
+        "diff --git \"a/caf\\303\\251.txt\" \"b/th\\303\\251.txt\"\n"
+        "similarity index 100%\n"
+        "rename from \"caf\\303\\251.txt\"\n"
+        "rename to \"th\\303\\251.txt\"\n"
+        "diff --git \"a/\\303\\251 b/x\" b/plain\n"
+        "diff --git a/plain b/x \"b/\\303\\251\"\n"
+        "diff --git \"a/q\\\"uote\" \"b/q\\\"uote\"\n"
+        "--- \"a/q\\\"uote\"\n"
+        "+++ \"b/q\\\"uote\"\n"
+        "diff --git a/s b/s\n"
+        "--- \"a/sp ace\\303\\251\"\t\n"
+        "+++ \"b/sp ace\\303\\251\"\t\n"
+        "diff --git \"a/\\303\\251.png\" \"b/\\303\\251.png\"\n"
+        "new file mode 100644\n"
+        "Binary files /dev/null and \"b/\\303\\251.png\" differ\n",
+        "file M \"café.txt\" -> \"café.txt\" +0 -0\n"
+        "file R \"café.txt\" -> \"thé.txt\" +0 -0\n"
+        "file M \"é b/x\" -> \"plain\" +0 -0\n"
+        "file M \"plain b/x\" -> \"é\" +0 -0\n"
+        "file M \"q\"uote\" -> \"q\"uote\" +0 -0\n"
+        "file M \"sp aceé\" -> \"sp aceé\" +0 -0\n"
+        "file A \"é.png\" -> \"é.png\" binary +0 -0"},
+    ParseRow{"EachDiffGitLineStartsAFreshFile",
+        "@@ -1 +1 @@\n"
+        "-dropped\n"
+        "+dropped\n"
+        "diff --git a/one b/one\n"
+        "deleted file mode 100644\n"
+        "--- a/one\n"
+        "+++ /dev/null\n"
+        "@@ -1,2 +0,0 @@\n"
+        "-a\n"
+        "diff --git a/two b/two\n"
+        "Binary files a/two and b/two differ\n"
+        "diff --git a/three b/three\n"
+        "@@ -4 +4 @@ s\n"
+        " c\n",
+        "file D \"one\" -> \"\" +0 -1\n"
+        "@@ 1,2 0,0\n"
+        "del 1 . |a|\n"
+        "file M \"two\" -> \"two\" binary +0 -0\n"
+        "file M \"three\" -> \"three\" +0 -0\n"
+        "@@ 4,1 4,1 [s]\n"
+        "ctx 4 4 |c|"},
+    ParseRow{"CombinedDiffOfAMergeGivesNoFiles",
+        "diff --cc c.txt\n"
+        "index b19a1e9,950b81b..0000000\n"
+        "--- a/c.txt\n"
+        "+++ b/c.txt\n"
+        "@@@ -1,1 -1,1 +1,5 @@@\n"
+        "++<<<<<<< HEAD\n"
+        " +ours\n"
+        "++=======\n"
+        "+ theirs\n"
+        "++>>>>>>> side\n",
+        ""},
+    ParseRow{"PlainUnifiedDiffGivesNoFiles",
+        "--- a.txt\n"
+        "+++ b.txt\n"
+        "@@ -1 +1 @@\n"
+        "-a\n"
+        "+b\n",
+        ""},
+    ParseRow{"LastLineWithoutLineEnd",
+        "diff --git a/w b/w\n"
+        "@@ -1 +1 @@\n"
+        "-crlf\r\n"
+        "+end",
+        "file M \"w\" -> \"w\" +1 -1\n"
+        "@@ 1,1 1,1\n"
+        "del 1 . |crlf\r|\n"
+        "add . 1 |end|"},
+    ParseRow{"Empty", "", ""}),
+    [](const testing::TestParamInfo<ParseRow> &info) { return std::string(info.param.name); });
+
+TEST(ParseDiffIds, EveryParseMakesFreshDistinctIds)
+{
+    const QString output = QString::fromUtf8(
+        "diff --git a/a b/a\n@@ -1,2 +1,2 @@\n-x\n+y\n z\n@@ -9 +9 @@\n-q\n"
+        "diff --git a/b b/b\n@@ -1 +1 @@\n+w\n");
+    const DiffResult first = GitOutputParser::parseDiff(output);
+    const DiffResult second = GitOutputParser::parseDiff(output);
+    ASSERT_EQ(render(first), render(second));
+
+    const auto collect = [](const DiffResult &result) {
+        QList<QUuid> ids{result.id};
+        for (const FileDiff &file : result.files) {
+            ids << file.id;
+            for (const DiffHunk &hunk : file.hunks) {
+                ids << hunk.id;
+                for (const DiffLine &line : hunk.lines)
+                    ids << line.id;
+            }
+        }
+        return ids;
+    };
+    const QList<QUuid> firstIds = collect(first);
+    const QList<QUuid> secondIds = collect(second);
+    ASSERT_EQ(firstIds.size(), 1 + 2 + 3 + 5);
+    QSet<QUuid> all(firstIds.begin(), firstIds.end());
+    all.unite(QSet<QUuid>(secondIds.begin(), secondIds.end()));
+    all.remove(QUuid());
+    EXPECT_EQ(all.size(), firstIds.size() + secondIds.size());
+}
+
+struct LogRow
+{
+    QString output;
+    QStringList lines;
+};
+
+class ParseDiffLog : public testing::TestWithParam<LogRow> {};
+
+TEST_P(ParseDiffLog, CountsLettersAndFiles)
+{
+    RecordingLogSink sink;
+    GitOutputParser::parseDiff(GetParam().output);
+    EXPECT_EQ(sink.lines(u"parser"_s, Log::Level::debug), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ParseDiffLog, testing::Values(
+    LogRow{u""_s, {u"parseDiff: 0 chars"_s, u"parseDiff: 0 files"_s}},
+    // A letter with a combining accent and a CR LF pair each count once.
+    LogRow{u"diff --git a/e\u0301 b/e\u0301\r\n"_s,
+           {u"parseDiff: 19 chars"_s, u"parseDiff: 1 files"_s}},
+    LogRow{u"diff --git a/a b/a\ndiff --git a/b b/b\n"_s,
+           {u"parseDiff: 38 chars"_s, u"parseDiff: 2 files"_s}}));
+
+} // namespace

@@ -1,0 +1,168 @@
+#include "Services/SingleHunkPatch.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DiffHunk makeHunk(qint64 oldStart, qint64 oldCount, qint64 newStart, qint64 newCount)
+{
+    DiffHunk hunk;
+    hunk.oldStart = oldStart;
+    hunk.oldCount = oldCount;
+    hunk.newStart = newStart;
+    hunk.newCount = newCount;
+    return hunk;
+}
+
+const QByteArray fileHeader = "diff --git a/f.txt b/f.txt\n"
+                              "index 1111111..2222222 100644\n"
+                              "--- a/f.txt\n"
+                              "+++ b/f.txt\n";
+const QByteArray firstHunk = "@@ -1,4 +1,4 @@ first\n"
+                             " a\n"
+                             "-b\n"
+                             "+B\n"
+                             " c\n"
+                             " d\n";
+// The file's last line has no line end, before and after the change.
+const QByteArray lastHunk = "@@ -10,2 +10,2 @@\n"
+                            " j\n"
+                            "-k\n"
+                            "\\ No newline at end of file\n"
+                            "+K\n"
+                            "\\ No newline at end of file\n";
+const QByteArray twoHunks = fileHeader + firstHunk + lastHunk;
+
+struct PatchCase
+{
+    std::string name;
+    QByteArray diff;
+    DiffHunk hunk;
+    QByteArray expected;
+};
+
+class SingleHunkPatch : public testing::TestWithParam<PatchCase> {};
+
+TEST_P(SingleHunkPatch, CutsTheFileHeaderAndTheOneHunk)
+{
+    EXPECT_EQ(singleHunkPatch(GetParam().diff, GetParam().hunk), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SingleHunkPatch,
+    testing::Values(
+        PatchCase{"emptyDiff", QByteArray(), makeHunk(1, 1, 1, 1), QByteArray()},
+        PatchCase{"binaryWithoutHunks",
+                  "diff --git a/i.png b/i.png\nindex 1111111..2222222 100644\n"
+                  "Binary files a/i.png and b/i.png differ\n",
+                  makeHunk(1, 1, 1, 1), QByteArray()},
+        PatchCase{"otherOldStart", twoHunks, makeHunk(2, 4, 1, 4), QByteArray()},
+        PatchCase{"otherOldCount", twoHunks, makeHunk(1, 3, 1, 4), QByteArray()},
+        PatchCase{"otherNewStart", twoHunks, makeHunk(1, 4, 2, 4), QByteArray()},
+        PatchCase{"otherNewCount", twoHunks, makeHunk(1, 4, 1, 5), QByteArray()},
+        // Not the last hunk: the patch stops before the next header, and the backslash line that
+        // follows the other hunk's lines is dropped with them.
+        PatchCase{"firstOfTwo", twoHunks, makeHunk(1, 4, 1, 4), fileHeader + firstHunk},
+        // The last hunk keeps its backslash lines and the empty line after the final line feed.
+        PatchCase{"lastOfTwo", twoHunks, makeHunk(10, 2, 10, 2), fileHeader + lastHunk + "\n"},
+        PatchCase{"countsLeftOut",
+                  fileHeader + "@@ -3 +3 @@\n-x\n+y\n", makeHunk(3, 1, 3, 1),
+                  fileHeader + "@@ -3 +3 @@\n-x\n+y\n\n"},
+        PatchCase{"newFile",
+                  "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..8baef1b\n"
+                  "--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,5 @@\n+1\n+2\n+3\n+4\n+5\n",
+                  makeHunk(0, 0, 1, 5),
+                  "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..8baef1b\n"
+                  "--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,5 @@\n+1\n+2\n+3\n+4\n+5\n\n"},
+        PatchCase{"renameLinesLeftOut",
+                  "diff --git a/old.txt b/new.txt\nsimilarity index 80%\nrename from old.txt\n"
+                  "rename to new.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n"
+                  "@@ -1 +1 @@\n-x\n+y\n",
+                  makeHunk(1, 1, 1, 1),
+                  "diff --git a/old.txt b/new.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n"
+                  "+++ b/new.txt\n@@ -1 +1 @@\n-x\n+y\n\n"},
+        PatchCase{"modeLinesKept",
+                  "diff --git a/s.sh b/s.sh\nold mode 100644\nnew mode 100755\nindex 1111111..2222222\n"
+                  "--- a/s.sh\n+++ b/s.sh\n@@ -1 +1 @@\n-x\n+y\n",
+                  makeHunk(1, 1, 1, 1),
+                  "diff --git a/s.sh b/s.sh\nold mode 100644\nnew mode 100755\nindex 1111111..2222222\n"
+                  "--- a/s.sh\n+++ b/s.sh\n@@ -1 +1 @@\n-x\n+y\n\n"},
+        // A deleted line "-- x" shows as "--- x": after the first hunk header it is a body line.
+        PatchCase{"bodyLineLikeAFileName",
+                  fileHeader + "@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n", makeHunk(1, 2, 1, 1),
+                  fileHeader + "@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n\n"},
+        PatchCase{"carriageReturnsKept",
+                  fileHeader + "@@ -1 +1 @@\n-x\r\n+y\r\n", makeHunk(1, 1, 1, 1),
+                  fileHeader + "@@ -1 +1 @@\n-x\r\n+y\r\n\n"},
+        // Bytes that are not UTF-8 pass through unchanged.
+        PatchCase{"latin1Bytes",
+                  fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n", makeHunk(1, 1, 1, 1),
+                  fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n\n"}),
+    [](const testing::TestParamInfo<PatchCase> &info) { return info.param.name; });
+
+struct HeaderCase
+{
+    std::string name;
+    QByteArray line;
+    bool matches;
+};
+
+class HunkHeader : public testing::TestWithParam<HeaderCase> {};
+
+// Every row is tested against the hunk (12, 5, 12, 7).
+TEST_P(HunkHeader, ComparesTheFourNumbersOnly)
+{
+    EXPECT_EQ(hunkHeaderMatches(GetParam().line, makeHunk(12, 5, 12, 7)), GetParam().matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HunkHeader,
+    testing::Values(HeaderCase{"plain", "@@ -12,5 +12,7 @@", true},
+                    HeaderCase{"sectionHeading", "@@ -12,5 +12,7 @@ void run()", true},
+                    HeaderCase{"headingWithAtSigns", "@@ -12,5 +12,7 @@ x @@ -1 +1 @@", true},
+                    HeaderCase{"tabsAndSpacesTrimmed", "@@\t -12,5 +12,7\t @@", true},
+                    HeaderCase{"furtherPiecesIgnored", "@@ -12,5 +12,7 +3 @@", true},
+                    HeaderCase{"doubledSpace", "@@ -12,5  +12,7 @@", false},
+                    HeaderCase{"swappedSigns", "@@ +12,5 -12,7 @@", false},
+                    HeaderCase{"onlyOneRange", "@@ -12,5 @@", false},
+                    HeaderCase{"unreadableStart", "@@ -x,5 +12,7 @@", false},
+                    HeaderCase{"otherNewCount", "@@ -12,5 +12,6 @@", false},
+                    HeaderCase{"noSecondMarker", "@@ -12,5 +12,7", true},
+                    HeaderCase{"markerOnly", "@@", false}),
+    [](const testing::TestParamInfo<HeaderCase> &info) { return info.param.name; });
+
+struct RangeCase
+{
+    std::string name;
+    QByteArray text;
+    std::optional<std::pair<qint64, qint64>> expected;
+};
+
+class HunkRange : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(HunkRange, ReadsStartAndCount)
+{
+    EXPECT_EQ(parseHunkRange(GetParam().text), GetParam().expected);
+}
+
+using Range = std::pair<qint64, qint64>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HunkRange,
+    testing::Values(RangeCase{"startAndCount", "-12,3", Range{12, 3}},
+                    RangeCase{"countLeftOut", "+7", Range{7, 1}},
+                    RangeCase{"unreadableCount", "+7,x", Range{7, 1}},
+                    RangeCase{"emptyCount", "+7,", Range{7, 1}},
+                    RangeCase{"zeroes", "-0,0", Range{0, 0}},
+                    RangeCase{"signedStart", "+-5,2", Range{-5, 2}},
+                    RangeCase{"largestStart", "+9223372036854775807", Range{9223372036854775807, 1}},
+                    RangeCase{"startBeyond64Bits", "+9223372036854775808", std::nullopt},
+                    RangeCase{"unreadableStart", "-x,3", std::nullopt},
+                    RangeCase{"blankBeforeStart", "- 5", std::nullopt},
+                    RangeCase{"signOnly", "-", std::nullopt},
+                    RangeCase{"empty", "", std::nullopt}),
+    [](const testing::TestParamInfo<RangeCase> &info) { return info.param.name; });
+
+} // namespace
