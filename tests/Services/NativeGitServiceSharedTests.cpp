@@ -2,6 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Models/OperationCancelledError.h"
+#include "Models/ProcessLaunchError.h"
 #include "support/FakeGitExecutor.h"
 
 #include <QtCore/QDir>
@@ -105,6 +106,7 @@ void expectPassedOnWithoutStatus(const E &error)
 
 TEST(ConflictRule, PassesOtherFailuresOnWithoutReadingStatus)
 {
+    expectPassedOnWithoutStatus(ProcessLaunchError(u"No such file or directory"_s));
     expectPassedOnWithoutStatus(OperationCancelledError());
 }
 
