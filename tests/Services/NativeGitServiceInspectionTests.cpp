@@ -2,9 +2,11 @@
 
 #include "Models/GitServiceError.h"
 #include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
 #include "support/FakeGitExecutor.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
+#include "support/TempRepo.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -91,6 +93,45 @@ TEST_F(InspectionService, BlameFailsWithGitsErrorUnchanged)
     }
 }
 
+QString describe(const BlameEntry &e)
+{
+    return u"%1@%2 [%3] %4 | %5 | %6"_s.arg(e.hash, QString::number(e.finalLineNumber),
+                                          e.lines.join(u'|'), e.authorName, e.summary, e.filename);
+}
+
+// A file renamed and changed by a second commit, with one line not yet committed.
+TEST(NativeGitServiceBlame, AttributesEveryLineOfARealRepository)
+{
+    TempRepo repo;
+    repo.write(u"old.txt"_s, "one\ntwo\nthree\n");
+    const QString first = repo.commitAll(u"first"_s);
+    repo.git({u"mv"_s, u"old.txt"_s, u"a.txt"_s});
+    repo.write(u"a.txt"_s, "one\nTWO\nthree\nfour\n");
+    repo.git({u"add"_s, u"-A"_s});
+    repo.git({u"commit"_s, u"-q"_s, u"--author=Ann Lee <ann@tovik.invalid>"_s,
+              u"--date=2024-02-01T00:00:00+05:00"_s, u"-m"_s, u"second change"_s});
+    const QString second = repo.head();
+    repo.write(u"a.txt"_s, "one\nTWO\nthree\nfour\nfive\n");
+
+    NativeGitService git(std::make_shared<SubprocessExecutor>());
+    const QList<BlameEntry> entries = git.blame(repoAt(repo.path()), u"a.txt"_s).result();
+
+    QStringList described;
+    for (const BlameEntry &e : entries)
+        described.append(describe(e));
+    const QString zeros(40, u'0');
+    EXPECT_EQ(described, (QStringList{
+        first + u"@1 [one] Tovik Test | first | old.txt"_s,
+        second + u"@2 [TWO] Ann Lee | second change | a.txt"_s,
+        first + u"@3 [three] Tovik Test | first | old.txt"_s,
+        second + u"@4 [four] Ann Lee | second change | a.txt"_s,
+        zeros + u"@5 [five] Not Committed Yet | Version of a.txt from a.txt | a.txt"_s}));
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[0].authorDate, QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(entries[1].authorDate, QDateTime(QDate(2024, 1, 31), QTime(19, 0), Qt::UTC));
+    EXPECT_EQ(entries[2].authorDate, entries[0].authorDate);
+}
+
 // The inspection completes while an operation of the same repository is still in its block.
 TEST_F(InspectionService, InspectFileIsNotQueuedBehindTheRepositorysOperations)
 {
@@ -111,6 +152,8 @@ TEST_F(InspectionService, InspectFileIsNotQueuedBehindTheRepositorysOperations)
     QFuture<FileInspection> inspection = git.inspectFile(repo, u"sub/a.txt"_s);
     EXPECT_TRUE(settles(inspection));
     EXPECT_FALSE(blocked.isFinished());
+    // Nothing queued, numbered or ended in the git category while the blame holds the path.
+    EXPECT_EQ(sink.lines(u"git"_s), QStringList{});
     release->open();
 
     const FileInspection result = inspection.result();
@@ -119,7 +162,6 @@ TEST_F(InspectionService, InspectFileIsNotQueuedBehindTheRepositorysOperations)
     EXPECT_EQ(result.metadata.lineCount, 3);
     EXPECT_EQ(result.metadata.mimeType, u"text/plain"_s);
     EXPECT_EQ(fake->calls().size(), 1); // the blame's run only
-    EXPECT_TRUE(sink.lines(u"git"_s).filter(u"op=git.execute"_s).isEmpty());
     blocked.waitForFinished();
 }
 
