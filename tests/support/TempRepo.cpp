@@ -111,3 +111,18 @@ QString TempRepo::head() const
 {
     return git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
 }
+
+RepoEntry TempRepo::entry() const
+{
+    RepoEntry entry;
+    entry.path = path();
+    entry.gitDirPath = git({u"rev-parse"_s, u"--absolute-git-dir"_s}).trimmed();
+    entry.isBare = git({u"rev-parse"_s, u"--is-bare-repository"_s}).trimmed() == u"true"_s;
+    const Result branch = gitResult({u"symbolic-ref"_s, u"-q"_s, u"--short"_s, u"HEAD"_s});
+    if (branch.exitCode == 0)
+        entry.currentBranch = QString::fromUtf8(branch.out).trimmed();
+    const Result head = gitResult({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s});
+    if (head.exitCode == 0)
+        entry.headHash = QString::fromUtf8(head.out).trimmed();
+    return entry;
+}

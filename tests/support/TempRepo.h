@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/RepoEntry.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -38,6 +40,8 @@ public:
     void branch(const QString &name) const;
     void checkout(const QString &name) const;
     QString head() const;
+    // The entry of the repository as it is now, read with git's own commands (state: clean).
+    RepoEntry entry() const;
 
     // Runs git in any folder, as the repository's commands do.
     static Result runGit(const QStringList &args, const QString &workingDirectory);

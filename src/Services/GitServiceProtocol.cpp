@@ -1,0 +1,26 @@
+#include "Services/GitServiceProtocol.h"
+
+QFuture<void> GitServiceProtocol::stashSave(const RepoEntry &repo, const std::optional<QString> &message)
+{
+    return stashSave(repo, message, true);
+}
+
+QFuture<void> GitServiceProtocol::createBranch(const RepoEntry &repo, const QString &name)
+{
+    return createBranch(repo, name, std::nullopt);
+}
+
+QFuture<void> GitServiceProtocol::discardChanges(const RepoEntry &repo, const QString &path)
+{
+    return discardChanges(repo, path, false);
+}
+
+QFuture<void> GitServiceProtocol::fetch(const RepoEntry &repo, const QString &remote)
+{
+    return fetch(repo, remote, false);
+}
+
+QFuture<DiffResult> GitServiceProtocol::diff(const RepoEntry &repo, const DiffContext &context)
+{
+    return diff(repo, context, std::nullopt);
+}

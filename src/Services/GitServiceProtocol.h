@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Models/BlameEntry.h"
+#include "Models/BranchEntry.h"
+#include "Models/CommitEntry.h"
+#include "Models/CommitSearchType.h"
+#include "Models/ConflictEntry.h"
+#include "Models/DiffContext.h"
+#include "Models/DiffResult.h"
+#include "Models/FileChange.h"
+#include "Models/FileInspection.h"
+#include "Models/GraphCommit.h"
+#include "Models/OperationResults.h"
+#include "Models/PullStrategy.h"
+#include "Models/RebasePlan.h"
+#include "Models/RemoteEntry.h"
+#include "Models/RepoEntry.h"
+#include "Models/ResetMode.h"
+#include "Models/StashEntry.h"
+#include "Models/StatusResult.h"
+#include "Models/TagEntry.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+// The one interface through which the rest of Tovik asks for repository work. Every operation
+// completes with its value or fails with GitServiceError (a few pass a platform error through).
+// All but open, cloneRepository and initRepository work on the repository at repo.path; path
+// arguments are relative to the working tree unless named absolute.
+class GitServiceProtocol
+{
+public:
+    virtual ~GitServiceProtocol() = default;
+
+    // `path` is absolute.
+    virtual QFuture<RepoEntry> open(const QString &path) = 0;
+    virtual QFuture<StatusResult> status(const RepoEntry &repo) = 0;
+    virtual QFuture<void> stage(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<void> stageFiles(const RepoEntry &repo, const QStringList &paths) = 0;
+    virtual QFuture<void> stageAll(const RepoEntry &repo) = 0;
+    virtual QFuture<void> unstage(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<void> unstageFiles(const RepoEntry &repo, const QStringList &paths) = 0;
+    virtual QFuture<void> unstageAll(const RepoEntry &repo) = 0;
+    virtual QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) = 0;
+    virtual QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) = 0;
+    virtual QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) = 0;
+    virtual QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) = 0;
+    virtual QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) = 0;
+    virtual QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) = 0;
+    virtual QFuture<QList<CommitEntry>> commitHistory(const RepoEntry &repo, int limit) = 0;
+    virtual QFuture<QList<GraphCommit>> commitGraph(const RepoEntry &repo, int limit) = 0;
+    virtual QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context,
+                                     std::optional<int> contextLines) = 0;
+    virtual QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash,
+                                           std::optional<int> contextLines) = 0;
+    virtual QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) = 0;
+    virtual QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) = 0;
+    // Without a start point the branch starts at HEAD.
+    virtual QFuture<void> createBranch(const RepoEntry &repo, const QString &name,
+                                       const std::optional<QString> &startPoint) = 0;
+    virtual QFuture<void> checkoutBranch(const RepoEntry &repo, const QString &name) = 0;
+    virtual QFuture<void> checkoutNewBranch(const RepoEntry &repo, const QString &name, const QString &from) = 0;
+    virtual QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) = 0;
+    virtual QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) = 0;
+    virtual QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) = 0;
+    virtual QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) = 0;
+    virtual QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) = 0;
+    virtual QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) = 0;
+    virtual QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) = 0;
+    virtual QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) = 0;
+    virtual QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) = 0;
+    virtual QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) = 0;
+    virtual QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) = 0;
+    virtual QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) = 0;
+    virtual QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) = 0;
+    virtual QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) = 0;
+    virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
+    virtual QFuture<void> push(const RepoEntry &repo, const QString &remote) = 0;
+    virtual QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) = 0;
+    virtual QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) = 0;
+    virtual QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) = 0;
+    virtual QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) = 0;
+    virtual QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) = 0;
+    // With a message the tag is annotated, else lightweight.
+    virtual QFuture<void> createTag(const RepoEntry &repo, const QString &name, const QString &hash,
+                                    const std::optional<QString> &message) = 0;
+    virtual QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) = 0;
+    virtual QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) = 0;
+    virtual QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) = 0;
+    virtual QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
+                                    bool includeUntracked) = 0;
+    virtual QFuture<OperationResult> stashPop(const RepoEntry &repo) = 0;
+    virtual QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) = 0;
+    virtual QFuture<void> stashDrop(const RepoEntry &repo, int index) = 0;
+    virtual QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) = 0;
+    virtual QFuture<void> stashFile(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<void> resolveConflictUsingTheirs(const RepoEntry &repo, const QString &path) = 0;
+    virtual QFuture<void> abortMerge(const RepoEntry &repo) = 0;
+    virtual QFuture<void> abortRebase(const RepoEntry &repo) = 0;
+    virtual QFuture<void> abortCherryPick(const RepoEntry &repo) = 0;
+    virtual QFuture<void> abortRevert(const RepoEntry &repo) = 0;
+    virtual QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) = 0;
+    virtual QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) = 0;
+    virtual QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) = 0;
+    virtual QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) = 0;
+    virtual QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) = 0;
+    virtual QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
+                                                      CommitSearchType searchType, int limit) = 0;
+    virtual QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) = 0;
+    virtual QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) = 0;
+    // Absent on a detached HEAD or when it cannot be read.
+    virtual QFuture<std::optional<QString>> currentBranch(const RepoEntry &repo) = 0;
+    // `destination` is absolute.
+    virtual QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) = 0;
+    // `path` is absolute.
+    virtual QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) = 0;
+
+    // Short forms with one argument fixed. They are not overridden: an implementation that
+    // declares an operation of the same name brings them back with a using-declaration.
+    QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message);
+    QFuture<void> createBranch(const RepoEntry &repo, const QString &name);
+    QFuture<void> discardChanges(const RepoEntry &repo, const QString &path);
+    QFuture<void> fetch(const RepoEntry &repo, const QString &remote);
+    QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context);
+};

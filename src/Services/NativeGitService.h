@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Services/GitExecutorProtocol.h"
+#include "Services/GitOpRunner.h"
+#include "Services/GitServiceProtocol.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <memory>
+#include <mutex>
+
+// Performs every repository action by running git. Each operation writes its entry line, then
+// queues one block under the repository's path; the block captures the executor, a copy of the
+// entry and the arguments, never the service, and its value or error comes back unchanged.
+// Safe to call from any thread.
+class NativeGitService : public GitServiceProtocol
+{
+public:
+    explicit NativeGitService(std::shared_ptr<GitExecutorProtocol> executor);
+    ~NativeGitService() override;
+    NativeGitService(const NativeGitService &) = delete;
+    NativeGitService &operator=(const NativeGitService &) = delete;
+
+    // The short forms, which the declarations below would otherwise hide.
+    using GitServiceProtocol::createBranch;
+    using GitServiceProtocol::diff;
+    using GitServiceProtocol::discardChanges;
+    using GitServiceProtocol::fetch;
+    using GitServiceProtocol::stashSave;
+
+    // Signing settings, read straight through the executor before a commit or tag is queued:
+    // not queued, not logged, never failing (any failure reads as false).
+    QFuture<bool> isCommitSigningEnabled(const QString &repoPath);
+    QFuture<bool> isTagSigningEnabled(const QString &repoPath);
+
+    // --- Repository (NativeGitService.cpp)
+    QFuture<RepoEntry> open(const QString &path) override;
+
+    // --- Status and staging by file (NativeGitServiceStaging.cpp)
+    QFuture<StatusResult> status(const RepoEntry &repo) override;
+    QFuture<void> stage(const RepoEntry &repo, const QString &path) override;
+    QFuture<void> stageFiles(const RepoEntry &repo, const QStringList &paths) override;
+    QFuture<void> stageAll(const RepoEntry &repo) override;
+    QFuture<void> unstage(const RepoEntry &repo, const QString &path) override;
+    QFuture<void> unstageFiles(const RepoEntry &repo, const QStringList &paths) override;
+    QFuture<void> unstageAll(const RepoEntry &repo) override;
+
+    // --- Hunks and discarding (NativeGitServiceHunks.cpp)
+    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
+    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
+    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
+    QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) override;
+
+    // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
+    QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) override;
+    QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) override;
+    QFuture<QList<CommitEntry>> commitHistory(const RepoEntry &repo, int limit) override;
+    QFuture<QList<GraphCommit>> commitGraph(const RepoEntry &repo, int limit) override;
+
+    // --- Diffs (NativeGitServiceDiff.cpp)
+    QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context,
+                             std::optional<int> contextLines) override;
+    QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash,
+                                   std::optional<int> contextLines) override;
+    QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
+
+    // --- Blame and file inspection (NativeGitServiceInspection.cpp)
+    QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
+    QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
+
+    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
+    QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) override;
+    QFuture<void> createBranch(const RepoEntry &repo, const QString &name,
+                               const std::optional<QString> &startPoint) override;
+    QFuture<void> checkoutBranch(const RepoEntry &repo, const QString &name) override;
+    QFuture<std::optional<QString>> currentBranch(const RepoEntry &repo) override;
+    QFuture<void> checkoutNewBranch(const RepoEntry &repo, const QString &name, const QString &from) override;
+    QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) override;
+    QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) override;
+    QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) override;
+    QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
+    QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
+    QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
+    QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
+    QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
+    QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
+    QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
+    QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
+    QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
+    QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
+    QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
+    QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
+    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
+    QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
+    QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
+    QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
+    QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
+    QFuture<void> createTag(const RepoEntry &repo, const QString &name, const QString &hash,
+                            const std::optional<QString> &message) override;
+    QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
+    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
+                            bool includeUntracked) override;
+    QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
+    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
+    QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
+    QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;
+    QFuture<void> stashFile(const RepoEntry &repo, const QString &path) override;
+    QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) override;
+    QFuture<void> resolveConflictUsingTheirs(const RepoEntry &repo, const QString &path) override;
+    QFuture<void> abortMerge(const RepoEntry &repo) override;
+    QFuture<void> abortRebase(const RepoEntry &repo) override;
+    QFuture<void> abortCherryPick(const RepoEntry &repo) override;
+    QFuture<void> abortRevert(const RepoEntry &repo) override;
+    QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
+    QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
+    QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
+    QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
+                                              CommitSearchType searchType, int limit) override;
+    QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
+    QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
+    QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) override;
+    QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
+
+    // --- Cache of remote names, one set per repository path. Read and written only by the
+    // service's own code, never inside a queued block.
+    // The cached names of the repository at repoPath; absent until they have been read.
+    std::optional<QSet<QString>> cachedRemoteNames(const QString &repoPath) const;
+    void storeRemoteNames(const QString &repoPath, const QSet<QString> &names);
+    // After a remote was added or removed, so that the next reader runs "remote" again.
+    void forgetRemoteNames(const QString &repoPath);
+
+private:
+    // --- Repository (NativeGitService.cpp)
+    // The whole open operation; runs inside its queued block.
+    static RepoEntry openRepository(GitExecutorProtocol &executor, const QString &path);
+    // The operation in progress, from the marker files in the git directory.
+    static RepositoryState repositoryState(const QString &gitDirPath);
+    // Whether `git config <key>` reads exactly "true" (any letter case) in the repository.
+    QFuture<bool> readSigningFlag(const QString &repoPath, const QString &key);
+
+    // --- Status and staging by file (NativeGitServiceStaging.cpp)
+
+    // --- Hunks and discarding (NativeGitServiceHunks.cpp)
+
+    // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
+
+    // --- Diffs (NativeGitServiceDiff.cpp)
+
+    // --- Blame and file inspection (NativeGitServiceInspection.cpp)
+
+    // --- Everything else (NativeGitServicePending.cpp)
+
+    std::shared_ptr<GitExecutorProtocol> m_executor;
+    GitOpRunner m_opRunner;
+    mutable std::mutex m_mutex;
+    // Guarded by m_mutex.
+    QHash<QString, QSet<QString>> m_cachedRemoteNames;
+};

@@ -1,0 +1,267 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/NotImplementedError.h"
+
+using namespace Qt::StringLiterals;
+
+// The operations whose areas have no file of their own yet.
+
+QFuture<QList<BranchEntry>> NativeGitService::branches(const RepoEntry &)
+{
+    return notImplementedFuture<QList<BranchEntry>>(u"branches"_s);
+}
+
+QFuture<void> NativeGitService::createBranch(const RepoEntry &, const QString &, const std::optional<QString> &)
+{
+    return notImplementedFuture<void>(u"createBranch"_s);
+}
+
+QFuture<void> NativeGitService::checkoutBranch(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"checkoutBranch"_s);
+}
+
+QFuture<std::optional<QString>> NativeGitService::currentBranch(const RepoEntry &)
+{
+    return notImplementedFuture<std::optional<QString>>(u"currentBranch"_s);
+}
+
+QFuture<void> NativeGitService::checkoutNewBranch(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"checkoutNewBranch"_s);
+}
+
+QFuture<void> NativeGitService::deleteBranch(const RepoEntry &, const QString &, bool)
+{
+    return notImplementedFuture<void>(u"deleteBranch"_s);
+}
+
+QFuture<void> NativeGitService::renameBranch(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"renameBranch"_s);
+}
+
+QFuture<void> NativeGitService::deleteRemoteBranch(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"deleteRemoteBranch"_s);
+}
+
+QFuture<MergeResult> NativeGitService::merge(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<MergeResult>(u"merge"_s);
+}
+
+QFuture<MergeResult> NativeGitService::fastForwardMerge(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<MergeResult>(u"fastForwardMerge"_s);
+}
+
+QFuture<RebaseResult> NativeGitService::rebase(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<RebaseResult>(u"rebase"_s);
+}
+
+QFuture<QList<RebaseTodoEntry>> NativeGitService::rebaseTodoList(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<QList<RebaseTodoEntry>>(u"rebaseTodoList"_s);
+}
+
+QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoEntry &, const RebasePlan &)
+{
+    return notImplementedFuture<InteractiveRebaseResult>(u"interactiveRebase"_s);
+}
+
+QFuture<InteractiveRebaseResult> NativeGitService::rebaseContinue(const RepoEntry &)
+{
+    return notImplementedFuture<InteractiveRebaseResult>(u"rebaseContinue"_s);
+}
+
+QFuture<InteractiveRebaseResult> NativeGitService::rebaseSkip(const RepoEntry &)
+{
+    return notImplementedFuture<InteractiveRebaseResult>(u"rebaseSkip"_s);
+}
+
+QFuture<void> NativeGitService::pushBranch(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"pushBranch"_s);
+}
+
+QFuture<QString> NativeGitService::tagDetail(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<QString>(u"tagDetail"_s);
+}
+
+QFuture<QList<RemoteEntry>> NativeGitService::listRemotes(const RepoEntry &)
+{
+    return notImplementedFuture<QList<RemoteEntry>>(u"listRemotes"_s);
+}
+
+QFuture<void> NativeGitService::addRemote(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"addRemote"_s);
+}
+
+QFuture<void> NativeGitService::removeRemote(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"removeRemote"_s);
+}
+
+QFuture<void> NativeGitService::fetch(const RepoEntry &, const QString &, bool)
+{
+    return notImplementedFuture<void>(u"fetch"_s);
+}
+
+QFuture<MergeResult> NativeGitService::pull(const RepoEntry &, const QString &, PullStrategy)
+{
+    return notImplementedFuture<MergeResult>(u"pull"_s);
+}
+
+QFuture<void> NativeGitService::push(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"push"_s);
+}
+
+QFuture<void> NativeGitService::forcePush(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"forcePush"_s);
+}
+
+QFuture<OperationResult> NativeGitService::cherryPick(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<OperationResult>(u"cherryPick"_s);
+}
+
+QFuture<OperationResult> NativeGitService::revert(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<OperationResult>(u"revert"_s);
+}
+
+QFuture<void> NativeGitService::reset(const RepoEntry &, const QString &, ResetMode)
+{
+    return notImplementedFuture<void>(u"reset"_s);
+}
+
+QFuture<QList<TagEntry>> NativeGitService::listTags(const RepoEntry &)
+{
+    return notImplementedFuture<QList<TagEntry>>(u"listTags"_s);
+}
+
+QFuture<void> NativeGitService::createTag(const RepoEntry &, const QString &, const QString &, const std::optional<QString> &)
+{
+    return notImplementedFuture<void>(u"createTag"_s);
+}
+
+QFuture<void> NativeGitService::pushTag(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"pushTag"_s);
+}
+
+QFuture<void> NativeGitService::deleteTag(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"deleteTag"_s);
+}
+
+QFuture<void> NativeGitService::checkoutTag(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"checkoutTag"_s);
+}
+
+QFuture<void> NativeGitService::stashSave(const RepoEntry &, const std::optional<QString> &, bool)
+{
+    return notImplementedFuture<void>(u"stashSave"_s);
+}
+
+QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &)
+{
+    return notImplementedFuture<OperationResult>(u"stashPop"_s);
+}
+
+QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &, int)
+{
+    return notImplementedFuture<OperationResult>(u"stashApply"_s);
+}
+
+QFuture<void> NativeGitService::stashDrop(const RepoEntry &, int)
+{
+    return notImplementedFuture<void>(u"stashDrop"_s);
+}
+
+QFuture<QList<StashEntry>> NativeGitService::stashList(const RepoEntry &)
+{
+    return notImplementedFuture<QList<StashEntry>>(u"stashList"_s);
+}
+
+QFuture<void> NativeGitService::stashFile(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"stashFile"_s);
+}
+
+QFuture<void> NativeGitService::resolveConflictUsingOurs(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"resolveConflictUsingOurs"_s);
+}
+
+QFuture<void> NativeGitService::resolveConflictUsingTheirs(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<void>(u"resolveConflictUsingTheirs"_s);
+}
+
+QFuture<void> NativeGitService::abortMerge(const RepoEntry &)
+{
+    return notImplementedFuture<void>(u"abortMerge"_s);
+}
+
+QFuture<void> NativeGitService::abortRebase(const RepoEntry &)
+{
+    return notImplementedFuture<void>(u"abortRebase"_s);
+}
+
+QFuture<void> NativeGitService::abortCherryPick(const RepoEntry &)
+{
+    return notImplementedFuture<void>(u"abortCherryPick"_s);
+}
+
+QFuture<void> NativeGitService::abortRevert(const RepoEntry &)
+{
+    return notImplementedFuture<void>(u"abortRevert"_s);
+}
+
+QFuture<QString> NativeGitService::readBlob(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<QString>(u"readBlob"_s);
+}
+
+QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &, const QString &, const QString &)
+{
+    return notImplementedFuture<void>(u"writeResolvedFile"_s);
+}
+
+QFuture<QList<CommitEntry>> NativeGitService::fileHistory(const RepoEntry &, const QString &, int)
+{
+    return notImplementedFuture<QList<CommitEntry>>(u"fileHistory"_s);
+}
+
+QFuture<QList<CommitEntry>> NativeGitService::searchCommits(const RepoEntry &, const QString &, CommitSearchType, int)
+{
+    return notImplementedFuture<QList<CommitEntry>>(u"searchCommits"_s);
+}
+
+QFuture<std::optional<QString>> NativeGitService::defaultBranch(const RepoEntry &)
+{
+    return notImplementedFuture<std::optional<QString>>(u"defaultBranch"_s);
+}
+
+QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &, const QString &)
+{
+    return notImplementedFuture<QStringList>(u"mergedBranches"_s);
+}
+
+QFuture<RepoEntry> NativeGitService::cloneRepository(const QString &, const QString &)
+{
+    return notImplementedFuture<RepoEntry>(u"cloneRepository"_s);
+}
+
+QFuture<RepoEntry> NativeGitService::initRepository(const QString &, const std::optional<QString> &)
+{
+    return notImplementedFuture<RepoEntry>(u"initRepository"_s);
+}

@@ -1,0 +1,260 @@
+#include "Services/GitOpRunner.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
+#include "support/Gate.h"
+#include "support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <stop_token>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString start0 = u"op=git.execute.start nonce=0"_s;
+const QString start1 = u"op=git.execute.start nonce=1"_s;
+
+// Throws what the block threw, so a test can look at it.
+template <class T>
+void rethrow(QFuture<T> future)
+{
+    future.waitForFinished();
+}
+
+} // namespace
+
+class RunnerOrder : public testing::TestWithParam<bool> {};
+
+// The second operation on a path starts only once the first has ended, however the first ended.
+TEST_P(RunnerOrder, SecondBlockStartsAfterTheFirstHasEnded)
+{
+    const bool firstFails = GetParam();
+    RecordingLogSink sink;
+    GitOpRunner runner;
+    Gate releaseFirst;
+    auto firstEnded = std::make_shared<std::atomic<bool>>(false);
+    auto secondSawFirstEnded = std::make_shared<std::atomic<bool>>(false);
+
+    QFuture<int> first = runner.serializedExecute<int>(
+        u"/r"_s, [gate = releaseFirst.waiter(), firstEnded, firstFails] {
+            gate.wait();
+            firstEnded->store(true);
+            if (firstFails)
+                throw GitServiceError::commandFailed(u"status"_s, u"fatal: boom\n"_s);
+            return 1;
+        });
+    QFuture<int> second = runner.serializedExecute<int>(u"/r"_s, [firstEnded, secondSawFirstEnded] {
+        secondSawFirstEnded->store(firstEnded->load());
+        return 2;
+    });
+
+    // Start lines are written at submission, before the second waits for the first.
+    EXPECT_EQ(sink.lines(u"git"_s), (QStringList{start0, start1}));
+    EXPECT_FALSE(second.isFinished());
+
+    releaseFirst.open();
+    EXPECT_EQ(second.result(), 2);
+    EXPECT_TRUE(secondSawFirstEnded->load());
+    if (firstFails)
+        EXPECT_THROW(rethrow(first), GitServiceError);
+    else
+        EXPECT_EQ(first.result(), 1);
+
+    const QString firstEnd = firstFails ? u"op=git.execute.end nonce=0 status=error"_s
+                                        : u"op=git.execute.end nonce=0 status=ok"_s;
+    EXPECT_EQ(sink.lines(u"git"_s),
+              (QStringList{start0, start1, firstEnd, u"op=git.execute.end nonce=1 status=ok"_s}));
+    for (const auto &record : sink.records())
+        EXPECT_EQ(record.level, Log::Level::debug);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstReturnsOrThrows, RunnerOrder, testing::Bool());
+
+TEST(GitOpRunner, GitErrorReachesTheCallerUnchanged)
+{
+    GitOpRunner runner;
+    QFuture<QString> failing = runner.serializedExecute<QString>(u"/r"_s, []() -> QString {
+        throw GitServiceError::commandFailed(u"rebase"_s, u"error: could not apply 1a2b3c\n"_s);
+    });
+    try {
+        failing.waitForFinished();
+        FAIL() << "the block's error was lost";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.first(), u"rebase"_s);
+        EXPECT_EQ(error.errorDescription(), u"git rebase failed: error: could not apply 1a2b3c\n"_s);
+    }
+
+    // The path goes on as after a success.
+    EXPECT_EQ(runner.serializedExecute<QString>(u"/r"_s, [] { return u"next"_s; }).result(), u"next"_s);
+}
+
+// An error that is no QException (a launch failure, say) keeps its own type too.
+TEST(GitOpRunner, OtherExceptionsKeepTheirType)
+{
+    GitOpRunner runner;
+    QFuture<void> failing = runner.serializedExecute<void>(u"/r"_s, [] {
+        throw std::runtime_error("cannot start git");
+    });
+    try {
+        failing.waitForFinished();
+        FAIL() << "the block's error was lost";
+    } catch (const std::runtime_error &error) {
+        EXPECT_STREQ(error.what(), "cannot start git");
+    }
+}
+
+struct PathPair
+{
+    QString first;
+    QString second;
+};
+
+class RunnerKeys : public testing::TestWithParam<PathPair> {};
+
+// Each block waits until the other has started: they finish only if they overlap.
+TEST_P(RunnerKeys, BlocksOfDifferentKeysRunAtTheSameTime)
+{
+    GitOpRunner runner;
+    auto firstStarted = std::make_shared<Gate>();
+    auto secondStarted = std::make_shared<Gate>();
+
+    QFuture<bool> first = runner.serializedExecute<bool>(GetParam().first, [firstStarted, secondStarted] {
+        firstStarted->open();
+        return secondStarted->waitOpened();
+    });
+    QFuture<bool> second = runner.serializedExecute<bool>(GetParam().second, [firstStarted, secondStarted] {
+        secondStarted->open();
+        return firstStarted->waitOpened();
+    });
+
+    EXPECT_TRUE(first.result());
+    EXPECT_TRUE(second.result());
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RunnerKeys, testing::Values(
+    PathPair{u"/a"_s, u"/b"_s},
+    PathPair{u"/r"_s, u"/r/"_s}));
+
+TEST(GitOpRunner, StoppedCallerGetsCancellationAndUsesNoNumber)
+{
+    RecordingLogSink sink;
+    GitOpRunner runner;
+    std::stop_source stop;
+    stop.request_stop();
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+
+    QFuture<int> cancelled = runner.serializedExecute<int>(u"/r"_s, [ran] {
+        ran->store(true);
+        return 1;
+    }, stop.get_token());
+
+    EXPECT_TRUE(cancelled.isFinished());
+    try {
+        cancelled.waitForFinished();
+        FAIL() << "a stopped caller's operation ran";
+    } catch (const OperationCancelledError &error) {
+        EXPECT_EQ(error.errorDescription(), u"The operation was cancelled."_s);
+    }
+    EXPECT_TRUE(sink.records().isEmpty());
+    EXPECT_EQ(runner.busyPathCount(), 0);
+
+    EXPECT_EQ(runner.serializedExecute<int>(u"/r"_s, [] { return 2; }).result(), 2);
+    EXPECT_FALSE(ran->load());
+    EXPECT_EQ(sink.lines(u"git"_s).value(0), start0);
+}
+
+TEST(GitOpRunner, StopAfterSubmissionStillDeliversTheOutcome)
+{
+    GitOpRunner runner;
+    std::stop_source stop;
+    Gate release;
+    QFuture<int> held = runner.serializedExecute<int>(u"/r"_s, [gate = release.waiter()] {
+        gate.wait();
+        return 7;
+    }, stop.get_token());
+
+    stop.request_stop();
+    EXPECT_FALSE(held.isFinished());
+    release.open();
+    EXPECT_EQ(held.result(), 7);
+}
+
+// Each path's entry goes when its last operation has ended, not before.
+TEST(GitOpRunner, ReleasesEachPathWhenItsLastOperationEnds)
+{
+    GitOpRunner runner;
+    Gate releaseA;
+    Gate releaseB;
+    Gate releaseOther;
+    QFuture<void> a = runner.serializedExecute<void>(u"/r"_s, [gate = releaseA.waiter()] { gate.wait(); });
+    QFuture<void> b = runner.serializedExecute<void>(u"/r"_s, [gate = releaseB.waiter()] { gate.wait(); });
+    QFuture<void> other = runner.serializedExecute<void>(u"/s"_s, [gate = releaseOther.waiter()] { gate.wait(); });
+    EXPECT_EQ(runner.busyPathCount(), 2);
+
+    // A's clean-up finds B as the tail of "/r" and leaves it.
+    releaseA.open();
+    a.waitForFinished();
+    EXPECT_EQ(runner.busyPathCount(), 2);
+
+    releaseOther.open();
+    other.waitForFinished();
+    EXPECT_EQ(runner.busyPathCount(), 1);
+
+    releaseB.open();
+    b.waitForFinished();
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+// Many queued operations on two paths: each path runs its own in submission order, one at a time.
+TEST(GitOpRunner, QueuedOperationsRunInOrderOneAtATime)
+{
+    struct Track
+    {
+        std::mutex mutex;
+        std::vector<int> order;
+        std::atomic<int> running{0};
+        std::atomic<bool> overlapped{false};
+    };
+    RecordingLogSink sink;
+    GitOpRunner runner;
+    Gate releaseFirst;
+    const QStringList paths{u"/r"_s, u"/s"_s};
+    std::vector<std::shared_ptr<Track>> tracks{std::make_shared<Track>(), std::make_shared<Track>()};
+
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < 200; ++i) {
+        const auto track = tracks[i % 2];
+        futures.append(runner.serializedExecute<void>(paths[i % 2], [track, i, gate = releaseFirst.waiter()] {
+            if (track->running.fetch_add(1) != 0)
+                track->overlapped = true;
+            if (i < 2)
+                gate.wait();
+            {
+                std::lock_guard lock(track->mutex);
+                track->order.push_back(i);
+            }
+            track->running.fetch_sub(1);
+        }));
+    }
+    releaseFirst.open();
+    for (auto &future : futures)
+        future.waitForFinished();
+
+    for (int p = 0; p < 2; ++p) {
+        std::vector<int> expected;
+        for (int i = p; i < 200; i += 2)
+            expected.push_back(i);
+        EXPECT_EQ(tracks[p]->order, expected);
+        EXPECT_FALSE(tracks[p]->overlapped.load());
+    }
+    EXPECT_EQ(runner.busyPathCount(), 0);
+    EXPECT_EQ(sink.lines(u"git"_s).size(), 400);
+}
