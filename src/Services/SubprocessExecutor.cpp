@@ -1,0 +1,293 @@
+#include "Services/SubprocessExecutor.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/ProcessLaunchError.h"
+#include "Services/Preferences.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Version reads and the `which` lookup never need more than a line.
+constexpr qint64 shortOutputLimit = 1024;
+
+struct ChildResult
+{
+    bool exitedNormally = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// An output passed its limit; told apart from every other failure of a launch.
+struct OutputLimitExceeded
+{
+    QString description;
+};
+
+struct Stream
+{
+    QByteArray collected;
+    qint64 limit = 0;
+};
+
+// Starts one child and waits for it, draining both pipes while it runs so a chatty stream never
+// blocks it. `errLimit` absent discards standard error. No working directory is set, standard
+// input is the null device, and `environment` absent passes the application's own.
+ChildResult launch(const QString &program, const QStringList &args,
+                   const std::optional<QProcessEnvironment> &environment, qint64 outLimit,
+                   std::optional<qint64> errLimit)
+{
+    QProcess process;
+    // A bare name would be searched along PATH; the chosen path is used as it stands.
+    process.setProgram(program.isEmpty() || program.contains(u'/') ? program : u"./"_s + program);
+    process.setArguments(args);
+    if (environment)
+        process.setProcessEnvironment(*environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!errLimit)
+        process.setStandardErrorFile(QProcess::nullDevice());
+
+    Stream out{{}, outLimit};
+    Stream err{{}, errLimit.value_or(0)};
+    std::optional<QString> overflow;
+    const auto take = [&](Stream &stream, const QByteArray &chunk, const char *name) {
+        if (overflow || chunk.isEmpty())
+            return;
+        if (stream.collected.size() + chunk.size() > stream.limit) {
+            overflow = QString::fromLatin1(name) + u" exceeded "_s + QString::number(stream.limit)
+                       + u" bytes"_s;
+            process.kill();
+            return;
+        }
+        stream.collected += chunk;
+    };
+    const auto drainOut = [&] { take(out, process.readAllStandardOutput(), "standard output"); };
+    const auto drainErr = [&] { take(err, process.readAllStandardError(), "standard error"); };
+    // The blocking waits below read both pipes and emit these as data arrives.
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, drainOut);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &process, drainErr);
+
+    process.start();
+    if (!process.waitForStarted(-1))
+        throw ProcessLaunchError(process.errorString());
+    process.waitForFinished(-1);
+    if (process.state() != QProcess::NotRunning) {
+        const QString reason = process.errorString();
+        process.kill();
+        process.waitForFinished(-1);
+        throw ProcessLaunchError(reason);
+    }
+    drainOut();
+    drainErr();
+
+    if (overflow)
+        throw OutputLimitExceeded{*overflow};
+    if (process.error() == QProcess::ReadError || process.error() == QProcess::WriteError)
+        throw ProcessLaunchError(process.errorString());
+
+    ChildResult result;
+    result.exitedNormally = process.exitStatus() == QProcess::NormalExit;
+    result.exitCode = process.exitCode();
+    result.out = std::move(out.collected);
+    result.err = std::move(err.collected);
+    return result;
+}
+
+bool succeeded(const ChildResult &result)
+{
+    return result.exitedNormally && result.exitCode == 0;
+}
+
+} // namespace
+
+SubprocessExecutor::SubprocessExecutor()
+    : SubprocessExecutor(std::nullopt)
+{
+}
+
+SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath)
+    : SubprocessExecutor(askpassScriptPath, Preferences::shared())
+{
+}
+
+SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath,
+                                       Preferences &preferences)
+    : SubprocessExecutor(askpassScriptPath, preferences, Options())
+{
+}
+
+SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath,
+                                       Preferences &preferences, Options options)
+    : m_options(std::move(options))
+{
+    const std::optional<QString> preferred = preferences.string(u"gitBinaryPath"_s);
+    if (preferred && !preferred->isEmpty())
+        m_userOverride = *preferred;
+    if (askpassScriptPath && !askpassScriptPath->isEmpty())
+        m_askpassScriptPath = *askpassScriptPath;
+}
+
+QString SubprocessExecutor::run(const QStringList &args, const QString &repoPath)
+{
+    return QString::fromUtf8(runCollecting(args, repoPath, {}));
+}
+
+QString SubprocessExecutor::run(const QStringList &args, const QString &repoPath,
+                                const std::map<QString, QString> &environment)
+{
+    return QString::fromUtf8(runCollecting(args, repoPath, environment));
+}
+
+QByteArray SubprocessExecutor::runRaw(const QStringList &args, const QString &repoPath)
+{
+    return runCollecting(args, repoPath, {});
+}
+
+QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
+                                             const std::map<QString, QString> &environment)
+{
+    const QString program = gitPath();
+    const QString label = commandLabel(args);
+    const QStringList argv = QStringList{u"-C"_s, repoPath} + args;
+    ChildResult result;
+    try {
+        result = launch(program, argv, childEnvironment(environment),
+                        m_options.standardOutputLimit, m_options.standardErrorLimit);
+    } catch (const OutputLimitExceeded &exceeded) {
+        // The same wording for both streams.
+        throw GitServiceError::commandFailed(
+            label, u"output exceeded 100 MB limit: "_s + exceeded.description);
+    }
+    if (!succeeded(result))
+        throw GitServiceError::commandFailed(label, QString::fromUtf8(result.err));
+    return result.out;
+}
+
+QString SubprocessExecutor::commandLabel(const QStringList &args)
+{
+    if (args.isEmpty())
+        return u"git"_s;
+    for (const QString &arg : args) {
+        if (!arg.startsWith(u'-'))
+            return arg;
+    }
+    return args.first();
+}
+
+QProcessEnvironment SubprocessExecutor::childEnvironment(
+    const std::map<QString, QString> &extra) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString pathPrefix = u"/opt/homebrew/bin:/opt/homebrew/sbin:/usr/local/bin:"_s;
+    environment.insert(u"PATH"_s, environment.contains(u"PATH"_s)
+                                      ? pathPrefix + environment.value(u"PATH"_s)
+                                      : pathPrefix + u"/usr/bin:/bin"_s);
+    // git never waits for an answer on a terminal nobody sees.
+    environment.insert(u"GIT_TERMINAL_PROMPT"_s, u"0"_s);
+    // Keeps git's messages in English, which some operations match.
+    environment.insert(u"LC_ALL"_s, u"C"_s);
+    // Paths we pass come from git's own output and are never globs: "[id].txt" names one file.
+    environment.insert(u"GIT_LITERAL_PATHSPECS"_s, u"1"_s);
+    // A background status must not take index.lock from a user's commit in a terminal.
+    environment.insert(u"GIT_OPTIONAL_LOCKS"_s, u"0"_s);
+    if (m_askpassScriptPath) {
+        environment.insert(u"GIT_ASKPASS"_s, *m_askpassScriptPath);
+        environment.insert(u"SSH_ASKPASS"_s, *m_askpassScriptPath);
+        // Without it ssh asks on a terminal when it has one instead of through the script.
+        environment.insert(u"SSH_ASKPASS_REQUIRE"_s, u"force"_s);
+        // The user's own display is kept: X clients that git starts (pinentry) must find it.
+        if (environment.value(u"DISPLAY"_s).isEmpty())
+            environment.insert(u"DISPLAY"_s, u":0"_s);
+    }
+    for (const auto &[name, value] : extra)
+        environment.insert(name, value);
+    return environment;
+}
+
+QString SubprocessExecutor::gitPath()
+{
+    std::unique_lock lock(m_mutex);
+    if (m_userOverride)
+        return *m_userOverride;
+    if (m_discoveryTask) {
+        const std::shared_future<QString> task = *m_discoveryTask;
+        lock.unlock();
+        return task.get();
+    }
+    std::promise<QString> promise;
+    const std::shared_future<QString> task = promise.get_future().share();
+    m_discoveryTask = task;
+    lock.unlock();
+    // The search starts children of its own, so it runs outside the lock; callers that arrive
+    // meanwhile wait on the same task.
+    try {
+        promise.set_value(discover());
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+    return task.get();
+}
+
+QString SubprocessExecutor::discover() const
+{
+    for (const QString &candidate : m_options.candidates) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return candidate;
+    }
+    try {
+        return whichLookup();
+    } catch (const LocalizedError &) {
+    } catch (const OutputLimitExceeded &) {
+    }
+    // Whatever went wrong, the usual place; a missing file shows up as a launch failure.
+    return u"/usr/bin/git"_s;
+}
+
+QString SubprocessExecutor::whichLookup() const
+{
+    const ChildResult result =
+        launch(m_options.whichPath, {u"git"_s}, std::nullopt, shortOutputLimit, std::nullopt);
+    if (!succeeded(result))
+        throw GitServiceError::gitNotFound();
+    return QString::fromUtf8(result.out).trimmed();
+}
+
+QString SubprocessExecutor::gitVersion()
+{
+    const QString program = gitPath();
+    try {
+        const ChildResult result =
+            launch(program, {u"--version"_s}, std::nullopt, shortOutputLimit, std::nullopt);
+        return QString::fromUtf8(result.out).trimmed();
+    } catch (const OutputLimitExceeded &exceeded) {
+        throw ProcessLaunchError(exceeded.description);
+    }
+}
+
+void SubprocessExecutor::setGitPath(const std::optional<QString> &path)
+{
+    if (!path) {
+        const std::lock_guard lock(m_mutex);
+        m_userOverride.reset();
+        m_discoveryTask.reset();
+        return;
+    }
+    ChildResult result;
+    try {
+        result = launch(*path, {u"--version"_s}, std::nullopt, shortOutputLimit, std::nullopt);
+    } catch (const ProcessLaunchError &) {
+        throw GitServiceError::invalidGitPath(*path);
+    } catch (const OutputLimitExceeded &) {
+        throw GitServiceError::invalidGitPath(*path);
+    }
+    if (!succeeded(result))
+        throw GitServiceError::invalidGitPath(*path);
+    const std::lock_guard lock(m_mutex);
+    m_userOverride = *path;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Services/GitExecutorProtocol.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+
+class Preferences;
+class QProcessEnvironment;
+
+// The one place that starts git. It chooses the executable (the user's choice, else one found
+// once), builds the child's environment, puts "-C <repository>" ahead of the arguments, collects
+// both outputs within fixed limits and turns a failed run into a GitServiceError.
+//
+// Thread-safe: the lock guards only the choice of executable. It is never held while a child
+// runs, so runs on one or many repositories proceed at the same time; keeping runs on one
+// repository apart is the operation runner's task.
+class SubprocessExecutor final : public GitExecutorProtocol
+{
+public:
+    // Where discovery looks and how much output a run may collect. Tests shrink these so they
+    // never depend on system folders or write 100 MiB.
+    struct Options
+    {
+        // Checked in order; the first executable file wins.
+        QStringList candidates{QStringLiteral("/opt/homebrew/bin/git"),
+                               QStringLiteral("/usr/local/bin/git")};
+        // Asked for "git" when no candidate is executable.
+        QString whichPath = QStringLiteral("/usr/bin/which");
+        qint64 standardOutputLimit = 104857600;
+        qint64 standardErrorLimit = 52428800;
+    };
+
+    // Reads the user's gitBinaryPath once, here; a later change reaches a live executor only
+    // through setGitPath. An empty askpass path counts as none.
+    SubprocessExecutor();
+    explicit SubprocessExecutor(const std::optional<QString> &askpassScriptPath);
+    SubprocessExecutor(const std::optional<QString> &askpassScriptPath, Preferences &preferences);
+    SubprocessExecutor(const std::optional<QString> &askpassScriptPath, Preferences &preferences,
+                       Options options);
+
+    QString run(const QStringList &args, const QString &repoPath) override;
+    QString run(const QStringList &args, const QString &repoPath,
+                const std::map<QString, QString> &environment) override;
+    QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
+
+    QString gitPath() override;
+    QString gitVersion() override;
+    void setGitPath(const std::optional<QString> &path) override;
+
+    // The git command that failure texts name: the first argument that is not an option, else
+    // the first argument, else "git".
+    static QString commandLabel(const QStringList &args);
+
+private:
+    QByteArray runCollecting(const QStringList &args, const QString &repoPath,
+                             const std::map<QString, QString> &environment);
+    QProcessEnvironment childEnvironment(const std::map<QString, QString> &extra) const;
+    QString discover() const;
+    QString whichLookup() const;
+
+    const Options m_options;
+    std::optional<QString> m_askpassScriptPath;
+
+    std::mutex m_mutex;
+    std::optional<QString> m_userOverride;
+    // Shared by every caller that needs the executable while the search runs, so it runs once.
+    std::optional<std::shared_future<QString>> m_discoveryTask;
+};

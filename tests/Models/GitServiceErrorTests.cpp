@@ -1,0 +1,100 @@
+#include "Models/GitServiceError.h"
+#include "Models/ProcessLaunchError.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+struct DescriptionCase
+{
+    const char *name;
+    GitServiceError error;
+    GitServiceError::Kind kind;
+    QString description;
+};
+
+class GitServiceErrorDescription : public testing::TestWithParam<DescriptionCase>
+{
+};
+
+TEST_P(GitServiceErrorDescription, IsTheExactTextWithThePayloadUnchanged)
+{
+    const DescriptionCase &row = GetParam();
+    EXPECT_EQ(row.error.kind(), row.kind);
+    EXPECT_EQ(row.error.errorDescription(), row.description);
+    EXPECT_EQ(QByteArray(row.error.what()), row.description.toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GitServiceErrorDescription,
+    testing::Values(
+        DescriptionCase{"invalidGitPath", GitServiceError::invalidGitPath(u"/nope"_s),
+                        GitServiceError::Kind::invalidGitPath, u"Invalid git path: /nope"_s},
+        DescriptionCase{"commandFailedKeepsTheFinalLineEnd",
+                        GitServiceError::commandFailed(u"fetch"_s, u"fatal: boom\n"_s),
+                        GitServiceError::Kind::commandFailed, u"git fetch failed: fatal: boom\n"_s},
+        DescriptionCase{"commandFailedWithEmptyStderrEndsInASpace",
+                        GitServiceError::commandFailed(u"status"_s, QString()),
+                        GitServiceError::Kind::commandFailed, u"git status failed: "_s},
+        DescriptionCase{"commandFailedKeepsSurroundingBlanks",
+                        GitServiceError::commandFailed(u"push"_s, u"  \terror: x  \n\n"_s),
+                        GitServiceError::Kind::commandFailed,
+                        u"git push failed:   \terror: x  \n\n"_s},
+        DescriptionCase{"parseFailed",
+                        GitServiceError::parseFailed(u"commit"_s,
+                                                     u"no commit returned from log -1"_s),
+                        GitServiceError::Kind::parseFailed,
+                        u"Failed to parse git commit: no commit returned from log -1"_s},
+        DescriptionCase{"invalidInput",
+                        GitServiceError::invalidInput(u"URL must not be empty"_s),
+                        GitServiceError::Kind::invalidInput,
+                        u"Invalid input: URL must not be empty"_s},
+        DescriptionCase{"unknownRemote", GitServiceError::unknownRemote(u"upstream"_s),
+                        GitServiceError::Kind::unknownRemote,
+                        u"Cannot push: remote \"upstream\" does not exist."_s},
+        DescriptionCase{"detachedHead", GitServiceError::detachedHead(),
+                        GitServiceError::Kind::detachedHead,
+                        u"Cannot push: HEAD is detached. Check out a branch first."_s},
+        DescriptionCase{"gitNotFoundNamesLinuxRemedies", GitServiceError::gitNotFound(),
+                        GitServiceError::Kind::gitNotFound,
+                        u"Git not found. Install git with your package manager or configure "
+                        u"path in Settings."_s},
+        DescriptionCase{"nonAsciiPayload",
+                        GitServiceError::commandFailed(u"commit"_s, u"fatal: caf\u00e9 \u2713\n"_s),
+                        GitServiceError::Kind::commandFailed,
+                        u"git commit failed: fatal: caf\u00e9 \u2713\n"_s}),
+    [](const testing::TestParamInfo<DescriptionCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// Errors are thrown inside worker blocks and reach callers through a QFuture: they must arrive as
+// their own type with their payload, not as a bare QException.
+TEST(GitServiceErrorInFuture, CrossesAFutureWithKindAndPayload)
+{
+    QFuture<void> future = QtConcurrent::run(
+        [] { throw GitServiceError::commandFailed(u"fetch"_s, u"fatal: boom\n"_s); });
+    try {
+        future.waitForFinished();
+        FAIL() << "no error reached the caller";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.first(), u"fetch"_s);
+        EXPECT_EQ(error.second(), u"fatal: boom\n"_s);
+    }
+}
+
+TEST(ProcessLaunchErrorInFuture, CrossesAFutureAsItsOwnType)
+{
+    QFuture<void> future = QtConcurrent::run(
+        [] { throw ProcessLaunchError(u"execve: No such file or directory"_s); });
+    try {
+        future.waitForFinished();
+        FAIL() << "no error reached the caller";
+    } catch (const GitServiceError &) {
+        FAIL() << "a launch failure is not git's own failure";
+    } catch (const ProcessLaunchError &error) {
+        EXPECT_EQ(error.errorDescription(), u"execve: No such file or directory"_s);
+    }
+}
