@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -126,6 +127,27 @@ public:
     QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
     QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) override;
     QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
+
+    // --- Shared by the operations that can stop with conflicts (NativeGitServiceShared.cpp).
+    // They run inside the caller's queued block, straight on the executor: a block queued under
+    // the same path would wait for the caller's block forever.
+
+    // The unmerged paths of the working tree, in status order; a failed status fails with its
+    // own error.
+    static QList<ConflictEntry> conflictedPaths(GitExecutorProtocol &executor, const RepoEntry &repo);
+    // Runs command, the operation's main git work. Returns nothing when it succeeds. When it
+    // throws a GitServiceError, returns the unmerged paths that remain (the operation's conflict
+    // result) or, when there are none or they cannot be read, rethrows that error unchanged. Any
+    // other exception passes on without a status read.
+    static std::optional<QList<ConflictEntry>> runWithConflictRule(GitExecutorProtocol &executor,
+                                                                   const RepoEntry &repo,
+                                                                   const std::function<void()> &command);
+    // Where a failed interactive rebase, continue or skip stopped: conflict when unmerged paths
+    // remain, else editStop. Fails with "git rebase failed: Rebase failed unexpectedly" when no
+    // rebase is stopped (no rebase-merge folder).
+    static InteractiveRebaseResult rebaseStopState(GitExecutorProtocol &executor, const RepoEntry &repo);
+    // The repository's git directory, always ending in "/".
+    static QString gitDirectoryPath(const RepoEntry &repo);
 
     // --- Cache of remote names, one set per repository path. Read and written only by the
     // service's own code, never inside a queued block.

@@ -1,0 +1,84 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Parsing/StatusParser.h"
+
+#include <QtCore/QException>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A missing or unreadable file reads as the empty text.
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The conflicted-paths read where its failure must not hide the error being explained.
+QList<ConflictEntry> conflictedPathsOrNone(GitExecutorProtocol &executor, const RepoEntry &repo)
+{
+    try {
+        return NativeGitService::conflictedPaths(executor, repo);
+    } catch (const QException &) {
+        return {};
+    }
+}
+
+} // namespace
+
+QList<ConflictEntry> NativeGitService::conflictedPaths(GitExecutorProtocol &executor, const RepoEntry &repo)
+{
+    return GitOutputParser::parseConflictFiles(
+        executor.run({u"status"_s, u"--porcelain=v2"_s, u"-uall"_s, u"-z"_s}, repo.path));
+}
+
+std::optional<QList<ConflictEntry>> NativeGitService::runWithConflictRule(GitExecutorProtocol &executor,
+                                                                          const RepoEntry &repo,
+                                                                          const std::function<void()> &command)
+{
+    try {
+        command();
+        return std::nullopt;
+    } catch (const GitServiceError &) {
+        // A conflict is known only by the unmerged paths that the failure left, never by git's
+        // exit status or wording.
+        QList<ConflictEntry> files = conflictedPathsOrNone(executor, repo);
+        if (files.isEmpty())
+            throw;
+        return files;
+    }
+}
+
+InteractiveRebaseResult NativeGitService::rebaseStopState(GitExecutorProtocol &executor, const RepoEntry &repo)
+{
+    const QString directory = gitDirectoryPath(repo) + u"rebase-merge/"_s;
+    if (!QFileInfo::exists(directory))
+        throw GitServiceError::commandFailed(u"rebase"_s, u"Rebase failed unexpectedly"_s);
+
+    const auto [currentStep, totalSteps] = GitOutputParser::parseTrimmedInt(
+        readText(directory + u"msgnum"_s), readText(directory + u"end"_s));
+    const QString hash = readText(directory + u"stopped-sha"_s).trimmed();
+
+    QList<ConflictEntry> files = conflictedPathsOrNone(executor, repo);
+    if (!files.isEmpty())
+        return InteractiveRebaseResult::conflict{hash, currentStep, totalSteps, std::move(files)};
+    return InteractiveRebaseResult::editStop{hash, currentStep, totalSteps};
+}
+
+QString NativeGitService::gitDirectoryPath(const RepoEntry &repo)
+{
+    QString directory;
+    if (repo.gitDirPath)
+        directory = *repo.gitDirPath;
+    else
+        directory = repo.path.endsWith(u'/') ? repo.path + u".git"_s : repo.path + u"/.git"_s;
+    if (!directory.endsWith(u'/'))
+        directory += u'/';
+    return directory;
+}
