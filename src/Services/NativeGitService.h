@@ -171,6 +171,8 @@ private:
     // --- Hunks and discarding (NativeGitServiceHunks.cpp)
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
+    // Reads the signing setting, then queues the commit (or amend) and its read-back.
+    QFuture<CommitEntry> commitOrAmend(const QString &repoPath, const QString &message, bool amend);
 
     // --- Diffs (NativeGitServiceDiff.cpp)
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/ProcessLaunchError.h"
 #include "support/FakeGitExecutor.h"
 #include "support/Gate.h"
 #include "support/ModelPrinters.h"
@@ -181,6 +182,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, OpenHead, testing::Values(
     HeadRow{Failure{}, u"main\n"_s, std::nullopt, u"main"_s},
     HeadRow{hash40 + u"\n"_s, Failure{}, hash40, std::nullopt},
     HeadRow{u""_s, u"\n"_s, std::nullopt, std::nullopt}));
+
+// Only git's own failure of the HEAD reads means "no commit" or "detached"; git that cannot be
+// started at all is reported, not read as an empty repository.
+TEST(NativeGitServiceOpen, PassesALaunchFailureOfALaterCommandOn)
+{
+    OpenFixture f;
+    f.fake->answer(locationArgs, u".git\nfalse\n"_s);
+    f.fake->fail(headArgs, ProcessLaunchError(u"No such file or directory"_s));
+    try {
+        f.git.open(u"/tovik-none/r"_s).waitForFinished();
+        FAIL() << "open read a launch failure as a repository without commits";
+    } catch (const ProcessLaunchError &error) {
+        EXPECT_TRUE(error.errorDescription().contains(u"No such file or directory"_s));
+    }
+}
 
 struct MarkerRow
 {

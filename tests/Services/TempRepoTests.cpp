@@ -24,3 +24,23 @@ TEST(TempRepoFixture, FailingGitThrowsWithItsMessage)
     EXPECT_THROW(repo.git({u"rev-parse"_s, u"--verify"_s, u"HEAD"_s}), std::runtime_error);
     EXPECT_NE(repo.gitResult({u"rev-parse"_s, u"--verify"_s, u"HEAD"_s}).exitCode, 0);
 }
+
+TEST(TempRepoFixture, EntryFollowsTheRepository)
+{
+    TempRepo repo;
+    RepoEntry entry = repo.entry();
+    EXPECT_EQ(entry.path, repo.path());
+    EXPECT_TRUE(entry.gitDirPath.value_or(QString()).endsWith(u"/.git"_s));
+    EXPECT_FALSE(entry.isBare);
+    EXPECT_EQ(entry.currentBranch, u"main"_s);
+    EXPECT_EQ(entry.headHash, std::nullopt);
+
+    const QString hash = repo.commitAll(u"base"_s);
+    repo.git({u"checkout"_s, u"-q"_s, u"--detach"_s});
+    entry = repo.entry();
+    EXPECT_EQ(entry.headHash, hash);
+    EXPECT_EQ(entry.currentBranch, std::nullopt);
+
+    TempRepo bare(TempRepo::Init::bare);
+    EXPECT_TRUE(bare.entry().isBare);
+}

@@ -1,0 +1,158 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/TempRepo.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RepoEntry entryOf(const TempRepo &repo)
+{
+    RepoEntry entry;
+    entry.path = repo.path();
+    return entry;
+}
+
+class RealGit : public testing::Test
+{
+protected:
+    TempRepo repo;
+    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+};
+
+} // namespace
+
+TEST_F(RealGit, CommitReturnsTheNewHead)
+{
+    repo.write(u"a.txt"_s, "1\n");
+    const QString base = repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "2\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+
+    const CommitEntry entry = git.commit(entryOf(repo), u"a\n\nb"_s).result();
+
+    EXPECT_EQ(entry.hash, repo.head());
+    EXPECT_NE(entry.hash, base);
+    EXPECT_EQ(entry.parentHashes, QStringList{base});
+    EXPECT_EQ(entry.subject, u"a"_s);
+    EXPECT_EQ(entry.body, u"b\n"_s);
+    EXPECT_EQ(entry.refs, QStringList{u"HEAD -> main"_s});
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
+}
+
+// A message that looks like an option is still the message, never a flag for git.
+TEST_F(RealGit, AMessageStartingWithADashIsOnlyAMessage)
+{
+    const QString base = repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "1\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+
+    const CommitEntry entry = git.commit(entryOf(repo), u"--amend"_s).result();
+
+    EXPECT_EQ(entry.subject, u"--amend"_s);
+    EXPECT_EQ(entry.parentHashes, QStringList{base});
+    EXPECT_EQ(repo.git({u"rev-list"_s, u"--count"_s, u"HEAD"_s}).trimmed(), u"2"_s);
+}
+
+TEST_F(RealGit, AmendReplacesHeadAndKeepsItsParent)
+{
+    const QString base = repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "1\n");
+    const QString first = repo.commitAll(u"first"_s);
+    repo.write(u"b.txt"_s, "1\n");
+    repo.git({u"add"_s, u"b.txt"_s});
+
+    const CommitEntry entry = git.amendCommit(entryOf(repo), u"first, fixed"_s).result();
+
+    EXPECT_EQ(entry.hash, repo.head());
+    EXPECT_NE(entry.hash, first);
+    EXPECT_EQ(entry.parentHashes, QStringList{base});
+    EXPECT_EQ(entry.subject, u"first, fixed"_s);
+    EXPECT_EQ(repo.git({u"show"_s, u"--format="_s, u"--name-only"_s, u"HEAD"_s}),
+              u"a.txt\nb.txt\n"_s);
+}
+
+TEST_F(RealGit, AnEmptyMessageFailsAndCommitsNothing)
+{
+    repo.commitAll(u"base"_s);
+    const QString head = repo.head();
+    repo.write(u"a.txt"_s, "1\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+
+    try {
+        git.commit(entryOf(repo), QString()).waitForFinished();
+        FAIL() << "an empty message was committed";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_TRUE(error.errorDescription().startsWith(u"git commit failed: "_s))
+            << error.errorDescription().toStdString();
+    }
+    EXPECT_EQ(repo.head(), head);
+}
+
+TEST_F(RealGit, HistoryListsTheNewestCommitsFirst)
+{
+    repo.commitAll(u"one"_s);
+    repo.commitAll(u"two"_s);
+    const QString three = repo.commitAll(u"three"_s);
+
+    const QList<CommitEntry> entries = git.commitHistory(entryOf(repo), 2).result();
+
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].hash, three);
+    EXPECT_EQ(entries[0].subject, u"three"_s);
+    EXPECT_EQ(entries[1].subject, u"two"_s);
+    EXPECT_EQ(entries[0].parentHashes, QStringList{entries[1].hash});
+}
+
+// A clone with a local branch, a tag, and a remote-tracking branch that a fetch moved ahead.
+TEST(RealGitGraph, ClassifiesRefsAndKeepsParentsAfterChildren)
+{
+    TempRepo upstream;
+    const QString root = upstream.commitAll(u"root"_s);
+    const QString second = upstream.commitAll(u"second"_s);
+
+    TempRepo work(TempRepo::Init::none);
+    work.git({u"clone"_s, u"-q"_s, upstream.path(), u"."_s});
+    work.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature"_s, root});
+    const QString feature = work.commitAll(u"feature work"_s);
+    work.checkout(u"main"_s);
+    const QString local = work.commitAll(u"local work"_s);
+    work.git({u"tag"_s, u"release-2"_s});
+    const QString remote = upstream.commitAll(u"upstream work"_s);
+    work.git({u"fetch"_s, u"-q"_s, u"origin"_s});
+
+    NativeGitService git(std::make_shared<SubprocessExecutor>());
+    const QList<GraphCommit> commits = git.commitGraph(entryOf(work), 100).result();
+
+    ASSERT_EQ(commits.size(), 5);
+    QHash<QString, GraphCommit> byHash;
+    QHash<QString, qsizetype> position;
+    for (qsizetype i = 0; i < commits.size(); ++i) {
+        byHash.insert(commits[i].hash, commits[i]);
+        position.insert(commits[i].hash, i);
+    }
+    for (const GraphCommit &commit : commits)
+        for (const QString &parent : commit.parentHashes)
+            EXPECT_LT(position.value(commit.hash), position.value(parent, -1))
+                << commit.subject.toStdString();
+
+    EXPECT_EQ(byHash[local].refs, (QList<GraphRef>{{u"main"_s, GraphRefType::localBranch, true},
+                                                   {u"release-2"_s, GraphRefType::tag, false}}));
+    EXPECT_EQ(byHash[feature].refs,
+              (QList<GraphRef>{{u"feature"_s, GraphRefType::localBranch, false}}));
+    EXPECT_EQ(byHash[remote].refs,
+              (QList<GraphRef>{{u"origin/main"_s, GraphRefType::remoteBranch, false},
+                               {u"origin/HEAD"_s, GraphRefType::remoteBranch, false}}));
+    EXPECT_EQ(byHash[remote].parentHashes, QStringList{second});
+    EXPECT_TRUE(byHash[second].refs.isEmpty());
+    EXPECT_TRUE(byHash[root].parentHashes.isEmpty());
+    for (const GraphCommit &commit : commits)
+        EXPECT_EQ(commit.isHead, commit.hash == local) << commit.subject.toStdString();
+    EXPECT_EQ(byHash[local].authors.value(0).name, u"Tovik Test"_s);
+    EXPECT_EQ(git.cachedRemoteNames(work.path()), std::optional(QSet<QString>{u"origin"_s}));
+}

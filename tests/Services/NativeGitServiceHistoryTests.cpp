@@ -1,0 +1,312 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Parsing/CommitParser.h"
+#include "support/FakeGitExecutor.h"
+#include "support/Gate.h"
+#include "support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using namespace Qt::StringLiterals;
+using GitOutputParser::commitLogFormat;
+using GitOutputParser::graphLogFormat;
+
+namespace {
+
+const QString hashA = u"0123456789abcdef0123456789abcdef01234567"_s;
+const QString hashB = u"89abcdef0123456789abcdef0123456789abcdef"_s;
+const QStringList signingArgs{u"config"_s, u"commit.gpgsign"_s};
+const QStringList readBackArgs{u"log"_s, u"-1"_s, commitLogFormat};
+const QStringList remoteArgs{u"remote"_s};
+
+struct ShowPrivateData
+{
+    ShowPrivateData() { Log::setShowsPrivateData(true); }
+    ~ShowPrivateData() { Log::setShowsPrivateData(false); }
+};
+
+RepoEntry repoAt(const QString &path)
+{
+    RepoEntry repo;
+    repo.path = path;
+    return repo;
+}
+
+// One commit as "log" prints it in the commit log format.
+QString historyRecord(const QString &hash, const QString &subject)
+{
+    const QStringList fields{hash,       hash.left(7),       hashB,     u"Ann"_s, u"ann@x"_s,
+                             u"2024-05-01T12:00:00Z"_s,      u"Ann"_s,  u"ann@x"_s,
+                             u"2024-05-01T12:00:00Z"_s,      subject,   QString(),
+                             u"HEAD -> main"_s,              u"N"_s,    QString()};
+    return QChar(0x01) + fields.join(QChar(0x00)) + u'\n';
+}
+
+// One commit as the graph log prints it.
+QString graphRecord(const QString &hash, const QString &decorations)
+{
+    const QStringList fields{hash,      hash.left(7), QString(), u"Ann"_s, u"ann@x"_s,
+                             u"2024-05-01T12:00:00Z"_s, u"s"_s,    QString(), decorations};
+    return fields.join(QChar(0x1F)) + QChar(0x1E) + u'\n';
+}
+
+QStringList graphArgs(int limit)
+{
+    return {u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, QString::number(limit), graphLogFormat};
+}
+
+class Fixture
+{
+public:
+    std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
+    NativeGitService git{fake};
+};
+
+template <class T>
+GitServiceError failure(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const GitServiceError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation succeeded";
+    return GitServiceError::invalidInput(QString());
+}
+
+// --- Commit and amend
+
+struct CommitCase
+{
+    bool amend;
+    std::optional<QString> signingValue; // absent: the key is unset and "config" fails
+    QStringList firstRun;
+};
+
+void PrintTo(const CommitCase &row, std::ostream *os)
+{
+    *os << (row.amend ? "amend" : "commit") << " with commit.gpgsign "
+        << (row.signingValue ? row.signingValue->toStdString() : std::string("unset"));
+}
+
+const QString message = u"Subject\n\n- body line\n"_s;
+
+class CommitArguments : public testing::TestWithParam<CommitCase>
+{
+};
+
+} // namespace
+
+TEST_P(CommitArguments, ReadsSigningThenCommitsAndReadsBack)
+{
+    Fixture f;
+    if (GetParam().signingValue)
+        f.fake->answer(signingArgs, *GetParam().signingValue);
+    else
+        f.fake->fail(signingArgs, GitServiceError::commandFailed(u"config"_s, QString()));
+    f.fake->answer(readBackArgs, historyRecord(hashA, u"Subject"_s));
+
+    const RepoEntry repo = repoAt(u"/r"_s);
+    const CommitEntry entry = (GetParam().amend ? f.git.amendCommit(repo, message)
+                                                : f.git.commit(repo, message))
+                                  .result();
+
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, GetParam().firstRun, readBackArgs}));
+    for (const auto &call : f.fake->calls())
+        EXPECT_EQ(call.repoPath, u"/r"_s);
+    EXPECT_EQ(entry.hash, hashA);
+    EXPECT_EQ(entry.subject, u"Subject"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommitArguments,
+    testing::Values(
+        CommitCase{false, std::nullopt, {u"commit"_s, u"-m"_s, message}},
+        CommitCase{false, u"false\n"_s, {u"commit"_s, u"-m"_s, message}},
+        CommitCase{false, u"yes\n"_s, {u"commit"_s, u"-m"_s, message}},
+        CommitCase{false, u" TRUE\n"_s, {u"commit"_s, u"-S"_s, u"-m"_s, message}},
+        CommitCase{true, std::nullopt, {u"commit"_s, u"--amend"_s, u"-m"_s, message}},
+        CommitCase{true, u"True"_s, {u"commit"_s, u"--amend"_s, u"-S"_s, u"-m"_s, message}}));
+
+TEST(NativeGitServiceCommit, ReadBackWithoutACommitIsAParseError)
+{
+    for (const bool amend : {false, true}) {
+        Fixture f;
+        f.fake->answer(readBackArgs, QString());
+        const RepoEntry repo = repoAt(u"/r"_s);
+        const GitServiceError error =
+            failure(amend ? f.git.amendCommit(repo, u"m"_s) : f.git.commit(repo, u"m"_s));
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::parseFailed);
+        EXPECT_EQ(error.errorDescription(),
+                  amend ? u"Failed to parse git commit --amend: no commit returned from log -1"_s
+                        : u"Failed to parse git commit: no commit returned from log -1"_s);
+    }
+}
+
+TEST(NativeGitServiceCommit, AFailedCommitIsNotReadBack)
+{
+    RecordingLogSink sink;
+    Fixture f;
+    const QStringList commitArgs{u"commit"_s, u"-m"_s, QString()};
+    f.fake->fail(commitArgs, GitServiceError::commandFailed(
+                                 u"commit"_s, u"Aborting commit due to empty commit message.\n"_s));
+
+    const GitServiceError error = failure(f.git.commit(repoAt(u"/r"_s), QString()));
+
+    EXPECT_EQ(error.errorDescription(),
+              u"git commit failed: Aborting commit due to empty commit message.\n"_s);
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, commitArgs}));
+    // Only the entry line: the runner's end line reports the failure.
+    EXPECT_EQ(sink.lines(u"staging"_s), (QStringList{u"commit: <private> in <private>"_s}));
+}
+
+TEST(NativeGitServiceCommit, LogsTheMessageAndPathAsPrivateTexts)
+{
+    ShowPrivateData show;
+    RecordingLogSink sink;
+    Fixture f;
+    f.fake->answer(readBackArgs, historyRecord(hashA, u"s"_s));
+    f.git.commit(repoAt(u"/r"_s), u"fix it"_s).waitForFinished();
+    f.git.amendCommit(repoAt(u"/r"_s), u"fix it again"_s).waitForFinished();
+    EXPECT_EQ(sink.lines(u"staging"_s, Log::Level::debug),
+              (QStringList{u"commit: fix it in /r"_s, u"amendCommit: fix it again in /r"_s}));
+}
+
+// The signing setting is read while an earlier operation still holds the repository's queue;
+// only the commit itself waits its turn.
+TEST(NativeGitServiceCommit, ReadsSigningOutsideTheQueue)
+{
+    Fixture f;
+    Gate release;
+    std::promise<void> signingRead;
+    const QStringList historyArgs{u"log"_s, u"-n"_s, u"1"_s, commitLogFormat};
+    f.fake->setOnCall([&, waiter = release.waiter()](const FakeGitExecutor::Call &call) {
+        if (call.args == historyArgs)
+            waiter.wait();
+        else if (call.args == signingArgs)
+            signingRead.set_value();
+    });
+    f.fake->answer(readBackArgs, historyRecord(hashA, u"s"_s));
+
+    const RepoEntry repo = repoAt(u"/r"_s);
+    QFuture<QList<CommitEntry>> history = f.git.commitHistory(repo, 1);
+    QFuture<CommitEntry> commit = f.git.commit(repo, u"m"_s);
+
+    ASSERT_EQ(signingRead.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_FALSE(f.fake->argumentLists().contains(QStringList{u"commit"_s, u"-m"_s, u"m"_s}));
+    release.open();
+    ASSERT_TRUE(settles(commit));
+    EXPECT_EQ(commit.result().hash, hashA);
+    EXPECT_EQ(f.fake->argumentLists().last(), readBackArgs);
+}
+
+// --- History
+
+TEST(NativeGitServiceHistory, RunsLogWithTheLimitAndParses)
+{
+    ShowPrivateData show;
+    RecordingLogSink sink;
+    Fixture f;
+    const QStringList args{u"log"_s, u"-n"_s, u"50"_s, commitLogFormat};
+    f.fake->answer(args, historyRecord(hashA, u"one"_s) + historyRecord(hashB, u"two"_s));
+
+    const QList<CommitEntry> entries = f.git.commitHistory(repoAt(u"/r"_s), 50).result();
+
+    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{args});
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].subject, u"one"_s);
+    EXPECT_EQ(entries[1].subject, u"two"_s);
+    EXPECT_EQ(sink.lines(u"staging"_s), QStringList{u"commitHistory: limit=50 in /r"_s});
+}
+
+// --- Graph
+
+TEST(NativeGitServiceGraph, ReadsRemoteNamesOncePerRepository)
+{
+    ShowPrivateData show;
+    RecordingLogSink sink;
+    Fixture f;
+    // Answers go out in turn: "/a" reads first, then "/b".
+    f.fake->answer(remoteArgs, u"origin\n"_s);
+    f.fake->answer(remoteArgs, QString());
+    f.fake->answer(graphArgs(100), graphRecord(hashA, u"origin/main"_s));
+
+    const QList<GraphCommit> a = f.git.commitGraph(repoAt(u"/a"_s), 100).result();
+    const QList<GraphCommit> b = f.git.commitGraph(repoAt(u"/b"_s), 100).result();
+    const QList<GraphCommit> aAgain = f.git.commitGraph(repoAt(u"/a"_s), 100).result();
+    const QList<GraphCommit> bAgain = f.git.commitGraph(repoAt(u"/b"_s), 100).result();
+
+    const GraphRef remote{u"origin/main"_s, GraphRefType::remoteBranch, false};
+    const GraphRef local{u"origin/main"_s, GraphRefType::localBranch, false};
+    EXPECT_EQ(a.value(0).refs, QList<GraphRef>{remote});
+    EXPECT_EQ(b.value(0).refs, QList<GraphRef>{local});
+    EXPECT_EQ(aAgain.value(0).refs, QList<GraphRef>{remote});
+    EXPECT_EQ(bAgain.value(0).refs, QList<GraphRef>{local});
+
+    QStringList runs;
+    for (const auto &call : f.fake->calls())
+        runs.append(call.args.first() + u' ' + call.repoPath);
+    EXPECT_EQ(runs, (QStringList{u"remote /a"_s, u"log /a"_s, u"remote /b"_s, u"log /b"_s,
+                                 u"log /a"_s, u"log /b"_s}));
+    EXPECT_EQ(f.fake->argumentLists().value(1), graphArgs(100));
+    EXPECT_EQ(f.git.cachedRemoteNames(u"/a"_s), std::optional(QSet<QString>{u"origin"_s}));
+    EXPECT_EQ(f.git.cachedRemoteNames(u"/b"_s), std::optional(QSet<QString>{}));
+    EXPECT_EQ(sink.lines(u"staging"_s).value(0), u"commitGraph: limit=100 in /a"_s);
+}
+
+TEST(NativeGitServiceGraph, CleansTheRemoteNames)
+{
+    Fixture f;
+    f.fake->answer(remoteArgs, u"  origin\t\r\n\n \nup stream \u00A0\n"_s);
+    f.fake->answer(graphArgs(5), graphRecord(hashA, QString()));
+    f.git.commitGraph(repoAt(u"/r"_s), 5).waitForFinished();
+    EXPECT_EQ(f.git.cachedRemoteNames(u"/r"_s),
+              std::optional(QSet<QString>{u"origin"_s, u"up stream"_s}));
+}
+
+TEST(NativeGitServiceGraph, AFailedRemoteReadRunsNoLogAndStoresNothing)
+{
+    Fixture f;
+    f.fake->fail(remoteArgs, GitServiceError::commandFailed(u"remote"_s, u"fatal: not a git repository\n"_s));
+    f.fake->answer(remoteArgs, u"origin\n"_s);
+
+    const GitServiceError error = failure(f.git.commitGraph(repoAt(u"/r"_s), 10));
+    EXPECT_EQ(error.errorDescription(), u"git remote failed: fatal: not a git repository\n"_s);
+    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{remoteArgs});
+    EXPECT_FALSE(f.git.cachedRemoteNames(u"/r"_s).has_value());
+
+    // The next load tries again.
+    f.git.commitGraph(repoAt(u"/r"_s), 10).waitForFinished();
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{remoteArgs, remoteArgs, graphArgs(10)}));
+}
+
+TEST(NativeGitServiceGraph, AFailedLogKeepsTheStoredNames)
+{
+    Fixture f;
+    f.fake->answer(remoteArgs, u"origin\n"_s);
+    f.fake->fail(graphArgs(10), GitServiceError::commandFailed(u"log"_s, u"fatal: bad\n"_s));
+    EXPECT_EQ(failure(f.git.commitGraph(repoAt(u"/r"_s), 10)).errorDescription(),
+              u"git log failed: fatal: bad\n"_s);
+    EXPECT_EQ(f.git.cachedRemoteNames(u"/r"_s), std::optional(QSet<QString>{u"origin"_s}));
+}
+
+TEST(NativeGitServiceGraph, ForgettingOneRepositoryReadsItsNamesAgain)
+{
+    Fixture f;
+    f.fake->answer(remoteArgs, u"origin\n"_s);
+    f.git.commitGraph(repoAt(u"/a"_s), 10).waitForFinished();
+    f.git.commitGraph(repoAt(u"/b"_s), 10).waitForFinished();
+    f.fake->clearCalls();
+
+    f.git.forgetRemoteNames(u"/a"_s);
+    f.git.commitGraph(repoAt(u"/a"_s), 10).waitForFinished();
+    f.git.commitGraph(repoAt(u"/b"_s), 10).waitForFinished();
+
+    QStringList runs;
+    for (const auto &call : f.fake->calls())
+        runs.append(call.args.first() + u' ' + call.repoPath);
+    EXPECT_EQ(runs, (QStringList{u"remote /a"_s, u"log /a"_s, u"log /b"_s}));
+}
