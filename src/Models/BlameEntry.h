@@ -25,7 +25,7 @@ struct BlameEntry
     }
 };
 
-inline size_t qHash(const BlameEntry &entry, size_t seed = 0)
+inline size_t qHash(const BlameEntry &entry, size_t seed = 0) noexcept
 {
     return qHashMulti(seed, entry.hash, entry.finalLineNumber);
 }

@@ -14,7 +14,7 @@ QString rawValue(FileOpenPolicy policy);
 // Only the exact raw texts count ("Image" is none).
 std::optional<FileOpenPolicy> fileOpenPolicyFromRawValue(QStringView text);
 
-inline size_t qHash(FileOpenPolicy policy, size_t seed = 0)
+inline size_t qHash(FileOpenPolicy policy, size_t seed = 0) noexcept
 {
     return qHash(rawValue(policy), seed);
 }

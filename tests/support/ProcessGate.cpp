@@ -1,5 +1,6 @@
 #include "support/ProcessGate.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QFile>
 
 #include <fcntl.h>
@@ -36,9 +37,10 @@ void ProcessGate::release(int count)
 {
     waitForChild();
     // A waiting shell reads exactly one line; lines for later children stay in the pipe, and
-    // the open writing end lets those children open it without blocking.
-    for (int i = 0; i < count; ++i) {
-        if (::write(m_end, "go\n", 3) != 3)
-            throw std::runtime_error("cannot write to " + m_path.toStdString());
-    }
+    // the open writing end lets those children open it without blocking. All lines go in one
+    // write: a child that read its line could otherwise exit and leave the pipe without a reader
+    // before the next write, which would end the test with SIGPIPE.
+    const QByteArray lines = QByteArray("go\n").repeated(count);
+    if (::write(m_end, lines.constData(), size_t(lines.size())) != lines.size())
+        throw std::runtime_error("cannot write to " + m_path.toStdString());
 }
