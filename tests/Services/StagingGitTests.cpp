@@ -1,0 +1,253 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/StatusPrinters.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/TempRepo.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The staging operations on real repositories, run by the real process runner.
+class StagingWithGit : public testing::Test
+{
+protected:
+    RepoEntry entry(const TempRepo &r) const
+    {
+        RepoEntry e;
+        e.path = r.path();
+        return e;
+    }
+
+    // `git status --short`: "XY path" lines, untracked files one by one.
+    QString shortStatus() const
+    {
+        return repo.git({u"status"_s, u"--porcelain=v1"_s, u"-uall"_s});
+    }
+
+    QString stagedNames() const
+    {
+        return repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s});
+    }
+
+    template <class T>
+    T await(QFuture<T> future) const
+    {
+        if constexpr (std::is_void_v<T>)
+            future.waitForFinished();
+        else
+            return future.result();
+    }
+
+    TempRepo repo;
+    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+};
+
+} // namespace
+
+TEST_F(StagingWithGit, StatusOfACleanRepositoryIsEmpty)
+{
+    repo.write(u"a.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    EXPECT_TRUE(await(git.status(entry(repo))).files.isEmpty());
+}
+
+TEST_F(StagingWithGit, StatusGivesEveryKindOfChange)
+{
+    repo.write(u"both.txt"_s, "base\n");
+    repo.write(u"mod.txt"_s, "a\n");
+    repo.write(u"old.txt"_s, "r\n");
+    repo.write(u"link.txt"_s, "l\n");
+    repo.commitAll(u"base"_s);
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
+    repo.write(u"both.txt"_s, "theirs\n");
+    repo.commitAll(u"theirs"_s);
+    repo.checkout(u"main"_s);
+    repo.write(u"both.txt"_s, "ours\n");
+    repo.commitAll(u"ours"_s);
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"-q"_s, u"other"_s}).exitCode, 0);
+    repo.write(u"mod.txt"_s, "b\n");
+    repo.git({u"mv"_s, u"old.txt"_s, u"new.txt"_s});
+    repo.write(u"fresh dir/new file.txt"_s, "n\n");
+    repo.remove(u"link.txt"_s);
+    ASSERT_TRUE(QFile::link(u"mod.txt"_s, repo.filePath(u"link.txt"_s)));
+
+    const StatusResult result = await(git.status(entry(repo)));
+
+    QHash<QString, FileChange> byPath;
+    for (const FileChange &change : result.files)
+        byPath.insert(change.path, change);
+    using enum TrackedStatus;
+    ASSERT_EQ(result.files.size(), 5);
+    EXPECT_EQ(byPath[u"mod.txt"_s].status, FileStatusKind::tracked(unmodified, modified));
+    EXPECT_EQ(byPath[u"new.txt"_s].status, FileStatusKind::tracked(renamed, unmodified));
+    EXPECT_EQ(byPath[u"new.txt"_s].originalPath, u"old.txt"_s);
+    EXPECT_EQ(byPath[u"fresh dir/new file.txt"_s].status, FileStatusKind::untracked());
+    EXPECT_EQ(byPath[u"link.txt"_s].status, FileStatusKind::tracked(unmodified, typeChanged));
+    EXPECT_TRUE(byPath[u"link.txt"_s].isSymlink);
+    const FileChange both = byPath[u"both.txt"_s];
+    EXPECT_EQ(both.status, FileStatusKind::unmerged(ConflictType::bothModified));
+    EXPECT_EQ(both.baseHash, repo.git({u"rev-parse"_s, u":1:both.txt"_s}).trimmed());
+    EXPECT_EQ(both.oursHash, repo.git({u"rev-parse"_s, u":2:both.txt"_s}).trimmed());
+    EXPECT_EQ(both.theirsHash, repo.git({u"rev-parse"_s, u":3:both.txt"_s}).trimmed());
+}
+
+TEST_F(StagingWithGit, UnstageBeforeTheFirstCommitLeavesTheFilesUntracked)
+{
+    repo.write(u"a.txt"_s, "a\n");
+    repo.write(u"b.txt"_s, "b\n");
+    await(git.stage(entry(repo), u"a.txt"_s));
+    await(git.stage(entry(repo), u"b.txt"_s));
+    ASSERT_EQ(shortStatus(), u"A  a.txt\nA  b.txt\n"_s);
+    // Edited after staging: the index holds a version that is neither on disk nor in HEAD.
+    repo.write(u"b.txt"_s, "b edited\n");
+
+    await(git.unstage(entry(repo), u"a.txt"_s));
+    EXPECT_EQ(shortStatus(), u"AM b.txt\n?? a.txt\n"_s);
+    await(git.unstage(entry(repo), u"b.txt"_s));
+    EXPECT_EQ(shortStatus(), u"?? a.txt\n?? b.txt\n"_s);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(repo.read(u"b.txt"_s), "b edited\n");
+}
+
+TEST_F(StagingWithGit, UnstageWithCommitsRestoresTheIndexFromHead)
+{
+    repo.write(u"a.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "2\n");
+    repo.write(u"c.txt"_s, "c\n");
+    await(git.stageFiles(entry(repo), {u"a.txt"_s, u"c.txt"_s}));
+    ASSERT_EQ(shortStatus(), u"M  a.txt\nA  c.txt\n"_s);
+
+    await(git.unstageFiles(entry(repo), {u"a.txt"_s, u"c.txt"_s}));
+
+    EXPECT_EQ(shortStatus(), u" M a.txt\n?? c.txt\n"_s);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "2\n");
+}
+
+TEST_F(StagingWithGit, StageAllStagesDeletionsAndUntrackedFiles)
+{
+    repo.write(u"a.txt"_s, "a\n");
+    repo.write(u"b.txt"_s, "b\n");
+    repo.commitAll(u"base"_s);
+    repo.remove(u"a.txt"_s);
+    repo.write(u"b.txt"_s, "b2\n");
+    repo.write(u"dir/c.txt"_s, "c\n");
+
+    await(git.stageAll(entry(repo)));
+
+    EXPECT_EQ(shortStatus(), u"D  a.txt\nM  b.txt\nA  dir/c.txt\n"_s);
+}
+
+TEST_F(StagingWithGit, UnstageAllPutsTheIndexBack)
+{
+    // Without commits every path leaves the index and stays on disk.
+    repo.write(u"a.txt"_s, "a\n");
+    repo.write(u"dir/b.txt"_s, "b\n");
+    await(git.stageAll(entry(repo)));
+    repo.write(u"a.txt"_s, "a edited\n");
+    await(git.unstageAll(entry(repo)));
+    EXPECT_EQ(shortStatus(), u"?? a.txt\n?? dir/b.txt\n"_s);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "a edited\n");
+    EXPECT_EQ(repo.read(u"dir/b.txt"_s), "b\n");
+
+    // With commits the index returns to HEAD.
+    repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "a again\n");
+    repo.write(u"c.txt"_s, "c\n");
+    await(git.stageAll(entry(repo)));
+    await(git.unstageAll(entry(repo)));
+    EXPECT_EQ(shortStatus(), u" M a.txt\n?? c.txt\n"_s);
+}
+
+// A file name with glob characters names that file only.
+TEST_F(StagingWithGit, PathsAreLiteral)
+{
+    for (const QString &name : {u"[id].txt"_s, u"d.txt"_s, u"i.txt"_s})
+        repo.write(name, "1\n");
+    repo.commitAll(u"base"_s);
+    for (const QString &name : {u"[id].txt"_s, u"d.txt"_s, u"i.txt"_s})
+        repo.write(name, "2\n");
+
+    await(git.stage(entry(repo), u"[id].txt"_s));
+    EXPECT_EQ(stagedNames(), u"[id].txt\n"_s);
+
+    await(git.stageFiles(entry(repo), {u"d.txt"_s, u"i.txt"_s}));
+    await(git.unstage(entry(repo), u"[id].txt"_s));
+    EXPECT_EQ(stagedNames(), u"d.txt\ni.txt\n"_s);
+}
+
+TEST_F(StagingWithGit, APathBeginningWithADashIsAPath)
+{
+    repo.write(u"-x"_s, "x\n");
+    repo.write(u"-A"_s, "a\n");
+    repo.write(u"other.txt"_s, "o\n");
+    await(git.stage(entry(repo), u"-x"_s));
+    await(git.stageFiles(entry(repo), {u"-A"_s}));
+    EXPECT_EQ(shortStatus(), u"A  -A\nA  -x\n?? other.txt\n"_s);
+    await(git.unstageFiles(entry(repo), {u"-x"_s, u"-A"_s}));
+    EXPECT_EQ(shortStatus(), u"?? -A\n?? -x\n?? other.txt\n"_s);
+}
+
+namespace {
+
+struct FailureRow
+{
+    const char *name;
+    bool inARepository;
+    std::function<QFuture<void>(NativeGitService &, const RepoEntry &)> operation;
+    QString descriptionStart;
+
+    friend void PrintTo(const FailureRow &row, std::ostream *os) { *os << row.name; }
+};
+
+} // namespace
+
+class StagingFailure : public testing::TestWithParam<FailureRow> {};
+
+TEST_P(StagingFailure, NamesTheCommandThatFailed)
+{
+    const FailureRow &row = GetParam();
+    TempRepo folder(row.inARepository ? TempRepo::Init::normal : TempRepo::Init::none);
+    NativeGitService git(std::make_shared<SubprocessExecutor>());
+    RepoEntry repo;
+    repo.path = folder.path();
+
+    try {
+        row.operation(git, repo).waitForFinished();
+        FAIL() << "the operation succeeded";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_TRUE(error.errorDescription().startsWith(row.descriptionStart))
+            << error.errorDescription().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StagingFailure,
+    testing::Values(
+        FailureRow{"statusOutsideARepository", false,
+                   [](NativeGitService &git, const RepoEntry &repo) {
+                       return QFuture<void>(git.status(repo));
+                   },
+                   u"git status failed: fatal: not a git repository"_s},
+        FailureRow{"stageOfAMissingPath", true,
+                   [](NativeGitService &git, const RepoEntry &repo) { return git.stage(repo, u"gone.txt"_s); },
+                   u"git add failed: fatal: pathspec 'gone.txt' did not match any files"_s},
+        FailureRow{"stageAllOutsideARepository", false,
+                   [](NativeGitService &git, const RepoEntry &repo) { return git.stageAll(repo); },
+                   u"git add failed: fatal: not a git repository"_s},
+        FailureRow{"unstageOfAPathNotInTheIndex", true,
+                   [](NativeGitService &git, const RepoEntry &repo) { return git.unstage(repo, u"gone.txt"_s); },
+                   u"git rm failed: fatal: pathspec 'gone.txt' did not match any files"_s},
+        FailureRow{"unstageAllOutsideARepository", false,
+                   [](NativeGitService &git, const RepoEntry &repo) { return git.unstageAll(repo); },
+                   u"git rm failed: fatal: not a git repository"_s}),
+    [](const testing::TestParamInfo<FailureRow> &info) { return std::string(info.param.name); });
