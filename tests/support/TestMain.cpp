@@ -1,14 +1,25 @@
 #include "support/TestEnvironment.h"
 
-#include <QtWidgets/QApplication>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+// 1: QCoreApplication (models, parsers, services), 2: QGuiApplication (view models),
+// 3: QApplication (widgets).
+#if TOVIK_TEST_APPLICATION >= 3
+#include <QtWidgets/QApplication>
+using TestApplication = QApplication;
+#elif TOVIK_TEST_APPLICATION == 2
+#include <QtGui/QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QtCore/QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char **argv)
 {
     testing::InitGoogleMock(&argc, argv);
     TestEnvironment::setUp();
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
