@@ -29,50 +29,50 @@ QString MergeResult::description() const
 {
     return std::visit(
         Overloaded{
-            [](const alreadyUpToDate &) -> QString { return u"alreadyUpToDate"_s; },
-            [](const fastForward &c) -> QString { return u"fastForward(newHead: "_s + quoted(c.newHead) + u')'; },
-            [](const merged &c) -> QString { return u"merged(commitHash: "_s + quoted(c.commitHash) + u')'; },
-            [](const conflict &c) -> QString { return u"conflict(files: "_s + count(c.files) + u')'; },
+            [](const AlreadyUpToDate &) -> QString { return u"alreadyUpToDate"_s; },
+            [](const FastForward &c) -> QString { return u"fastForward(newHead: "_s + quoted(c.newHead) + u')'; },
+            [](const Merged &c) -> QString { return u"merged(commitHash: "_s + quoted(c.commitHash) + u')'; },
+            [](const Conflict &c) -> QString { return u"conflict(files: "_s + count(c.files) + u')'; },
         },
-        static_cast<const variant &>(*this));
+        base());
 }
 
 QString RebaseResult::description() const
 {
     return std::visit(
         Overloaded{
-            [](const success &) -> QString { return u"success"_s; },
-            [](const alreadyUpToDate &) -> QString { return u"alreadyUpToDate"_s; },
-            [](const conflict &c) -> QString {
+            [](const Success &) -> QString { return u"success"_s; },
+            [](const AlreadyUpToDate &) -> QString { return u"alreadyUpToDate"_s; },
+            [](const Conflict &c) -> QString {
                 return u"conflict("_s + stopFields(u"stoppedAtHash"_s, c.stoppedAtHash, c.currentStep, c.totalSteps)
                     + u", files: "_s + count(c.files) + u')';
             },
         },
-        static_cast<const variant &>(*this));
+        base());
 }
 
 QString InteractiveRebaseResult::description() const
 {
     return std::visit(
         Overloaded{
-            [](const success &) -> QString { return u"success"_s; },
-            [](const conflict &c) -> QString {
+            [](const Success &) -> QString { return u"success"_s; },
+            [](const Conflict &c) -> QString {
                 return u"conflict("_s + stopFields(u"stoppedAtHash"_s, c.stoppedAtHash, c.currentStep, c.totalSteps)
                     + u", files: "_s + count(c.files) + u')';
             },
-            [](const editStop &c) -> QString {
+            [](const EditStop &c) -> QString {
                 return u"editStop("_s + stopFields(u"hash"_s, c.hash, c.currentStep, c.totalSteps) + u')';
             },
         },
-        static_cast<const variant &>(*this));
+        base());
 }
 
 QString OperationResult::description() const
 {
     return std::visit(
         Overloaded{
-            [](const success &c) -> QString { return u"success(commitHash: "_s + quoted(c.commitHash) + u')'; },
-            [](const conflict &c) -> QString { return u"conflict(files: "_s + count(c.files) + u')'; },
+            [](const Success &c) -> QString { return u"success(commitHash: "_s + quoted(c.commitHash) + u')'; },
+            [](const Conflict &c) -> QString { return u"conflict(files: "_s + count(c.files) + u')'; },
         },
-        static_cast<const variant &>(*this));
+        base());
 }

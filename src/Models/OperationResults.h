@@ -9,36 +9,41 @@
 #include <variant>
 
 // The outcomes of the repository actions that can end in more than one way. Each is a variant of
-// one small struct per case, named after the case. None of them has equality: callers switch on
-// the case, they never compare results.
+// one small struct per case, made with the lower-case factory of the case's name. None of them
+// has equality: callers look at the case, they never compare results.
 
-// A merge, a fast-forward merge or a pull.
 namespace MergeResultCase {
-struct alreadyUpToDate {};
-struct fastForward { QString newHead; };
-struct merged { QString commitHash; };
-struct conflict { QList<ConflictEntry> files; };
+struct AlreadyUpToDate {};
+struct FastForward { QString newHead; };
+struct Merged { QString commitHash; };
+struct Conflict { QList<ConflictEntry> files; };
 } // namespace MergeResultCase
 
-struct MergeResult : std::variant<MergeResultCase::alreadyUpToDate, MergeResultCase::fastForward,
-                                  MergeResultCase::merged, MergeResultCase::conflict>
+// A merge, a fast-forward merge or a pull.
+struct MergeResult : std::variant<MergeResultCase::AlreadyUpToDate, MergeResultCase::FastForward,
+                                  MergeResultCase::Merged, MergeResultCase::Conflict>
 {
-    using alreadyUpToDate = MergeResultCase::alreadyUpToDate;
-    using fastForward = MergeResultCase::fastForward;
-    using merged = MergeResultCase::merged;
-    using conflict = MergeResultCase::conflict;
-    using variant::variant;
+    using AlreadyUpToDate = MergeResultCase::AlreadyUpToDate;
+    using FastForward = MergeResultCase::FastForward;
+    using Merged = MergeResultCase::Merged;
+    using Conflict = MergeResultCase::Conflict;
+    using Base = std::variant<AlreadyUpToDate, FastForward, Merged, Conflict>;
+    using Base::Base;
 
+    static MergeResult alreadyUpToDate() { return AlreadyUpToDate{}; }
+    static MergeResult fastForward(const QString &newHead) { return FastForward{newHead}; }
+    static MergeResult merged(const QString &commitHash) { return Merged{commitHash}; }
+    static MergeResult conflict(const QList<ConflictEntry> &files) { return Conflict{files}; }
+
+    const Base &base() const { return *this; }
     // The text form for log lines, such as `merged(commitHash: "abc")`.
     QString description() const;
 };
 
-// A plain (non-interactive) rebase. Its conflict carries no stop position: the hash is empty and
-// both steps are 0.
 namespace RebaseResultCase {
-struct success {};
-struct alreadyUpToDate {};
-struct conflict
+struct Success {};
+struct AlreadyUpToDate {};
+struct Conflict
 {
     QString stoppedAtHash;
     qint64 currentStep = 0;
@@ -47,21 +52,32 @@ struct conflict
 };
 } // namespace RebaseResultCase
 
-struct RebaseResult : std::variant<RebaseResultCase::success, RebaseResultCase::alreadyUpToDate,
-                                   RebaseResultCase::conflict>
+// A plain (non-interactive) rebase. Its conflict carries no stop position: the hash is empty and
+// both steps are 0.
+struct RebaseResult : std::variant<RebaseResultCase::Success, RebaseResultCase::AlreadyUpToDate,
+                                   RebaseResultCase::Conflict>
 {
-    using success = RebaseResultCase::success;
-    using alreadyUpToDate = RebaseResultCase::alreadyUpToDate;
-    using conflict = RebaseResultCase::conflict;
-    using variant::variant;
+    using Success = RebaseResultCase::Success;
+    using AlreadyUpToDate = RebaseResultCase::AlreadyUpToDate;
+    using Conflict = RebaseResultCase::Conflict;
+    using Base = std::variant<Success, AlreadyUpToDate, Conflict>;
+    using Base::Base;
 
+    static RebaseResult success() { return Success{}; }
+    static RebaseResult alreadyUpToDate() { return AlreadyUpToDate{}; }
+    static RebaseResult conflict(const QString &stoppedAtHash, qint64 currentStep, qint64 totalSteps,
+                                 const QList<ConflictEntry> &files)
+    {
+        return Conflict{stoppedAtHash, currentStep, totalSteps, files};
+    }
+
+    const Base &base() const { return *this; }
     QString description() const;
 };
 
-// An interactive rebase, or continuing or skipping one that stopped.
 namespace InteractiveRebaseResultCase {
-struct success {};
-struct conflict
+struct Success {};
+struct Conflict
 {
     QString stoppedAtHash;
     qint64 currentStep = 0;
@@ -69,7 +85,7 @@ struct conflict
     QList<ConflictEntry> files;
 };
 // Stopped at a step without unmerged paths (an "edit" step, or any stop that left no conflict).
-struct editStop
+struct EditStop
 {
     QString hash;
     qint64 currentStep = 0;
@@ -77,30 +93,53 @@ struct editStop
 };
 } // namespace InteractiveRebaseResultCase
 
+// An interactive rebase, or continuing or skipping one that stopped. The steps are git's own
+// numbers of the step it stopped at and of the whole plan.
 struct InteractiveRebaseResult
-    : std::variant<InteractiveRebaseResultCase::success, InteractiveRebaseResultCase::conflict,
-                   InteractiveRebaseResultCase::editStop>
+    : std::variant<InteractiveRebaseResultCase::Success, InteractiveRebaseResultCase::Conflict,
+                   InteractiveRebaseResultCase::EditStop>
 {
-    using success = InteractiveRebaseResultCase::success;
-    using conflict = InteractiveRebaseResultCase::conflict;
-    using editStop = InteractiveRebaseResultCase::editStop;
-    using variant::variant;
+    using Success = InteractiveRebaseResultCase::Success;
+    using Conflict = InteractiveRebaseResultCase::Conflict;
+    using EditStop = InteractiveRebaseResultCase::EditStop;
+    using Base = std::variant<Success, Conflict, EditStop>;
+    using Base::Base;
 
+    static InteractiveRebaseResult success() { return Success{}; }
+    static InteractiveRebaseResult conflict(const QString &stoppedAtHash, qint64 currentStep, qint64 totalSteps,
+                                            const QList<ConflictEntry> &files)
+    {
+        return Conflict{stoppedAtHash, currentStep, totalSteps, files};
+    }
+    static InteractiveRebaseResult editStop(const QString &hash, qint64 currentStep, qint64 totalSteps)
+    {
+        return EditStop{hash, currentStep, totalSteps};
+    }
+
+    const Base &base() const { return *this; }
     QString description() const;
 };
 
-// A cherry-pick, a revert, a stash pop or a stash apply.
 namespace OperationResultCase {
 // The git command service never fills commitHash; callers must not rely on it.
-struct success { std::optional<QString> commitHash; };
-struct conflict { QList<ConflictEntry> files; };
+struct Success { std::optional<QString> commitHash; };
+struct Conflict { QList<ConflictEntry> files; };
 } // namespace OperationResultCase
 
-struct OperationResult : std::variant<OperationResultCase::success, OperationResultCase::conflict>
+// A cherry-pick, a revert, a stash pop or a stash apply.
+struct OperationResult : std::variant<OperationResultCase::Success, OperationResultCase::Conflict>
 {
-    using success = OperationResultCase::success;
-    using conflict = OperationResultCase::conflict;
-    using variant::variant;
+    using Success = OperationResultCase::Success;
+    using Conflict = OperationResultCase::Conflict;
+    using Base = std::variant<Success, Conflict>;
+    using Base::Base;
 
+    static OperationResult success(const std::optional<QString> &commitHash = std::nullopt)
+    {
+        return Success{commitHash};
+    }
+    static OperationResult conflict(const QList<ConflictEntry> &files) { return Conflict{files}; }
+
+    const Base &base() const { return *this; }
     QString description() const;
 };

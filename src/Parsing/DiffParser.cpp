@@ -343,4 +343,51 @@ DiffResult parseDiff(const QString &output)
     return result;
 }
 
+QList<FileChange> parseNameStatus(const QString &output)
+{
+    QList<FileChange> changes;
+    for (const QStringView line : QStringView(output).split(u'\n', Qt::SkipEmptyParts)) {
+        // At most four fields: a tab inside the last one stays part of it.
+        QList<QStringView> fields;
+        QStringView rest = line;
+        for (int splits = 0; splits < 3; ++splits) {
+            const qsizetype tab = rest.indexOf(u'\t');
+            if (tab < 0)
+                break;
+            fields << rest.left(tab);
+            rest = rest.mid(tab + 1);
+        }
+        fields << rest;
+        fields.removeIf([](QStringView field) { return field.isEmpty(); });
+        if (fields.size() < 2)
+            continue;
+
+        const QStringView status = fields.at(0);
+        const bool hasOrigin = (status.startsWith(u'R') || status.startsWith(u'C')) && fields.size() >= 3;
+        const QString path = unquotePath(hasOrigin ? fields.at(2) : fields.at(1));
+        std::optional<QString> originalPath;
+        if (hasOrigin)
+            originalPath = unquotePath(fields.at(1));
+
+        TrackedStatus index = TrackedStatus::modified;
+        switch (status.front().unicode()) {
+        case u'M': index = TrackedStatus::modified; break;
+        case u'A': index = TrackedStatus::added; break;
+        case u'D': index = TrackedStatus::deleted; break;
+        case u'R': index = TrackedStatus::renamed; break;
+        case u'C': index = TrackedStatus::copied; break;
+        case u'T': index = TrackedStatus::typeChanged; break;
+        default: break;
+        }
+
+        FileChange change;
+        change.id = path;
+        change.path = path;
+        change.originalPath = originalPath;
+        change.status = FileStatusKind::tracked(index, TrackedStatus::unmodified);
+        changes << change;
+    }
+    return changes;
+}
+
 } // namespace GitOutputParser

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Models/DiffResult.h"
+#include "Models/FileChange.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 namespace GitOutputParser {
@@ -10,5 +12,9 @@ namespace GitOutputParser {
 // as printed by diff, show and stash show. Never fails: lines that fit no rule are skipped, and
 // combined diffs of merges ("diff --cc") give no files. Every call makes fresh ids.
 DiffResult parseDiff(const QString &output);
+
+// Reads the "--name-status" lines of diff-tree ("M\tpath", "R100\told\tnew") as the changes of
+// one commit on the index side. Lines without a path are skipped; quoted names are unquoted.
+QList<FileChange> parseNameStatus(const QString &output);
 
 } // namespace GitOutputParser

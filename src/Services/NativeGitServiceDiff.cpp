@@ -1,22 +1,119 @@
 #include "Services/NativeGitService.h"
 
-#include "Models/NotImplementedError.h"
+#include "Parsing/DiffParser.h"
+#include "Services/Log.h"
 
 using namespace Qt::StringLiterals;
 
 // Diffs.
 
-QFuture<DiffResult> NativeGitService::diff(const RepoEntry &, const DiffContext &, std::optional<int>)
+namespace {
+
+template <class... F>
+struct Overloaded : F...
 {
-    return notImplementedFuture<DiffResult>(u"diff"_s);
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// Options of every diff, show and stash-show run, right after the subcommand words. Whatever the
+// user configured (colour, an external diff program, other or no prefixes), git then prints the
+// plain two-way format with "a/" and "b/" that the parser reads. The context-line count comes
+// here too: after "--end-of-options" git would read "-U3" as a revision.
+QStringList diffOptions(std::optional<int> contextLines)
+{
+    QStringList options{u"--no-color"_s, u"--no-ext-diff"_s, u"--src-prefix=a/"_s,
+                        u"--dst-prefix=b/"_s};
+    if (contextLines)
+        options << u"-U"_s + QString::number(*contextLines);
+    return options;
 }
 
-QFuture<DiffResult> NativeGitService::commitDiff(const RepoEntry &, const QString &, std::optional<int>)
+// Parent number `index` (from 0) of the commit whose "log --format=%P" output is given; else the
+// commit's first parent in revision syntax. A negative index is out of range too.
+QString chosenParent(const QString &parentsOutput, const QString &hash, qint64 index)
 {
-    return notImplementedFuture<DiffResult>(u"commitDiff"_s);
+    const QStringList parents = parentsOutput.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (index >= 0 && index < parents.size())
+        return parents.at(index);
+    return hash + u'^';
 }
 
-QFuture<QList<FileChange>> NativeGitService::commitFileChanges(const RepoEntry &, const QString &)
+DiffResult runDiff(GitExecutorProtocol &exec, const QString &repoPath, const DiffContext &context,
+                   std::optional<int> contextLines)
 {
-    return notImplementedFuture<QList<FileChange>>(u"commitFileChanges"_s);
+    // Revisions come from callers, so they stand after "--end-of-options".
+    const QStringList args = std::visit(
+        Overloaded{
+            [&](const DiffContext::Unstaged &) {
+                return QStringList{u"diff"_s} + diffOptions(contextLines);
+            },
+            [&](const DiffContext::Staged &) {
+                return QStringList{u"diff"_s, u"--cached"_s} + diffOptions(contextLines);
+            },
+            [&](const DiffContext::Commit &commit) {
+                if (!commit.parentIndex) {
+                    return QStringList{u"show"_s, u"--format="_s} + diffOptions(contextLines)
+                        + QStringList{u"--end-of-options"_s, commit.hash};
+                }
+                const QString parents = exec.run({u"log"_s, u"--format=%P"_s, u"-1"_s,
+                                                  u"--end-of-options"_s, commit.hash},
+                                                 repoPath);
+                const QString parent = chosenParent(parents, commit.hash, *commit.parentIndex);
+                return QStringList{u"diff"_s} + diffOptions(contextLines)
+                    + QStringList{u"--end-of-options"_s, parent, commit.hash};
+            },
+            [&](const DiffContext::Stash &stash) {
+                return QStringList{u"stash"_s, u"show"_s, u"-p"_s} + diffOptions(contextLines)
+                    + QStringList{u"--end-of-options"_s, stash.hash};
+            },
+            [&](const DiffContext::CommitRange &range) {
+                return QStringList{u"diff"_s} + diffOptions(contextLines)
+                    + QStringList{u"--end-of-options"_s, range.from, range.to};
+            },
+        },
+        context.value);
+    return GitOutputParser::parseDiff(exec.run(args, repoPath));
+}
+
+} // namespace
+
+QFuture<DiffResult> NativeGitService::diff(const RepoEntry &repo, const DiffContext &context,
+                                           std::optional<int> contextLines)
+{
+    Log::diff().debug("diff: %s in %s", context.description(), repo.path);
+    return m_opRunner.serializedExecute<DiffResult>(
+        repo.path, [exec = m_executor, path = repo.path, context, contextLines] {
+            return runDiff(*exec, path, context, contextLines);
+        });
+}
+
+QFuture<DiffResult> NativeGitService::commitDiff(const RepoEntry &repo, const QString &hash,
+                                                 std::optional<int> contextLines)
+{
+    Log::diff().debug("commitDiff: %s in %s", hash, repo.path);
+    return m_opRunner.serializedExecute<DiffResult>(
+        repo.path, [exec = m_executor, path = repo.path, hash, contextLines] {
+            // A merge commit is shown against its first parent.
+            const QStringList args = QStringList{u"show"_s, u"--format="_s, u"-m"_s,
+                                                 u"--first-parent"_s}
+                + diffOptions(contextLines) + QStringList{u"--end-of-options"_s, hash};
+            return GitOutputParser::parseDiff(exec->run(args, path));
+        });
+}
+
+QFuture<QList<FileChange>> NativeGitService::commitFileChanges(const RepoEntry &repo,
+                                                               const QString &hash)
+{
+    Log::diff().debug("commitFileChanges: %s in %s", hash, repo.path);
+    return m_opRunner.serializedExecute<QList<FileChange>>(
+        repo.path, [exec = m_executor, path = repo.path, hash] {
+            // A merge commit prints nothing in this form: its list is empty.
+            const QString output = exec->run({u"diff-tree"_s, u"--root"_s, u"--no-commit-id"_s,
+                                              u"-r"_s, u"--name-status"_s, u"--end-of-options"_s,
+                                              hash},
+                                             path);
+            return GitOutputParser::parseNameStatus(output);
+        });
 }

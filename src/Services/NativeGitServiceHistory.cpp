@@ -83,7 +83,8 @@ QFuture<CommitEntry> NativeGitService::commitOrAmend(const QString &repoPath, co
                                                      bool amend)
 {
     // The signing setting is read before the operation joins the repository's queue, and anew
-    // for every commit.
+    // for every commit. The continuations below use the service itself, which lives as long as
+    // the application.
     return isCommitSigningEnabled(repoPath)
         .then([this, exec = m_executor, repoPath, message, amend](bool sign) {
             return m_opRunner.serializedExecute<CommitEntry>(

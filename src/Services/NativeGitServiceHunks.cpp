@@ -1,27 +1,132 @@
 #include "Services/NativeGitService.h"
 
-#include "Models/NotImplementedError.h"
+#include "Models/FileSystemError.h"
+#include "Models/GitServiceError.h"
+#include "Services/Log.h"
+#include "Services/SingleHunkPatch.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
-// Hunk staging and discarding.
+// Hunk staging and discarding. A hunk operation never trusts the lines the user saw: it takes a
+// fresh diff of the path, finds the hunk by its four header numbers, and lets `git apply` apply a
+// patch of that hunk alone, all inside one queued block so nothing runs in between.
 
-QFuture<void> NativeGitService::stageHunk(const RepoEntry &, const QString &, const DiffHunk &)
+namespace {
+
+enum class HunkAction { stage, unstage, discard };
+
+// The temporary folder is shared with other users: the patch file is created anew, private to
+// us, and never follows a name someone else put there first.
+void writePrivateFile(const QString &path, const QByteArray &bytes)
 {
-    return notImplementedFuture<void>(u"stageHunk"_s);
+    const QByteArray nativePath = QFile::encodeName(path);
+    const int fd = ::open(nativePath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw FileSystemError(qt_error_string(errno));
+
+    qsizetype written = 0;
+    int error = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        written += n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(nativePath.constData());
+        throw FileSystemError(qt_error_string(error));
+    }
 }
 
-QFuture<void> NativeGitService::unstageHunk(const RepoEntry &, const QString &, const DiffHunk &)
+// Removes the patch file when the operation ends, whichever way; a failed removal is ignored.
+struct RemoveFileOnExit
 {
-    return notImplementedFuture<void>(u"unstageHunk"_s);
+    QString path;
+    ~RemoveFileOnExit() { QFile::remove(path); }
+};
+
+void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QString &path,
+                  const DiffHunk &hunk, HunkAction action)
+{
+    // The machine format whatever the user's configuration: a coloured diff has no hunk to find,
+    // and one without "a/" and "b/" would make `git apply` strip a real directory instead.
+    QStringList diffArgs{u"diff"_s};
+    if (action == HunkAction::unstage)
+        diffArgs << u"--cached"_s;
+    diffArgs << u"--no-color"_s << u"--no-ext-diff"_s << u"--src-prefix=a/"_s << u"--dst-prefix=b/"_s
+             << u"--"_s << path;
+    // Bytes, never decoded: the patch must give git back exactly what it printed.
+    const QByteArray patch = singleHunkPatch(executor.runRaw(diffArgs, repo.path), hunk);
+    if (patch.isEmpty()) {
+        throw GitServiceError::parseFailed(
+            u"apply"_s, u"target hunk not found \u2014 file may have changed since you viewed the diff"_s);
+    }
+
+    const QString patchPath = QDir::tempPath() + u"/tovik_hunk_"_s
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".patch"_s;
+    writePrivateFile(patchPath, patch);
+    const RemoveFileOnExit removal{patchPath};
+
+    QStringList applyArgs{u"apply"_s};
+    if (action != HunkAction::discard)
+        applyArgs << u"--cached"_s;
+    if (action != HunkAction::stage)
+        applyArgs << u"--reverse"_s;
+    applyArgs << u"--whitespace=nowarn"_s << patchPath;
+    executor.run(applyArgs, repo.path);
 }
 
-QFuture<void> NativeGitService::discardHunk(const RepoEntry &, const QString &, const DiffHunk &)
+} // namespace
+
+QFuture<void> NativeGitService::stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
 {
-    return notImplementedFuture<void>(u"discardHunk"_s);
+    Log::staging().debug("stageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
+                         hunk.newStart, hunk.newCount, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
+        applyOneHunk(*exec, repo, path, hunk, HunkAction::stage);
+    });
 }
 
-QFuture<void> NativeGitService::discardChanges(const RepoEntry &, const QString &, bool)
+QFuture<void> NativeGitService::unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
 {
-    return notImplementedFuture<void>(u"discardChanges"_s);
+    Log::staging().debug("unstageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
+                         hunk.newStart, hunk.newCount, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
+        applyOneHunk(*exec, repo, path, hunk, HunkAction::unstage);
+    });
+}
+
+QFuture<void> NativeGitService::discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+{
+    Log::staging().debug("discardHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
+                         hunk.newStart, hunk.newCount, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
+        applyOneHunk(*exec, repo, path, hunk, HunkAction::discard);
+    });
+}
+
+QFuture<void> NativeGitService::discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged)
+{
+    Log::staging().debug("discardChanges: %s includeStaged=%{bool}d in %s", path, includeStaged, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, includeStaged] {
+        QStringList args{u"restore"_s};
+        if (includeStaged)
+            args << u"--staged"_s;
+        args << u"--worktree"_s << u"--"_s << path;
+        exec->run(args, repo.path);
+    });
 }

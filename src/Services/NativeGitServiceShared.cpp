@@ -67,8 +67,8 @@ InteractiveRebaseResult NativeGitService::rebaseStopState(GitExecutorProtocol &e
 
     QList<ConflictEntry> files = conflictedPathsOrNone(executor, repo);
     if (!files.isEmpty())
-        return InteractiveRebaseResult::conflict{hash, currentStep, totalSteps, std::move(files)};
-    return InteractiveRebaseResult::editStop{hash, currentStep, totalSteps};
+        return InteractiveRebaseResult::conflict(hash, currentStep, totalSteps, files);
+    return InteractiveRebaseResult::editStop(hash, currentStep, totalSteps);
 }
 
 QString NativeGitService::gitDirectoryPath(const RepoEntry &repo)

@@ -25,57 +25,56 @@ QList<ConflictEntry> twoFiles() { return QList<ConflictEntry>(2); }
 INSTANTIATE_TEST_SUITE_P(
     Rows, ResultDescription,
     testing::Values(
-        DescriptionCase{u"mergeUpToDate"_s, [] { return MergeResult(MergeResult::alreadyUpToDate{}).description(); },
+        DescriptionCase{u"mergeUpToDate"_s, [] { return MergeResult::alreadyUpToDate().description(); },
                         u"alreadyUpToDate"_s},
         DescriptionCase{u"mergeFastForward"_s,
-                        [] { return MergeResult(MergeResult::fastForward{u"f00d"_s}).description(); },
+                        [] { return MergeResult::fastForward(u"f00d"_s).description(); },
                         u"fastForward(newHead: \"f00d\")"_s},
-        DescriptionCase{u"mergeMerged"_s, [] { return MergeResult(MergeResult::merged{u"abc"_s}).description(); },
+        DescriptionCase{u"mergeMerged"_s, [] { return MergeResult::merged(u"abc"_s).description(); },
                         u"merged(commitHash: \"abc\")"_s},
         DescriptionCase{u"mergeConflict"_s,
-                        [] { return MergeResult(MergeResult::conflict{twoFiles()}).description(); },
+                        [] { return MergeResult::conflict(twoFiles()).description(); },
                         u"conflict(files: 2)"_s},
-        DescriptionCase{u"rebaseSuccess"_s, [] { return RebaseResult(RebaseResult::success{}).description(); },
+        DescriptionCase{u"rebaseSuccess"_s, [] { return RebaseResult::success().description(); },
                         u"success"_s},
         DescriptionCase{u"rebaseUpToDate"_s,
-                        [] { return RebaseResult(RebaseResult::alreadyUpToDate{}).description(); },
+                        [] { return RebaseResult::alreadyUpToDate().description(); },
                         u"alreadyUpToDate"_s},
         DescriptionCase{u"rebaseConflict"_s,
-                        [] { return RebaseResult(RebaseResult::conflict{{}, 0, 0, twoFiles()}).description(); },
+                        [] { return RebaseResult::conflict({}, 0, 0, twoFiles()).description(); },
                         u"conflict(stoppedAtHash: \"\", currentStep: 0, totalSteps: 0, files: 2)"_s},
         DescriptionCase{u"interactiveSuccess"_s,
-                        [] { return InteractiveRebaseResult(InteractiveRebaseResult::success{}).description(); },
+                        [] { return InteractiveRebaseResult::success().description(); },
                         u"success"_s},
         DescriptionCase{u"interactiveConflict"_s,
                         [] {
-                            return InteractiveRebaseResult(
-                                       InteractiveRebaseResult::conflict{u"c0ffee"_s, 3, 7, QList<ConflictEntry>(1)})
+                            return InteractiveRebaseResult::conflict(u"c0ffee"_s, 3, 7, QList<ConflictEntry>(1))
                                 .description();
                         },
                         u"conflict(stoppedAtHash: \"c0ffee\", currentStep: 3, totalSteps: 7, files: 1)"_s},
         DescriptionCase{u"interactiveEditStop"_s,
                         [] {
-                            return InteractiveRebaseResult(InteractiveRebaseResult::editStop{u"beef"_s, 2, 5})
+                            return InteractiveRebaseResult::editStop(u"beef"_s, 2, 5)
                                 .description();
                         },
                         u"editStop(hash: \"beef\", currentStep: 2, totalSteps: 5)"_s},
         DescriptionCase{u"operationSuccessWithoutHash"_s,
-                        [] { return OperationResult(OperationResult::success{}).description(); },
+                        [] { return OperationResult::success().description(); },
                         u"success(commitHash: nil)"_s},
         DescriptionCase{u"operationSuccessWithHash"_s,
-                        [] { return OperationResult(OperationResult::success{u"abc"_s}).description(); },
+                        [] { return OperationResult::success(u"abc"_s).description(); },
                         u"success(commitHash: \"abc\")"_s},
         DescriptionCase{u"operationConflict"_s,
-                        [] { return OperationResult(OperationResult::conflict{twoFiles()}).description(); },
+                        [] { return OperationResult::conflict(twoFiles()).description(); },
                         u"conflict(files: 2)"_s}),
     [](const testing::TestParamInfo<DescriptionCase> &info) { return info.param.name.toStdString(); });
 
 TEST(OperationResults, CasesAreTellableApartByType)
 {
-    const MergeResult result = MergeResult::fastForward{u"abc"_s};
-    ASSERT_TRUE(std::holds_alternative<MergeResult::fastForward>(result));
-    EXPECT_EQ(std::get<MergeResult::fastForward>(result).newHead, u"abc"_s);
-    EXPECT_FALSE(std::holds_alternative<MergeResult::merged>(result));
+    const MergeResult result = MergeResult::fastForward(u"abc"_s);
+    ASSERT_TRUE(std::holds_alternative<MergeResult::FastForward>(result));
+    EXPECT_EQ(std::get<MergeResult::FastForward>(result).newHead, u"abc"_s);
+    EXPECT_FALSE(std::holds_alternative<MergeResult::Merged>(result));
 }
 
 } // namespace

@@ -173,8 +173,8 @@ TEST_F(RebaseStopState, ReadsTrimmedStepsAndHashAsEditStopWithoutUnmergedPaths)
     executor.answer(statusArgs, changedRecord);
 
     const InteractiveRebaseResult result = read();
-    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::editStop>(result)) << result.description().toStdString();
-    const auto &stop = std::get<InteractiveRebaseResult::editStop>(result);
+    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::EditStop>(result)) << result.description().toStdString();
+    const auto &stop = std::get<InteractiveRebaseResult::EditStop>(result);
     EXPECT_EQ(stop.hash, u"c0ffee"_s);
     EXPECT_EQ(stop.currentStep, 3);
     EXPECT_EQ(stop.totalSteps, 7);
@@ -189,8 +189,8 @@ TEST_F(RebaseStopState, UnmergedPathsGiveConflict)
     executor.answer(statusArgs, unmergedRecord);
 
     const InteractiveRebaseResult result = read();
-    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::conflict>(result)) << result.description().toStdString();
-    const auto &conflict = std::get<InteractiveRebaseResult::conflict>(result);
+    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::Conflict>(result)) << result.description().toStdString();
+    const auto &conflict = std::get<InteractiveRebaseResult::Conflict>(result);
     EXPECT_EQ(conflict.stoppedAtHash, u"beef"_s);
     EXPECT_EQ(conflict.currentStep, 2);
     EXPECT_EQ(conflict.totalSteps, 4);

@@ -1,0 +1,226 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/StatusPrinters.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/TempRepo.h"
+
+#include <QtCore/QFile>
+
+#include <array>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One line per file: status, paths, binary flag, line counts and number of hunks.
+QStringList summary(const DiffResult &result)
+{
+    QStringList out;
+    for (const FileDiff &file : result.files) {
+        out << u"%1 %2 -> %3%4 +%5 -%6 hunks %7"_s.arg(
+            rawValue(file.status), file.oldPath, file.newPath,
+            file.isBinary ? u" binary"_s : QString(), QString::number(file.additions),
+            QString::number(file.deletions), QString::number(file.hunks.size()));
+    }
+    return out;
+}
+
+FileChange change(const QString &path, TrackedStatus index)
+{
+    FileChange c;
+    c.id = path;
+    c.path = path;
+    c.status = FileStatusKind::tracked(index, TrackedStatus::unmodified);
+    return c;
+}
+
+class GitFixture
+{
+public:
+    TempRepo repo;
+    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+
+    RepoEntry entry() const
+    {
+        RepoEntry e;
+        e.path = repo.path();
+        return e;
+    }
+};
+
+// A modified file whose name holds a space, a non-ASCII rename, a binary file with a non-ASCII
+// name and a mode change; the first unstaged, the other three staged.
+class DiffFixture : public GitFixture, public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) {
+            // Each of these alone makes git print something the parser cannot read.
+            repo.git({u"config"_s, u"diff.external"_s, u"false"_s});
+            repo.git({u"config"_s, u"color.ui"_s, u"always"_s});
+            repo.git({u"config"_s, u"diff.noprefix"_s, u"true"_s});
+        }
+        repo.write(u"my file.txt"_s, "one\ntwo\nthree\n");
+        repo.write(u"café.txt"_s, "a line long enough to be found again\n");
+        repo.write(u"run.sh"_s, "echo hi\n");
+        repo.write(u"é.png"_s, QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11));
+        base = repo.commitAll(u"base"_s);
+
+        repo.write(u"my file.txt"_s, "one\n2\nthree\n");
+        repo.git({u"mv"_s, u"café.txt"_s, u"thé.txt"_s});
+        repo.write(u"é.png"_s, QByteArray("\x89PNG\r\n\x1a\n\0\1\1", 11));
+        QFile::setPermissions(repo.filePath(u"run.sh"_s),
+                              QFile::permissions(repo.filePath(u"run.sh"_s)) | QFile::ExeOwner
+                                  | QFile::ExeGroup | QFile::ExeOther);
+        repo.git({u"add"_s, u"é.png"_s, u"run.sh"_s});
+    }
+
+    QString base;
+};
+
+TEST_P(DiffFixture, WorkingTreeAndIndexGiveCleanPaths)
+{
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::unstaged()).result()),
+              QStringList{u"M my file.txt -> my file.txt +1 -1 hunks 1"_s});
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::staged()).result()),
+              (QStringList{u"T run.sh -> run.sh +0 -0 hunks 0"_s,
+                           u"R café.txt -> thé.txt +0 -0 hunks 0"_s,
+                           u"M é.png -> é.png binary +0 -0 hunks 0"_s}));
+}
+
+TEST_P(DiffFixture, ContextLinesReachGit)
+{
+    const DiffResult result = git.diff(entry(), DiffContext::unstaged(), 0).result();
+    ASSERT_EQ(result.files.size(), 1);
+    ASSERT_EQ(result.files[0].hunks.size(), 1);
+    const DiffHunk &hunk = result.files[0].hunks[0];
+    EXPECT_EQ((std::array{hunk.oldStart, hunk.oldCount, hunk.newStart, hunk.newCount}),
+              (std::array<qint64, 4>{2, 1, 2, 1}));
+    EXPECT_EQ(hunk.lines.size(), 2);
+}
+
+TEST_P(DiffFixture, ACommitShowsEveryKindOfChange)
+{
+    const QString head = repo.commitAll(u"changes"_s);
+    const QStringList all{u"M my file.txt -> my file.txt +1 -1 hunks 1"_s,
+                          u"T run.sh -> run.sh +0 -0 hunks 0"_s,
+                          u"R café.txt -> thé.txt +0 -0 hunks 0"_s,
+                          u"M é.png -> é.png binary +0 -0 hunks 0"_s};
+    EXPECT_EQ(summary(git.commitDiff(entry(), head, std::nullopt).result()), all);
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(head)).result()), all);
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(head, 0)).result()), all);
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commitRange(base, u"HEAD"_s)).result()), all);
+
+    // The plumbing list finds no renames: the old name goes, the new one comes.
+    EXPECT_EQ(git.commitFileChanges(entry(), head).result(),
+              (QList<FileChange>{change(u"café.txt"_s, TrackedStatus::deleted),
+                                 change(u"my file.txt"_s, TrackedStatus::modified),
+                                 change(u"run.sh"_s, TrackedStatus::modified),
+                                 change(u"thé.txt"_s, TrackedStatus::added),
+                                 change(u"é.png"_s, TrackedStatus::modified)}));
+}
+
+TEST_P(DiffFixture, AStashShowsItsWorkingTreeChanges)
+{
+    repo.git({u"stash"_s});
+    const QString stash = repo.git({u"rev-parse"_s, u"stash@{0}"_s}).trimmed();
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::stash(stash), 1).result()),
+              (QStringList{u"M my file.txt -> my file.txt +1 -1 hunks 1"_s,
+                           u"T run.sh -> run.sh +0 -0 hunks 0"_s,
+                           u"R café.txt -> thé.txt +0 -0 hunks 0"_s,
+                           u"M é.png -> é.png binary +0 -0 hunks 0"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, DiffFixture, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "HostileUserConfig" : "Defaults");
+                         });
+
+class DiffHistory : public GitFixture, public testing::Test
+{
+protected:
+    // root: a.txt and b.txt; main changes a.txt, side changes b.txt; merge joins them.
+    void SetUp() override
+    {
+        repo.write(u"a.txt"_s, "a\n");
+        repo.write(u"b.txt"_s, "b\n");
+        root = repo.commitAll(u"root"_s);
+        repo.branch(u"side"_s);
+        repo.write(u"a.txt"_s, "a2\n");
+        repo.commitAll(u"main change"_s);
+        repo.checkout(u"side"_s);
+        repo.write(u"b.txt"_s, "b2\n");
+        repo.commitAll(u"side change"_s);
+        repo.checkout(u"main"_s);
+        repo.git({u"merge"_s, u"--no-ff"_s, u"-m"_s, u"merge"_s, u"side"_s});
+        merge = repo.head();
+    }
+
+    QString root;
+    QString merge;
+};
+
+TEST_F(DiffHistory, ARootCommitIsAllAdditions)
+{
+    EXPECT_EQ(summary(git.commitDiff(entry(), root, std::nullopt).result()),
+              (QStringList{u"A  -> a.txt +1 -0 hunks 1"_s, u"A  -> b.txt +1 -0 hunks 1"_s}));
+    EXPECT_EQ(git.commitFileChanges(entry(), root).result(),
+              (QList<FileChange>{change(u"a.txt"_s, TrackedStatus::added),
+                                 change(u"b.txt"_s, TrackedStatus::added)}));
+}
+
+TEST_F(DiffHistory, ARootCommitHasNoParentToDiffAgainst)
+{
+    try {
+        git.diff(entry(), DiffContext::commit(root, 0)).waitForFinished();
+        FAIL() << "a root commit was diffed against a parent";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.first(), u"diff"_s);
+        EXPECT_FALSE(error.second().isEmpty());
+    }
+}
+
+TEST_F(DiffHistory, AMergeCommitAgainstEachParent)
+{
+    // As git shows a merge, in the combined form, and in the name-status form: nothing.
+    EXPECT_TRUE(git.diff(entry(), DiffContext::commit(merge)).result().files.isEmpty());
+    EXPECT_TRUE(git.commitFileChanges(entry(), merge).result().isEmpty());
+
+    const QStringList fromFirst{u"M b.txt -> b.txt +1 -1 hunks 1"_s};
+    const QStringList fromSecond{u"M a.txt -> a.txt +1 -1 hunks 1"_s};
+    EXPECT_EQ(summary(git.commitDiff(entry(), merge, std::nullopt).result()), fromFirst);
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(merge, 0)).result()), fromFirst);
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(merge, 1)).result()), fromSecond);
+    // Past the parents: the first parent.
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(merge, 2)).result()), fromFirst);
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(merge, -1)).result()), fromFirst);
+}
+
+TEST_F(DiffHistory, AnOptionLikeRevisionIsNeverAnOption)
+{
+    try {
+        git.diff(entry(), DiffContext::commitRange(u"--output=x"_s, u"HEAD"_s)).waitForFinished();
+        FAIL() << "an option-like revision was accepted";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.first(), u"diff"_s);
+        EXPECT_TRUE(error.second().contains(u"--output=x"_s)) << error.second().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(repo.filePath(u"x"_s)));
+
+    EXPECT_THROW(git.commitDiff(entry(), u"--output=y"_s, std::nullopt).waitForFinished(),
+                 GitServiceError);
+    EXPECT_THROW(git.commitFileChanges(entry(), u"--output=z"_s).waitForFinished(),
+                 GitServiceError);
+    EXPECT_THROW(git.diff(entry(), DiffContext::commit(u"--output=w"_s, 0)).waitForFinished(),
+                 GitServiceError);
+    for (const QString &name : {u"y"_s, u"z"_s, u"w"_s})
+        EXPECT_FALSE(QFile::exists(repo.filePath(name))) << name.toStdString();
+}
+
+} // namespace
