@@ -4,6 +4,10 @@
 #include "Services/SubprocessExecutor.h"
 #include "support/TempRepo.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +22,32 @@ QByteArray numberedLines(QByteArray first, QByteArray last)
         text += "line " + QByteArray::number(i) + "\n";
     return text + last + "\n";
 }
+
+// Points the temporary folder (and git's) at a private, empty folder while it lives.
+class PrivateTemporaryFolder
+{
+public:
+    PrivateTemporaryFolder() : m_previous(qgetenv("TMPDIR")), m_hadPrevious(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+    ~PrivateTemporaryFolder()
+    {
+        if (m_hadPrevious)
+            qputenv("TMPDIR", m_previous);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
 
 class HunkStagingWithGit : public testing::Test
 {
@@ -88,6 +118,7 @@ TEST_F(HunkStagingWithGit, AStaleHunkIsNotFoundAndNothingIsApplied)
     ASSERT_EQ(hunks.size(), 1);
     repo.write(u"f.txt"_s, "other\n");
 
+    const PrivateTemporaryFolder temporary;
     try {
         git.stageHunk(repo.entry(), u"f.txt"_s, hunks[0]).waitForFinished();
         FAIL() << "a stale hunk was staged";
@@ -96,6 +127,7 @@ TEST_F(HunkStagingWithGit, AStaleHunkIsNotFoundAndNothingIsApplied)
                   u"Failed to parse git apply: target hunk not found \u2014 file may have changed since you viewed the diff"_s);
     }
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s}), u""_s);
+    EXPECT_EQ(temporary.entries(), QStringList());
 }
 
 TEST_F(HunkStagingWithGit, AHostileConfigurationAndGlobNamesStageTheRightFile)
@@ -117,4 +149,21 @@ TEST_F(HunkStagingWithGit, AHostileConfigurationAndGlobNamesStageTheRightFile)
     git.stageHunk(repo.entry(), u"[id].txt"_s, hunksOf(DiffContext::unstaged(), u"[id].txt"_s).value(0))
         .waitForFinished();
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u"[id].txt\nsrc/a.c\n"_s);
+}
+
+TEST_F(HunkStagingWithGit, DiscardChangesRestoresTheWorktreeAndOptionallyTheIndex)
+{
+    repo.write(u"f.txt"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f.txt"_s, "staged\n");
+    repo.git({u"add"_s, u"f.txt"_s});
+    repo.write(u"f.txt"_s, "worktree\n");
+
+    git.discardChanges(repo.entry(), u"f.txt"_s).waitForFinished();
+    EXPECT_EQ(repo.read(u"f.txt"_s), QByteArray("staged\n"));
+    EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u"f.txt\n"_s);
+
+    git.discardChanges(repo.entry(), u"f.txt"_s, true).waitForFinished();
+    EXPECT_EQ(repo.read(u"f.txt"_s), QByteArray("base\n"));
+    EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u""_s);
 }
