@@ -1,4 +1,4 @@
-#include "Services/LogRedaction.h"
+#include "Support/LogRedaction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 // A failure of the file system (a file that cannot be created, written or read), carrying the
 // system's own message unchanged.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 // The one error of the git layer. Its description is what the user reads when a git operation
 // fails; payloads are kept exactly as raised (never trimmed, never localised).

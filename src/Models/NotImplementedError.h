@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 #include <QtCore/QFuture>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 // An operation submitted by a caller that had already been asked to stop: nothing ran.
 class OperationCancelledError : public LocalizedError

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 // git could not be started (missing, not executable) or its pipes failed. Kept apart from
 // GitServiceError: it is not git's own failure, and callers that test for that type pass it on.

@@ -1,6 +1,6 @@
 #include "Parsing/BlameParser.h"
 
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <QtCore/QHash>
 

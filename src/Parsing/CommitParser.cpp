@@ -1,7 +1,7 @@
 #include "Parsing/CommitParser.h"
 
 #include "Parsing/GitDate.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 using namespace Qt::StringLiterals;
 

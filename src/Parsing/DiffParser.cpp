@@ -1,7 +1,7 @@
 #include "Parsing/DiffParser.h"
 
 #include "Parsing/PathUnquoting.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <QtCore/qnumeric.h>
 #include <QtCore/QTextBoundaryFinder>

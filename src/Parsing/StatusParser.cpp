@@ -1,6 +1,6 @@
 #include "Parsing/StatusParser.h"
 
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <QtCore/QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
 #include "Services/GitOpRunner.h"
 
 #include "Services/GitThreadPool.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QHash>

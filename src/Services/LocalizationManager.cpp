@@ -1,6 +1,6 @@
 #include "Services/LocalizationManager.h"
 
-#include "Services/Log.h"
+#include "Support/Log.h"
 #include "Services/Preferences.h"
 #include "Services/UsageAnalytics.h"
 

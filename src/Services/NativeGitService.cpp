@@ -2,7 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Services/GitThreadPool.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFileInfo>

@@ -1,7 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Parsing/DiffParser.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,8 +2,8 @@
 
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
-#include "Services/Log.h"
-#include "Services/SingleHunkPatch.h"
+#include "Support/Log.h"
+#include "Parsing/SingleHunkPatch.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

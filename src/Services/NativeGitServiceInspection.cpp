@@ -3,7 +3,7 @@
 #include "Parsing/BlameParser.h"
 #include "Services/FileInspector.h"
 #include "Services/GitThreadPool.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 #include "Services/Preferences.h"
 
 #include <QtConcurrent/QtConcurrentRun>

@@ -2,7 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Parsing/StatusParser.h"
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 using namespace Qt::StringLiterals;
 

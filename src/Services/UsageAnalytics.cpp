@@ -1,6 +1,6 @@
 #include "Services/UsageAnalytics.h"
 
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <atomic>
 

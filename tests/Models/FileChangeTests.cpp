@@ -1,6 +1,6 @@
 #include "Models/ConflictEntry.h"
 #include "Models/FileChange.h"
-#include "Models/StatusPrinters.h"
+#include "support/StatusPrinters.h"
 
 #include <QtCore/QSet>
 

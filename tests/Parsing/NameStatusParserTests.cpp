@@ -1,6 +1,6 @@
 #include "Parsing/DiffParser.h"
 
-#include "Models/StatusPrinters.h"
+#include "support/StatusPrinters.h"
 
 #include <gtest/gtest.h>
 

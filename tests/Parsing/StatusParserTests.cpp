@@ -1,6 +1,6 @@
 #include "Parsing/StatusParser.h"
 
-#include "Models/StatusPrinters.h"
+#include "support/StatusPrinters.h"
 #include "support/RecordingLogSink.h"
 
 #include <QtCore/QSet>

@@ -1,7 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
-#include "Models/StatusPrinters.h"
+#include "support/StatusPrinters.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/TempRepo.h"
 

@@ -1,5 +1,5 @@
 #include "Models/GitServiceError.h"
-#include "Services/LogRedaction.h"
+#include "Support/LogRedaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include "support/RecordingLogSink.h"
 

@@ -1,7 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
-#include "Models/StatusPrinters.h"
+#include "support/StatusPrinters.h"
 #include "support/FakeGitExecutor.h"
 #include "support/RecordingLogSink.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Log.h"
+#include "Support/Log.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

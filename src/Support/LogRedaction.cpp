@@ -1,6 +1,6 @@
-#include "Services/LogRedaction.h"
+#include "Support/LogRedaction.h"
 
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTextBoundaryFinder>

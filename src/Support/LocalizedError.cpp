@@ -1,4 +1,4 @@
-#include "Models/LocalizedError.h"
+#include "Support/LocalizedError.h"
 
 const char *LocalizedError::what() const noexcept
 {

@@ -1,4 +1,4 @@
-#include "Services/SingleHunkPatch.h"
+#include "Parsing/SingleHunkPatch.h"
 
 #include <gtest/gtest.h>
 
