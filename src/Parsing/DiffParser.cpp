@@ -3,6 +3,7 @@
 #include "Parsing/PathUnquoting.h"
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
+#include "Support/TextScanning.h"
 
 using namespace Qt::StringLiterals;
 
@@ -272,7 +273,7 @@ DiffResult parseDiff(const QString &output)
 {
     // Counting letters walks the whole text, so it is done only when the line is written.
     if (Log::parser().isEnabled(Log::Level::debug))
-        Log::parser().debug("parseDiff: %ld chars", TokenReaders::graphemeCount(output));
+        Log::parser().debug("parseDiff: %ld chars", graphemeCount(output));
 
     Parser parser;
     const QStringView text(output);

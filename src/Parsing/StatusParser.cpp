@@ -2,6 +2,7 @@
 
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
+#include "Support/TextScanning.h"
 
 #include <array>
 #include <span>
@@ -15,7 +16,7 @@ void logCharacterCount(const char *formatText, QStringView text)
 {
     const Log::Logger &log = Log::parser();
     if (log.isEnabled(Log::Level::debug))
-        log.debug(formatText, TokenReaders::graphemeCount(text));
+        log.debug(formatText, graphemeCount(text));
 }
 
 // The first `count` space-separated parts of a record and everything after the count-th space
@@ -149,7 +150,7 @@ StatusResult parseStatusResult(const QString &output)
 
 FileStatusKind parseStatusCode(QStringView code)
 {
-    const QList<QStringView> symbols = TokenReaders::graphemes(code, 3);
+    const QList<QStringView> symbols = graphemes(code, 3);
     if (symbols.size() != 2)
         return FileStatusKind::tracked(TrackedStatus::unmodified, TrackedStatus::unmodified);
     return FileStatusKind::tracked(

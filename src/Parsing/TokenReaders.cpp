@@ -1,7 +1,5 @@
 #include "Parsing/TokenReaders.h"
 
-#include <QtCore/QTextBoundaryFinder>
-
 #include <limits>
 
 namespace TokenReaders {
@@ -128,14 +126,6 @@ HunkHeader<View> readHunkHeader(View line)
     return header;
 }
 
-bool isAscii(QStringView text)
-{
-    for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 std::optional<qint64> decimal(QStringView text) { return readDecimal(text); }
@@ -150,47 +140,6 @@ bool isLineBreak(QChar c)
 bool isBlank(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QList<QStringView> graphemes(QStringView text, qsizetype limit)
-{
-    QList<QStringView> out;
-    if (isAscii(text)) {
-        // Every ASCII character stands alone except a CR LF pair.
-        qsizetype i = 0;
-        while (i < text.size() && out.size() < limit) {
-            const qsizetype length = text.sliced(i).startsWith(u"\r\n") ? 2 : 1;
-            out.append(text.sliced(i, length));
-            i += length;
-        }
-        return out;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    while (out.size() < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0 || next <= start)
-            break;
-        out.append(text.sliced(start, next - start));
-        start = next;
-    }
-    return out;
-}
-
-qsizetype graphemeCount(QStringView text)
-{
-    if (isAscii(text)) {
-        qsizetype pairs = 0;
-        for (qsizetype i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == u'\r' && text[i + 1] == u'\n')
-                ++pairs;
-        return text.size() - pairs;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
 }
 
 HunkRange hunkRange(QStringView text) { return readHunkRange(text); }

@@ -2,14 +2,14 @@
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QChar>
-#include <QtCore/QList>
 #include <QtCore/QStringView>
 
 #include <optional>
 
 // The small tokens that several readers of git output share. Each has one reader here, so two
 // parsers can never disagree about what a number, a blank or a hunk header is. The byte forms
-// read git's output before it is decoded (patches), the text forms after.
+// read git's output before it is decoded (patches), the text forms after. User-perceived
+// characters are counted in Support/TextScanning.h, which the models use too.
 namespace TokenReaders {
 
 // A decimal integer: an optional sign, then ASCII digits only, within 64 bits. Nothing else
@@ -21,10 +21,6 @@ std::optional<qint64> decimal(QByteArrayView text);
 bool isLineBreak(QChar c);
 // Tab and the space separators (U+0020, U+00A0, U+2000...).
 bool isBlank(QChar c);
-
-// The user-perceived characters of a text, at most `limit` of them (enough to tell a count).
-QList<QStringView> graphemes(QStringView text, qsizetype limit);
-qsizetype graphemeCount(QStringView text);
 
 // One range of a hunk header after its sign ("12,3" of "-12,3"). Each number is absent when it
 // is not a decimal integer; a count that is left out is 1. A second comma ends the count.
