@@ -1,9 +1,9 @@
 #include "Parsing/RefListParser.h"
 
 #include "Parsing/GitDate.h"
+#include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
-
-#include <limits>
+#include "Support/TextScanning.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,30 +16,12 @@ constexpr qsizetype branchFieldCount = 10;
 constexpr qsizetype tagFieldCount = 9;
 constexpr qsizetype stashFieldCount = 5;
 
-// A decimal integer with an optional sign and ASCII digits only, within 64 bits; nothing else.
-std::optional<qint64> readDecimal(QStringView text)
+// Counting the characters of a large output is skipped unless the line is written.
+void logCharacterCount(const char *formatText, QStringView text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
-        negative = text[0] == u'-';
-        i = 1;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const quint64 digit = c - u'0';
-        if (value > (limit - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? qint64(0 - value) : qint64(value);
+    const Log::Logger &log = Log::parser();
+    if (log.isEnabled(Log::Level::debug))
+        log.debug(formatText, graphemeCount(text));
 }
 
 std::optional<QString> unlessEmpty(QStringView text)
@@ -82,14 +64,14 @@ qint64 stashIndex(QStringView selector)
     const qsizetype close = selector.indexOf(u'}');
     if (open < 0 || close <= open + 1)
         return 0;
-    return readDecimal(selector.sliced(open + 1, close - open - 1)).value_or(0);
+    return TokenReaders::decimal(selector.sliced(open + 1, close - open - 1)).value_or(0);
 }
 
 } // namespace
 
 QList<BranchEntry> parseBranches(const QString &output)
 {
-    Log::parser().debug("parseBranches: %ld chars", output.size());
+    logCharacterCount("parseBranches: %ld chars", output);
     if (output.isEmpty())
         return {};
 
@@ -139,16 +121,16 @@ UpstreamTrack parseUpstreamTrack(QStringView text)
         return result;
     for (const QStringView part : track.split(u", ")) {
         if (part.startsWith(u"ahead "))
-            result.ahead = readDecimal(part.sliced(6)).value_or(0);
+            result.ahead = TokenReaders::decimal(part.sliced(6)).value_or(0);
         else if (part.startsWith(u"behind "))
-            result.behind = readDecimal(part.sliced(7)).value_or(0);
+            result.behind = TokenReaders::decimal(part.sliced(7)).value_or(0);
     }
     return result;
 }
 
 QList<TagEntry> parseTags(const QString &output)
 {
-    Log::parser().debug("parseTags: %ld chars", output.size());
+    logCharacterCount("parseTags: %ld chars", output);
     if (output.isEmpty())
         return {};
 
@@ -165,7 +147,7 @@ QList<TagEntry> parseTags(const QString &output)
 
 QList<StashEntry> parseStashList(const QString &output)
 {
-    Log::parser().debug("parseStashList: %ld chars", output.size());
+    logCharacterCount("parseStashList: %ld chars", output);
     if (output.isEmpty())
         return {};
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/RefPrinters.h"
 #include "support/TempRepo.h"
@@ -43,7 +44,7 @@ bool hasRef(const TempRepo &repo, const QString &ref)
 class RefsRealGit : public testing::Test
 {
 protected:
-    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 };
 
 // A bare upstream with one commit on main, and a clone of it (origin/HEAD recorded).

@@ -4,6 +4,7 @@
 #include "Models/ProcessLaunchError.h"
 #include "Parsing/RefListParser.h"
 #include "Services/OptionLikeArguments.h"
+#include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
@@ -40,7 +41,7 @@ class Fixture
 {
 public:
     std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake};
+    NativeGitService git{fake, Preferences::shared()};
 };
 
 template <class T>
