@@ -86,6 +86,8 @@ struct LayoutCase
     std::vector<DAGNode> nodes;
     std::vector<ExpectedRow> rows;
     QHash<QString, CommitInfo> infos = {};
+
+    friend void PrintTo(const LayoutCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class CommitGraphLayoutRows : public testing::TestWithParam<LayoutCase>
