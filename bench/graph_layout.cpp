@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QList>
-#include <QtCore/QSet>
 
 #include <sys/resource.h>
 
@@ -69,7 +68,8 @@ History window(const Dag &dag, const std::vector<int> &order, int headIndex)
 }
 
 // Newest first, no parent before all of its children, and one line of history at a time: the
-// ready commits form a stack, so after a merge its second parent's branch comes next.
+// ready commits form a stack, so after a merge its second parent's branch comes next. For the
+// graphs below this is the order "git log --all --topo-order" prints.
 std::vector<int> topoOrder(const Dag &dag, const std::vector<int> &tips)
 {
     std::vector<int> children(dag.hashes.size(), 0);

@@ -104,6 +104,8 @@ TEST_P(CommitGraphLayoutRows, GiveEachRowItsLanes)
         const CommitRow &row = rows[qsizetype(r)];
         const ExpectedRow &expected = c.rows[r];
         EXPECT_EQ(row.hash, c.nodes[r].hash);
+        // The row shares the commit's text instead of copying it.
+        EXPECT_EQ(row.hash.constData(), c.nodes[r].hash.constData());
         EXPECT_EQ(row.id(), row.hash);
         EXPECT_EQ(row.activeLane, expected.activeLane);
         const GraphLane *entry = nodeEntry(row);
@@ -212,9 +214,42 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"other"_s, CommitInfo{u"not shown"_s, u"Bo"_s, u"now"_s}}}}),
     [](const testing::TestParamInfo<LayoutCase> &info) { return info.param.name; });
 
+// Every lane field of every row as one list of numbers: cheap to compare in bulk.
+std::vector<int> encode(const QList<CommitRow> &rows)
+{
+    std::vector<int> out;
+    out.reserve(size_t(rows.size()) * 24);
+    for (const CommitRow &row : rows) {
+        out.push_back(row.activeLane);
+        out.push_back(int(row.lanes.size()));
+        for (const GraphLane &lane : row.lanes) {
+            out.insert(out.end(), {lane.index, lane.colorIndex, lane.hasNode, lane.lineUp, lane.lineDown,
+                                   int(lane.mergesFrom.size())});
+            out.insert(out.end(), lane.mergesFrom.begin(), lane.mergesFrom.end());
+            out.push_back(int(lane.branchesTo.size()));
+            out.insert(out.end(), lane.branchesTo.begin(), lane.branchesTo.end());
+        }
+    }
+    return out;
+}
+
+// The first row in which two layouts differ, written out; empty when they agree.
+QString firstDifference(const QList<CommitRow> &actual, const QList<CommitRow> &expected)
+{
+    if (encode(actual) == encode(expected))
+        return {};
+    for (qsizetype r = 0; r < std::min(actual.size(), expected.size()); ++r) {
+        const QString a = QString::number(actual[r].activeLane) + u": "_s + lanesText(actual[r]);
+        const QString e = QString::number(expected[r].activeLane) + u": "_s + lanesText(expected[r]);
+        if (a != e)
+            return u"row %1 is %2, expected %3"_s.arg(r).arg(a, e);
+    }
+    return u"%1 rows, expected %2"_s.arg(actual.size()).arg(expected.size());
+}
+
 // The rules written out plainly with ordered maps and sets, one step after another: the layout
 // under test takes shortcuts for speed and must give the same rows.
-std::vector<std::pair<int, QString>> plainLayout(const std::vector<DAGNode> &nodes)
+QList<CommitRow> plainLayout(const std::vector<DAGNode> &nodes)
 {
     std::map<int, std::pair<QString, int>> table;
     std::map<QString, std::set<int>> waiting;
@@ -243,7 +278,7 @@ std::vector<std::pair<int, QString>> plainLayout(const std::vector<DAGNode> &nod
         return lane;
     };
 
-    std::vector<std::pair<int, QString>> result;
+    QList<CommitRow> result;
     for (const DAGNode &n : nodes) {
         std::vector<int> w;
         if (auto it = waiting.find(n.hash); it != waiting.end())
@@ -293,8 +328,9 @@ std::vector<std::pair<int, QString>> plainLayout(const std::vector<DAGNode> &nod
                 nodeLane.mergesFrom.append(taken);
             }
         }
-        std::map<int, GraphLane> entries;
-        entries[lane] = nodeLane;
+        CommitRow &row = result.emplace_back();
+        row.activeLane = lane;
+        row.lanes.append(nodeLane);
         for (const auto &[key, value] : table) {
             if (key == lane)
                 continue;
@@ -305,7 +341,7 @@ std::vector<std::pair<int, QString>> plainLayout(const std::vector<DAGNode> &nod
                 entry.lineUp = previous.count(key) > 0;
                 entry.lineDown = true;
             }
-            entries[key] = entry;
+            row.lanes.append(entry);
         }
         for (const auto &[key, colour] : converging) {
             if (opened.count(key))
@@ -313,12 +349,10 @@ std::vector<std::pair<int, QString>> plainLayout(const std::vector<DAGNode> &nod
             GraphLane entry;
             entry.index = key;
             entry.colorIndex = colour;
-            entries[key] = entry;
-        }
-        CommitRow row;
-        for (const auto &[key, entry] : entries)
             row.lanes.append(entry);
-        result.emplace_back(lane, lanesText(row));
+        }
+        std::sort(row.lanes.begin(), row.lanes.end(),
+                  [](const GraphLane &a, const GraphLane &b) { return a.index < b.index; });
         previous.clear();
         for (const auto &[key, value] : table)
             previous.insert(key);
@@ -361,6 +395,11 @@ QStringList drawingFaults(const std::vector<DAGNode> &nodes, const QList<CommitR
     QStringList faults;
     if (size_t(rows.size()) != nodes.size())
         return {u"%1 rows for %2 nodes"_s.arg(rows.size()).arg(nodes.size())};
+    // Per lane index: the colour of the line leaving the row above (-1: none), whether the
+    // node above merges from it, and the entry of this row that a line arrives in.
+    std::vector<int> leaving;
+    std::vector<char> merged;
+    std::vector<const GraphLane *> arriving;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const CommitRow &row = rows[r];
         const auto fault = [&faults, &row, r](const QString &text) {
@@ -368,62 +407,62 @@ QStringList drawingFaults(const std::vector<DAGNode> &nodes, const QList<CommitR
         };
         if (row.hash != nodes[size_t(r)].hash)
             fault(u"hash "_s + row.hash);
+        const GraphLane *here = nullptr;
         int nodeCount = 0;
         for (qsizetype i = 0; i < row.lanes.size(); ++i) {
             const GraphLane &lane = row.lanes[i];
             if (i > 0 && row.lanes[i - 1].index >= lane.index)
                 fault(u"lanes not sorted or not unique"_s);
-            if (lane.colorIndex < 0 || lane.colorIndex > 7)
-                fault(u"colour %1"_s.arg(lane.colorIndex));
+            if (lane.index < 0 || lane.colorIndex < 0 || lane.colorIndex > 7)
+                fault(u"lane %1 colour %2"_s.arg(lane.index).arg(lane.colorIndex));
             if (lane.hasNode) {
                 ++nodeCount;
+                here = &lane;
                 if (lane.index != row.activeLane)
                     fault(u"active lane %1"_s.arg(row.activeLane));
             } else if (!lane.mergesFrom.isEmpty() || !lane.branchesTo.isEmpty()) {
                 fault(u"edges outside the node's entry"_s);
             }
         }
-        if (nodeCount != 1) {
-            fault(u"%1 node entries"_s.arg(nodeCount));
-            continue;
-        }
-        if (r == 0)
-            continue;
+        if (nodeCount != 1 || !faults.isEmpty())
+            return faults << u"row %1 has %2 node entries"_s.arg(r).arg(nodeCount);
 
-        // Every line that leaves row r - 1 arrives in row r, and every line that arrives in row r
-        // left row r - 1.
-        const GraphLane *aboveNode = nodeEntry(rows[r - 1]);
-        const GraphLane *here = nodeEntry(row);
-        if (!aboveNode)
-            continue;
-        std::map<int, const GraphLane *> leaving;
-        for (const GraphLane &lane : rows[r - 1].lanes) {
-            if (lane.lineDown)
-                leaving[lane.index] = &lane;
-        }
-        const std::set<int> mergeTargets(aboveNode->mergesFrom.begin(), aboveNode->mergesFrom.end());
-        std::map<int, const GraphLane *> arriving;
+        // Every line that leaves the row above arrives in this row, and every line that arrives
+        // here left the row above.
+        const int width = std::max(row.lanes.back().index, r > 0 ? rows[r - 1].lanes.back().index : 0) + 1;
+        arriving.assign(size_t(width), nullptr);
         for (const GraphLane &lane : row.lanes) {
             if (lane.lineUp || here->branchesTo.contains(lane.index))
-                arriving[lane.index] = &lane;
+                arriving[size_t(lane.index)] = &lane;
         }
-        for (const auto &[index, lane] : leaving) {
-            const auto arrival = arriving.find(index);
-            if (arrival == arriving.end()) {
-                fault(u"the line down in lane %1 above goes nowhere"_s.arg(index));
-            } else if (arrival->second->lineUp && arrival->second->colorIndex != lane->colorIndex) {
+        if (r > 0) {
+            for (int index = 0; index < width; ++index) {
+                const int colour = index < int(leaving.size()) ? leaving[size_t(index)] : -1;
+                const bool mergeLine = index < int(merged.size()) && merged[size_t(index)];
+                const GraphLane *arrival = arriving[size_t(index)];
+                if ((colour >= 0 || mergeLine) && !arrival)
+                    fault(u"the line from lane %1 above goes nowhere"_s.arg(index));
+                if (arrival && colour < 0 && !mergeLine)
+                    fault(u"the line into lane %1 comes from nowhere"_s.arg(index));
                 // A lane that ends from the side may open again at once for another parent and
                 // then shows that one's colour; a line that goes straight on keeps its colour.
-                fault(u"lane %1 changes colour"_s.arg(index));
+                if (arrival && colour >= 0 && arrival->lineUp && arrival->colorIndex != colour)
+                    fault(u"lane %1 changes colour"_s.arg(index));
             }
+        } else if (here->lineUp) {
+            fault(u"a line comes into the first row"_s);
         }
-        for (int index : mergeTargets) {
-            if (!arriving.count(index))
-                fault(u"the merge line to lane %1 above goes nowhere"_s.arg(index));
+        leaving.assign(size_t(row.lanes.back().index + 1), -1);
+        merged.assign(leaving.size(), 0);
+        for (const GraphLane &lane : row.lanes) {
+            if (lane.lineDown)
+                leaving[size_t(lane.index)] = lane.colorIndex;
         }
-        for (const auto &[index, lane] : arriving) {
-            if (!leaving.count(index) && !mergeTargets.count(index))
-                fault(u"the line into lane %1 comes from nowhere"_s.arg(index));
+        for (int index : here->mergesFrom) {
+            if (index >= 0 && index < int(merged.size()))
+                merged[size_t(index)] = 1;
+            else
+                fault(u"merge from lane %1, which the row does not list"_s.arg(index));
         }
     }
     return faults;
@@ -440,19 +479,12 @@ TEST(CommitGraphLayout, RandomHistoriesGiveRowsTheDrawingCanFollow)
 
         const QList<CommitRow> rows = layoutCommitGraph(nodes, infos);
         ASSERT_EQ(drawingFaults(nodes, rows), QStringList());
-
-        std::vector<std::pair<int, QString>> lanes;
-        QStringList texts;
-        QStringList expectedTexts;
+        ASSERT_EQ(firstDifference(rows, plainLayout(nodes)), QString());
         for (qsizetype r = 0; r < rows.size(); ++r) {
-            lanes.emplace_back(rows[r].activeLane, lanesText(rows[r]));
-            texts.append(rows[r].message + u'/' + rows[r].author);
-            expectedTexts.append(r % 2 == 0 ? u"subject %1/Ann"_s.arg(r) : nodes[size_t(r)].hash + u'/');
+            const bool hasInfo = r % 2 == 0;
+            ASSERT_EQ(rows[r].message, hasInfo ? u"subject %1"_s.arg(r) : nodes[size_t(r)].hash) << "row " << r;
+            ASSERT_EQ(rows[r].author, hasInfo ? u"Ann"_s : QString()) << "row " << r;
         }
-        EXPECT_EQ(lanes, plainLayout(nodes));
-        EXPECT_EQ(texts, expectedTexts);
-        if (testing::Test::HasFailure())
-            return;
     }
 }
 
@@ -467,30 +499,25 @@ TEST(CommitGraphLayout, WideHistoriesStayConsistent)
     nodes.push_back(node(u"root"_s));
     const QList<CommitRow> rows = layoutCommitGraph(nodes, {});
     EXPECT_EQ(drawingFaults(nodes, rows), QStringList());
-    const auto plain = plainLayout(nodes);
-    for (qsizetype r = 0; r < rows.size(); ++r)
-        EXPECT_EQ(lanesText(rows[r]), plain[size_t(r)].second) << "row " << r;
+    EXPECT_EQ(firstDifference(rows, plainLayout(nodes)), QString());
+    EXPECT_EQ(rows.back().lanes.size(), 61);
 }
 
 TEST(CommitGraphLayout, ThreadsLayingOutAtOnceGetTheirOwnRows)
 {
     std::vector<std::vector<DAGNode>> histories;
-    std::vector<std::vector<std::pair<int, QString>>> expected;
+    std::vector<std::vector<int>> expected;
     for (unsigned seed = 1000; seed < 1004; ++seed) {
         histories.push_back(randomHistory(seed, 200));
-        expected.push_back(plainLayout(histories.back()));
+        expected.push_back(encode(plainLayout(histories.back())));
     }
     std::vector<int> mismatches(histories.size(), 0);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < histories.size(); ++t) {
         threads.emplace_back([&, t] {
-            for (int round = 0; round < 8; ++round) {
-                const QList<CommitRow> rows = layoutCommitGraph(histories[t], {});
-                for (qsizetype r = 0; r < rows.size(); ++r) {
-                    if (rows[r].activeLane != expected[t][size_t(r)].first
-                        || lanesText(rows[r]) != expected[t][size_t(r)].second)
-                        ++mismatches[t];
-                }
+            for (int round = 0; round < 10; ++round) {
+                if (encode(layoutCommitGraph(histories[t], {})) != expected[t])
+                    ++mismatches[t];
             }
         });
     }
