@@ -48,8 +48,15 @@ QFuture<bool> NativeGitService::readSigningFlag(const QString &repoPath, const Q
 
 QFuture<RepoEntry> NativeGitService::open(const QString &path)
 {
+    return queueOpen(m_opRunner, m_executor, path);
+}
+
+QFuture<RepoEntry> NativeGitService::queueOpen(GitOpRunner runner,
+                                               std::shared_ptr<GitExecutorProtocol> executor,
+                                               const QString &path)
+{
     Log::repo().debug("open: %s", path);
-    return m_opRunner.serializedExecute<RepoEntry>(path, [exec = m_executor, path] {
+    return runner.serializedExecute<RepoEntry>(path, [exec = std::move(executor), path] {
         return openRepository(*exec, path);
     });
 }
