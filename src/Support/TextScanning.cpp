@@ -1,0 +1,58 @@
+#include "Support/TextScanning.h"
+
+#include <QtCore/QTextBoundaryFinder>
+
+#include <limits>
+
+namespace {
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+HexScan scanHex64(QStringView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at).isSpace())
+        ++at;
+    // "0x" counts as a prefix only when a digit follows; "0xZ" reads as the number 0.
+    if (at + 2 < text.size() && text.at(at) == u'0'
+        && (text.at(at + 1) == u'x' || text.at(at + 1) == u'X')
+        && hexDigitValue(text.at(at + 2)) >= 0)
+        at += 2;
+
+    HexScan scan;
+    constexpr quint64 max = std::numeric_limits<quint64>::max();
+    for (; at < text.size(); ++at) {
+        const int digit = hexDigitValue(text.at(at));
+        if (digit < 0)
+            break;
+        scan.found = true;
+        if (scan.value > (max >> 4))
+            scan.value = max;
+        else
+            scan.value = (scan.value << 4) | quint64(digit);
+    }
+    return scan;
+}
+
+qsizetype graphemeCount(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtCore/QStringView>
+#include <QtCore/QtGlobal>
+
+// A hexadecimal number read from the start of a text.
+struct HexScan
+{
+    quint64 value = 0;
+    // False when no digit could be read; value is then 0.
+    bool found = false;
+};
+
+// Skips leading white space, accepts a "0x" or "0X" prefix and reads hexadecimal digits of either
+// case up to the first other character. A number too large for 64 bits saturates, as strtoull does.
+HexScan scanHex64(QStringView text);
+
+// The number of user-perceived characters: "e" followed by a combining accent counts once.
+qsizetype graphemeCount(QStringView text);
