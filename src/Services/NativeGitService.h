@@ -169,10 +169,12 @@ public:
 
 private:
     // --- Repository (NativeGitService.cpp)
-    // Writes open's entry line and queues it: open itself, and the continuations of clone and
-    // initialise, which hold a copy of the runner instead of the service.
+    // Writes open's entry line and queues it. Clone and initialise call it from their own block,
+    // with a copy of the runner instead of the service; their caller's promise, when given, gets
+    // the outcome too.
     static QFuture<RepoEntry> queueOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
-                                        const QString &path);
+                                        const QString &path,
+                                        std::shared_ptr<QPromise<RepoEntry>> caller = nullptr);
     // The whole open operation; runs inside its queued block.
     static RepoEntry openRepository(GitExecutorProtocol &executor, const QString &path);
     // The operation in progress, from the marker files in the git directory.
@@ -191,6 +193,13 @@ private:
     // --- Diffs (NativeGitServiceDiff.cpp)
 
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)
+
+    // --- Clone and initialise (NativeGitServiceCloneInit.cpp)
+    // Queues create (the clone or init command) under path. When it succeeds, the block queues the
+    // open of path, which then runs as the next operation on path; the caller's future gets the
+    // open's outcome, or create's error.
+    static QFuture<RepoEntry> createThenOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
+                                             const QString &path, std::function<void()> create);
 
     // --- Everything else (NativeGitServicePending.cpp)
 

@@ -35,6 +35,30 @@ void createMissingDirectory(const QString &path)
 
 } // namespace
 
+QFuture<RepoEntry> NativeGitService::createThenOpen(GitOpRunner runner,
+                                                    std::shared_ptr<GitExecutorProtocol> executor,
+                                                    const QString &path, std::function<void()> create)
+{
+    // The caller's future is settled from inside the blocks rather than by a continuation on the
+    // runner's future: attaching one to a future that is finishing on another thread can run it
+    // twice with Qt 6.4.
+    auto caller = std::make_shared<QPromise<RepoEntry>>();
+    caller->start();
+    QFuture<RepoEntry> result = caller->future();
+    runner.serializedExecute<void>(path, [runner, executor, path, create, caller] {
+        try {
+            create();
+        } catch (...) {
+            caller->setException(std::current_exception());
+            caller->finish();
+            throw;
+        }
+        // Queued now, it runs once this block has ended, as the path's next operation.
+        queueOpen(runner, executor, path, caller);
+    });
+    return result;
+}
+
 QFuture<RepoEntry> NativeGitService::cloneRepository(const QString &url, const QString &destination)
 {
     // A URL can carry a token (https://user:token@host/r): the line never shows its user-info.
@@ -46,33 +70,23 @@ QFuture<RepoEntry> NativeGitService::cloneRepository(const QString &url, const Q
         return QtFuture::makeExceptionalFuture<RepoEntry>(std::make_exception_ptr(error));
     }
 
-    return m_opRunner
-        .serializedExecute<void>(destination,
-                                 [exec = m_executor, url, destination] {
-                                     // Started in "/" since the destination does not exist yet.
-                                     // "--" keeps a destination that begins with "-" a path.
-                                     exec->run({u"clone"_s, u"--"_s, url, destination}, u"/"_s);
-                                 })
-        .then([runner = m_opRunner, exec = m_executor, destination] {
-            return queueOpen(runner, exec, destination);
-        })
-        .unwrap();
+    return createThenOpen(m_opRunner, m_executor, destination, [exec = m_executor, url, destination] {
+        // Started in "/" since the destination does not exist yet. "--" keeps a destination that
+        // begins with "-" a path.
+        exec->run({u"clone"_s, u"--"_s, url, destination}, u"/"_s);
+    });
 }
 
 QFuture<RepoEntry> NativeGitService::initRepository(const QString &path, const std::optional<QString> &branch)
 {
     Log::repo().debug("initRepository: %s", path);
-    return m_opRunner
-        .serializedExecute<void>(path,
-                                 [exec = m_executor, path, branch] {
-                                     createMissingDirectory(path);
-                                     QStringList args{u"init"_s};
-                                     // An empty name is passed on, for git to refuse.
-                                     if (branch)
-                                         args.append({u"-b"_s, *branch});
-                                     args.append({u"--"_s, path});
-                                     exec->run(args, path);
-                                 })
-        .then([runner = m_opRunner, exec = m_executor, path] { return queueOpen(runner, exec, path); })
-        .unwrap();
+    return createThenOpen(m_opRunner, m_executor, path, [exec = m_executor, path, branch] {
+        createMissingDirectory(path);
+        QStringList args{u"init"_s};
+        // An empty name is passed on, for git to refuse.
+        if (branch)
+            args.append({u"-b"_s, *branch});
+        args.append({u"--"_s, path});
+        exec->run(args, path);
+    });
 }

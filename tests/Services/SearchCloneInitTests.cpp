@@ -22,6 +22,8 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using GitOutputParser::commitLogFormat;
@@ -612,6 +614,37 @@ TEST(CloneRepository, ReturnsTheOpenedEntry)
     EXPECT_EQ(entry.gitDirPath, u"/tmp/r/.git"_s);
     EXPECT_EQ(entry.headHash, head);
     EXPECT_EQ(entry.currentBranch, u"main"_s);
+}
+
+// Clones from several threads at once, half of them failing: every caller gets its own outcome,
+// once, and nothing is touched after it has gone.
+TEST(CloneRepository, ManyAtOnceEachSettleWithTheirOwnOutcome)
+{
+    Fixture f;
+    const int paths = 8;
+    for (int i = 1; i < paths; i += 2)
+        f.fake->fail({u"clone"_s, u"--"_s, u"https://h/r"_s, u"/tmp/s"_s + QString::number(i)},
+                     GitServiceError::commandFailed(u"clone"_s, u"no\n"_s));
+
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 250; ++n) {
+                const int i = (t + n) % paths;
+                const QString destination = u"/tmp/s"_s + QString::number(i);
+                QFuture<RepoEntry> result = f.git.cloneRepository(u"https://h/r"_s, destination);
+                const std::optional<QString> error = failureOf(result);
+                const bool right = i % 2 ? error == u"git clone failed: no\n"_s
+                                         : !error && result.result().path == destination;
+                if (!right)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Unlike a folder without write permission, a path below a regular file cannot be created
