@@ -1,21 +1,14 @@
 #include "Services/NativeGitConfigService.h"
 
 #include "Models/GitServiceError.h"
+#include "Parsing/TokenReaders.h"
 #include "Services/GitThreadPool.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
-} // namespace
+using TokenReaders::isLineBreak;
 
 NativeGitConfigService::NativeGitConfigService(std::shared_ptr<GitExecutorProtocol> executor)
     : m_executor(std::move(executor))

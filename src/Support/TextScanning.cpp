@@ -18,6 +18,14 @@ int hexDigitValue(QChar c)
     return -1;
 }
 
+bool isAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 HexScan scanHex64(QStringView text)
@@ -46,13 +54,44 @@ HexScan scanHex64(QStringView text)
     return scan;
 }
 
+QList<QStringView> graphemes(QStringView text, qsizetype limit)
+{
+    QList<QStringView> out;
+    if (isAscii(text)) {
+        // Every ASCII character stands alone except a CR LF pair.
+        qsizetype i = 0;
+        while (i < text.size() && out.size() < limit) {
+            const qsizetype length = text.sliced(i).startsWith(u"\r\n") ? 2 : 1;
+            out.append(text.sliced(i, length));
+            i += length;
+        }
+        return out;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype start = 0;
+    while (out.size() < limit) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next <= start)
+            break;
+        out.append(text.sliced(start, next - start));
+        start = next;
+    }
+    return out;
+}
+
 qsizetype graphemeCount(QStringView text)
 {
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.toString());
+    // Large outputs are mostly ASCII, where only a CR LF pair joins two characters.
+    if (isAscii(text)) {
+        qsizetype pairs = 0;
+        for (qsizetype i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == u'\r' && text[i + 1] == u'\n')
+                ++pairs;
+        return text.size() - pairs;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
+    while (finder.toNextBoundary() > 0)
         ++count;
     return count;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QStringView>
 #include <QtCore/QtGlobal>
 
@@ -15,5 +16,9 @@ struct HexScan
 // case up to the first other character. A number too large for 64 bits saturates, as strtoull does.
 HexScan scanHex64(QStringView text);
 
-// The number of user-perceived characters: "e" followed by a combining accent counts once.
+// The number of user-perceived characters: "e" followed by a combining accent counts once, and
+// so does a CR LF pair.
 qsizetype graphemeCount(QStringView text);
+
+// The user-perceived characters of a text, at most `limit` of them (enough to tell a count).
+QList<QStringView> graphemes(QStringView text, qsizetype limit);

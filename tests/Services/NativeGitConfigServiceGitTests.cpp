@@ -1,6 +1,7 @@
 #include "Services/NativeGitConfigService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/FakeGitConfig.h"
 #include "support/QtPrinters.h"
@@ -54,7 +55,7 @@ QString gitConfigGet(const QStringList &args)
 
 std::shared_ptr<GitConfigProtocol> realConfig()
 {
-    return std::make_shared<NativeGitConfigService>(std::make_shared<SubprocessExecutor>());
+    return std::make_shared<NativeGitConfigService>(std::make_shared<SubprocessExecutor>(Preferences::shared()));
 }
 
 std::optional<QString> get(GitConfigProtocol &config, const QString &key)
