@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
@@ -48,7 +49,7 @@ GitServiceError gitFailure(QFuture<T> future)
 
 std::shared_ptr<SubprocessExecutor> realGit()
 {
-    return std::make_shared<SubprocessExecutor>();
+    return std::make_shared<SubprocessExecutor>(Preferences::shared());
 }
 
 // --- File history
@@ -67,7 +68,7 @@ TEST(FileHistoryGit, FollowsTheFileAcrossARename)
     repo.write(u"new.txt"_s, "one\ntwo\nthree\nfour\nfive\nsix\n");
     const QString last = repo.commitAll(u"edit new"_s);
 
-    NativeGitService git(realGit());
+    NativeGitService git(realGit(), Preferences::shared());
     const QList<CommitEntry> all = git.fileHistory(entryOf(repo), u"new.txt"_s, 100).result();
     EXPECT_EQ(subjectsOf(all), (QStringList{u"edit new"_s, u"rename"_s, u"edit old"_s, u"add old"_s}));
     EXPECT_EQ(all.value(0).hash, last);
@@ -79,7 +80,7 @@ TEST(FileHistoryGit, FollowsTheFileAcrossARename)
 TEST(FileHistoryGit, AnUnbornBranchIsGitsError)
 {
     TempRepo repo;
-    NativeGitService git(realGit());
+    NativeGitService git(realGit(), Preferences::shared());
     const GitServiceError error = gitFailure(git.fileHistory(entryOf(repo), u"a.txt"_s, 100));
     EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
     EXPECT_TRUE(error.errorDescription().startsWith(u"git log failed: fatal: "_s))
@@ -129,7 +130,7 @@ TEST_P(CommitSearchGit, FindsWhatTheQueryMeans)
     else
         s_repo->git({u"config"_s, u"grep.patternType"_s, patternType});
 
-    NativeGitService git(realGit());
+    NativeGitService git(realGit(), Preferences::shared());
     EXPECT_EQ(subjectsOf(git.searchCommits(entryOf(*s_repo), query, type, 500).result()), expected);
 }
 
@@ -162,7 +163,7 @@ class CloneGit : public testing::Test
 {
 protected:
     QTemporaryDir temp;
-    NativeGitService git{realGit()};
+    NativeGitService git{realGit(), Preferences::shared()};
 
     QString destination() const { return temp.filePath(u"clone"_s); }
 };
@@ -213,9 +214,9 @@ TEST_F(CloneGit, ADestinationWithFilesFailsAndKeepsThem)
     const GitServiceError error = gitFailure(git.cloneRepository(bare.path(), destination()));
 
     EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-    EXPECT_EQ(error.first(), u"clone"_s);
-    EXPECT_TRUE(error.second().contains(u"already exists and is not an empty directory"_s))
-        << error.second().toStdString();
+    EXPECT_EQ(error.command(), u"clone"_s);
+    EXPECT_TRUE(error.standardError().contains(u"already exists and is not an empty directory"_s))
+        << error.standardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(destination() + u"/keep.txt"_s));
     EXPECT_TRUE(sink.lines(u"repo"_s).filter(u"open:"_s).isEmpty());
 }
@@ -263,14 +264,14 @@ TEST_P(InitGit, MakesARepositoryOrGivesGitsError)
     }
     }
 
-    NativeGitService git(realGit());
+    NativeGitService git(realGit(), Preferences::shared());
     QFuture<RepoEntry> result = git.initRepository(path, row.branch);
 
     if (row.stderrPart) {
         const GitServiceError error = gitFailure(result);
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.first(), u"init"_s);
-        EXPECT_TRUE(error.second().contains(*row.stderrPart)) << error.second().toStdString();
+        EXPECT_EQ(error.command(), u"init"_s);
+        EXPECT_TRUE(error.standardError().contains(*row.stderrPart)) << error.standardError().toStdString();
         if (row.atPath == AtPath::plainFile) {
             EXPECT_TRUE(QFileInfo(path).isFile());
         }

@@ -4,6 +4,7 @@
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
 #include "Services/GitThreadPool.h"
+#include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/Gate.h"
 #include "support/QtPrinters.h"
@@ -83,7 +84,7 @@ public:
     Fixture() { fake->answer(openArgs[0], u".git\nfalse\n"_s); }
 
     std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake};
+    NativeGitService git{fake, Preferences::shared()};
 };
 
 // The description of the error the future ends with, or none when it succeeds.
