@@ -123,7 +123,11 @@ QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &repo, const Q
 {
     Log::ops().debug("writeResolvedFile: %s in %s", path, repo.path);
     // Written before the staging is queued, outside the repository's queue.
-    const QString filePath = repo.path.endsWith(u'/') ? repo.path + path : repo.path + u'/' + path;
+    // A plain join: even a path that begins with "/" stays inside the working tree.
+    QString filePath = repo.path;
+    if (!filePath.endsWith(u'/'))
+        filePath += u'/';
+    filePath += path;
     try {
         writeAtomically(filePath, content.toUtf8());
     } catch (const FileSystemError &error) {
