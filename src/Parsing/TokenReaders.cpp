@@ -1,5 +1,7 @@
 #include "Parsing/TokenReaders.h"
 
+#include "Support/TextScanning.h"
+
 #include <limits>
 
 namespace TokenReaders {
@@ -139,7 +141,7 @@ bool isLineBreak(QChar c)
 
 bool isBlank(QChar c)
 {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
+    return ::isBlank(c);
 }
 
 HunkRange hunkRange(QStringView text) { return readHunkRange(text); }

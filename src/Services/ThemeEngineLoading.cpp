@@ -10,10 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
 
-QByteArray readThemeFile(const QString &filePath)
+QByteArray ThemeEngine::readThemeFile(const QString &filePath)
 {
+    // Qt would read a folder as an empty file and report it as no JSON.
     if (QFileInfo(filePath).isDir())
         throw ThemeError::readFailed(u"it is a folder"_s);
     QFile file(filePath);
@@ -25,14 +25,11 @@ QByteArray readThemeFile(const QString &filePath)
     return bytes;
 }
 
-// Direct entries in the order the file system lists them, hidden ones and folders included.
-QFileInfoList entriesOf(const QString &folder)
+QFileInfoList ThemeEngine::folderEntries(const QString &folder)
 {
     return QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                       QDir::Unsorted);
 }
-
-} // namespace
 
 ThemeEngine::BuiltInSources ThemeEngine::BuiltInSources::standard()
 {
@@ -53,7 +50,7 @@ std::optional<Theme> ThemeEngine::loadTheme(const QString &filePath, bool isBuil
 QList<Theme> ThemeEngine::loadThemes(const QString &folder, bool isBuiltIn)
 {
     QList<Theme> themes;
-    for (const QFileInfo &entry : entriesOf(folder)) {
+    for (const QFileInfo &entry : folderEntries(folder)) {
         if (entry.suffix() != u"json"_s)
             continue;
         if (std::optional<Theme> theme = loadTheme(entry.filePath(), isBuiltIn))
@@ -70,7 +67,7 @@ QList<Theme> ThemeEngine::discoverBuiltInThemes(const BuiltInSources &sources)
         return themes;
 
     QList<Theme> topLevel;
-    for (const QFileInfo &entry : entriesOf(sources.resourceRoot)) {
+    for (const QFileInfo &entry : folderEntries(sources.resourceRoot)) {
         if (!entry.isFile() || entry.suffix() != u"json"_s || !entry.fileName().endsWith(u".theme.json"_s))
             continue;
         if (std::optional<Theme> theme = loadTheme(entry.filePath(), true))

@@ -79,6 +79,11 @@ QList<QStringView> graphemes(QStringView text, qsizetype limit)
     return out;
 }
 
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
 qsizetype graphemeCount(QStringView text)
 {
     // Large outputs are mostly ASCII, where only a CR LF pair joins two characters.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QChar>
 #include <QtCore/QList>
 #include <QtCore/QStringView>
 #include <QtCore/QtGlobal>
@@ -15,6 +16,9 @@ struct HexScan
 // Skips leading white space, accepts a "0x" or "0X" prefix and reads hexadecimal digits of either
 // case up to the first other character. A number too large for 64 bits saturates, as strtoull does.
 HexScan scanHex64(QStringView text);
+
+// Tab and the space separators (U+0020, U+00A0, U+2000...): white space that is no line break.
+bool isBlank(QChar c);
 
 // The number of user-perceived characters: "e" followed by a combining accent counts once, and
 // so does a CR LF pair.

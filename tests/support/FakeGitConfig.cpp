@@ -40,6 +40,29 @@ QList<FakeGitConfig::Call> FakeGitConfig::calls() const
     return m_state->calls;
 }
 
+QStringList FakeGitConfig::callTexts() const
+{
+    QStringList texts;
+    for (const Call &call : calls()) {
+        QString text;
+        switch (call.operation) {
+        case Operation::get:
+            text = QStringLiteral("get ") + call.key;
+            break;
+        case Operation::set:
+            text = QStringLiteral("set ") + call.key + u'=' + call.value;
+            break;
+        case Operation::unset:
+            text = QStringLiteral("unset ") + call.key;
+            break;
+        }
+        if (call.scope != GitConfigScope::global || call.repoPath)
+            text += QStringLiteral(" [") + gitConfigScopeFlag(call.scope).mid(2) + u' ' + call.repoPath.value_or(QString()) + u']';
+        texts.append(text);
+    }
+    return texts;
+}
+
 void FakeGitConfig::clearCalls()
 {
     std::lock_guard lock(m_state->mutex);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <exception>
 #include <functional>
@@ -58,6 +59,9 @@ public:
     void setOnCall(std::function<void(const Call &)> hook);
 
     QList<Call> calls() const;
+    // The calls as short texts for tables: "get user.name", "set user.name=Ann", "unset core.x";
+    // a scope other than global or a repository is added in brackets: "get a.b [local /r]".
+    QStringList callTexts() const;
     void clearCalls();
 
     QFuture<std::optional<QString>> get(const QString &key, GitConfigScope scope,
