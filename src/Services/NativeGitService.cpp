@@ -61,20 +61,12 @@ QFuture<RepoEntry> NativeGitService::queueOpen(GitOpRunner runner,
                                                std::shared_ptr<QPromise<RepoEntry>> caller)
 {
     Log::repo().debug("open: %s", path);
-    return runner.serializedExecute<RepoEntry>(path, [exec = std::move(executor), path, caller] {
-        if (!caller)
-            return openRepository(*exec, path);
-        try {
-            RepoEntry entry = openRepository(*exec, path);
-            caller->addResult(entry);
-            caller->finish();
-            return entry;
-        } catch (...) {
-            caller->setException(std::current_exception());
-            caller->finish();
-            throw;
-        }
-    });
+    if (!caller)
+        caller = GitOpRunner::startedPromise<RepoEntry>();
+    QFuture<RepoEntry> result = caller->future();
+    runner.serializedExecuteInto<RepoEntry>(
+        path, [exec = std::move(executor), path] { return openRepository(*exec, path); }, caller);
+    return result;
 }
 
 RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const QString &path)

@@ -175,7 +175,7 @@ private:
     // --- Repository (NativeGitService.cpp)
     // Writes open's entry line and queues it. Clone and initialise call it from their own block,
     // with a copy of the runner instead of the service; their caller's promise, when given, gets
-    // the outcome too.
+    // the outcome (and its future is returned).
     static QFuture<RepoEntry> queueOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
                                         const QString &path,
                                         std::shared_ptr<QPromise<RepoEntry>> caller = nullptr);
