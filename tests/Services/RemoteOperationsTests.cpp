@@ -383,12 +383,13 @@ TEST_P(RemoteNamesAfterChange, AreForgottenForThatRepositoryOnlyAfterSuccess)
     f.git.storeRemoteNames(u"/r"_s, originOnly);
     f.git.storeRemoteNames(u"/other"_s, originOnly);
 
+    // The first change fails, the second succeeds.
     f.fake->fail(GetParam().changeArgs, GitServiceError::commandFailed(u"remote"_s, u"error: exists\n"_s));
+    f.fake->answer(GetParam().changeArgs, QString());
     EXPECT_EQ(failure(GetParam().change(f.git, repoAt(u"/r"_s))).errorDescription(),
               u"git remote failed: error: exists\n"_s);
     EXPECT_EQ(f.git.cachedRemoteNames(u"/r"_s), std::optional(originOnly));
 
-    f.fake->answer(GetParam().changeArgs, QString());
     GetParam().change(f.git, repoAt(u"/r"_s)).waitForFinished();
     EXPECT_EQ(f.git.cachedRemoteNames(u"/r"_s), std::nullopt);
     EXPECT_EQ(f.git.cachedRemoteNames(u"/other"_s), std::optional(originOnly));
@@ -496,6 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PullFailure, UnmergedPathsAreItsConflictResult)
 {
+    ShowPrivateData show;
     RecordingLogSink sink;
     Fixture f;
     f.fake->fail(pullArgs, GitServiceError::commandFailed(u"pull"_s, u"CONFLICT (content)\n"_s));
@@ -517,13 +519,15 @@ TEST(PullFailure, UnmergedPathsAreItsConflictResult)
     for (const Log::Record &record : sink.records()) {
         if (record.text.startsWith(u"op=git.execute.end"_s))
             endSeen = true;
-        if (record.text.startsWith(u"pull result"_s))
+        if (record.text.startsWith(u"pull result"_s)) {
             EXPECT_TRUE(endSeen);
+        }
     }
 }
 
 TEST(PullFailure, WithoutUnmergedPathsIsGitsError)
 {
+    ShowPrivateData show;
     RecordingLogSink sink;
     Fixture f;
     f.fake->fail(pullArgs, GitServiceError::commandFailed(u"pull"_s, u"fatal: Not possible to fast-forward\n"_s));
