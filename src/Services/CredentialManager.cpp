@@ -492,9 +492,9 @@ void CredentialManager::cancelCredential()
     clearPrompt();
     if (m_consecutiveCancels >= cancelLimit) {
         Log::auth().error("cancelCredential: 3 consecutive cancels — stopping credential listener");
-        resume(*owed, QString());
+        // The bridge goes first: the git that asked must not get its empty answer while the
+        // script is still there to ask the next question through.
         stop();
-        return;
     }
     resume(*owed, QString());
 }

@@ -117,6 +117,11 @@ struct RequestRow
     QString password;
 };
 
+void PrintTo(const RequestRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class SingleRequest : public BridgeWithGit, public testing::WithParamInterface<RequestRow> {};
 
 TEST_P(SingleRequest, ReachesTheUserAndGitGetsTheAnswers)

@@ -269,6 +269,11 @@ struct LengthRow
     int length;
 };
 
+void PrintTo(const LengthRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class SubmittedLength : public Bridge, public testing::WithParamInterface<LengthRow> {};
 
 // The length counts what a user sees as characters, and is all that is logged of the answer.
@@ -326,6 +331,11 @@ struct CancelRow
     int count;
     bool stops;
 };
+
+void PrintTo(const CancelRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class CancelSequence : public Bridge, public testing::WithParamInterface<CancelRow> {};
 
@@ -441,6 +451,11 @@ struct AnswerRow
     QByteArray bytes;
 };
 
+void PrintTo(const AnswerRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 class AnswerBytes : public Bridge, public testing::WithParamInterface<AnswerRow> {};
 
 TEST_P(AnswerBytes, GoIntoTheResponsePipeAsUtf8WithOneLineFeed)
@@ -471,6 +486,11 @@ struct DroppedRow
     std::string name;
     QByteArray prompt;
 };
+
+void PrintTo(const DroppedRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class DroppedPrompt : public Bridge, public testing::WithParamInterface<DroppedRow> {};
 
