@@ -1,16 +1,10 @@
 #include "Models/DiffContext.h"
 
+#include "Support/Overloaded.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <class... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 QString quoted(const QString &text)
 {

@@ -2,38 +2,61 @@
 
 using namespace Qt::StringLiterals;
 
-GitServiceError::GitServiceError(Kind kind, QString first, QString second)
-    : m_kind(kind), m_first(std::move(first)), m_second(std::move(second))
+GitServiceError::GitServiceError(Kind kind) : m_kind(kind) {}
+
+GitServiceError GitServiceError::invalidGitPath(const QString &path)
 {
+    GitServiceError error(Kind::invalidGitPath);
+    error.m_detail = path;
+    return error;
 }
 
-GitServiceError GitServiceError::invalidGitPath(const QString &path) { return {Kind::invalidGitPath, path}; }
-GitServiceError GitServiceError::commandFailed(const QString &command, const QString &stderrText)
+GitServiceError GitServiceError::commandFailed(const QString &command, const QString &standardError)
 {
-    return {Kind::commandFailed, command, stderrText};
+    GitServiceError error(Kind::commandFailed);
+    error.m_command = command;
+    error.m_standardError = standardError;
+    return error;
 }
+
 GitServiceError GitServiceError::parseFailed(const QString &command, const QString &detail)
 {
-    return {Kind::parseFailed, command, detail};
+    GitServiceError error(Kind::parseFailed);
+    error.m_command = command;
+    error.m_detail = detail;
+    return error;
 }
-GitServiceError GitServiceError::invalidInput(const QString &text) { return {Kind::invalidInput, text}; }
-GitServiceError GitServiceError::unknownRemote(const QString &name) { return {Kind::unknownRemote, name}; }
-GitServiceError GitServiceError::gitNotFound() { return {Kind::gitNotFound}; }
-GitServiceError GitServiceError::detachedHead() { return {Kind::detachedHead}; }
+
+GitServiceError GitServiceError::invalidInput(const QString &text)
+{
+    GitServiceError error(Kind::invalidInput);
+    error.m_detail = text;
+    return error;
+}
+
+GitServiceError GitServiceError::unknownRemote(const QString &name)
+{
+    GitServiceError error(Kind::unknownRemote);
+    error.m_detail = name;
+    return error;
+}
+
+GitServiceError GitServiceError::gitNotFound() { return GitServiceError(Kind::gitNotFound); }
+GitServiceError GitServiceError::detachedHead() { return GitServiceError(Kind::detachedHead); }
 
 QString GitServiceError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::invalidGitPath:
-        return u"Invalid git path: "_s + m_first;
+        return u"Invalid git path: "_s + m_detail;
     case Kind::commandFailed:
-        return u"git "_s + m_first + u" failed: "_s + m_second;
+        return u"git "_s + m_command + u" failed: "_s + m_standardError;
     case Kind::parseFailed:
-        return u"Failed to parse git "_s + m_first + u": "_s + m_second;
+        return u"Failed to parse git "_s + m_command + u": "_s + m_detail;
     case Kind::invalidInput:
-        return u"Invalid input: "_s + m_first;
+        return u"Invalid input: "_s + m_detail;
     case Kind::unknownRemote:
-        return u"Cannot push: remote \""_s + m_first + u"\" does not exist."_s;
+        return u"Cannot push: remote \""_s + m_detail + u"\" does not exist."_s;
     case Kind::gitNotFound:
         return u"Git not found. Install git with your package manager or configure path in Settings."_s;
     case Kind::detachedHead:

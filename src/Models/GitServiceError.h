@@ -18,7 +18,7 @@ public:
     };
 
     static GitServiceError invalidGitPath(const QString &path);
-    static GitServiceError commandFailed(const QString &command, const QString &stderrText);
+    static GitServiceError commandFailed(const QString &command, const QString &standardError);
     static GitServiceError parseFailed(const QString &command, const QString &detail);
     static GitServiceError invalidInput(const QString &text);
     static GitServiceError unknownRemote(const QString &name);
@@ -26,11 +26,13 @@ public:
     static GitServiceError detachedHead();
 
     Kind kind() const { return m_kind; }
-    // invalidGitPath: the path; commandFailed/parseFailed: the command; invalidInput: the text;
-    // unknownRemote: the name.
-    const QString &first() const { return m_first; }
-    // commandFailed: standard error; parseFailed: the detail.
-    const QString &second() const { return m_second; }
+    // commandFailed and parseFailed: the git command. Empty for the other kinds.
+    const QString &command() const { return m_command; }
+    // commandFailed: what git wrote to standard error. Empty for the other kinds.
+    const QString &standardError() const { return m_standardError; }
+    // parseFailed: what was wrong; invalidGitPath: the path; invalidInput: the text;
+    // unknownRemote: the name. Empty for the other kinds.
+    const QString &detail() const { return m_detail; }
 
     QString errorDescription() const override;
 
@@ -38,9 +40,10 @@ public:
     GitServiceError *clone() const override { return new GitServiceError(*this); }
 
 private:
-    GitServiceError(Kind kind, QString first = {}, QString second = {});
+    explicit GitServiceError(Kind kind);
 
     Kind m_kind;
-    QString m_first;
-    QString m_second;
+    QString m_command;
+    QString m_standardError;
+    QString m_detail;
 };

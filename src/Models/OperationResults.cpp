@@ -1,14 +1,10 @@
 #include "Models/OperationResults.h"
 
+#include "Support/Overloaded.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <class... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
 
 QString quoted(const QString &text) { return u'"' + text + u'"'; }
 

@@ -1,5 +1,6 @@
 #include "Parsing/BlameParser.h"
 
+#include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
 #include <QtCore/QHash>
@@ -9,34 +10,6 @@
 namespace GitOutputParser {
 
 namespace {
-
-// An optional sign and one or more digits, nothing else, within 64 bits.
-std::optional<qint64> readDecimal(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
-        negative = text.front() == u'-';
-        i = 1;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const unsigned digit = c - u'0';
-        if (magnitude > (limit - digit) / 10)
-            return std::nullopt;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (!negative)
-        return qint64(magnitude);
-    return magnitude == limit ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
-}
 
 bool isLowerHexDigit(QChar c)
 {
@@ -67,8 +40,8 @@ std::optional<Header> readHeader(QStringView line)
         return std::nullopt;
     const QStringView afterOrig = rest.mid(firstSpace + 1);
     const qsizetype secondSpace = afterOrig.indexOf(u' ');
-    const auto origLine = readDecimal(rest.left(firstSpace));
-    const auto finalLine = readDecimal(secondSpace < 0 ? afterOrig : afterOrig.left(secondSpace));
+    const auto origLine = TokenReaders::decimal(rest.left(firstSpace));
+    const auto finalLine = TokenReaders::decimal(secondSpace < 0 ? afterOrig : afterOrig.left(secondSpace));
     if (!origLine || !finalLine)
         return std::nullopt;
     return Header{line.left(hashLength), *origLine, *finalLine};
@@ -102,7 +75,7 @@ bool applyKey(QStringView line, CommitMeta &meta)
     else if (line.startsWith(u"author-mail "))
         meta.authorEmail = withoutAngleBrackets(value(u"author-mail "));
     else if (line.startsWith(u"author-time "))
-        meta.authorTime = readDecimal(value(u"author-time ")).value_or(0);
+        meta.authorTime = TokenReaders::decimal(value(u"author-time ")).value_or(0);
     else if (line.startsWith(u"author-tz "))
         meta.authorTz = value(u"author-tz ").toString();
     else if (line.startsWith(u"committer "))
@@ -110,7 +83,7 @@ bool applyKey(QStringView line, CommitMeta &meta)
     else if (line.startsWith(u"committer-mail "))
         meta.committerEmail = withoutAngleBrackets(value(u"committer-mail "));
     else if (line.startsWith(u"committer-time "))
-        meta.committerTime = readDecimal(value(u"committer-time ")).value_or(0);
+        meta.committerTime = TokenReaders::decimal(value(u"committer-time ")).value_or(0);
     else if (line.startsWith(u"committer-tz "))
         meta.committerTz = value(u"committer-tz ").toString();
     else if (line.startsWith(u"summary "))

@@ -1,6 +1,7 @@
 #include "Parsing/CommitParser.h"
 
 #include "Parsing/GitDate.h"
+#include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
 using namespace Qt::StringLiterals;
@@ -12,18 +13,10 @@ namespace {
 constexpr qsizetype historyFieldCount = 14;
 constexpr qsizetype graphFieldCount = 9;
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
+using TokenReaders::isBlank;
+using TokenReaders::isLineBreak;
 
-// Tab and the space separators (U+0020, U+00A0, U+2000...).
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
+// Blanks and the line breaks up to NEL; the line and paragraph separators are kept.
 bool isBlankOrLineBreak(QChar c)
 {
     const char16_t u = c.unicode();

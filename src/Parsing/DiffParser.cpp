@@ -1,51 +1,15 @@
 #include "Parsing/DiffParser.h"
 
 #include "Parsing/PathUnquoting.h"
+#include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
-
-#include <QtCore/qnumeric.h>
-#include <QtCore/QTextBoundaryFinder>
+#include "Support/TextScanning.h"
 
 using namespace Qt::StringLiterals;
 
 namespace GitOutputParser {
 
 namespace {
-
-qint64 graphemeCount(const QString &text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qint64 count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
-
-// An optional sign and digits only, within 64 bits.
-std::optional<qint64> decimal(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
-        negative = text.front() == u'-';
-        ++i;
-    }
-    if (i >= text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const qint64 digit = c - u'0';
-        if (qMulOverflow(value, qint64(10), &value))
-            return std::nullopt;
-        // Built on the negative side so that the smallest 64-bit value fits too.
-        if (negative ? qSubOverflow(value, digit, &value) : qAddOverflow(value, digit, &value))
-            return std::nullopt;
-    }
-    return value;
-}
 
 // The index just past the closing quote of the quoted name that `text` begins with, or -1.
 qsizetype quotedLength(QStringView text)
@@ -115,7 +79,7 @@ private:
     void header(QStringView line);
     void body(QStringView line);
     void startFile(QStringView rest);
-    void startHunk(QStringView rest);
+    void startHunk(QStringView line);
     void finishHunk();
     void finishFile();
 
@@ -191,7 +155,7 @@ void Parser::header(QStringView line)
             m_file.newPath = withoutPrefix(unquotePath(rest), u"b/");
         }
     } else if (line.startsWith(u"@@ ")) {
-        startHunk(line.mid(3));
+        startHunk(line);
     }
 }
 
@@ -199,7 +163,7 @@ void Parser::body(QStringView line)
 {
     if (line.startsWith(u"@@ ")) {
         finishHunk();
-        startHunk(line.mid(3));
+        startHunk(line);
         return;
     }
     if (line.isEmpty())
@@ -261,38 +225,24 @@ void Parser::startFile(QStringView rest)
     m_file.oldPath = withoutPrefix(rest.left(at).toString(), u"a/");
 }
 
-void Parser::startHunk(QStringView rest)
+void Parser::startHunk(QStringView line)
 {
     m_hunk = {};
     m_hunk.open = true;
 
-    QStringView ranges = rest;
-    if (const qsizetype close = rest.indexOf(u" @@"); close >= 0) {
-        ranges = rest.left(close);
-        QStringView section = rest.mid(close + 3);
-        while (!section.isEmpty() && (section.front() == u' ' || section.front() == u'\t'))
-            section = section.mid(1);
-        while (!section.isEmpty() && (section.back() == u' ' || section.back() == u'\t'))
-            section.chop(1);
-        if (!section.isEmpty())
-            m_hunk.sectionHeader = section.toString();
+    const TokenReaders::HunkHeader<QStringView> header = TokenReaders::hunkHeader(line);
+    if (!header.section.isEmpty())
+        m_hunk.sectionHeader = header.section.toString();
+    // A side without a range stays at zero; an unreadable start reads as 0, a count as 1.
+    if (header.oldRange) {
+        m_hunk.oldStart = header.oldRange->start.value_or(0);
+        m_hunk.oldCount = header.oldRange->count.value_or(1);
+        m_hunk.oldCounter = m_hunk.oldStart;
     }
-
-    for (const QStringView piece : ranges.split(u' ')) {
-        if (piece.isEmpty() || (piece.front() != u'-' && piece.front() != u'+'))
-            continue;
-        const auto fields = piece.mid(1).split(u',');
-        const qint64 start = decimal(fields.value(0)).value_or(0);
-        const qint64 count = fields.size() < 2 ? 1 : decimal(fields.at(1)).value_or(1);
-        if (piece.front() == u'-') {
-            m_hunk.oldStart = start;
-            m_hunk.oldCount = count;
-            m_hunk.oldCounter = start;
-        } else {
-            m_hunk.newStart = start;
-            m_hunk.newCount = count;
-            m_hunk.newCounter = start;
-        }
+    if (header.newRange) {
+        m_hunk.newStart = header.newRange->start.value_or(0);
+        m_hunk.newCount = header.newRange->count.value_or(1);
+        m_hunk.newCounter = m_hunk.newStart;
     }
 }
 

@@ -5,8 +5,16 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 namespace GitOutputParser {
+
+// The options that make every diff, show and stash-show print the format parseDiff reads, right
+// after the subcommand words, whatever the user configured: no colour, no external diff program,
+// and the "a/" and "b/" prefixes (without them `git apply` would strip a real folder instead).
+inline const QStringList machineDiffOptions{QStringLiteral("--no-color"), QStringLiteral("--no-ext-diff"),
+                                            QStringLiteral("--src-prefix=a/"),
+                                            QStringLiteral("--dst-prefix=b/")};
 
 // Reads git's uncoloured two-way unified diff ("diff --git" sections with "a/" and "b/" prefixes),
 // as printed by diff, show and stash show. Never fails: lines that fit no rule are skipped, and

@@ -1,66 +1,15 @@
 #include "Parsing/StatusParser.h"
 
+#include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
-
-#include <QtCore/QTextBoundaryFinder>
+#include "Support/TextScanning.h"
 
 #include <array>
-#include <limits>
 #include <span>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool isAscii(QStringView text)
-{
-    for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-// The user-perceived characters of a text, at most `limit` of them (enough to tell a count).
-QList<QStringView> graphemes(QStringView text, qsizetype limit)
-{
-    QList<QStringView> out;
-    if (isAscii(text)) {
-        // Every ASCII character stands alone except a CR LF pair.
-        qsizetype i = 0;
-        while (i < text.size() && out.size() < limit) {
-            const qsizetype length = text.sliced(i).startsWith(u"\r\n") ? 2 : 1;
-            out.append(text.sliced(i, length));
-            i += length;
-        }
-        return out;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype start = 0;
-    while (out.size() < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0 || next <= start)
-            break;
-        out.append(text.sliced(start, next - start));
-        start = next;
-    }
-    return out;
-}
-
-qsizetype graphemeCount(QStringView text)
-{
-    if (isAscii(text)) {
-        qsizetype pairs = 0;
-        for (qsizetype i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == u'\r' && text[i + 1] == u'\n')
-                ++pairs;
-        return text.size() - pairs;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
-    qsizetype count = 0;
-    while (finder.toNextBoundary() > 0)
-        ++count;
-    return count;
-}
 
 // Counting the characters of a large output is skipped unless the line is written.
 void logCharacterCount(const char *formatText, QStringView text)
@@ -68,32 +17,6 @@ void logCharacterCount(const char *formatText, QStringView text)
     const Log::Logger &log = Log::parser();
     if (log.isEnabled(Log::Level::debug))
         log.debug(formatText, graphemeCount(text));
-}
-
-// A decimal integer with an optional sign and ASCII digits only; nothing else, no white space.
-std::optional<qint64> parseDecimal(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
-        negative = text[0] == u'-';
-        i = 1;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
-    quint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const quint64 digit = c - u'0';
-        if (value > (limit - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? qint64(0 - value) : qint64(value);
 }
 
 // The first `count` space-separated parts of a record and everything after the count-th space
@@ -164,7 +87,7 @@ StatusResult parseStatusResult(const QString &output)
             if (header.startsWith(u"branch.head "))
                 branch = header.sliced(12).toString();
             else if (header.startsWith(u"stash "))
-                stash = parseDecimal(header.sliced(6)).value_or(0);
+                stash = TokenReaders::decimal(header.sliced(6)).value_or(0);
             continue;
         }
         switch (field.front().unicode()) {
@@ -282,7 +205,8 @@ QList<ConflictEntry> parseConflictFiles(const QString &output)
 
 std::pair<qint64, qint64> parseTrimmedInt(const QString &first, const QString &second)
 {
-    return {parseDecimal(first.trimmed()).value_or(0), parseDecimal(second.trimmed()).value_or(0)};
+    return {TokenReaders::decimal(first.trimmed()).value_or(0),
+            TokenReaders::decimal(second.trimmed()).value_or(0)};
 }
 
 } // namespace GitOutputParser

@@ -12,8 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-NativeGitService::NativeGitService(std::shared_ptr<GitExecutorProtocol> executor)
-    : m_executor(std::move(executor))
+NativeGitService::NativeGitService(std::shared_ptr<GitExecutorProtocol> executor,
+                                   Preferences &preferences)
+    : m_executor(std::move(executor)), m_preferences(preferences)
 {
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 
+class Preferences;
+
 // Performs every repository action by running git. Each operation writes its entry line, then
 // queues one block under the repository's path; the block captures the executor, a copy of the
 // entry and the arguments, never the service, and its value or error comes back unchanged.
@@ -18,7 +20,9 @@
 class NativeGitService : public GitServiceProtocol
 {
 public:
-    explicit NativeGitService(std::shared_ptr<GitExecutorProtocol> executor);
+    // Settings are read from `preferences` (the file inspection's limits), which must outlive
+    // the service.
+    NativeGitService(std::shared_ptr<GitExecutorProtocol> executor, Preferences &preferences);
     ~NativeGitService() override;
     NativeGitService(const NativeGitService &) = delete;
     NativeGitService &operator=(const NativeGitService &) = delete;
@@ -181,6 +185,7 @@ private:
     // --- Everything else (NativeGitServicePending.cpp)
 
     std::shared_ptr<GitExecutorProtocol> m_executor;
+    Preferences &m_preferences;
     GitOpRunner m_opRunner;
     mutable std::mutex m_mutex;
     // Guarded by m_mutex.

@@ -2,6 +2,7 @@
 
 #include "Parsing/DiffParser.h"
 #include "Support/Log.h"
+#include "Support/Overloaded.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,22 +10,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <class... F>
-struct Overloaded : F...
-{
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-// Options of every diff, show and stash-show run, right after the subcommand words. Whatever the
-// user configured (colour, an external diff program, other or no prefixes), git then prints the
-// plain two-way format with "a/" and "b/" that the parser reads. The context-line count comes
-// here too: after "--end-of-options" git would read "-U3" as a revision.
+// The machine-format options, then the context-line count: after "--end-of-options" git would
+// read "-U3" as a revision.
 QStringList diffOptions(std::optional<int> contextLines)
 {
-    QStringList options{u"--no-color"_s, u"--no-ext-diff"_s, u"--src-prefix=a/"_s,
-                        u"--dst-prefix=b/"_s};
+    QStringList options = GitOutputParser::machineDiffOptions;
     if (contextLines)
         options << u"-U"_s + QString::number(*contextLines);
     return options;

@@ -2,6 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
+#include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
 using namespace Qt::StringLiterals;
@@ -10,16 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
+using TokenReaders::isBlank;
+using TokenReaders::isLineBreak;
 
 // The names that "git remote" prints, one a line; indentation and blank lines give no name.
 QSet<QString> remoteNamesFrom(const QString &output)

@@ -2,8 +2,9 @@
 
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
-#include "Support/Log.h"
+#include "Parsing/DiffParser.h"
 #include "Parsing/SingleHunkPatch.h"
+#include "Support/Log.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -67,8 +68,7 @@ void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QS
     QStringList diffArgs{u"diff"_s};
     if (action == HunkAction::unstage)
         diffArgs << u"--cached"_s;
-    diffArgs << u"--no-color"_s << u"--no-ext-diff"_s << u"--src-prefix=a/"_s << u"--dst-prefix=b/"_s
-             << u"--"_s << path;
+    diffArgs << GitOutputParser::machineDiffOptions << u"--"_s << path;
     // Bytes, never decoded: the patch must give git back exactly what it printed.
     const QByteArray patch = singleHunkPatch(executor.runRaw(diffArgs, repo.path), hunk);
     if (patch.isEmpty()) {

@@ -3,8 +3,8 @@
 #include "Parsing/BlameParser.h"
 #include "Services/FileInspector.h"
 #include "Services/GitThreadPool.h"
-#include "Support/Log.h"
 #include "Services/Preferences.h"
+#include "Support/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,7 +26,7 @@ QFuture<FileInspection> NativeGitService::inspectFile(const RepoEntry &repo, con
 {
     Log::repo().debug("inspectFile: %s in %s", path, repo.path);
     // Read now, so that a change of the settings while the probes run does not affect them.
-    const FileInspector::Limits limits = FileInspector::readLimits(Preferences::shared());
+    const FileInspector::Limits limits = FileInspector::readLimits(m_preferences);
     // Runs no git, so it takes no turn of the repository's queue: the viewer need not wait
     // behind a long fetch to learn how to open a file.
     return QtConcurrent::run(gitThreadPool(), [repoPath = repo.path, path, limits] {

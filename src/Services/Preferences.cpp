@@ -1,5 +1,7 @@
 #include "Services/Preferences.h"
 
+#include "Parsing/TokenReaders.h"
+
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
@@ -36,13 +38,23 @@ Preferences &Preferences::shared()
 void Preferences::setSharedFilePath(const QString &filePath)
 {
     std::lock_guard lock(g_sharedMutex);
-    g_shared = std::make_unique<Preferences>(filePath);
+    if (g_shared)
+        g_shared->setFilePath(filePath);
+    else
+        g_shared = std::make_unique<Preferences>(filePath);
 }
 
 QString Preferences::filePath() const
 {
     std::lock_guard lock(m_mutex);
     return m_settings->fileName();
+}
+
+void Preferences::setFilePath(const QString &filePath)
+{
+    auto settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    std::lock_guard lock(m_mutex);
+    m_settings = std::move(settings);
 }
 
 QVariant Preferences::raw(const QString &key) const
@@ -76,15 +88,8 @@ std::optional<qint64> Preferences::integer(const QString &key) const
     case QMetaType::Long:
     case QMetaType::Short:
         return v.toLongLong();
-    case QMetaType::QString: {
-        bool ok = false;
-        const QString text = v.toString();
-        const qint64 value = text.toLongLong(&ok, 10);
-        // toLongLong accepts surrounding spaces; a stored integer has none.
-        if (!ok || text.trimmed() != text)
-            return std::nullopt;
-        return value;
-    }
+    case QMetaType::QString:
+        return TokenReaders::decimal(v.toString());
     default:
         return std::nullopt;
     }

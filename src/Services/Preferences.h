@@ -20,12 +20,16 @@ public:
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;
 
-    // The process-wide store. Tests point it at a temporary file with setSharedFilePath.
+    // The process-wide store: the application's default, which it hands to whatever reads
+    // settings. setSharedFilePath repoints that one object (tests use a temporary file), so a
+    // reference taken earlier stays valid and reads the new file.
     static Preferences &shared();
     static void setSharedFilePath(const QString &filePath);
     static QString defaultFilePath();
 
     QString filePath() const;
+    // Reads and writes the file at filePath from now on; what was set before stays in the old file.
+    void setFilePath(const QString &filePath);
 
     bool contains(const QString &key) const;
     std::optional<QString> string(const QString &key) const;

@@ -105,13 +105,8 @@ bool succeeded(const ChildResult &result)
 
 } // namespace
 
-SubprocessExecutor::SubprocessExecutor()
-    : SubprocessExecutor(std::nullopt)
-{
-}
-
-SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath)
-    : SubprocessExecutor(askpassScriptPath, Preferences::shared())
+SubprocessExecutor::SubprocessExecutor(Preferences &preferences)
+    : SubprocessExecutor(std::nullopt, preferences)
 {
 }
 

@@ -36,10 +36,9 @@ public:
         qint64 standardErrorLimit = 52428800;
     };
 
-    // Reads the user's gitBinaryPath once, here; a later change reaches a live executor only
-    // through setGitPath. An empty askpass path counts as none.
-    SubprocessExecutor();
-    explicit SubprocessExecutor(const std::optional<QString> &askpassScriptPath);
+    // Reads the user's gitBinaryPath from preferences once, here; a later change reaches a live
+    // executor only through setGitPath. An empty askpass path counts as none.
+    explicit SubprocessExecutor(Preferences &preferences);
     SubprocessExecutor(const std::optional<QString> &askpassScriptPath, Preferences &preferences);
     SubprocessExecutor(const std::optional<QString> &askpassScriptPath, Preferences &preferences,
                        Options options);

@@ -13,6 +13,8 @@ struct DescriptionCase
     GitServiceError error;
     GitServiceError::Kind kind;
     QString description;
+    // The payload by name: command(), standardError(), detail().
+    QStringList payload;
 };
 
 class GitServiceErrorDescription : public testing::TestWithParam<DescriptionCase>
@@ -25,46 +27,58 @@ TEST_P(GitServiceErrorDescription, IsTheExactTextWithThePayloadUnchanged)
     EXPECT_EQ(row.error.kind(), row.kind);
     EXPECT_EQ(row.error.errorDescription(), row.description);
     EXPECT_EQ(QByteArray(row.error.what()), row.description.toUtf8());
+    EXPECT_EQ((QStringList{row.error.command(), row.error.standardError(), row.error.detail()}),
+              row.payload);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GitServiceErrorDescription,
     testing::Values(
         DescriptionCase{"invalidGitPath", GitServiceError::invalidGitPath(u"/nope"_s),
-                        GitServiceError::Kind::invalidGitPath, u"Invalid git path: /nope"_s},
+                        GitServiceError::Kind::invalidGitPath, u"Invalid git path: /nope"_s,
+                        {QString(), QString(), u"/nope"_s}},
         DescriptionCase{"commandFailedKeepsTheFinalLineEnd",
                         GitServiceError::commandFailed(u"fetch"_s, u"fatal: boom\n"_s),
-                        GitServiceError::Kind::commandFailed, u"git fetch failed: fatal: boom\n"_s},
+                        GitServiceError::Kind::commandFailed, u"git fetch failed: fatal: boom\n"_s,
+                        {u"fetch"_s, u"fatal: boom\n"_s, QString()}},
         DescriptionCase{"commandFailedWithEmptyStderrEndsInASpace",
                         GitServiceError::commandFailed(u"status"_s, QString()),
-                        GitServiceError::Kind::commandFailed, u"git status failed: "_s},
+                        GitServiceError::Kind::commandFailed, u"git status failed: "_s,
+                        {u"status"_s, QString(), QString()}},
         DescriptionCase{"commandFailedKeepsSurroundingBlanks",
                         GitServiceError::commandFailed(u"push"_s, u"  \terror: x  \n\n"_s),
                         GitServiceError::Kind::commandFailed,
-                        u"git push failed:   \terror: x  \n\n"_s},
+                        u"git push failed:   \terror: x  \n\n"_s,
+                        {u"push"_s, u"  \terror: x  \n\n"_s, QString()}},
         DescriptionCase{"parseFailed",
                         GitServiceError::parseFailed(u"commit"_s,
                                                      u"no commit returned from log -1"_s),
                         GitServiceError::Kind::parseFailed,
-                        u"Failed to parse git commit: no commit returned from log -1"_s},
+                        u"Failed to parse git commit: no commit returned from log -1"_s,
+                        {u"commit"_s, QString(), u"no commit returned from log -1"_s}},
         DescriptionCase{"invalidInput",
                         GitServiceError::invalidInput(u"URL must not be empty"_s),
                         GitServiceError::Kind::invalidInput,
-                        u"Invalid input: URL must not be empty"_s},
+                        u"Invalid input: URL must not be empty"_s,
+                        {QString(), QString(), u"URL must not be empty"_s}},
         DescriptionCase{"unknownRemote", GitServiceError::unknownRemote(u"upstream"_s),
                         GitServiceError::Kind::unknownRemote,
-                        u"Cannot push: remote \"upstream\" does not exist."_s},
+                        u"Cannot push: remote \"upstream\" does not exist."_s,
+                        {QString(), QString(), u"upstream"_s}},
         DescriptionCase{"detachedHead", GitServiceError::detachedHead(),
                         GitServiceError::Kind::detachedHead,
-                        u"Cannot push: HEAD is detached. Check out a branch first."_s},
+                        u"Cannot push: HEAD is detached. Check out a branch first."_s,
+                        {QString(), QString(), QString()}},
         DescriptionCase{"gitNotFoundNamesLinuxRemedies", GitServiceError::gitNotFound(),
                         GitServiceError::Kind::gitNotFound,
                         u"Git not found. Install git with your package manager or configure "
-                        u"path in Settings."_s},
+                        u"path in Settings."_s,
+                        {QString(), QString(), QString()}},
         DescriptionCase{"nonAsciiPayload",
                         GitServiceError::commandFailed(u"commit"_s, u"fatal: caf\u00e9 \u2713\n"_s),
                         GitServiceError::Kind::commandFailed,
-                        u"git commit failed: fatal: caf\u00e9 \u2713\n"_s}),
+                        u"git commit failed: fatal: caf\u00e9 \u2713\n"_s,
+                        {u"commit"_s, u"fatal: caf\u00e9 \u2713\n"_s, QString()}}),
     [](const testing::TestParamInfo<DescriptionCase> &info) {
         return std::string(info.param.name);
     });
@@ -80,8 +94,8 @@ TEST(GitServiceErrorInFuture, CrossesAFutureWithKindAndPayload)
         FAIL() << "no error reached the caller";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.first(), u"fetch"_s);
-        EXPECT_EQ(error.second(), u"fatal: boom\n"_s);
+        EXPECT_EQ(error.command(), u"fetch"_s);
+        EXPECT_EQ(error.standardError(), u"fatal: boom\n"_s);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "support/StatusPrinters.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/TempRepo.h"
@@ -41,7 +42,7 @@ class GitFixture
 {
 public:
     TempRepo repo;
-    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 
     RepoEntry entry() const
     {
@@ -180,8 +181,8 @@ TEST_F(DiffHistory, ARootCommitHasNoParentToDiffAgainst)
         FAIL() << "a root commit was diffed against a parent";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.first(), u"diff"_s);
-        EXPECT_FALSE(error.second().isEmpty());
+        EXPECT_EQ(error.command(), u"diff"_s);
+        EXPECT_FALSE(error.standardError().isEmpty());
     }
 }
 
@@ -208,8 +209,8 @@ TEST_F(DiffHistory, AnOptionLikeRevisionIsNeverAnOption)
         FAIL() << "an option-like revision was accepted";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.first(), u"diff"_s);
-        EXPECT_TRUE(error.second().contains(u"--output=x"_s)) << error.second().toStdString();
+        EXPECT_EQ(error.command(), u"diff"_s);
+        EXPECT_TRUE(error.standardError().contains(u"--output=x"_s)) << error.standardError().toStdString();
     }
     EXPECT_FALSE(QFile::exists(repo.filePath(u"x"_s)));
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/RecordingLogSink.h"
 
@@ -63,7 +64,7 @@ TEST_P(DiffOperationRuns, RunTheseCommandsInOneBlock)
     RecordingLogSink sink;
     auto fake = std::make_shared<FakeGitExecutor>();
     fake->answer(parentsArgs, GetParam().parents);
-    NativeGitService git(fake);
+    NativeGitService git(fake, Preferences::shared());
 
     GetParam().operation(git, repoEntry());
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DiffOperationRuns, testing::Values(
 TEST(DiffOperations, TheShortFormAsksForGitsDefaultContext)
 {
     auto fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git(fake);
+    NativeGitService git(fake, Preferences::shared());
     git.diff(repoEntry(), DiffContext::staged()).waitForFinished();
     EXPECT_EQ(fake->argumentLists(),
               (QList<QStringList>{QStringList{u"diff"_s, u"--cached"_s} + machineFormat}));
@@ -166,15 +167,15 @@ TEST(DiffOperations, AFailedParentLookupEndsTheOperationWithItsError)
     RecordingLogSink sink;
     auto fake = std::make_shared<FakeGitExecutor>();
     fake->fail(parentsArgs, GitServiceError::commandFailed(u"log"_s, u"fatal: bad revision\n"_s));
-    NativeGitService git(fake);
+    NativeGitService git(fake, Preferences::shared());
 
     try {
         git.diff(repoEntry(), DiffContext::commit(hash, 1)).waitForFinished();
         FAIL() << "the diff went on without its parent";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.first(), u"log"_s);
-        EXPECT_EQ(error.second(), u"fatal: bad revision\n"_s);
+        EXPECT_EQ(error.command(), u"log"_s);
+        EXPECT_EQ(error.standardError(), u"fatal: bad revision\n"_s);
     }
     EXPECT_EQ(fake->argumentLists(), QList<QStringList>{parentsArgs});
     // Nothing of the service's own is logged on failure.
@@ -185,7 +186,7 @@ TEST(DiffOperations, OutputIsParsedInsideTheBlock)
 {
     auto fake = std::make_shared<FakeGitExecutor>();
     fake->setDefaultOutput(u"diff --git a/x b/x\n@@ -1 +1 @@\n-a\n+b\n"_s);
-    NativeGitService git(fake);
+    NativeGitService git(fake, Preferences::shared());
 
     const DiffResult result = git.diff(repoEntry(), DiffContext::unstaged(), 1).result();
     ASSERT_EQ(result.files.size(), 1);

@@ -87,7 +87,7 @@ TEST(GitOpRunner, GitErrorReachesTheCallerUnchanged)
         FAIL() << "the block's error was lost";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.first(), u"rebase"_s);
+        EXPECT_EQ(error.command(), u"rebase"_s);
         EXPECT_EQ(error.errorDescription(), u"git rebase failed: error: could not apply 1a2b3c\n"_s);
     }
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/TempRepo.h"
 
@@ -53,7 +54,7 @@ class HunkStagingWithGit : public testing::Test
 {
 protected:
     TempRepo repo;
-    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 
     QList<DiffHunk> hunksOf(const DiffContext &context, const QString &path)
     {

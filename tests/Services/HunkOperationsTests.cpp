@@ -2,6 +2,7 @@
 
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/RecordingLogSink.h"
 
@@ -144,7 +145,7 @@ protected:
 
     PrivateTemporaryFolder temporary;
     std::shared_ptr<FakeGitExecutor> executor = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{executor};
+    NativeGitService git{executor, Preferences::shared()};
     RepoEntry repo = repoAt(u"/r"_s);
 
 private:
@@ -278,7 +279,7 @@ TEST_P(DiscardChanges, RestoresThePathInOneRun)
     ShowPrivateData showPrivate;
     RecordingLogSink sink;
     auto executor = std::make_shared<FakeGitExecutor>();
-    NativeGitService git(executor);
+    NativeGitService git(executor, Preferences::shared());
 
     git.discardChanges(repoAt(u"/r"_s), u"-x.txt"_s, GetParam().includeStaged).waitForFinished();
 
@@ -300,7 +301,7 @@ TEST(DiscardChanges, AFailedRestoreIsTheOperationsError)
     auto executor = std::make_shared<FakeGitExecutor>();
     executor->setDefaultFailure(
         GitServiceError::commandFailed(u"restore"_s, u"error: pathspec 'x' did not match\n"_s));
-    NativeGitService git(executor);
+    NativeGitService git(executor, Preferences::shared());
     try {
         git.discardChanges(repoAt(u"/r"_s), u"x"_s).waitForFinished();
         FAIL() << "no error";

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/TempRepo.h"
 
@@ -21,7 +22,7 @@ class RealGit : public testing::Test
 {
 protected:
     TempRepo repo;
-    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 };
 
 } // namespace
@@ -126,7 +127,7 @@ TEST(RealGitGraph, ClassifiesRefsAndKeepsParentsAfterChildren)
     const QString remote = upstream.commitAll(u"upstream work"_s);
     work.git({u"fetch"_s, u"-q"_s, u"origin"_s});
 
-    NativeGitService git(std::make_shared<SubprocessExecutor>());
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     const QList<GraphCommit> commits = git.commitGraph(entryOf(work), 100).result();
 
     ASSERT_EQ(commits.size(), 5);

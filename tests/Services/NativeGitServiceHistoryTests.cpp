@@ -2,6 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
+#include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
@@ -62,7 +63,7 @@ class Fixture
 {
 public:
     std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake};
+    NativeGitService git{fake, Preferences::shared()};
 };
 
 template <class T>

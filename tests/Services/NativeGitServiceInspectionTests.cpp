@@ -50,8 +50,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
 class InspectionService : public testing::Test
 {
 protected:
+    // The service's own settings, not the process-wide ones.
+    QTemporaryDir settingsDir;
+    Preferences preferences{settingsDir.path() + u"/prefs.ini"_s};
     std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake};
+    NativeGitService git{fake, preferences};
 };
 
 class BlamePath : public InspectionService, public testing::WithParamInterface<QString> {};
@@ -89,7 +92,7 @@ TEST_F(InspectionService, BlameFailsWithGitsErrorUnchanged)
         FAIL() << "blame did not fail";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.second(), u"fatal: no such path 'nope.txt' in HEAD\n"_s);
+        EXPECT_EQ(error.standardError(), u"fatal: no such path 'nope.txt' in HEAD\n"_s);
     }
 }
 
@@ -113,7 +116,7 @@ TEST(NativeGitServiceBlame, AttributesEveryLineOfARealRepository)
     const QString second = repo.head();
     repo.write(u"a.txt"_s, "one\nTWO\nthree\nfour\nfive\n");
 
-    NativeGitService git(std::make_shared<SubprocessExecutor>());
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     const QList<BlameEntry> entries = git.blame(repoAt(repo.path()), u"a.txt"_s).result();
 
     QStringList described;
@@ -186,7 +189,6 @@ TEST_F(InspectionService, InspectFileReadsTheSettingsAtTheCall)
 {
     QTemporaryDir dir;
     writeFile(dir.path() + u"/m.txt"_s, QByteArray(1'000'001, 'a'));
-    Preferences &preferences = Preferences::shared();
     preferences.setValue(u"largeFileSizeMB"_s, 0);
 
     QFuture<FileInspection> underOneMegabyte = git.inspectFile(repoAt(dir.path()), u"m.txt"_s);

@@ -1,5 +1,7 @@
 #include "Services/Preferences.h"
 
+#include "Services/LocalizationManager.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
@@ -62,4 +64,37 @@ TEST_F(PreferencesStore, RemoveMakesAValueAbsent)
     preferences.remove(u"gitBinaryPath"_s);
     EXPECT_FALSE(preferences.contains(u"gitBinaryPath"_s));
     EXPECT_EQ(preferences.string(u"gitBinaryPath"_s), std::nullopt);
+}
+
+// The shared store is one object for the life of the process: pointing it at another file must
+// not leave a reference taken earlier dangling (the localisation manager keeps one).
+class SharedPreferences : public PreferencesStore
+{
+protected:
+    ~SharedPreferences() override { Preferences::setSharedFilePath(original); }
+
+    const QString original = Preferences::shared().filePath();
+};
+
+TEST_F(SharedPreferences, RepointingKeepsTheObjectAndReadsTheNewFile)
+{
+    writeFile("[General]\nlargeFileSizeMB=42\n");
+    Preferences &before = Preferences::shared();
+
+    Preferences::setSharedFilePath(path);
+
+    EXPECT_EQ(&Preferences::shared(), &before);
+    EXPECT_EQ(before.filePath(), path);
+    EXPECT_EQ(before.integer(u"largeFileSizeMB"_s), 42);
+}
+
+TEST_F(SharedPreferences, AManagerMadeBeforeRepointingWritesToTheNewFile)
+{
+    LocalizationManager manager(Preferences::shared());
+
+    Preferences::setSharedFilePath(path);
+    manager.setLanguage(u"zh-Hans"_s);
+    Preferences::shared().sync();
+
+    EXPECT_EQ(Preferences(path).string(u"appLanguage"_s), u"zh-Hans"_s);
 }

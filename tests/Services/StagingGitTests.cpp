@@ -1,15 +1,18 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
-#include "support/StatusPrinters.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
 
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +50,7 @@ protected:
     }
 
     TempRepo repo;
-    NativeGitService git{std::make_shared<SubprocessExecutor>()};
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 };
 
 } // namespace
@@ -196,6 +199,40 @@ TEST_F(StagingWithGit, APathBeginningWithADashIsAPath)
     EXPECT_EQ(shortStatus(), u"?? -A\n?? -x\n?? other.txt\n"_s);
 }
 
+// A known limit, pinned so that changing it is a decision: git prints a file name that is not
+// UTF-8 as its bytes, the runner decodes them as UTF-8, and the name comes back with U+FFFD in
+// place of the byte. That name matches no file, so staging it fails with git's own error and
+// the index and the file stay as they were.
+TEST_F(StagingWithGit, ANameThatIsNotUtf8ComesBackReplacedAndCannotBeStaged)
+{
+    repo.write(u"a.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    const QByteArray latin1Path = QFile::encodeName(repo.path()) + "/caf\xE9.txt";
+    const int fd = ::open(latin1Path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "x\n", 2), 2);
+    ::close(fd);
+    const QByteArray indexBefore = repo.read(u".git/index"_s);
+
+    const StatusResult status = await(git.status(entry(repo)));
+    ASSERT_EQ(status.files.size(), 1);
+    EXPECT_EQ(status.files[0].path, u"caf\uFFFD.txt"_s);
+    EXPECT_EQ(status.files[0].status, FileStatusKind::untracked());
+
+    try {
+        await(git.stage(entry(repo), status.files[0].path));
+        ADD_FAILURE() << "a name that names no file was staged";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.command(), u"add"_s);
+        EXPECT_TRUE(error.standardError().contains(u"did not match any files"_s))
+            << error.standardError().toStdString();
+    }
+    EXPECT_EQ(repo.read(u".git/index"_s), indexBefore);
+    EXPECT_EQ(stagedNames(), QString());
+    EXPECT_EQ(::access(latin1Path.constData(), F_OK), 0);
+}
+
 namespace {
 
 struct FailureRow
@@ -216,7 +253,7 @@ TEST_P(StagingFailure, NamesTheCommandThatFailed)
 {
     const FailureRow &row = GetParam();
     TempRepo folder(row.inARepository ? TempRepo::Init::normal : TempRepo::Init::none);
-    NativeGitService git(std::make_shared<SubprocessExecutor>());
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     RepoEntry repo;
     repo.path = folder.path();
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
 #include "support/StatusPrinters.h"
 #include "support/FakeGitExecutor.h"
 #include "support/RecordingLogSink.h"
@@ -52,7 +53,7 @@ struct Fixture
     }
 
     std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake};
+    NativeGitService git{fake, Preferences::shared()};
 };
 
 using Operation = std::function<QFuture<void>(NativeGitService &, const RepoEntry &)>;

@@ -752,7 +752,7 @@ TEST(SubprocessExecutorWithRealGit, StatusLeavesTheIndexUntouched)
                                      QFileDevice::FileModificationTime));
     }
     const QByteArray before = repo.read(u".git/index"_s);
-    auto executor = std::make_shared<SubprocessExecutor>();
+    auto executor = std::make_shared<SubprocessExecutor>(Preferences::shared());
 
     EXPECT_EQ(executor->run({u"status"_s, u"--porcelain=v2"_s}, repo.path()), u""_s);
     EXPECT_EQ(repo.read(u".git/index"_s), before);

@@ -1,0 +1,4 @@
+#pragma once
+
+// How a key signs commits and tags.
+enum class SigningFormat { gpg, ssh };

@@ -1,0 +1,351 @@
+#include "ViewModels/GitSettingsViewModel.h"
+
+#include "Models/GitConfigScope.h"
+#include "Models/TextTrimming.h"
+#include "Services/GitBinaryProberProtocol.h"
+#include "Services/GitConfigProtocol.h"
+#include "Services/GitExecutorProtocol.h"
+#include "Services/GitThreadPool.h"
+#include "Services/Preferences.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "ViewModels/OperationFailure.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString binaryPathKey = u"gitBinaryPath"_s;
+
+// Writes one global key: the value trimmed of spaces and tabs, or the key removed when nothing
+// is left. Removing a key that is not set fails in git and is no failure here.
+QCoro::Task<std::optional<OperationFailure>> writeConfigValue(std::shared_ptr<GitConfigProtocol> config,
+                                                              QString key, QString trimmedValue)
+{
+    if (trimmedValue.isEmpty()) {
+        co_await failureOf(config->unset(key, GitConfigScope::global, std::nullopt));
+        co_return std::nullopt;
+    }
+    co_return co_await failureOf(config->set(key, trimmedValue, GitConfigScope::global, std::nullopt));
+}
+
+} // namespace
+
+GitSettingsViewModel::GitSettingsViewModel(std::shared_ptr<GitConfigProtocol> config,
+                                           std::shared_ptr<GitBinaryProberProtocol> prober,
+                                           Preferences &preferences,
+                                           std::shared_ptr<GitExecutorProtocol> executor, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_prober(std::move(prober))
+    , m_preferences(preferences)
+    , m_executor(std::move(executor))
+{
+    // The snapshot stays empty until the first load, so a stored path counts as an edit until then.
+    m_selectedBinaryPath = m_preferences.string(binaryPathKey).value_or(QString());
+    m_lastHasChanges = hasChanges();
+}
+
+GitSettingsViewModel::~GitSettingsViewModel() = default;
+
+QStringList GitSettingsViewModel::candidateBinaryPaths()
+{
+    return {u"/usr/bin/git"_s, u"/opt/homebrew/bin/git"_s, u"/usr/local/bin/git"_s};
+}
+
+QString GitSettingsViewModel::binaryPathKind(const QString &path)
+{
+    if (path == u"/usr/bin/git"_s)
+        return u"system"_s;
+    if (path == u"/opt/homebrew/bin/git"_s || path == u"/usr/local/bin/git"_s)
+        return u"homebrew"_s;
+    return u"custom"_s;
+}
+
+GitSettingsViewModel::Snapshot GitSettingsViewModel::snapshot() const
+{
+    return Snapshot{m_userName, m_userEmail, m_defaultBranch, m_sshCommand, m_globalExcludes,
+                    m_selectedBinaryPath};
+}
+
+void GitSettingsViewModel::setField(QString &field, const QString &value,
+                                    void (GitSettingsViewModel::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT(this->*changed)();
+    updateHasChanges();
+}
+
+void GitSettingsViewModel::setUserName(const QString &value)
+{
+    setField(m_userName, value, &GitSettingsViewModel::userNameChanged);
+}
+
+void GitSettingsViewModel::setUserEmail(const QString &value)
+{
+    setField(m_userEmail, value, &GitSettingsViewModel::userEmailChanged);
+}
+
+void GitSettingsViewModel::setDefaultBranch(const QString &value)
+{
+    setField(m_defaultBranch, value, &GitSettingsViewModel::defaultBranchChanged);
+}
+
+void GitSettingsViewModel::setSshCommand(const QString &value)
+{
+    setField(m_sshCommand, value, &GitSettingsViewModel::sshCommandChanged);
+}
+
+void GitSettingsViewModel::setGlobalExcludes(const QString &value)
+{
+    setField(m_globalExcludes, value, &GitSettingsViewModel::globalExcludesChanged);
+}
+
+void GitSettingsViewModel::setSelectedBinaryPath(const QString &value)
+{
+    setField(m_selectedBinaryPath, value, &GitSettingsViewModel::selectedBinaryPathChanged);
+}
+
+void GitSettingsViewModel::setErrorMessage(const std::optional<QString> &value)
+{
+    if (m_errorMessage == value)
+        return;
+    m_errorMessage = value;
+    Q_EMIT errorMessageChanged();
+}
+
+void GitSettingsViewModel::setAvailableBinaries(const QList<GitBinaryEntry> &entries)
+{
+    if (m_availableBinaries == entries)
+        return;
+    m_availableBinaries = entries;
+    Q_EMIT availableBinariesChanged();
+}
+
+void GitSettingsViewModel::setOriginal(const Snapshot &snapshot)
+{
+    m_original = snapshot;
+    updateHasChanges();
+}
+
+void GitSettingsViewModel::updateHasChanges()
+{
+    const bool changes = hasChanges();
+    if (changes == m_lastHasChanges)
+        return;
+    m_lastHasChanges = changes;
+    Q_EMIT hasChangesChanged();
+}
+
+void GitSettingsViewModel::markSaved()
+{
+    setOriginal(snapshot());
+}
+
+void GitSettingsViewModel::revert()
+{
+    const Snapshot saved = m_original;
+    setUserName(saved.userName);
+    setUserEmail(saved.userEmail);
+    setDefaultBranch(saved.defaultBranch);
+    setSshCommand(saved.sshCommand);
+    setGlobalExcludes(saved.globalExcludes);
+    setSelectedBinaryPath(saved.selectedBinaryPath);
+    setErrorMessage(std::nullopt);
+}
+
+QCoro::Task<> GitSettingsViewModel::load()
+{
+    QPointer self(this);
+    Log::app().info("op=settings.gitConfig.load");
+
+    struct Read
+    {
+        const char *key;
+        void (GitSettingsViewModel::*set)(const QString &);
+    };
+    static constexpr Read reads[] = {
+        {"user.name", &GitSettingsViewModel::setUserName},
+        {"user.email", &GitSettingsViewModel::setUserEmail},
+        {"init.defaultBranch", &GitSettingsViewModel::setDefaultBranch},
+        {"core.sshCommand", &GitSettingsViewModel::setSshCommand},
+        {"core.excludesfile", &GitSettingsViewModel::setGlobalExcludes},
+    };
+    const std::shared_ptr<GitConfigProtocol> config = m_config;
+    for (const Read &read : reads) {
+        std::optional<OperationFailure> failure;
+        try {
+            const std::optional<QString> value =
+                co_await config->get(QString::fromLatin1(read.key), GitConfigScope::global, std::nullopt);
+            if (!self)
+                co_return;
+            (this->*read.set)(value.value_or(QString()));
+        } catch (const std::exception &error) {
+            failure = OperationFailure::from(error);
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            // The keys read so far keep their new values, the rest their old ones.
+            Log::git().error("op=settings.gitConfig.load reason=%{public}s", failure->logSafeDescription);
+            setErrorMessage(failure->description);
+            break;
+        }
+    }
+
+    co_await loadBinaries();
+    if (!self)
+        co_return;
+    markSaved();
+}
+
+QCoro::Task<> GitSettingsViewModel::apply()
+{
+    QPointer self(this);
+    setErrorMessage(std::nullopt);
+    const std::shared_ptr<GitConfigProtocol> config = m_config;
+
+    const auto fail = [this](const OperationFailure &failure) {
+        Log::git().error("op=settings.gitConfig.apply reason=%{public}s", failure.logSafeDescription);
+        sendUsageSignal(u"settings.gitConfig"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"apply"_s}});
+        setErrorMessage(failure.description);
+    };
+
+    struct Write
+    {
+        const char *key;
+        QString GitSettingsViewModel::*field;
+        const char *logLine;
+        const char *signal;
+    };
+    static constexpr Write writes[] = {
+        {"user.name", &GitSettingsViewModel::m_userName, "op=settings.gitConfig.userName.set",
+         "settings.gitConfig.userName.set"},
+        {"user.email", &GitSettingsViewModel::m_userEmail, "op=settings.gitConfig.userEmail.set",
+         "settings.gitConfig.userEmail.set"},
+        {"init.defaultBranch", &GitSettingsViewModel::m_defaultBranch,
+         "op=settings.gitConfig.defaultBranch.set empty=%{bool}d", "settings.gitConfig.defaultBranch.set"},
+        {"core.sshCommand", &GitSettingsViewModel::m_sshCommand, "op=settings.gitConfig.sshCommand.set",
+         "settings.gitConfig.sshCommand.set"},
+        {"core.excludesfile", &GitSettingsViewModel::m_globalExcludes,
+         "op=settings.gitConfig.globalExcludes.set", "settings.gitConfig.globalExcludes.set"},
+    };
+    // Every key is written again on every apply, edited or not; each value is read when its
+    // turn comes, so edits made meanwhile are taken.
+    for (const Write &write : writes) {
+        const QString value = trimSpacesAndTabs(this->*write.field);
+        const bool isBranch = write.field == &GitSettingsViewModel::m_defaultBranch;
+        if (isBranch && !value.isEmpty() && value.contains(u' ')) {
+            // Refused, but the other settings still go through.
+            setErrorMessage(u"Branch name must not contain spaces."_s);
+            continue;
+        }
+        const std::optional<OperationFailure> failure =
+            co_await writeConfigValue(config, QString::fromLatin1(write.key), value);
+        if (!self)
+            co_return;
+        if (failure) {
+            fail(*failure);
+            co_return;
+        }
+        if (isBranch) {
+            Log::git().info(write.logLine, value.isEmpty());
+            sendUsageSignal(QString::fromLatin1(write.signal),
+                            {{u"empty"_s, value.isEmpty() ? u"true"_s : u"false"_s}});
+        } else {
+            Log::git().info(write.logLine);
+            sendUsageSignal(QString::fromLatin1(write.signal));
+        }
+    }
+
+    // Only "" (find git by itself) or an absolute path is stored: the runner takes the stored
+    // text unprobed at the next start, so anything else would make every git command fail.
+    const QString path = m_selectedBinaryPath;
+    const std::shared_ptr<GitExecutorProtocol> executor = m_executor;
+    if (path.isEmpty() || path.startsWith(u'/')) {
+        m_preferences.setValue(binaryPathKey, path);
+        if (executor) {
+            const std::optional<QString> choice = path.isEmpty() ? std::nullopt : std::optional(path);
+            // A path that does not run leaves the runner as it was; the stored choice still
+            // takes effect at the next start. The future is named: g++ 12 destroys a lambda
+            // written inside a co_await expression twice, and with it the executor it holds.
+            QFuture<void> switching =
+                QtConcurrent::run(gitThreadPool(), [executor, choice] { executor->setGitPath(choice); });
+            co_await failureOf(switching);
+            if (!self)
+                co_return;
+        }
+    }
+
+    const QString kind = binaryPathKind(m_selectedBinaryPath);
+    Log::git().info("op=settings.gitBinary.changed path.kind=%s", kind);
+    sendUsageSignal(u"settings.gitBinary.changed"_s, {{u"path.kind"_s, kind}});
+    markSaved();
+}
+
+QCoro::Task<> GitSettingsViewModel::loadBinaries()
+{
+    QPointer self(this);
+    const std::shared_ptr<GitBinaryProberProtocol> prober = m_prober;
+
+    // One after another: each probe starts a child process.
+    QList<GitBinaryEntry> entries;
+    QSet<QString> probed;
+    for (const QString &path : candidateBinaryPaths()) {
+        if (probed.contains(path))
+            continue;
+        probed.insert(path);
+        const std::optional<QString> version = co_await prober->probe(path);
+        if (!self)
+            co_return;
+        if (version)
+            entries.append(GitBinaryEntry::make(path, *version, /*isCustom=*/false));
+    }
+    // Entries picked by hand before are dropped.
+    setAvailableBinaries(entries);
+
+    const QString stored = m_preferences.string(binaryPathKey).value_or(QString());
+    const bool storedIsListed = std::any_of(entries.cbegin(), entries.cend(),
+                                            [&](const GitBinaryEntry &entry) { return entry.path == stored; });
+    if (!stored.isEmpty() && storedIsListed) {
+        setSelectedBinaryPath(stored);
+        co_return;
+    }
+    // A stored path that is no candidate stays selected without an entry of its own.
+    if (m_selectedBinaryPath.isEmpty() && !entries.isEmpty())
+        setSelectedBinaryPath(entries.first().path);
+}
+
+QCoro::Task<> GitSettingsViewModel::selectCustomBinary(QString path)
+{
+    QPointer self(this);
+    const std::shared_ptr<GitBinaryProberProtocol> prober = m_prober;
+    const std::optional<QString> version = co_await prober->probe(path);
+    if (!self)
+        co_return;
+    if (!version) {
+        Log::git().error("op=settings.gitBinary.changed reason=probe-failed");
+        sendUsageSignal(u"settings.gitBinary"_s,
+                        {{u"result"_s, u"error"_s}, {u"phase"_s, u"changed"_s}, {u"reason"_s, u"probe-failed"_s}});
+        setErrorMessage(u"'"_s + path + u"' is not a valid git executable."_s);
+        co_return;
+    }
+
+    const bool listed = std::any_of(m_availableBinaries.cbegin(), m_availableBinaries.cend(),
+                                    [&](const GitBinaryEntry &entry) { return entry.path == path; });
+    if (!listed)
+        setAvailableBinaries(m_availableBinaries + QList{GitBinaryEntry::make(path, *version, /*isCustom=*/true)});
+    setSelectedBinaryPath(path);
+    // Stored and handed to the runner only by apply().
+    Log::git().info("op=settings.gitBinary.changed path.kind=custom");
+    sendUsageSignal(u"settings.gitBinary.changed"_s, {{u"path.kind"_s, u"custom"_s}});
+}
