@@ -2,6 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Services/GitThreadPool.h"
+#include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -311,7 +312,7 @@ TEST_F(BridgeWithGit, TheProcessRunnerAsksThroughTheBridge)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
 
-    auto executor = std::make_shared<SubprocessExecutor>(manager->askpassScriptPath());
+    auto executor = std::make_shared<SubprocessExecutor>(manager->askpassScriptPath(), Preferences::shared());
     // A proxy of the machine's must not stand between git and the local server.
     const std::map<QString, QString> noProxy{{u"no_proxy"_s, u"*"_s}, {u"NO_PROXY"_s, u"*"_s}};
     QFuture<QString> run = QtConcurrent::run(gitThreadPool(), [executor, url, path = folder.path(), noProxy] {
