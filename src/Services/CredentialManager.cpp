@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 // What the manager and its listener thread share. The listener holds it for as long as it
 // runs, so it may outlive the manager; `manager` is cleared (under the mutex) when the manager
-// goes, and the listener only ever posts to it under that mutex.
+// stops or goes, and the listener only ever posts to it under that mutex.
 struct CredentialListenerState
 {
     QString promptPipe;
