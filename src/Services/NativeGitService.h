@@ -74,7 +74,22 @@ public:
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
 
-    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
+    // --- File history and commit search (NativeGitServiceSearch.cpp)
+    QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
+    // An empty query and the hash scope give [] at once, without queueing; the ref scope gives []
+    // after its turn. The search writes no entry line of its own.
+    QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
+                                              CommitSearchType searchType, int limit) override;
+
+    // --- Clone and initialise (NativeGitServiceCloneInit.cpp)
+    // Each is queued under the new repository's path; once its block has succeeded, the result is
+    // opened as an operation of its own. What git leaves behind after a failure stays on disk.
+    QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) override;
+    // Creates the directory and its missing parents first; a creation failure is a
+    // FileSystemError, not a GitServiceError.
+    QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
+
+    // --- Branches, tags, default and merged branches (NativeGitServiceRefs.cpp)
     QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) override;
     QFuture<void> createBranch(const RepoEntry &repo, const QString &name,
                                const std::optional<QString> &startPoint) override;
@@ -84,6 +99,21 @@ public:
     QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) override;
     QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) override;
     QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) override;
+    QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
+    QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
+    QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash,
+                            const std::optional<QString> &message) override;
+    QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
+    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
+    QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
+
+    // The names of a "branch --merged --format=%(refname:short)" output: each line trimmed of
+    // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
+    static QStringList filterMergedBranches(const QString &output, const QString &excluding);
+
+    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
@@ -92,7 +122,6 @@ public:
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
     QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
-    QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
     QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
     QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
@@ -103,12 +132,6 @@ public:
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
-    QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
-    QFuture<void> createTag(const RepoEntry &repo, const QString &name, const QString &hash,
-                            const std::optional<QString> &message) override;
-    QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
-    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
-    QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
@@ -124,13 +147,6 @@ public:
     QFuture<void> abortRevert(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
-    QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
-    QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
-                                              CommitSearchType searchType, int limit) override;
-    QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
-    QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
-    QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) override;
-    QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
 
     // --- Shared by the operations that can stop with conflicts (NativeGitServiceShared.cpp).
     // They run inside the caller's queued block, straight on the executor: a block queued under
@@ -163,6 +179,12 @@ public:
 
 private:
     // --- Repository (NativeGitService.cpp)
+    // Writes open's entry line and queues it. Clone and initialise call it from their own block,
+    // with a copy of the runner instead of the service; their caller's promise, when given, gets
+    // the outcome too.
+    static QFuture<RepoEntry> queueOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
+                                        const QString &path,
+                                        std::shared_ptr<QPromise<RepoEntry>> caller = nullptr);
     // The whole open operation; runs inside its queued block.
     static RepoEntry openRepository(GitExecutorProtocol &executor, const QString &path);
     // The operation in progress, from the marker files in the git directory.
@@ -181,6 +203,13 @@ private:
     // --- Diffs (NativeGitServiceDiff.cpp)
 
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)
+
+    // --- Clone and initialise (NativeGitServiceCloneInit.cpp)
+    // Queues create (the clone or init command) under path. When it succeeds, the block queues the
+    // open of path, which then runs as the next operation on path; the caller's future gets the
+    // open's outcome, or create's error.
+    static QFuture<RepoEntry> createThenOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
+                                             const QString &path, std::function<void()> create);
 
     // --- Everything else (NativeGitServicePending.cpp)
 
