@@ -15,13 +15,15 @@
 // Keeps the git operations on one repository path from overlapping, in the order they were
 // submitted, while operations on different paths run side by side. Paths are keys exactly as
 // given: "/r" and "/r/" are two chains. Safe to call from any thread.
+// Copies share the same chains: a continuation keeps a copy to queue its next turn, so it never
+// needs the service that made it.
 class GitOpRunner
 {
 public:
     GitOpRunner();
     ~GitOpRunner();
-    GitOpRunner(const GitOpRunner &) = delete;
-    GitOpRunner &operator=(const GitOpRunner &) = delete;
+    GitOpRunner(const GitOpRunner &) = default;
+    GitOpRunner &operator=(const GitOpRunner &) = default;
 
     // Runs block on the git thread pool once every operation submitted earlier on repoPath has
     // ended. The future carries the block's value or its exception unchanged; it fails with

@@ -49,9 +49,28 @@ QFuture<bool> NativeGitService::readSigningFlag(const QString &repoPath, const Q
 
 QFuture<RepoEntry> NativeGitService::open(const QString &path)
 {
+    return queueOpen(m_opRunner, m_executor, path);
+}
+
+QFuture<RepoEntry> NativeGitService::queueOpen(GitOpRunner runner,
+                                               std::shared_ptr<GitExecutorProtocol> executor,
+                                               const QString &path,
+                                               std::shared_ptr<QPromise<RepoEntry>> caller)
+{
     Log::repo().debug("open: %s", path);
-    return m_opRunner.serializedExecute<RepoEntry>(path, [exec = m_executor, path] {
-        return openRepository(*exec, path);
+    return runner.serializedExecute<RepoEntry>(path, [exec = std::move(executor), path, caller] {
+        if (!caller)
+            return openRepository(*exec, path);
+        try {
+            RepoEntry entry = openRepository(*exec, path);
+            caller->addResult(entry);
+            caller->finish();
+            return entry;
+        } catch (...) {
+            caller->setException(std::current_exception());
+            caller->finish();
+            throw;
+        }
     });
 }
 

@@ -74,6 +74,21 @@ public:
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
 
+    // --- File history and commit search (NativeGitServiceSearch.cpp)
+    QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
+    // An empty query and the hash scope give [] at once, without queueing; the ref scope gives []
+    // after its turn. The search writes no entry line of its own.
+    QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
+                                              CommitSearchType searchType, int limit) override;
+
+    // --- Clone and initialise (NativeGitServiceCloneInit.cpp)
+    // Each is queued under the new repository's path; once its block has succeeded, the result is
+    // opened as an operation of its own. What git leaves behind after a failure stays on disk.
+    QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) override;
+    // Creates the directory and its missing parents first; a creation failure is a
+    // FileSystemError, not a GitServiceError.
+    QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
+
     // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
     QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) override;
     QFuture<void> createBranch(const RepoEntry &repo, const QString &name,
@@ -124,13 +139,8 @@ public:
     QFuture<void> abortRevert(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
-    QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
-    QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
-                                              CommitSearchType searchType, int limit) override;
     QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
     QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
-    QFuture<RepoEntry> cloneRepository(const QString &url, const QString &destination) override;
-    QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
 
     // --- Shared by the operations that can stop with conflicts (NativeGitServiceShared.cpp).
     // They run inside the caller's queued block, straight on the executor: a block queued under
@@ -163,6 +173,12 @@ public:
 
 private:
     // --- Repository (NativeGitService.cpp)
+    // Writes open's entry line and queues it. Clone and initialise call it from their own block,
+    // with a copy of the runner instead of the service; their caller's promise, when given, gets
+    // the outcome too.
+    static QFuture<RepoEntry> queueOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
+                                        const QString &path,
+                                        std::shared_ptr<QPromise<RepoEntry>> caller = nullptr);
     // The whole open operation; runs inside its queued block.
     static RepoEntry openRepository(GitExecutorProtocol &executor, const QString &path);
     // The operation in progress, from the marker files in the git directory.
@@ -181,6 +197,13 @@ private:
     // --- Diffs (NativeGitServiceDiff.cpp)
 
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)
+
+    // --- Clone and initialise (NativeGitServiceCloneInit.cpp)
+    // Queues create (the clone or init command) under path. When it succeeds, the block queues the
+    // open of path, which then runs as the next operation on path; the caller's future gets the
+    // open's outcome, or create's error.
+    static QFuture<RepoEntry> createThenOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
+                                             const QString &path, std::function<void()> create);
 
     // --- Everything else (NativeGitServicePending.cpp)
 

@@ -236,16 +236,6 @@ QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &, const QStri
     return notImplementedFuture<void>(u"writeResolvedFile"_s);
 }
 
-QFuture<QList<CommitEntry>> NativeGitService::fileHistory(const RepoEntry &, const QString &, int)
-{
-    return notImplementedFuture<QList<CommitEntry>>(u"fileHistory"_s);
-}
-
-QFuture<QList<CommitEntry>> NativeGitService::searchCommits(const RepoEntry &, const QString &, CommitSearchType, int)
-{
-    return notImplementedFuture<QList<CommitEntry>>(u"searchCommits"_s);
-}
-
 QFuture<std::optional<QString>> NativeGitService::defaultBranch(const RepoEntry &)
 {
     return notImplementedFuture<std::optional<QString>>(u"defaultBranch"_s);
@@ -254,14 +244,4 @@ QFuture<std::optional<QString>> NativeGitService::defaultBranch(const RepoEntry 
 QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &, const QString &)
 {
     return notImplementedFuture<QStringList>(u"mergedBranches"_s);
-}
-
-QFuture<RepoEntry> NativeGitService::cloneRepository(const QString &, const QString &)
-{
-    return notImplementedFuture<RepoEntry>(u"cloneRepository"_s);
-}
-
-QFuture<RepoEntry> NativeGitService::initRepository(const QString &, const std::optional<QString> &)
-{
-    return notImplementedFuture<RepoEntry>(u"initRepository"_s);
 }

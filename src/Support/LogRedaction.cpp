@@ -43,6 +43,8 @@ void flush(QString &out, QString &token)
     token.clear();
 }
 
+} // namespace
+
 // "scheme://user:secret@host/..." -> "scheme://host/...".
 QString removeUserInfo(const QString &text)
 {
@@ -69,6 +71,8 @@ QString removeUserInfo(const QString &text)
     }
     return out;
 }
+
+namespace {
 
 // Replaces the home directory where it is a whole path prefix: followed by "/", a terminator or
 // the end. "/home/jo" must not turn "/home/joe/x" into "~e/x".

@@ -7,8 +7,8 @@
 
 #include <ostream>
 
-// Readable values in GoogleTest's failure messages. Included into every test through the
-// precompiled header, so a comparison of Qt values never prints raw bytes.
+// Readable values in GoogleTest's failure messages. Included into every test file by the build,
+// so a comparison of Qt values never prints raw bytes.
 inline void PrintTo(const QString &value, std::ostream *os)
 {
     *os << '"' << value.toStdString() << '"';

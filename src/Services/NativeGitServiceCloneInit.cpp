@@ -1,0 +1,92 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/FileSystemError.h"
+#include "Models/GitServiceError.h"
+#include "Services/RemoteUrlValidation.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+
+#include <QtCore/QFile>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+// Clone and initialise.
+
+namespace {
+
+// Makes path a directory with every missing parent when nothing stands there yet. Anything that
+// does stand there, even a file, is left for git to accept or refuse.
+void createMissingDirectory(const QString &path)
+{
+    const std::filesystem::path target(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    // Not following a symbolic link: a dangling one is something, not nothing.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
+    if (status.type() != std::filesystem::file_type::not_found)
+        return;
+    error.clear();
+    std::filesystem::create_directories(target, error);
+    if (error)
+        throw FileSystemError(qt_error_string(error.value()));
+}
+
+} // namespace
+
+QFuture<RepoEntry> NativeGitService::createThenOpen(GitOpRunner runner,
+                                                    std::shared_ptr<GitExecutorProtocol> executor,
+                                                    const QString &path, std::function<void()> create)
+{
+    // The caller's future is settled from inside the blocks rather than by a continuation on the
+    // runner's future: attaching one to a future that is finishing on another thread can run it
+    // twice with Qt 6.4.
+    auto caller = std::make_shared<QPromise<RepoEntry>>();
+    caller->start();
+    QFuture<RepoEntry> result = caller->future();
+    runner.serializedExecute<void>(path, [runner, executor, path, create, caller] {
+        try {
+            create();
+        } catch (...) {
+            caller->setException(std::current_exception());
+            caller->finish();
+            throw;
+        }
+        // Queued now, it runs once this block has ended, as the path's next operation.
+        queueOpen(runner, executor, path, caller);
+    });
+    return result;
+}
+
+QFuture<RepoEntry> NativeGitService::cloneRepository(const QString &url, const QString &destination)
+{
+    // A URL can carry a token (https://user:token@host/r): the line never shows its user-info.
+    Log::repo().debug("cloneRepository: %s -> %s", Log::lazy([url] { return removeUserInfo(url); }),
+                      destination);
+    try {
+        validateRemoteURL(url);
+    } catch (const GitServiceError &error) {
+        return QtFuture::makeExceptionalFuture<RepoEntry>(std::make_exception_ptr(error));
+    }
+
+    return createThenOpen(m_opRunner, m_executor, destination, [exec = m_executor, url, destination] {
+        // Started in "/" since the destination does not exist yet. "--" keeps a destination that
+        // begins with "-" a path.
+        exec->run({u"clone"_s, u"--"_s, url, destination}, u"/"_s);
+    });
+}
+
+QFuture<RepoEntry> NativeGitService::initRepository(const QString &path, const std::optional<QString> &branch)
+{
+    Log::repo().debug("initRepository: %s", path);
+    return createThenOpen(m_opRunner, m_executor, path, [exec = m_executor, path, branch] {
+        createMissingDirectory(path);
+        QStringList args{u"init"_s};
+        // An empty name is passed on, for git to refuse.
+        if (branch)
+            args.append({u"-b"_s, *branch});
+        args.append({u"--"_s, path});
+        exec->run(args, path);
+    });
+}
