@@ -5,7 +5,7 @@
 #include "Views/Graph/GraphCellPainter.h"
 #include "Views/Graph/GraphColumns.h"
 #include "Views/Graph/RefPillDelegate.h"
-#include "support/Screenshot.h"
+#include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
 #include "GraphSampleRows.h"
@@ -184,6 +184,8 @@ struct TableWheel
     QPoint angleDelta;
 };
 
+void PrintTo(const TableWheel &c, std::ostream *os) { *os << c.name; }
+
 class GraphColumnsTableWheel : public GraphColumnsTest, public testing::WithParamInterface<TableWheel> {};
 
 TEST_P(GraphColumnsTableWheel, ScrollsTheTableAndLeavesTheOffsets)
@@ -276,30 +278,25 @@ TEST_F(GraphColumnsTest, ThemeChangeRepaints)
 TEST(GraphColumnsScreenshot, RendersSampleHistoryLightAndDark)
 {
     TestThemeEngine theme;
-    for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
-        QStandardItemModel model(0, 3);
-        model.setHorizontalHeaderLabels({u"Graph"_s, u"Branch / Tag"_s, u"Commit Message"_s});
-        fillSampleHistory(model);
-        QTableView view;
-        const ThemeTokens &tokens = theme->tokens(scheme);
-        view.setPalette(paletteFor(tokens));
-        view.setModel(&model);
-        GraphColumns columns(&view, &theme.engine());
-        view.verticalHeader()->hide();
-        view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view.verticalHeader()->setDefaultSectionSize(24);
-        view.setShowGrid(false);
-        view.setSelectionBehavior(QAbstractItemView::SelectRows);
-        view.horizontalHeader()->resizeSection(0, 180);
-        view.horizontalHeader()->resizeSection(1, 220);
-        view.horizontalHeader()->setStretchLastSection(true);
-        view.selectRow(3);
-        view.resize(720, 24 * model.rowCount() + view.horizontalHeader()->sizeHint().height() + 4);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        saveScreenshot(view, scheme == ColorScheme::dark ? u"graph-columns-dark"_s : u"graph-columns-light"_s);
-        EXPECT_EQ(view.viewport()->findChildren<QWidget *>().size(), 0);
-    }
+    QStandardItemModel model(0, 3);
+    model.setHorizontalHeaderLabels({u"Graph"_s, u"Branch / Tag"_s, u"Commit Message"_s});
+    fillSampleHistory(model);
+    QTableView view;
+    view.setModel(&model);
+    GraphColumns columns(&view, &theme.engine());
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(24);
+    view.setShowGrid(false);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.horizontalHeader()->resizeSection(0, 180);
+    view.horizontalHeader()->resizeSection(1, 220);
+    view.horizontalHeader()->setStretchLastSection(true);
+    view.selectRow(3);
+    saveLightAndDarkScreenshots(view, u"graph-columns"_s,
+                                QSize(720, 24 * model.rowCount() + view.horizontalHeader()->sizeHint().height() + 4));
+    // Cells are painted: no widget per row.
+    EXPECT_EQ(view.viewport()->findChildren<QWidget *>().size(), 0);
 }
 
 } // namespace

@@ -48,6 +48,8 @@ struct PillsCase
     QList<RefPill> expected;
 };
 
+void PrintTo(const PillsCase &c, std::ostream *os) { *os << c.name; }
+
 class MakeRefPills : public testing::TestWithParam<PillsCase> {};
 
 TEST_P(MakeRefPills, RanksHidesTwinsAndColours)
@@ -115,6 +117,8 @@ struct DisplayCase
     int maxLength;
     PillDisplayText expected;
 };
+
+void PrintTo(const DisplayCase &c, std::ostream *os) { *os << c.name; }
 
 class PillText : public testing::TestWithParam<DisplayCase> {};
 
@@ -252,6 +256,39 @@ TEST_F(PillDrawing, PrefixIsDimmedAgainstTheName)
     EXPECT_GT(name, 60);
     EXPECT_LT(prefix, name * 0.65);
 }
+
+struct TextColourCase
+{
+    const char *name;
+    RefPill pill;
+    QColor expected;
+};
+
+void PrintTo(const TextColourCase &c, std::ostream *os) { *os << c.name; }
+
+class PillTextColour : public PillDrawing, public testing::WithParamInterface<TextColourCase> {};
+
+// A full block's middle is wholly covered by the glyph, so it shows the text colour unblended.
+TEST_P(PillTextColour, FilledPillsTintTheirTextTowardsTheForeground)
+{
+    const TextColourCase &c = GetParam();
+    draw({c.pill});
+    const QPoint middle(int(4 + 6 + advance(u"\u2588"_s) / 2), 12);
+    EXPECT_LE(distance(image.pixel(middle), c.expected), 3) << QColor(image.pixel(middle)).name().toStdString();
+}
+
+QColor towardsForeground(const QColor &base)
+{
+    return over(base, dark().fg, 0.4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PillTextColour,
+    testing::Values(TextColourCase{"Branch", filled(u"\u2588"_s, branch()), towardsForeground(branch())},
+                    TextColourCase{"Tag", filled(u"\u2588"_s, tagColor()), towardsForeground(tagColor())},
+                    TextColourCase{"OutlinedKeepsItsBase", RefPill{u"\u2588"_s, dark().accent, true, 1},
+                                   dark().accent}),
+    [](const testing::TestParamInfo<TextColourCase> &info) { return std::string(info.param.name); });
 
 TEST_F(PillDrawing, OffsetMovesTheRowLeftAndClipsToTheCell)
 {
