@@ -3,6 +3,7 @@
 #include "Parsing/CommitParser.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 
 #include <malloc.h>
@@ -21,8 +22,14 @@ size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// Texts that records share are counted once.
+QSet<const void *> counted;
+
 qsizetype textBytes(const QString &text)
 {
+    if (text.isEmpty() || counted.contains(text.constData()))
+        return 0;
+    counted.insert(text.constData());
     return text.size() * qsizetype(sizeof(QChar));
 }
 
@@ -67,6 +74,7 @@ void measure(benchmark::State &state, const QStringList &args, Parse parse)
         const auto records = parse(output);
         const size_t after = heapInUse();
         qsizetype texts = 0;
+        counted.clear();
         for (const auto &record : records)
             texts += textBytes(record);
         const double count = double(records.size());

@@ -68,8 +68,7 @@ TEST(BigRepoGenerator, SameOptionsGiveTheSameHistory)
     // Other options, another history.
     QTemporaryDir three;
     ASSERT_NO_FATAL_FAILURE(generate(three.filePath(u"repo"_s), QStringList(small) << u"--commits"_s << u"301"_s));
-    EXPECT_NE(git(one.filePath(u"repo"_s), {u"rev-parse"_s, u"HEAD"_s}),
-              git(three.filePath(u"repo"_s), {u"rev-parse"_s, u"HEAD"_s}));
+    EXPECT_NE(first, git(three.filePath(u"repo"_s), refs));
 }
 
 TEST(BigRepoGenerator, HasTheHistoryRefsAndWorkTreeItPromises)
