@@ -87,8 +87,9 @@ public:
     virtual QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) = 0;
     virtual QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) = 0;
-    // With a message the tag is annotated, else lightweight.
-    virtual QFuture<void> createTag(const RepoEntry &repo, const QString &name, const QString &hash,
+    // Without a hash the tag names HEAD. With a message the tag is annotated, else lightweight.
+    virtual QFuture<void> createTag(const RepoEntry &repo, const QString &name,
+                                    const std::optional<QString> &hash,
                                     const std::optional<QString> &message) = 0;
     virtual QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) = 0;
     virtual QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) = 0;

@@ -89,7 +89,7 @@ public:
     // FileSystemError, not a GitServiceError.
     QFuture<RepoEntry> initRepository(const QString &path, const std::optional<QString> &branch) override;
 
-    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
+    // --- Branches, tags, default and merged branches (NativeGitServiceRefs.cpp)
     QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) override;
     QFuture<void> createBranch(const RepoEntry &repo, const QString &name,
                                const std::optional<QString> &startPoint) override;
@@ -99,6 +99,21 @@ public:
     QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) override;
     QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) override;
     QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) override;
+    QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
+    QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
+    QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash,
+                            const std::optional<QString> &message) override;
+    QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
+    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
+    QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
+
+    // The names of a "branch --merged --format=%(refname:short)" output: each line trimmed of
+    // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
+    static QStringList filterMergedBranches(const QString &output, const QString &excluding);
+
+    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
@@ -107,7 +122,6 @@ public:
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
     QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
-    QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
     QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
     QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
@@ -118,12 +132,6 @@ public:
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
-    QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
-    QFuture<void> createTag(const RepoEntry &repo, const QString &name, const QString &hash,
-                            const std::optional<QString> &message) override;
-    QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
-    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
-    QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
@@ -139,8 +147,6 @@ public:
     QFuture<void> abortRevert(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
-    QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
-    QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
 
     // --- Shared by the operations that can stop with conflicts (NativeGitServiceShared.cpp).
     // They run inside the caller's queued block, straight on the executor: a block queued under

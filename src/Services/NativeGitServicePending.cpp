@@ -6,46 +6,6 @@ using namespace Qt::StringLiterals;
 
 // The operations whose areas have no file of their own yet.
 
-QFuture<QList<BranchEntry>> NativeGitService::branches(const RepoEntry &)
-{
-    return notImplementedFuture<QList<BranchEntry>>(u"branches"_s);
-}
-
-QFuture<void> NativeGitService::createBranch(const RepoEntry &, const QString &, const std::optional<QString> &)
-{
-    return notImplementedFuture<void>(u"createBranch"_s);
-}
-
-QFuture<void> NativeGitService::checkoutBranch(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<void>(u"checkoutBranch"_s);
-}
-
-QFuture<std::optional<QString>> NativeGitService::currentBranch(const RepoEntry &)
-{
-    return notImplementedFuture<std::optional<QString>>(u"currentBranch"_s);
-}
-
-QFuture<void> NativeGitService::checkoutNewBranch(const RepoEntry &, const QString &, const QString &)
-{
-    return notImplementedFuture<void>(u"checkoutNewBranch"_s);
-}
-
-QFuture<void> NativeGitService::deleteBranch(const RepoEntry &, const QString &, bool)
-{
-    return notImplementedFuture<void>(u"deleteBranch"_s);
-}
-
-QFuture<void> NativeGitService::renameBranch(const RepoEntry &, const QString &, const QString &)
-{
-    return notImplementedFuture<void>(u"renameBranch"_s);
-}
-
-QFuture<void> NativeGitService::deleteRemoteBranch(const RepoEntry &, const QString &, const QString &)
-{
-    return notImplementedFuture<void>(u"deleteRemoteBranch"_s);
-}
-
 QFuture<MergeResult> NativeGitService::merge(const RepoEntry &, const QString &)
 {
     return notImplementedFuture<MergeResult>(u"merge"_s);
@@ -84,11 +44,6 @@ QFuture<InteractiveRebaseResult> NativeGitService::rebaseSkip(const RepoEntry &)
 QFuture<void> NativeGitService::pushBranch(const RepoEntry &, const QString &, const QString &)
 {
     return notImplementedFuture<void>(u"pushBranch"_s);
-}
-
-QFuture<QString> NativeGitService::tagDetail(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<QString>(u"tagDetail"_s);
 }
 
 QFuture<QList<RemoteEntry>> NativeGitService::listRemotes(const RepoEntry &)
@@ -139,31 +94,6 @@ QFuture<OperationResult> NativeGitService::revert(const RepoEntry &, const QStri
 QFuture<void> NativeGitService::reset(const RepoEntry &, const QString &, ResetMode)
 {
     return notImplementedFuture<void>(u"reset"_s);
-}
-
-QFuture<QList<TagEntry>> NativeGitService::listTags(const RepoEntry &)
-{
-    return notImplementedFuture<QList<TagEntry>>(u"listTags"_s);
-}
-
-QFuture<void> NativeGitService::createTag(const RepoEntry &, const QString &, const QString &, const std::optional<QString> &)
-{
-    return notImplementedFuture<void>(u"createTag"_s);
-}
-
-QFuture<void> NativeGitService::pushTag(const RepoEntry &, const QString &, const QString &)
-{
-    return notImplementedFuture<void>(u"pushTag"_s);
-}
-
-QFuture<void> NativeGitService::deleteTag(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<void>(u"deleteTag"_s);
-}
-
-QFuture<void> NativeGitService::checkoutTag(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<void>(u"checkoutTag"_s);
 }
 
 QFuture<void> NativeGitService::stashSave(const RepoEntry &, const std::optional<QString> &, bool)
@@ -234,14 +164,4 @@ QFuture<QString> NativeGitService::readBlob(const RepoEntry &, const QString &)
 QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &, const QString &, const QString &)
 {
     return notImplementedFuture<void>(u"writeResolvedFile"_s);
-}
-
-QFuture<std::optional<QString>> NativeGitService::defaultBranch(const RepoEntry &)
-{
-    return notImplementedFuture<std::optional<QString>>(u"defaultBranch"_s);
-}
-
-QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<QStringList>(u"mergedBranches"_s);
 }

@@ -1,0 +1,270 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Parsing/RefListParser.h"
+#include "Services/OptionLikeArguments.h"
+#include "Support/Log.h"
+
+using namespace Qt::StringLiterals;
+
+// Branches, tags, and the default and merged branches. Names, start points, remotes and hashes
+// go to git as the caller gave them, each as one argument, once they are known not to look like
+// options. Every checkout ends with "--": without it, a name that is no branch or tag but is a
+// tracked file would make git restore that file from the index and drop its edits.
+
+namespace {
+
+QStringView trimmedOfSpacesAndTabs(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringList localBranchNames(const QString &output)
+{
+    QStringList names;
+    for (const QStringView line : QStringView(output).split(u'\n')) {
+        const QStringView name = trimmedOfSpacesAndTabs(line);
+        if (!name.isEmpty())
+            names.append(name.toString());
+    }
+    return names;
+}
+
+// The main line of a repository: the branch origin's HEAD names, else main, master or the first
+// local branch, in that order; absent when there is no branch yet.
+std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    static const QString originPrefix = u"refs/remotes/origin/"_s;
+    try {
+        const QString target = exec.run({u"symbolic-ref"_s, u"refs/remotes/origin/HEAD"_s}, repoPath).trimmed();
+        // The whole rest is the branch: origin/HEAD -> origin/release/2.0 means "release/2.0".
+        if (target.startsWith(originPrefix) && target.size() > originPrefix.size())
+            return target.sliced(originPrefix.size());
+    } catch (const GitServiceError &) {
+        // No origin or no recorded default branch: the local branches decide.
+    }
+
+    const QStringList names = localBranchNames(
+        exec.run({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}, repoPath));
+    for (const QString &preferred : {u"main"_s, u"master"_s})
+        if (names.contains(preferred))
+            return preferred;
+    if (names.isEmpty())
+        return std::nullopt;
+    return names.first();
+}
+
+} // namespace
+
+// --- Branches
+
+QFuture<QList<BranchEntry>> NativeGitService::branches(const RepoEntry &repo)
+{
+    Log::refs().debug("branches: %s", repo.path);
+    return m_opRunner.serializedExecute<QList<BranchEntry>>(repo.path, [exec = m_executor, repo] {
+        return GitOutputParser::parseBranches(exec->run(
+            {u"branch"_s, u"-a"_s, u"--format"_s, GitOutputParser::branchListFormat}, repo.path));
+    });
+}
+
+QFuture<void> NativeGitService::createBranch(const RepoEntry &repo, const QString &name,
+                                             const std::optional<QString> &startPoint)
+{
+    Log::refs().debug("createBranch: %s startPoint=%s in %s", name, startPoint.value_or(u"HEAD"_s),
+                      repo.path);
+    if (auto failed = optionLikeFailure<void>({name, startPoint.value_or(QString())}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, startPoint] {
+        QStringList args{u"branch"_s, name};
+        if (startPoint)
+            args.append(*startPoint);
+        exec->run(args, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::checkoutBranch(const RepoEntry &repo, const QString &name)
+{
+    Log::refs().debug("checkoutBranch: %s in %s", name, repo.path);
+    if (auto failed = optionLikeFailure<void>({name}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+        exec->run({u"checkout"_s, name, u"--"_s}, repo.path);
+    });
+}
+
+QFuture<std::optional<QString>> NativeGitService::currentBranch(const RepoEntry &repo)
+{
+    Log::refs().debug("currentBranch: %s", repo.path);
+    return m_opRunner.serializedExecute<std::optional<QString>>(
+        repo.path, [exec = m_executor, repo]() -> std::optional<QString> {
+            try {
+                const QString name =
+                    exec->run({u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s}, repo.path).trimmed();
+                if (name.isEmpty())
+                    return std::nullopt;
+                return name;
+            } catch (const GitServiceError &) {
+                // A detached HEAD names no branch; that is an answer, not a failure.
+                return std::nullopt;
+            }
+        });
+}
+
+QFuture<void> NativeGitService::checkoutNewBranch(const RepoEntry &repo, const QString &name,
+                                                  const QString &from)
+{
+    Log::refs().debug("checkoutNewBranch: %s from %s in %s", name, from, repo.path);
+    if (auto failed = optionLikeFailure<void>({name, from}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, from] {
+        exec->run({u"checkout"_s, u"-b"_s, name, from, u"--"_s}, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::deleteBranch(const RepoEntry &repo, const QString &name, bool force)
+{
+    Log::refs().debug("deleteBranch: %s force=%{bool}d in %s", name, force, repo.path);
+    if (auto failed = optionLikeFailure<void>({name}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force] {
+        exec->run({u"branch"_s, force ? u"-D"_s : u"-d"_s, name}, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::renameBranch(const RepoEntry &repo, const QString &oldName,
+                                             const QString &newName)
+{
+    Log::refs().debug("renameBranch: %s -> %s in %s", oldName, newName, repo.path);
+    if (auto failed = optionLikeFailure<void>({oldName, newName}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, oldName, newName] {
+        exec->run({u"branch"_s, u"-m"_s, oldName, newName}, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::deleteRemoteBranch(const RepoEntry &repo, const QString &remote,
+                                                   const QString &name)
+{
+    Log::refs().debug("deleteRemoteBranch: %s/%s in %s", remote, name, repo.path);
+    if (auto failed = optionLikeFailure<void>({remote, name}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, name] {
+        exec->run({u"push"_s, remote, u"--delete"_s, name}, repo.path);
+    });
+}
+
+// --- Tags
+
+QFuture<QString> NativeGitService::tagDetail(const RepoEntry &repo, const QString &name)
+{
+    Log::refs().debug("tagDetail: %s in %s", name, repo.path);
+    if (auto failed = optionLikeFailure<QString>({name}))
+        return *failed;
+    return m_opRunner.serializedExecute<QString>(repo.path, [exec = m_executor, repo, name] {
+        // A user's color.ui=always would otherwise put escape codes into the text.
+        return exec->run({u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"tags/"_s + name}, repo.path);
+    });
+}
+
+QFuture<QList<TagEntry>> NativeGitService::listTags(const RepoEntry &repo)
+{
+    Log::refs().debug("listTags: %s", repo.path);
+    return m_opRunner.serializedExecute<QList<TagEntry>>(repo.path, [exec = m_executor, repo] {
+        return GitOutputParser::parseTags(exec->run(
+            {u"tag"_s, u"-l"_s, u"--format"_s, GitOutputParser::tagListFormat}, repo.path));
+    });
+}
+
+QFuture<void> NativeGitService::createTag(const RepoEntry &repo, const QString &name,
+                                          const std::optional<QString> &hash,
+                                          const std::optional<QString> &message)
+{
+    Log::refs().debug("createTag: %s hash=%s in %s", name, hash.value_or(u"HEAD"_s), repo.path);
+    if (auto failed = optionLikeFailure<void>({name, hash.value_or(QString())}))
+        return *failed;
+    // The signing setting is read before the tag joins the repository's queue, and anew for
+    // every tag. The continuation uses the service itself, which lives as long as the
+    // application.
+    return isTagSigningEnabled(repo.path)
+        .then([this, exec = m_executor, repoPath = repo.path, name, hash, message](bool sign) {
+            return m_opRunner.serializedExecute<void>(repoPath, [exec, repoPath, name, hash, message, sign] {
+                QStringList args{u"tag"_s};
+                // Only an annotated tag can be signed; without a message the tag is lightweight.
+                if (message)
+                    args.append({sign ? u"-s"_s : u"-a"_s, u"-m"_s, *message});
+                args.append(name);
+                if (hash)
+                    args.append(*hash);
+                exec->run(args, repoPath);
+            });
+        })
+        .unwrap();
+}
+
+QFuture<void> NativeGitService::pushTag(const RepoEntry &repo, const QString &name, const QString &remote)
+{
+    Log::refs().debug("pushTag: %s to %s in %s", name, remote, repo.path);
+    if (auto failed = optionLikeFailure<void>({name, remote}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
+        // A bare name would be a refspec: "+main" would force-push the branch main, and a tag
+        // named like a branch would match both.
+        exec->run({u"push"_s, remote, u"refs/tags/"_s + name}, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::deleteTag(const RepoEntry &repo, const QString &name)
+{
+    Log::refs().debug("deleteTag: %s in %s", name, repo.path);
+    if (auto failed = optionLikeFailure<void>({name}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+        exec->run({u"tag"_s, u"-d"_s, name}, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::checkoutTag(const RepoEntry &repo, const QString &name)
+{
+    Log::refs().debug("checkoutTag: %s in %s", name, repo.path);
+    if (auto failed = optionLikeFailure<void>({name}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+        exec->run({u"checkout"_s, u"tags/"_s + name, u"--"_s}, repo.path);
+    });
+}
+
+// --- Default and merged branches
+
+QFuture<std::optional<QString>> NativeGitService::defaultBranch(const RepoEntry &repo)
+{
+    Log::repo().debug("defaultBranch: %s", repo.path);
+    return m_opRunner.serializedExecute<std::optional<QString>>(repo.path, [exec = m_executor, repo] {
+        return readDefaultBranch(*exec, repo.path);
+    });
+}
+
+QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &repo, const QString &into)
+{
+    Log::repo().debug("mergedBranches: into %s in %s", into, repo.path);
+    if (auto failed = optionLikeFailure<QStringList>({into}))
+        return *failed;
+    return m_opRunner.serializedExecute<QStringList>(repo.path, [exec = m_executor, repo, into] {
+        return filterMergedBranches(
+            exec->run({u"branch"_s, u"--merged"_s, into, u"--format=%(refname:short)"_s}, repo.path),
+            into);
+    });
+}
+
+QStringList NativeGitService::filterMergedBranches(const QString &output, const QString &excluding)
+{
+    QStringList names = localBranchNames(output);
+    names.removeAll(excluding);
+    return names;
+}
