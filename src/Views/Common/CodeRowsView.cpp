@@ -1,8 +1,9 @@
 #include "Views/Common/CodeRowsView.h"
 
-#include "Models/ColorScheme.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
@@ -36,8 +37,8 @@ CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
 
+    new ThemeObserver(this, engine, [this] { viewport()->update(); });
     if (engine) {
-        connect(engine, &ThemeEngine::tokensChanged, this, [this] { viewport()->update(); });
         connect(engine, &ThemeEngine::currentThemeChanged, this, &CodeRowsView::themeFontsChanged);
         connect(engine, &ThemeEngine::fontsChanged, this, &CodeRowsView::themeFontsChanged);
     }
@@ -45,9 +46,7 @@ CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
 
 const ThemeTokens &CodeRowsView::themeTokens() const
 {
-    if (!m_engine)
-        return ThemeTokens::defaultTokens();
-    return m_engine->tokens(colorSchemeOf(palette()));
+    return ThemePainting::tokensFor(m_engine, this);
 }
 
 int CodeRowsView::rowWidth() const { return qMax(1, viewport()->width()); }
@@ -118,11 +117,4 @@ void CodeRowsView::resizeEvent(QResizeEvent *event)
         m_laidOutWidth = viewport()->width();
         scheduleDelayedItemsLayout();
     }
-}
-
-void CodeRowsView::changeEvent(QEvent *event)
-{
-    QListView::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        viewport()->update();
 }

@@ -1,10 +1,11 @@
 #include "Views/DesignSystem/ForegroundStyle.h"
 
+#include "Views/DesignSystem/ThemePainting.h"
+
 #include <QtGui/QPalette>
 
 QColor foregroundStyle(const QPalette &palette, ForegroundLevel level)
 {
-    QColor color = palette.color(QPalette::WindowText);
     qreal opacity = 1.0;
     switch (level) {
     case ForegroundLevel::primary:
@@ -20,6 +21,5 @@ QColor foregroundStyle(const QPalette &palette, ForegroundLevel level)
         opacity = 0.2;
         break;
     }
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
+    return ThemePainting::withOpacity(palette.color(QPalette::WindowText), opacity);
 }

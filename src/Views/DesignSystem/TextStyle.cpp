@@ -1,6 +1,6 @@
 #include "Views/DesignSystem/TextStyle.h"
 
-#include "Models/ThemeFont.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,5 +31,5 @@ TextStyleMetrics textStyleMetrics(TextStyle style)
 QFont textStyleFont(TextStyle style, bool monospaced)
 {
     const TextStyleMetrics metrics = textStyleMetrics(style);
-    return ThemeFont{metrics.size, metrics.weight, monospaced ? u"monospaced"_s : QString(), std::nullopt}.font();
+    return ThemePainting::designFont(metrics.size, metrics.weight, monospaced ? u"monospaced"_s : QString());
 }

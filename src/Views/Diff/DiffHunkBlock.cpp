@@ -1,6 +1,7 @@
 #include "Views/Diff/DiffHunkBlock.h"
 
 #include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Diff/HunkBlockStyle.h"
 #include "Views/Diff/HunkListView.h"
 
@@ -43,9 +44,8 @@ void DiffHunkBlock::paintLine(QPainter &painter, const QRect &rect, const HunkRo
     const DiffLine &line = model().line(row.hunk, row.left);
     const ThemeTokens &tokens = view().themeTokens();
     if (line.type == DiffLineType::addition || line.type == DiffLineType::deletion) {
-        QColor background = line.type == DiffLineType::addition ? tokens.add : tokens.del;
-        background.setAlphaF(background.alphaF() * Style::changeOpacity);
-        painter.fillRect(rect, background);
+        painter.fillRect(rect, ThemePainting::withOpacity(line.type == DiffLineType::addition ? tokens.add : tokens.del,
+                                                          Style::changeOpacity));
     }
 
     const qreal left = rect.left() + Style::unifiedPadding;

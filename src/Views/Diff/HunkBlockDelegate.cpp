@@ -1,24 +1,15 @@
 #include "Views/Diff/HunkBlockDelegate.h"
 
-#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Diff/HunkBlockStyle.h"
 #include "Views/Diff/HunkListView.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 
 #include <cmath>
 
-namespace {
-
-QColor faded(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
-} // namespace
+using ThemePainting::withOpacity;
 
 HunkBlockDelegate::HunkBlockDelegate(HunkListView *view) : QAbstractItemDelegate(view), m_view(view) {}
 
@@ -54,7 +45,7 @@ void HunkBlockDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     } else {
         paintLine(*painter, option.rect, row);
         if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, faded(option.palette.color(QPalette::Highlight), 0.3));
+            painter->fillRect(option.rect, withOpacity(option.palette.color(QPalette::Highlight), 0.3));
     }
     paintOutline(*painter, option.rect, index.row(), row);
     painter->restore();
@@ -90,7 +81,7 @@ int HunkBlockDelegate::headerHeight(int hunk, int width) const
 void HunkBlockDelegate::paintHeader(QPainter &painter, const QRect &rect, int hunk) const
 {
     const ThemeTokens &tokens = m_view->themeTokens();
-    painter.fillRect(rect, faded(tokens.fg3, HunkBlockStyle::headerOpacity));
+    painter.fillRect(rect, withOpacity(tokens.fg3, HunkBlockStyle::headerOpacity));
     const QString header = model().hunk(hunk).sectionHeader.value_or(QString());
     if (header.isEmpty())
         return;
@@ -119,15 +110,11 @@ void HunkBlockDelegate::paintOutline(QPainter &painter, const QRect &rect, int r
     const QRectF bounds(rect);
     const qreal top = r.kind == HunkRowModel::RowKind::header ? bounds.top() : bounds.top() - beyond;
     const qreal bottom = row == model().lastRow(r.hunk) ? bounds.bottom() + 1 : bounds.bottom() + 1 + beyond;
-    const qreal half = HunkBlockStyle::borderWidth / 2;
-    const QRectF outline = QRectF(bounds.left(), top, bounds.width(), bottom - top).adjusted(half, half, -half, -half);
-    const qreal radius = HunkBlockStyle::borderRadius - half;
-    QPainterPath path;
-    path.addRoundedRect(outline, radius, radius);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(faded(m_view->palette().color(QPalette::Highlight), opacity), HunkBlockStyle::borderWidth));
-    painter.drawPath(path);
+    ThemePainting::strokeInside(painter, QRectF(bounds.left(), top, bounds.width(), bottom - top),
+                                HunkBlockStyle::borderRadius,
+                                withOpacity(m_view->palette().color(QPalette::Highlight), opacity),
+                                HunkBlockStyle::borderWidth);
 }
 
 void HunkBlockDelegate::paintNumber(QPainter &painter, const QRect &row, qreal right, std::optional<qint64> number) const

@@ -1,6 +1,7 @@
 #include "Views/Diff/SplitHunkBlock.h"
 
 #include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Diff/HunkBlockStyle.h"
 #include "Views/Diff/HunkListView.h"
 
@@ -48,49 +49,46 @@ int SplitHunkBlock::lineHeight(const HunkRowModel::Row &row, int width) const
 
 void SplitHunkBlock::paintLine(QPainter &painter, const QRect &rect, const HunkRowModel::Row &row) const
 {
+    const SplitDiffRow cells = splitDiffRow(model().hunk(row.hunk).lines, {row.left, row.right});
     const int leftWidth = leftCellWidth(rect.width());
     const QRect left(rect.left(), rect.top(), leftWidth, rect.height());
     const QRect divider(left.right() + 1, rect.top(), Style::splitDividerWidth, rect.height());
     const QRect right(divider.right() + 1, rect.top(), rect.right() - divider.right(), rect.height());
-    paintCell(painter, rect, left, row.hunk, row.left, true);
-    paintCell(painter, rect, right, row.hunk, row.right, false);
+    paintCell(painter, rect, left, {row.hunk, row.left}, cells.leftType, cells.leftLineNumber, cells.leftContent);
+    paintCell(painter, rect, right, {row.hunk, row.right}, cells.rightType, cells.rightLineNumber, cells.rightContent);
     painter.fillRect(divider, view().themeTokens().stroke);
 }
 
-void SplitHunkBlock::paintCell(QPainter &painter, const QRect &rect, const QRect &cell, int hunk, qint32 position,
-                               bool oldSide) const
+void SplitHunkBlock::paintCell(QPainter &painter, const QRect &rect, const QRect &cell, LinePosition line,
+                               SplitCellType type, std::optional<qint64> number,
+                               const std::optional<QString> &content) const
 {
-    const QList<DiffLine> &lines = model().hunk(hunk).lines;
     const ThemeTokens &tokens = view().themeTokens();
     QColor background;
-    switch (splitCellType(lines, position)) {
+    switch (type) {
     case SplitCellType::context:
         break;
     case SplitCellType::addition:
-        background = tokens.add;
-        background.setAlphaF(background.alphaF() * Style::changeOpacity);
+        background = ThemePainting::withOpacity(tokens.add, Style::changeOpacity);
         break;
     case SplitCellType::deletion:
-        background = tokens.del;
-        background.setAlphaF(background.alphaF() * Style::changeOpacity);
+        background = ThemePainting::withOpacity(tokens.del, Style::changeOpacity);
         break;
     case SplitCellType::empty:
-        background = foregroundStyle(view().palette(), ForegroundLevel::secondary);
-        background.setAlphaF(background.alphaF() * Style::emptyCellOpacity);
+        background = ThemePainting::withOpacity(foregroundStyle(view().palette(), ForegroundLevel::secondary),
+                                                Style::emptyCellOpacity);
         break;
     }
     if (background.isValid())
         painter.fillRect(cell, background);
-    if (position < 0)
+    if (!content)
         return;
 
-    const DiffLine &line = lines[position];
     const qreal numberRight = cell.left() + Style::splitPadding + Style::splitNumberWidth;
-    if (line.type != DiffLineType::noNewlineAtEnd)
-        paintNumber(painter, rect, numberRight, oldSide ? line.oldLineNumber : line.newLineNumber);
+    paintNumber(painter, rect, numberRight, number);
     painter.save();
     painter.setClipRect(cell, Qt::IntersectClip);
-    paintCode(painter, rect, numberRight + Style::splitNumberSpacing, contentWidth(rect.width()), 0, hunk, position,
-              line.content);
+    paintCode(painter, rect, numberRight + Style::splitNumberSpacing, contentWidth(rect.width()), 0, line.hunk,
+              line.position, *content);
     painter.restore();
 }

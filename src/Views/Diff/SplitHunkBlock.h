@@ -26,7 +26,12 @@ protected:
     int lineHeight(const HunkRowModel::Row &row, int width) const override;
 
 private:
-    void paintCell(QPainter &painter, const QRect &rect, const QRect &cell, int hunk, qint32 position,
-                   bool oldSide) const;
+    struct LinePosition
+    {
+        int hunk = 0;
+        qint32 position = -1;
+    };
+    void paintCell(QPainter &painter, const QRect &rect, const QRect &cell, LinePosition line, SplitCellType type,
+                   std::optional<qint64> number, const std::optional<QString> &content) const;
     static int leftCellWidth(int rowWidth);
 };
