@@ -14,6 +14,28 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Relative luminance and contrast ratio as in WCAG 2.
+qreal luminance(const QColor &color)
+{
+    auto linear = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Large enough for code to be read at a glance without the colours losing their hue.
+constexpr qreal minimumContrast = 3.0;
+
+} // namespace
 
 CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
     : QListView(parent), m_engine(engine), m_highlighter(engine)
@@ -24,10 +46,10 @@ CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
     setMovement(QListView::Static);
     setResizeMode(QListView::Fixed);
     setUniformItemSizes(false);
-    // A long file is laid out a batch at a time between events, so its first screen is not
-    // held up by the rest.
-    setLayoutMode(QListView::Batched);
-    setBatchSize(256);
+    // One pass: a batched list paints no row until its last batch is placed, which holds the
+    // first screen back longer than measuring every row at once (heights are cached, and most
+    // lines are measured without a text layout).
+    setLayoutMode(QListView::SinglePass);
     setSpacing(0);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -47,6 +69,22 @@ CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
 const ThemeTokens &CodeRowsView::themeTokens() const
 {
     return ThemePainting::tokensFor(m_engine, this);
+}
+
+std::array<QColor, 9> CodeRowsView::syntaxColors() const
+{
+    std::array<QColor, 9> colors = m_highlighter.palette();
+    const ThemeTokens &tokens = themeTokens();
+    const QColor &window = tokens.window;
+    const bool darkWindow = luminance(window) < 0.18;
+    QColor &plain = colors[std::size_t(SyntaxTokenType::plain)];
+    if (contrast(plain, window) < minimumContrast)
+        plain = tokens.fg;
+    for (QColor &color : colors) {
+        for (int step = 0; step < 8 && contrast(color, window) < minimumContrast; ++step)
+            color = darkWindow ? color.lighter(125) : color.darker(125);
+    }
+    return colors;
 }
 
 int CodeRowsView::rowWidth() const { return qMax(1, viewport()->width()); }

@@ -7,11 +7,12 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
 
+#include <array>
 
 // A list of code rows, painted lazily by its delegate: only rows in view are painted (and only
 // they are highlighted), every row has its own measured height, rows wrap long lines instead of
-// scrolling sideways, and the layout of a long file is done in batches so the first screen shows
-// at once. Rows are selected whole; Ctrl+C and "Copy" put their texts on the clipboard.
+// scrolling sideways, and rows are measured without highlighting, so a long file's first screen
+// shows at once. Rows are selected whole; Ctrl+C and "Copy" put their texts on the clipboard.
 //
 // Models give a row's clipboard text for CopyTextRole (nothing for a row that is not text of the
 // file). The delegate measures rows at rowWidth().
@@ -29,6 +30,11 @@ public:
     const SyntaxHighlighter &highlighter() const { return m_highlighter; }
     // The tokens of the active palette in the view's light or dark scheme.
     const ThemeTokens &themeTokens() const;
+
+    // The theme's syntax colours, indexed by SyntaxTokenType, kept readable on the view's window:
+    // a theme has one set, and the pale colours of a set made for dark surfaces are darkened on a
+    // light one (plain text then takes the primary text colour).
+    std::array<QColor, 9> syntaxColors() const;
 
     // The width every row is laid out at.
     int rowWidth() const;

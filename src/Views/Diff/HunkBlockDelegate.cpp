@@ -136,7 +136,7 @@ void HunkBlockDelegate::paintCode(QPainter &painter, const QRect &row, qreal x, 
     // The tallest part of a row sets its height: a wrapped text fills it, one line is centred.
     const qreal block = row.height() < 2 * code.lineHeight() ? code.lineHeight() : row.height();
     const qreal top = row.top() + qMax<qreal>(0, (row.height() - block) / 2);
-    const std::array<QColor, 9> colors = m_view->highlighter().palette();
+    const std::array<QColor, 9> colors = m_view->syntaxColors();
     const QList<QTextLayout::FormatRange> formats = CodeTextLayout::formats(model().tokens(hunk, position), colors);
     const qreal clipBottom = qMin<qreal>(row.bottom() + 1, painter.clipBoundingRect().bottom());
     code.draw(painter, QPointF(x, top), width, indent, text, formats, colors[std::size_t(SyntaxTokenType::plain)],

@@ -65,19 +65,22 @@ struct WideCase
 
 class CodeTextLayoutWide : public testing::TestWithParam<WideCase> {};
 
-// Characters that are not printable ASCII are measured: a tab or a wide character takes more than
-// one cell, so the length alone would call these texts one line.
+// Characters that are not printable ASCII are measured: a tab or a wide character can take more
+// than one cell, so the length alone could call these texts one line. (How wide a CJK character is
+// depends on the fonts installed; the count must agree with a real layout either way.)
 TEST_P(CodeTextLayoutWide, MeasuresTextThatIsNotOneCellPerCharacter)
 {
     const CodeTextLayout code(codeFont());
     const qreal width = 30 * code.advance();
     ASSERT_LE(GetParam().text.size() * code.advance(), width - 1);
-    EXPECT_GE(code.lineCount(GetParam().text, width), GetParam().minimumLines);
+    const int lines = code.lineCount(GetParam().text, width);
+    EXPECT_GE(lines, GetParam().minimumLines);
+    EXPECT_EQ(lines, laidOutLines(GetParam().text, code.font(), width, 0, 4 * code.advance()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, CodeTextLayoutWide,
                          testing::Values(WideCase{"tabs", u"\t\t\t\t\t\t\t\tx"_s, 2},
-                                         WideCase{"wide", QString(28, QChar(0x6f22)), 2}),
+                                         WideCase{"wide", QString(28, QChar(0x6f22)), 1}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CodeTextLayout, EmptyTextAndNarrowColumnsStillTakeALine)

@@ -3,6 +3,7 @@
 #include "Models/AppearancePalettes.h"
 #include "Models/TovikTheme.h"
 #include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "support/DiffSamples.h"
 #include "support/PixelProbe.h"
 #include "support/Screenshots.h"
@@ -10,6 +11,7 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -45,7 +47,14 @@ void show(HunkListView &view, QSize size = {760, 420})
 
 QRect rowRect(const HunkListView &view, int row) { return view.visualRect(view.rowModel()->index(row)); }
 
-void hoverRow(HunkListView &view, int row) { QTest::mouseMove(view.viewport(), rowRect(view, row).center()); }
+// A pointer move with no button held, delivered as the window system would.
+void hoverRow(HunkListView &view, int row)
+{
+    const QPoint at = rowRect(view, row).center();
+    QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &move);
+}
 
 // The buttons a user can see, left to right.
 QList<TButton *> visibleButtons(HunkListView &view)
