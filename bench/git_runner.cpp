@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 //   both pipes drained, the output decoded) against posix_spawn of the same command;
 // - the graph pane's and the changes pane's loads through NativeGitService (GitOpRunner on the
 //   git thread pool, the parse included) against git producing the same output.
-// The executable is found once, before any timing.
+// The executable is found once, before any timing. (No counters here: the CSV output of a program
+// needs the same counters in every benchmark.)
 namespace {
 
 struct Fixture
@@ -72,10 +73,8 @@ void graphTovik(benchmark::State &state)
     if (!GitBench::needsBigRepo(state))
         return;
     Fixture &f = fixture();
-    qsizetype rows = 0;
     for (auto _ : state)
-        rows = f.service->commitGraph(f.repo, 2000).result().size();
-    state.counters["records"] = double(rows);
+        benchmark::DoNotOptimize(f.service->commitGraph(f.repo, 2000).result());
 }
 
 void graphGit(benchmark::State &state)
@@ -96,10 +95,8 @@ void statusTovik(benchmark::State &state)
     if (!GitBench::needsBigRepo(state))
         return;
     Fixture &f = fixture();
-    qsizetype files = 0;
     for (auto _ : state)
-        files = f.service->status(f.repo).result().files.size();
-    state.counters["records"] = double(files);
+        benchmark::DoNotOptimize(f.service->status(f.repo).result());
 }
 
 void statusGit(benchmark::State &state)
