@@ -166,8 +166,10 @@ void BM_ViewMemory(benchmark::State &state)
         view->show();
         settle();
         const qint64 before = heapInUse();
+        qint64 parsedBytes = 0;
         {
             DiffResult parsed = GitOutputParser::parseDiff(text);
+            parsedBytes = heapInUse() - before;
             view->setFile(std::move(parsed.files.first()), SourceLanguage::cpp);
         }
         settle();
@@ -181,6 +183,7 @@ void BM_ViewMemory(benchmark::State &state)
         state.counters["patch_bytes"] = double(patchBytes);
         state.counters["view_bytes"] = double(held);
         state.counters["ratio"] = double(held) / double(patchBytes);
+        state.counters["parsed_bytes"] = double(parsedBytes);
         state.counters["model_bytes"] = double(view->rowModel()->byteSize());
         state.counters["tokenized_lines"] = double(view->rowModel()->tokenizedLineCount());
     }
