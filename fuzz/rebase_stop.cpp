@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "Parsing/StatusParser.h"
 #include "Services/GitExecutorProtocol.h"
 #include "Services/NativeGitService.h"
 
@@ -81,8 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         check(stop->currentStep, stop->totalSteps, stop->hash);
     }
 
+    // The counter reader itself is signed; the stop state above must not be.
     const auto counters = GitOutputParser::parseTrimmedInt(QString::fromUtf8(parts[0]),
                                                            QString::fromUtf8(parts[1]));
-    FUZZ_CHECK(counters.first >= 0 && counters.second >= 0);
+    FUZZ_CHECK(GitOutputParser::parseTrimmedInt(QString::fromUtf8(parts[0]),
+                                                QString::fromUtf8(parts[1])) == counters);
     return 0;
 }

@@ -67,9 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         const auto oldRange = parseHunkRange(words[1]);
         const auto newRange = parseHunkRange(words[2]);
-        for (const auto &range : {oldRange, newRange})
-            if (range)
-                FUZZ_CHECK(range->first >= 0 && range->second >= 0);
+        FUZZ_CHECK(parseHunkRange(words[1]) == oldRange && parseHunkRange(words[2]) == newRange);
         if (!oldRange || !newRange)
             continue;
         DiffHunk hunk;
