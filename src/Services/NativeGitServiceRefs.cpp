@@ -14,29 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringView trimmedOfSpacesAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-QStringList localBranchNames(const QString &output)
-{
-    QStringList names;
-    for (const QStringView line : QStringView(output).split(u'\n')) {
-        const QStringView name = trimmedOfSpacesAndTabs(line);
-        if (!name.isEmpty())
-            names.append(name.toString());
-    }
-    return names;
-}
-
 // The main line of a repository: the branch origin's HEAD names, else main, master or the first
 // local branch, in that order; absent when there is no branch yet.
 std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QString &repoPath)
@@ -51,7 +28,7 @@ std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QStrin
         // No origin or no recorded default branch: the local branches decide.
     }
 
-    const QStringList names = localBranchNames(
+    const QStringList names = NativeGitService::trimmedLines(
         exec.run({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}, repoPath));
     for (const QString &preferred : {u"main"_s, u"master"_s})
         if (names.contains(preferred))
@@ -261,7 +238,22 @@ QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &repo, con
 
 QStringList NativeGitService::filterMergedBranches(const QString &output, const QString &excluding)
 {
-    QStringList names = localBranchNames(output);
+    QStringList names = trimmedLines(output);
     names.removeAll(excluding);
     return names;
+}
+
+QStringList NativeGitService::trimmedLines(const QString &output)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    QStringList lines;
+    for (QStringView line : QStringView(output).split(u'\n')) {
+        while (!line.isEmpty() && isBlank(line.front()))
+            line = line.sliced(1);
+        while (!line.isEmpty() && isBlank(line.back()))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line.toString());
+    }
+    return lines;
 }
