@@ -189,23 +189,21 @@ QFuture<void> NativeGitService::createTag(const RepoEntry &repo, const QString &
     Log::refs().debug("createTag: %s hash=%s in %s", name, hash.value_or(u"HEAD"_s), repo.path);
     if (auto failed = optionLikeFailure<void>({name, hash.value_or(QString())}))
         return *failed;
-    // The signing setting is read before the tag joins the repository's queue, and anew for
-    // every tag. The continuation uses the service itself, which lives as long as the
-    // application.
-    return isTagSigningEnabled(repo.path)
-        .then([this, exec = m_executor, repoPath = repo.path, name, hash, message](bool sign) {
-            return m_opRunner.serializedExecute<void>(repoPath, [exec, repoPath, name, hash, message, sign] {
-                QStringList args{u"tag"_s};
-                // Only an annotated tag can be signed; without a message the tag is lightweight.
-                if (message)
-                    args.append({sign ? u"-s"_s : u"-a"_s, u"-m"_s, *message});
-                args.append(name);
-                if (hash)
-                    args.append(*hash);
-                exec->run(args, repoPath);
-            });
-        })
-        .unwrap();
+    // The tag takes its place in the repository's queue when it is called, so it lands on the
+    // commit HEAD names at that moment; the signing setting is read inside its turn, anew for
+    // every tag.
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repoPath = repo.path, name, hash,
+                                                          message] {
+        const bool sign = readSigningFlag(*exec, repoPath, u"tag.gpgsign"_s);
+        QStringList args{u"tag"_s};
+        // Only an annotated tag can be signed; without a message the tag is lightweight.
+        if (message)
+            args.append({sign ? u"-s"_s : u"-a"_s, u"-m"_s, *message});
+        args.append(name);
+        if (hash)
+            args.append(*hash);
+        exec->run(args, repoPath);
+    });
 }
 
 QFuture<void> NativeGitService::pushTag(const RepoEntry &repo, const QString &name, const QString &remote)

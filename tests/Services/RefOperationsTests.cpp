@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -418,38 +417,32 @@ TEST(ListTags, ParsesTheListing)
     EXPECT_EQ(tags[0].id(), u"v1:"_s + hashA);
 }
 
-// The signing setting is read while an earlier operation still holds the repository's queue;
-// only the tag itself waits its turn.
-TEST(CreateTag, ReadsSigningOutsideTheQueue)
+// The tag takes its place in the queue when it is called, signing read included: a checkout
+// called while the read is still running waits, so the tag stays on the HEAD of its call.
+TEST(CreateTag, TakesItsTurnWhenCalled)
 {
     Fixture f;
-    Gate release;
-    std::promise<void> signingRead;
-    const QStringList listArgs{u"tag"_s, u"-l"_s, u"--format"_s, GitOutputParser::tagListFormat};
-    const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-m"_s, u"m"_s, u"v1"_s};
-    f.fake->setOnCall([&, waiter = release.waiter()](const FakeGitExecutor::Call &call) {
-        if (call.args == listArgs)
+    auto reached = std::make_shared<Gate>();
+    auto release = std::make_shared<Gate>();
+    f.fake->setOnCall([reached, waiter = release->waiter()](const FakeGitExecutor::Call &call) {
+        if (call.args == signingArgs) {
+            reached->open();
             waiter.wait();
-        else if (call.args == signingArgs)
-            signingRead.set_value();
+        }
     });
     f.fake->answer(signingArgs, u"true\n"_s);
+    const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-m"_s, u"m"_s, u"v1"_s};
+    const QStringList checkoutArgs{u"checkout"_s, u"other"_s, u"--"_s};
 
     const RepoEntry repo = repoAt(u"/r"_s);
-    QFuture<QList<TagEntry>> listing = f.git.listTags(repo);
     QFuture<void> created = f.git.createTag(repo, u"v1"_s, std::nullopt, u"m"_s);
-
-    ASSERT_EQ(signingRead.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_FALSE(f.fake->argumentLists().contains(tagArgs));
-    release.open();
-    ASSERT_TRUE(settles(created));
+    ASSERT_TRUE(reached->waitOpened());
+    QFuture<void> checkout = f.git.checkoutBranch(repo, u"other"_s);
+    release->open();
+    ASSERT_TRUE(settles(checkout));
     created.waitForFinished();
-    // The listing and the signing read run side by side, in either order; the tag comes last.
-    const QList<QStringList> runs = f.fake->argumentLists();
-    ASSERT_EQ(runs.size(), 3);
-    EXPECT_TRUE(runs.contains(listArgs));
-    EXPECT_TRUE(runs.contains(signingArgs));
-    EXPECT_EQ(runs.last(), tagArgs);
+
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, tagArgs, checkoutArgs}));
 }
 
 TEST(CreateTag, AFailedTagIsTheCommandsError)
