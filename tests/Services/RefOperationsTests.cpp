@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -417,32 +418,35 @@ TEST(ListTags, ParsesTheListing)
     EXPECT_EQ(tags[0].id(), u"v1:"_s + hashA);
 }
 
-// The tag takes its place in the queue when it is called, signing read included: a checkout
-// called while the read is still running waits, so the tag stays on the HEAD of its call.
-TEST(CreateTag, TakesItsTurnWhenCalled)
+// A tag keeps its place in the repository's queue from the moment it is asked for: a push of the
+// new tag asked for right after it never runs before the tag exists, even while the signing
+// setting is still being read.
+TEST(CreateTag, KeepsItsPlaceInTheQueueWhileSigningIsRead)
 {
     Fixture f;
-    auto reached = std::make_shared<Gate>();
-    auto release = std::make_shared<Gate>();
-    f.fake->setOnCall([reached, waiter = release->waiter()](const FakeGitExecutor::Call &call) {
+    Gate release;
+    std::promise<void> signingRead;
+    const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-m"_s, u"m"_s, u"v1"_s};
+    const QStringList pushArgs{u"push"_s, u"origin"_s, u"refs/tags/v1"_s};
+    f.fake->setOnCall([&, waiter = release.waiter()](const FakeGitExecutor::Call &call) {
         if (call.args == signingArgs) {
-            reached->open();
+            signingRead.set_value();
             waiter.wait();
         }
     });
     f.fake->answer(signingArgs, u"true\n"_s);
-    const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-m"_s, u"m"_s, u"v1"_s};
-    const QStringList checkoutArgs{u"checkout"_s, u"other"_s, u"--"_s};
 
     const RepoEntry repo = repoAt(u"/r"_s);
     QFuture<void> created = f.git.createTag(repo, u"v1"_s, std::nullopt, u"m"_s);
-    ASSERT_TRUE(reached->waitOpened());
-    QFuture<void> checkout = f.git.checkoutBranch(repo, u"other"_s);
-    release->open();
-    ASSERT_TRUE(settles(checkout));
-    created.waitForFinished();
+    QFuture<void> pushed = f.git.pushTag(repo, u"v1"_s, u"origin"_s);
 
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, tagArgs, checkoutArgs}));
+    ASSERT_EQ(signingRead.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{signingArgs});
+    release.open();
+    ASSERT_TRUE(settles(pushed));
+    created.waitForFinished();
+    pushed.waitForFinished();
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, tagArgs, pushArgs}));
 }
 
 TEST(CreateTag, AFailedTagIsTheCommandsError)
