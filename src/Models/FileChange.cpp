@@ -1,5 +1,7 @@
 #include "Models/FileChange.h"
 
+#include "Models/DiffResult.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -120,4 +122,41 @@ size_t qHash(const FileChange &change, size_t seed)
     seed = hashOptional(change.oursHash, seed);
     seed = hashOptional(change.theirsHash, seed);
     return qHashMulti(seed, change.isSubmodule, change.isSymlink);
+}
+
+FileChange FileChange::fromDiff(const FileDiff &diff)
+{
+    FileChange change;
+    // A deletion can come with no new side at all.
+    change.path = diff.newPath.isEmpty() ? diff.oldPath : diff.newPath;
+    change.id = change.path;
+    TrackedStatus index = TrackedStatus::modified;
+    switch (diff.status) {
+    case DiffStatus::added:
+        index = TrackedStatus::added;
+        break;
+    case DiffStatus::copied:
+        index = TrackedStatus::copied;
+        break;
+    case DiffStatus::deleted:
+        index = TrackedStatus::deleted;
+        break;
+    case DiffStatus::modified:
+        index = TrackedStatus::modified;
+        break;
+    case DiffStatus::renamed:
+        index = TrackedStatus::renamed;
+        break;
+    case DiffStatus::typeChanged:
+        index = TrackedStatus::typeChanged;
+        break;
+    case DiffStatus::unmerged:
+        // A commit's file list has no conflicts to show; the path simply changed.
+        index = TrackedStatus::modified;
+        break;
+    }
+    change.status = FileStatusKind::tracked(index, TrackedStatus::unmodified);
+    if (diff.status == DiffStatus::renamed || diff.status == DiffStatus::copied)
+        change.originalPath = diff.oldPath;
+    return change;
 }
