@@ -114,6 +114,9 @@ public:
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);
 
+    // The lines of a git output, each trimmed of spaces and tabs, without the empty ones.
+    static QStringList trimmedLines(const QString &output);
+
     // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
@@ -212,6 +215,20 @@ private:
     // open's outcome, or create's error.
     static QFuture<RepoEntry> createThenOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
                                              const QString &path, std::function<void()> create);
+
+    // --- Remotes (NativeGitServiceRemotes.cpp)
+    // Queues a "remote add" or "remote remove"; once it has succeeded, the repository's cached
+    // remote names are forgotten.
+    QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
+
+    // --- Stashes (NativeGitServiceStash.cpp)
+    // Queues a pop or apply under the conflict rule and logs its result line afterwards.
+    QFuture<OperationResult> restoreStash(const RepoEntry &repo, const QStringList &args,
+                                          const char *resultLine);
+
+    // --- Conflict resolution and aborts (NativeGitServiceConflicts.cpp)
+    QFuture<void> takeSide(const RepoEntry &repo, const QString &path, const QString &side);
+    QFuture<void> runAbort(const RepoEntry &repo, const QString &command);
 
     // --- Everything else (NativeGitServicePending.cpp)
 
