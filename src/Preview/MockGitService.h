@@ -215,8 +215,18 @@ public:
     static const QHash<QString, QList<FileChange>> &sampleFileChangesByPath();
     static const QHash<QString, QList<CommitEntry>> &sampleCommitsByPath();
     static const QHash<QString, QList<GraphCommit>> &sampleGraphsByPath();
-    // commitGraph's answer for a path that the graph table lacks.
+    // The sample graphs that the graph table holds. Their dates are fixed when each is first
+    // read; every read gives the same dates and author ids.
+    // Also commitGraph's answer for a path that the graph table lacks.
     static const QList<GraphCommit> &iosAppSampleGraph();
+    static const QList<GraphCommit> &backendAPISampleGraph();
+    static const QList<GraphCommit> &designSystemSampleGraph();
+    static const QList<GraphCommit> &dashboardAppSampleGraph();
+    static const QList<GraphCommit> &pelmoAppSampleGraph();
+    // 314 commits over five months: a graph much taller than a window, long runs of merged
+    // branches, dense tags and file lists of up to 120 entries. Its authors are dated when the
+    // list is built.
+    static const QList<GraphCommit> &longHistorySampleGraph();
 
     using GitServiceProtocol::createBranch;
     using GitServiceProtocol::diff;

@@ -1,5 +1,7 @@
 #include "Preview/MockGitService.h"
 
+#include "Preview/SampleGraphReader.h"
+
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -138,12 +140,50 @@ const QHash<QString, QList<CommitEntry>> &MockGitService::sampleCommitsByPath()
 
 const QList<GraphCommit> &MockGitService::iosAppSampleGraph()
 {
-    static const QList<GraphCommit> graph;
+    static const QList<GraphCommit> graph = SampleGraphReader::readResource(u"ios-app.graph"_s);
     return graph;
 }
 
+const QList<GraphCommit> &MockGitService::backendAPISampleGraph()
+{
+    static const QList<GraphCommit> graph = SampleGraphReader::readResource(u"backend-api.graph"_s);
+    return graph;
+}
+
+const QList<GraphCommit> &MockGitService::designSystemSampleGraph()
+{
+    static const QList<GraphCommit> graph = SampleGraphReader::readResource(u"design-system.graph"_s);
+    return graph;
+}
+
+const QList<GraphCommit> &MockGitService::dashboardAppSampleGraph()
+{
+    static const QList<GraphCommit> graph = SampleGraphReader::readResource(u"dashboard-app.graph"_s);
+    return graph;
+}
+
+const QList<GraphCommit> &MockGitService::pelmoAppSampleGraph()
+{
+    static const QList<GraphCommit> graph = SampleGraphReader::readResource(u"pelmo-app.graph"_s);
+    return graph;
+}
+
+const QList<GraphCommit> &MockGitService::longHistorySampleGraph()
+{
+    static const QList<GraphCommit> graph = SampleGraphReader::readResource(u"long-history.graph"_s);
+    return graph;
+}
+
+// The first read builds every graph, whichever path was asked for.
 const QHash<QString, QList<GraphCommit>> &MockGitService::sampleGraphsByPath()
 {
-    static const QHash<QString, QList<GraphCommit>> table;
+    static const QHash<QString, QList<GraphCommit>> table = {
+        {u"~/Projects/ios-app"_s, iosAppSampleGraph()},
+        {u"~/Projects/backend-api"_s, backendAPISampleGraph()},
+        {u"~/Projects/design-system"_s, designSystemSampleGraph()},
+        {u"~/Projects/dashboard-app"_s, dashboardAppSampleGraph()},
+        {u"~/Github/pelmo_app"_s, pelmoAppSampleGraph()},
+        {u"~/Github/pelmo_app_full"_s, longHistorySampleGraph()},
+    };
     return table;
 }
