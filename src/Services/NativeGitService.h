@@ -113,9 +113,16 @@ public:
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);
 
-    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
+    // --- Merge, fast-forward, cherry-pick, revert and reset (NativeGitServiceMerge.cpp)
+    // A stop with unmerged paths is a conflict result, not a failure; the operation stays stopped
+    // in the repository until it is continued or aborted.
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
+    QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
+    QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
+
+    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
@@ -129,9 +136,6 @@ public:
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
-    QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
-    QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
-    QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;

@@ -6,16 +6,6 @@ using namespace Qt::StringLiterals;
 
 // The operations whose areas have no file of their own yet.
 
-QFuture<MergeResult> NativeGitService::merge(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<MergeResult>(u"merge"_s);
-}
-
-QFuture<MergeResult> NativeGitService::fastForwardMerge(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<MergeResult>(u"fastForwardMerge"_s);
-}
-
 QFuture<RebaseResult> NativeGitService::rebase(const RepoEntry &, const QString &)
 {
     return notImplementedFuture<RebaseResult>(u"rebase"_s);
@@ -79,21 +69,6 @@ QFuture<void> NativeGitService::push(const RepoEntry &, const QString &)
 QFuture<void> NativeGitService::forcePush(const RepoEntry &, const QString &)
 {
     return notImplementedFuture<void>(u"forcePush"_s);
-}
-
-QFuture<OperationResult> NativeGitService::cherryPick(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<OperationResult>(u"cherryPick"_s);
-}
-
-QFuture<OperationResult> NativeGitService::revert(const RepoEntry &, const QString &)
-{
-    return notImplementedFuture<OperationResult>(u"revert"_s);
-}
-
-QFuture<void> NativeGitService::reset(const RepoEntry &, const QString &, ResetMode)
-{
-    return notImplementedFuture<void>(u"reset"_s);
 }
 
 QFuture<void> NativeGitService::stashSave(const RepoEntry &, const std::optional<QString> &, bool)
