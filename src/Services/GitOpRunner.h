@@ -9,17 +9,32 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <type_traits>
 
 // Keeps the git operations on one repository path from overlapping, in the order they were
 // submitted, while operations on different paths run side by side. Paths are keys exactly as
 // given: "/r" and "/r/" are two chains. Safe to call from any thread.
-// Copies share the same chains: a continuation keeps a copy to queue its next turn, so it never
-// needs the service that made it.
+//
+// A copy is a handle on the same chains, so a block or a later step can queue more work without
+// the object (or the service) that made it.
+//
+// Futures of the runner are finished on a worker thread. Wait for them with co_await, a
+// QFutureWatcher, result() or waitForFinished(), never with QFuture::then: Qt 6.4 can run such a
+// continuation twice when the future finishes while it is being attached, which crashes. To
+// chain work, use the forms below that take a promise or a next step.
 class GitOpRunner
 {
 public:
+    // How an operation ended: its value, or the exception its block threw.
+    template <class T>
+    struct Outcome
+    {
+        std::optional<T> value;
+        std::exception_ptr error;
+    };
+
     GitOpRunner();
     ~GitOpRunner();
     GitOpRunner(const GitOpRunner &) = default;
@@ -31,58 +46,112 @@ public:
     // A block must never submit to its own path and wait: the two would wait for each other.
     template <class T>
     QFuture<T> serializedExecute(const QString &repoPath, std::function<T()> block,
-                                 std::stop_token stop = {});
+                                 std::stop_token stop = {}) const;
+
+    // The same, with the outcome handed to a promise the caller made and started, so that the
+    // caller's future can cover work done before the operation was queued.
+    template <class T>
+    void serializedExecuteInto(const QString &repoPath, std::function<T()> block,
+                               std::shared_ptr<QPromise<T>> promise, std::stop_token stop = {}) const;
+
+    // The same, with the outcome handed to next once the path has been released (on the worker
+    // thread, or at once with the cancellation). next may queue further work, on any path.
+    template <class T>
+    void serializedExecuteThen(const QString &repoPath, std::function<T()> block,
+                               std::function<void(Outcome<T>)> next, std::stop_token stop = {}) const;
+
+    // A promise that has started, for serializedExecuteInto.
+    template <class T>
+    static std::shared_ptr<QPromise<T>> startedPromise();
+
+    // Finishes promise with the outcome's value or error.
+    template <class T>
+    static void settle(QPromise<T> &promise, Outcome<T> outcome);
 
     // How many paths still have an operation in flight.
     qsizetype busyPathCount() const;
 
 private:
-    // Runs one submitted block and returns what hands its outcome to the caller. The runner
-    // releases the path in between, so a caller that sees the outcome sees the path released.
+    // Runs one submitted block and returns what hands its outcome on. The runner releases the
+    // path in between, so whoever sees the outcome sees the path released.
     using Operation = std::function<std::function<void()>(quint64 nonce)>;
 
     // False when stop had been requested: then nothing is logged, numbered or queued.
-    bool submit(const QString &repoPath, Operation operation, const std::stop_token &stop);
+    bool submit(const QString &repoPath, Operation operation, const std::stop_token &stop) const;
     static void logEnd(quint64 nonce, bool succeeded);
 
     struct State;
     std::shared_ptr<State> m_state;
 };
 
+template <>
+struct GitOpRunner::Outcome<void>
+{
+    std::exception_ptr error;
+};
+
 template <class T>
-QFuture<T> GitOpRunner::serializedExecute(const QString &repoPath, std::function<T()> block,
-                                          std::stop_token stop)
+std::shared_ptr<QPromise<T>> GitOpRunner::startedPromise()
 {
     auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
     promise->start();
+    return promise;
+}
 
-    Operation operation = [promise, block = std::move(block)](quint64 nonce) -> std::function<void()> {
+template <class T>
+void GitOpRunner::settle(QPromise<T> &promise, Outcome<T> outcome)
+{
+    if (outcome.error) {
+        promise.setException(outcome.error);
+    } else if constexpr (!std::is_void_v<T>) {
+        promise.addResult(std::move(*outcome.value));
+    }
+    promise.finish();
+}
+
+template <class T>
+void GitOpRunner::serializedExecuteThen(const QString &repoPath, std::function<T()> block,
+                                        std::function<void(Outcome<T>)> next,
+                                        std::stop_token stop) const
+{
+    Operation operation = [block = std::move(block), next](quint64 nonce) -> std::function<void()> {
+        auto outcome = std::make_shared<Outcome<T>>();
         try {
-            if constexpr (std::is_void_v<T>) {
+            if constexpr (std::is_void_v<T>)
                 block();
-                logEnd(nonce, true);
-                return [promise] { promise->finish(); };
-            } else {
-                auto value = std::make_shared<T>(block());
-                logEnd(nonce, true);
-                return [promise, value] {
-                    promise->addResult(std::move(*value));
-                    promise->finish();
-                };
-            }
+            else
+                outcome->value.emplace(block());
+            logEnd(nonce, true);
         } catch (...) {
+            outcome->error = std::current_exception();
             logEnd(nonce, false);
-            return [promise, error = std::current_exception()] {
-                promise->setException(error);
-                promise->finish();
-            };
         }
+        return [next, outcome] { next(std::move(*outcome)); };
     };
 
     if (!submit(repoPath, std::move(operation), stop)) {
-        promise->setException(std::make_exception_ptr(OperationCancelledError()));
-        promise->finish();
+        Outcome<T> cancelled;
+        cancelled.error = std::make_exception_ptr(OperationCancelledError());
+        next(std::move(cancelled));
     }
+}
+
+template <class T>
+void GitOpRunner::serializedExecuteInto(const QString &repoPath, std::function<T()> block,
+                                        std::shared_ptr<QPromise<T>> promise,
+                                        std::stop_token stop) const
+{
+    serializedExecuteThen<T>(
+        repoPath, std::move(block),
+        [promise](Outcome<T> outcome) { settle(*promise, std::move(outcome)); }, std::move(stop));
+}
+
+template <class T>
+QFuture<T> GitOpRunner::serializedExecute(const QString &repoPath, std::function<T()> block,
+                                          std::stop_token stop) const
+{
+    auto promise = startedPromise<T>();
+    QFuture<T> future = promise->future();
+    serializedExecuteInto<T>(repoPath, std::move(block), std::move(promise), std::move(stop));
     return future;
 }

@@ -31,6 +31,10 @@
 // completes with its value or fails with GitServiceError (a few pass a platform error through).
 // All but open, cloneRepository and initRepository work on the repository at repo.path; path
 // arguments are relative to the working tree unless named absolute.
+//
+// The futures finish on worker threads. Await them with co_await (QCoro) or a QFutureWatcher,
+// never with QFuture::then: Qt 6.4 can run a continuation twice when the future finishes while it
+// is being attached, which crashes.
 class GitServiceProtocol
 {
 public:

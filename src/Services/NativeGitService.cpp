@@ -24,25 +24,28 @@ NativeGitService::~NativeGitService() = default;
 
 QFuture<bool> NativeGitService::isCommitSigningEnabled(const QString &repoPath)
 {
-    return readSigningFlag(repoPath, u"commit.gpgsign"_s);
+    return QtConcurrent::run(gitThreadPool(), [exec = m_executor, repoPath] {
+        return readSigningFlag(*exec, repoPath, u"commit.gpgsign"_s);
+    });
 }
 
 QFuture<bool> NativeGitService::isTagSigningEnabled(const QString &repoPath)
 {
-    return readSigningFlag(repoPath, u"tag.gpgsign"_s);
+    return QtConcurrent::run(gitThreadPool(), [exec = m_executor, repoPath] {
+        return readSigningFlag(*exec, repoPath, u"tag.gpgsign"_s);
+    });
 }
 
-QFuture<bool> NativeGitService::readSigningFlag(const QString &repoPath, const QString &key)
+bool NativeGitService::readSigningFlag(GitExecutorProtocol &executor, const QString &repoPath,
+                                       const QString &key)
 {
-    return QtConcurrent::run(gitThreadPool(), [exec = m_executor, repoPath, key] {
-        try {
-            // git reports the value that applies in the repository: local, global or system.
-            return exec->run({u"config"_s, key}, repoPath).trimmed().toLower() == u"true"_s;
-        } catch (...) {
-            // An unset key makes git fail; the commit or tag is then made unsigned.
-            return false;
-        }
-    });
+    try {
+        // git reports the value that applies in the repository: local, global or system.
+        return executor.run({u"config"_s, key}, repoPath).trimmed().toLower() == u"true"_s;
+    } catch (...) {
+        // An unset key makes git fail; the commit or tag is then made unsigned.
+        return false;
+    }
 }
 
 // --- Repository
@@ -58,20 +61,12 @@ QFuture<RepoEntry> NativeGitService::queueOpen(GitOpRunner runner,
                                                std::shared_ptr<QPromise<RepoEntry>> caller)
 {
     Log::repo().debug("open: %s", path);
-    return runner.serializedExecute<RepoEntry>(path, [exec = std::move(executor), path, caller] {
-        if (!caller)
-            return openRepository(*exec, path);
-        try {
-            RepoEntry entry = openRepository(*exec, path);
-            caller->addResult(entry);
-            caller->finish();
-            return entry;
-        } catch (...) {
-            caller->setException(std::current_exception());
-            caller->finish();
-            throw;
-        }
-    });
+    if (!caller)
+        caller = GitOpRunner::startedPromise<RepoEntry>();
+    QFuture<RepoEntry> result = caller->future();
+    runner.serializedExecuteInto<RepoEntry>(
+        path, [exec = std::move(executor), path] { return openRepository(*exec, path); }, caller);
+    return result;
 }
 
 RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const QString &path)
@@ -146,21 +141,15 @@ RepositoryState NativeGitService::repositoryState(const QString &gitDirPath)
 
 std::optional<QSet<QString>> NativeGitService::cachedRemoteNames(const QString &repoPath) const
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_cachedRemoteNames.constFind(repoPath);
-    if (it == m_cachedRemoteNames.cend())
-        return std::nullopt;
-    return *it;
+    return m_remoteNames->names(repoPath);
 }
 
 void NativeGitService::storeRemoteNames(const QString &repoPath, const QSet<QString> &names)
 {
-    std::lock_guard lock(m_mutex);
-    m_cachedRemoteNames.insert(repoPath, names);
+    m_remoteNames->store(repoPath, names);
 }
 
 void NativeGitService::forgetRemoteNames(const QString &repoPath)
 {
-    std::lock_guard lock(m_mutex);
-    m_cachedRemoteNames.remove(repoPath);
+    m_remoteNames->forget(repoPath);
 }

@@ -3,20 +3,21 @@
 #include "Services/GitExecutorProtocol.h"
 #include "Services/GitOpRunner.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/RemoteNameCache.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QSet>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 class Preferences;
 
 // Performs every repository action by running git. Each operation writes its entry line, then
 // queues one block under the repository's path; the block captures the executor, a copy of the
-// entry and the arguments, never the service, and its value or error comes back unchanged.
-// Safe to call from any thread.
+// entry and the arguments, never the service, and its value or error comes back unchanged. An
+// operation of several steps (a read, then its turn of the queue) chains them through the
+// runner, each step capturing what it needs by value, so it ends cleanly even when the service
+// is destroyed in between. Safe to call from any thread.
 class NativeGitService : public GitServiceProtocol
 {
 public:
@@ -113,6 +114,9 @@ public:
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);
 
+    // The lines of a git output, each trimmed of spaces and tabs, without the empty ones.
+    static QStringList trimmedLines(const QString &output);
+
     // --- Merge, fast-forward, cherry-pick, revert and reset (NativeGitServiceMerge.cpp)
     // A stop with unmerged paths is a conflict result, not a failure; the operation stays stopped
     // in the repository until it is continued or aborted.
@@ -173,8 +177,7 @@ public:
     // The repository's git directory, always ending in "/".
     static QString gitDirectoryPath(const RepoEntry &repo);
 
-    // --- Cache of remote names, one set per repository path. Read and written only by the
-    // service's own code, never inside a queued block.
+    // --- Cache of remote names, one set per repository path.
     // The cached names of the repository at repoPath; absent until they have been read.
     std::optional<QSet<QString>> cachedRemoteNames(const QString &repoPath) const;
     void storeRemoteNames(const QString &repoPath, const QSet<QString> &names);
@@ -185,7 +188,7 @@ private:
     // --- Repository (NativeGitService.cpp)
     // Writes open's entry line and queues it. Clone and initialise call it from their own block,
     // with a copy of the runner instead of the service; their caller's promise, when given, gets
-    // the outcome too.
+    // the outcome (and its future is returned).
     static QFuture<RepoEntry> queueOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
                                         const QString &path,
                                         std::shared_ptr<QPromise<RepoEntry>> caller = nullptr);
@@ -193,8 +196,10 @@ private:
     static RepoEntry openRepository(GitExecutorProtocol &executor, const QString &path);
     // The operation in progress, from the marker files in the git directory.
     static RepositoryState repositoryState(const QString &gitDirPath);
-    // Whether `git config <key>` reads exactly "true" (any letter case) in the repository.
-    QFuture<bool> readSigningFlag(const QString &repoPath, const QString &key);
+    // Whether `git config <key>` reads exactly "true" (any letter case) in the repository; any
+    // failure reads as false. Blocks: runs on a worker thread.
+    static bool readSigningFlag(GitExecutorProtocol &executor, const QString &repoPath,
+                                const QString &key);
 
     // --- Status and staging by file (NativeGitServiceStaging.cpp)
 
@@ -215,12 +220,24 @@ private:
     static QFuture<RepoEntry> createThenOpen(GitOpRunner runner, std::shared_ptr<GitExecutorProtocol> executor,
                                              const QString &path, std::function<void()> create);
 
+    // --- Remotes (NativeGitServiceRemotes.cpp)
+    // Queues a "remote add" or "remote remove"; once it has succeeded, the repository's cached
+    // remote names are forgotten.
+    QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
+
+    // --- Stashes (NativeGitServiceStash.cpp)
+    // Queues a pop or apply under the conflict rule and logs its result line afterwards.
+    QFuture<OperationResult> restoreStash(const RepoEntry &repo, const QStringList &args,
+                                          const char *resultLine);
+
+    // --- Conflict resolution and aborts (NativeGitServiceConflicts.cpp)
+    QFuture<void> takeSide(const RepoEntry &repo, const QString &path, const QString &side);
+    QFuture<void> runAbort(const RepoEntry &repo, const QString &command);
+
     // --- Everything else (NativeGitServicePending.cpp)
 
     std::shared_ptr<GitExecutorProtocol> m_executor;
     Preferences &m_preferences;
     GitOpRunner m_opRunner;
-    mutable std::mutex m_mutex;
-    // Guarded by m_mutex.
-    QHash<QString, QSet<QString>> m_cachedRemoteNames;
+    std::shared_ptr<RemoteNameCache> m_remoteNames = std::make_shared<RemoteNameCache>();
 };

@@ -39,23 +39,23 @@ QFuture<RepoEntry> NativeGitService::createThenOpen(GitOpRunner runner,
                                                     std::shared_ptr<GitExecutorProtocol> executor,
                                                     const QString &path, std::function<void()> create)
 {
-    // The caller's future is settled from inside the blocks rather than by a continuation on the
-    // runner's future: attaching one to a future that is finishing on another thread can run it
-    // twice with Qt 6.4.
-    auto caller = std::make_shared<QPromise<RepoEntry>>();
-    caller->start();
+    // The caller's future is settled by the runner, once the turn that decides it has ended,
+    // never by a continuation on the runner's future: Qt 6.4 can run one of those twice.
+    auto caller = GitOpRunner::startedPromise<RepoEntry>();
     QFuture<RepoEntry> result = caller->future();
-    runner.serializedExecute<void>(path, [runner, executor, path, create, caller] {
-        try {
+    runner.serializedExecuteThen<void>(
+        path,
+        [runner, executor, path, create, caller] {
             create();
-        } catch (...) {
-            caller->setException(std::current_exception());
-            caller->finish();
-            throw;
-        }
-        // Queued now, it runs once this block has ended, as the path's next operation.
-        queueOpen(runner, executor, path, caller);
-    });
+            // Queued now, it runs once this block has ended, as the path's next operation.
+            queueOpen(runner, executor, path, caller);
+        },
+        [caller](GitOpRunner::Outcome<void> created) {
+            if (created.error) {
+                caller->setException(created.error);
+                caller->finish();
+            }
+        });
     return result;
 }
 

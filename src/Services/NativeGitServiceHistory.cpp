@@ -3,7 +3,10 @@
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
 #include "Parsing/TokenReaders.h"
+#include "Services/GitThreadPool.h"
 #include "Support/Log.h"
+
+#include <QtCore/QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -76,16 +79,20 @@ QFuture<CommitEntry> NativeGitService::commitOrAmend(const QString &repoPath, co
                                                      bool amend)
 {
     // The signing setting is read before the operation joins the repository's queue, and anew
-    // for every commit. The continuations below use the service itself, which lives as long as
-    // the application.
-    return isCommitSigningEnabled(repoPath)
-        .then([this, exec = m_executor, repoPath, message, amend](bool sign) {
-            return m_opRunner.serializedExecute<CommitEntry>(
-                repoPath, [exec, repoPath, message, amend, sign] {
-                    return recordCommit(*exec, repoPath, message, amend, sign);
-                });
-        })
-        .unwrap();
+    // for every commit. The read and the queued commit capture what they need, never the
+    // service: it may be gone by the time either runs.
+    auto promise = GitOpRunner::startedPromise<CommitEntry>();
+    QFuture<CommitEntry> future = promise->future();
+    gitThreadPool()->start([runner = m_opRunner, exec = m_executor, repoPath, message, amend, promise] {
+        const bool sign = readSigningFlag(*exec, repoPath, u"commit.gpgsign"_s);
+        runner.serializedExecuteInto<CommitEntry>(
+            repoPath,
+            [exec, repoPath, message, amend, sign] {
+                return recordCommit(*exec, repoPath, message, amend, sign);
+            },
+            promise);
+    });
+    return future;
 }
 
 QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &repo, int limit)
@@ -103,35 +110,41 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
 {
     Log::staging().debug("commitGraph: limit=%ld in %s", limit, repo.path);
     const QString repoPath = repo.path;
+    auto promise = GitOpRunner::startedPromise<QList<GraphCommit>>();
+    QFuture<QList<GraphCommit>> future = promise->future();
+
+    const auto queueLog = [runner = m_opRunner, exec = m_executor, repoPath, limit,
+                           promise](const QSet<QString> &names) {
+        runner.serializedExecuteInto<QList<GraphCommit>>(
+            repoPath,
+            [exec, repoPath, limit, names] {
+                return GitOutputParser::parseCommitGraph(
+                    exec->run({u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s,
+                               QString::number(limit), GitOutputParser::graphLogFormat},
+                              repoPath),
+                    names);
+            },
+            promise);
+    };
 
     // The names tell remote branches from local ones. They are kept per repository and read once,
-    // in a turn of their own; a failed read stores nothing, so the next load tries again.
-    QFuture<QSet<QString>> remoteNames;
-    if (const std::optional<QSet<QString>> cached = cachedRemoteNames(repoPath)) {
-        remoteNames = QtFuture::makeReadyFuture(*cached);
-    } else {
-        remoteNames = m_opRunner
-                          .serializedExecute<QString>(repoPath,
-                                                      [exec = m_executor, repoPath] {
-                                                          return exec->run({u"remote"_s}, repoPath);
-                                                      })
-                          .then([this, repoPath](QString output) {
-                              QSet<QString> names = remoteNamesFrom(output);
-                              storeRemoteNames(repoPath, names);
-                              return names;
-                          });
+    // in a turn of their own; a failed read stores nothing and runs no log, so the next load
+    // tries again.
+    if (const std::optional<QSet<QString>> cached = m_remoteNames->names(repoPath)) {
+        queueLog(*cached);
+        return future;
     }
-
-    return remoteNames
-        .then([this, exec = m_executor, repoPath, limit](QSet<QString> names) {
-            return m_opRunner.serializedExecute<QList<GraphCommit>>(
-                repoPath, [exec, repoPath, limit, names] {
-                    return GitOutputParser::parseCommitGraph(
-                        exec->run({u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s,
-                                   QString::number(limit), GitOutputParser::graphLogFormat},
-                                  repoPath),
-                        names);
-                });
-        })
-        .unwrap();
+    m_opRunner.serializedExecuteThen<QString>(
+        repoPath, [exec = m_executor, repoPath] { return exec->run({u"remote"_s}, repoPath); },
+        [cache = m_remoteNames, repoPath, promise, queueLog](GitOpRunner::Outcome<QString> read) {
+            if (read.error) {
+                promise->setException(read.error);
+                promise->finish();
+                return;
+            }
+            const QSet<QString> names = remoteNamesFrom(*read.value);
+            cache->store(repoPath, names);
+            queueLog(names);
+        });
+    return future;
 }

@@ -14,29 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringView trimmedOfSpacesAndTabs(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-QStringList localBranchNames(const QString &output)
-{
-    QStringList names;
-    for (const QStringView line : QStringView(output).split(u'\n')) {
-        const QStringView name = trimmedOfSpacesAndTabs(line);
-        if (!name.isEmpty())
-            names.append(name.toString());
-    }
-    return names;
-}
-
 // The main line of a repository: the branch origin's HEAD names, else main, master or the first
 // local branch, in that order; absent when there is no branch yet.
 std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QString &repoPath)
@@ -51,7 +28,7 @@ std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QStrin
         // No origin or no recorded default branch: the local branches decide.
     }
 
-    const QStringList names = localBranchNames(
+    const QStringList names = NativeGitService::trimmedLines(
         exec.run({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}, repoPath));
     for (const QString &preferred : {u"main"_s, u"master"_s})
         if (names.contains(preferred))
@@ -189,23 +166,20 @@ QFuture<void> NativeGitService::createTag(const RepoEntry &repo, const QString &
     Log::refs().debug("createTag: %s hash=%s in %s", name, hash.value_or(u"HEAD"_s), repo.path);
     if (auto failed = optionLikeFailure<void>({name, hash.value_or(QString())}))
         return *failed;
-    // The signing setting is read before the tag joins the repository's queue, and anew for
-    // every tag. The continuation uses the service itself, which lives as long as the
-    // application.
-    return isTagSigningEnabled(repo.path)
-        .then([this, exec = m_executor, repoPath = repo.path, name, hash, message](bool sign) {
-            return m_opRunner.serializedExecute<void>(repoPath, [exec, repoPath, name, hash, message, sign] {
-                QStringList args{u"tag"_s};
-                // Only an annotated tag can be signed; without a message the tag is lightweight.
-                if (message)
-                    args.append({sign ? u"-s"_s : u"-a"_s, u"-m"_s, *message});
-                args.append(name);
-                if (hash)
-                    args.append(*hash);
-                exec->run(args, repoPath);
-            });
-        })
-        .unwrap();
+    // The tag takes its place in the repository's queue when asked for; the signing setting is
+    // read inside its turn, anew for every tag, so an operation asked for later runs after it.
+    return m_opRunner.serializedExecute<void>(
+        repo.path, [exec = m_executor, repoPath = repo.path, name, hash, message] {
+            const bool sign = readSigningFlag(*exec, repoPath, u"tag.gpgsign"_s);
+            QStringList args{u"tag"_s};
+            // Only an annotated tag can be signed; without a message the tag is lightweight.
+            if (message)
+                args.append({sign ? u"-s"_s : u"-a"_s, u"-m"_s, *message});
+            args.append(name);
+            if (hash)
+                args.append(*hash);
+            exec->run(args, repoPath);
+        });
 }
 
 QFuture<void> NativeGitService::pushTag(const RepoEntry &repo, const QString &name, const QString &remote)
@@ -264,7 +238,22 @@ QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &repo, con
 
 QStringList NativeGitService::filterMergedBranches(const QString &output, const QString &excluding)
 {
-    QStringList names = localBranchNames(output);
+    QStringList names = trimmedLines(output);
     names.removeAll(excluding);
     return names;
+}
+
+QStringList NativeGitService::trimmedLines(const QString &output)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    QStringList lines;
+    for (QStringView line : QStringView(output).split(u'\n')) {
+        while (!line.isEmpty() && isBlank(line.front()))
+            line = line.sliced(1);
+        while (!line.isEmpty() && isBlank(line.back()))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line.toString());
+    }
+    return lines;
 }

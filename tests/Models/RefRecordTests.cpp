@@ -1,4 +1,5 @@
 #include "Models/BranchEntry.h"
+#include "Models/RemoteEntry.h"
 #include "Models/StashEntry.h"
 #include "Models/TagEntry.h"
 
@@ -125,6 +126,20 @@ TEST(StashEntry, EqualityAndHashCoverEveryField)
          {"includesUntracked", [](StashEntry &s) { s.includesUntracked = true; }},
          {"includesIndex", [](StashEntry &s) { s.includesIndex = true; }}});
     EXPECT_EQ(sampleStash().id(), 1);
+}
+
+TEST(RemoteEntry, EqualityAndHashCoverEveryFieldAndItIsKnownByName)
+{
+    const RemoteEntry origin{u"origin"_s, u"https://h/r.git"_s, u"ssh://h/r.git"_s};
+    expectEveryFieldCounts<RemoteEntry>(
+        origin, {{"name", [](RemoteEntry &r) { r.name = u"upstream"_s; }},
+                 {"fetchURL", [](RemoteEntry &r) { r.fetchURL = u"https://h/s.git"_s; }},
+                 {"pushURL", [](RemoteEntry &r) { r.pushURL = r.fetchURL; }}});
+    // The fields are hashed in order: two URLs swapped make another remote.
+    const RemoteEntry swapped{u"origin"_s, u"ssh://h/r.git"_s, u"https://h/r.git"_s};
+    EXPECT_FALSE(swapped == origin);
+    EXPECT_NE(qHash(swapped), qHash(origin));
+    EXPECT_EQ(origin.id(), u"origin"_s);
 }
 
 // --- Choosing a remote

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <stop_token>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -257,4 +260,132 @@ TEST(GitOpRunner, QueuedOperationsRunInOrderOneAtATime)
     }
     EXPECT_EQ(runner.busyPathCount(), 0);
     EXPECT_EQ(sink.lines(u"git"_s).size(), 400);
+}
+
+// A copy is a handle on the same chains: its operations queue behind the original's, and it
+// keeps working once the original is gone.
+TEST(GitOpRunner, ACopySharesTheChainsAndOutlivesTheOriginal)
+{
+    auto original = std::make_unique<GitOpRunner>();
+    Gate release;
+    auto order = std::make_shared<std::vector<int>>();
+    QFuture<void> first = original->serializedExecute<void>(u"/r"_s, [gate = release.waiter(), order] {
+        gate.wait();
+        order->push_back(1);
+    });
+    const GitOpRunner copy = *original;
+    QFuture<void> second = copy.serializedExecute<void>(u"/r"_s, [order] { order->push_back(2); });
+    EXPECT_EQ(copy.busyPathCount(), 1);
+
+    original.reset();
+    release.open();
+    second.waitForFinished();
+    first.waitForFinished();
+    EXPECT_EQ(*order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(copy.serializedExecute<int>(u"/r"_s, [] { return 3; }).result(), 3);
+}
+
+// The next step sees the outcome with the path already released, and may queue more work on it.
+TEST(GitOpRunner, TheNextStepRunsAfterThePathIsReleased)
+{
+    RecordingLogSink sink;
+    GitOpRunner runner;
+    auto busyInNext = std::make_shared<std::atomic<qsizetype>>(-1);
+    auto promise = GitOpRunner::startedPromise<QString>();
+    QFuture<QString> result = promise->future();
+
+    runner.serializedExecuteThen<int>(
+        u"/r"_s, [] { return 20; },
+        [runner, busyInNext, promise](GitOpRunner::Outcome<int> outcome) {
+            busyInNext->store(runner.busyPathCount());
+            const int value = *outcome.value;
+            runner.serializedExecuteInto<QString>(
+                u"/r"_s, [value] { return QString::number(value + 1); }, promise);
+        });
+
+    EXPECT_EQ(result.result(), u"21"_s);
+    EXPECT_EQ(busyInNext->load(), 0);
+    EXPECT_EQ(sink.lines(u"git"_s),
+              (QStringList{start0, u"op=git.execute.end nonce=0 status=ok"_s, start1,
+                           u"op=git.execute.end nonce=1 status=ok"_s}));
+}
+
+TEST(GitOpRunner, TheNextStepGetsTheBlocksErrorOrTheCancellation)
+{
+    GitOpRunner runner;
+    auto failed = std::make_shared<std::promise<std::exception_ptr>>();
+    runner.serializedExecuteThen<void>(
+        u"/r"_s, [] { throw GitServiceError::commandFailed(u"remote"_s, u"fatal: x\n"_s); },
+        [failed](GitOpRunner::Outcome<void> outcome) { failed->set_value(outcome.error); });
+    EXPECT_THROW(std::rethrow_exception(failed->get_future().get()), GitServiceError);
+
+    // A stopped caller's next step runs at once, on the calling thread, with the cancellation.
+    std::stop_source stop;
+    stop.request_stop();
+    std::exception_ptr cancelled;
+    runner.serializedExecuteThen<int>(
+        u"/r"_s, [] { return 1; },
+        [&cancelled](GitOpRunner::Outcome<int> outcome) { cancelled = outcome.error; },
+        stop.get_token());
+    EXPECT_THROW(std::rethrow_exception(cancelled), OperationCancelledError);
+}
+
+// Submissions from many threads at once: each path runs one block at a time, and each thread's
+// blocks on a path run in the order that thread submitted them.
+TEST(GitOpRunner, ManyThreadsSubmittingToFewPathsKeepEachPathInOrder)
+{
+    struct Track
+    {
+        std::mutex mutex;
+        std::vector<std::pair<int, int>> order; // (thread, sequence)
+        std::atomic<int> running{0};
+        std::atomic<bool> overlapped{false};
+    };
+    GitOpRunner runner;
+    const QStringList paths{u"/a"_s, u"/b"_s, u"/c"_s};
+    std::vector<std::shared_ptr<Track>> tracks;
+    for (qsizetype p = 0; p < paths.size(); ++p)
+        tracks.push_back(std::make_shared<Track>());
+
+    constexpr int threadCount = 8;
+    constexpr int perThread = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            QList<QFuture<int>> futures;
+            for (int i = 0; i < perThread; ++i) {
+                const auto track = tracks[(t + i) % tracks.size()];
+                futures.append(runner.serializedExecute<int>(paths[(t + i) % paths.size()], [track, t, i] {
+                    if (track->running.fetch_add(1) != 0)
+                        track->overlapped = true;
+                    {
+                        std::lock_guard lock(track->mutex);
+                        track->order.emplace_back(t, i);
+                    }
+                    track->running.fetch_sub(1);
+                    return i;
+                }));
+                // Waiting now and then keeps submissions and completions interleaved.
+                if (i % 7 == 0)
+                    futures.last().waitForFinished();
+            }
+            for (qsizetype i = 0; i < futures.size(); ++i)
+                EXPECT_EQ(futures[i].result(), i);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
+    qsizetype total = 0;
+    for (const auto &track : tracks) {
+        EXPECT_FALSE(track->overlapped.load());
+        std::vector<int> last(threadCount, -1);
+        for (const auto &[thread, sequence] : track->order) {
+            EXPECT_GT(sequence, last[thread]);
+            last[thread] = sequence;
+        }
+        total += qsizetype(track->order.size());
+    }
+    EXPECT_EQ(total, threadCount * perThread);
+    EXPECT_EQ(runner.busyPathCount(), 0);
 }

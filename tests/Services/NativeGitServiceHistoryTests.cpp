@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 using namespace Qt::StringLiterals;
@@ -311,3 +312,100 @@ TEST(NativeGitServiceGraph, ForgettingOneRepositoryReadsItsNamesAgain)
         runs.append(call.args.first() + u' ' + call.repoPath);
     EXPECT_EQ(runs, (QStringList{u"remote /a"_s, u"log /a"_s, u"log /b"_s}));
 }
+
+// --- Operations of several steps outlive the service
+
+namespace {
+
+struct OutlivingCase
+{
+    const char *name;
+    // The read that is held while the service is destroyed.
+    QStringList heldArgs;
+    // Starts the operation; what it returns waits for the outcome and describes it.
+    std::function<std::function<QString()>(NativeGitService &)> start;
+    QString outcome;
+    QList<QStringList> runs;
+};
+
+void PrintTo(const OutlivingCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+template <class T>
+std::function<QString()> describedBy(QFuture<T> future, std::function<QString(const T &)> describe)
+{
+    return [future, describe] {
+        if (!settles(future))
+            return u"still running"_s;
+        try {
+            return describe(future.result());
+        } catch (const QException &) {
+            return u"failed"_s;
+        }
+    };
+}
+
+class OutlivingTheService : public testing::TestWithParam<OutlivingCase> {};
+
+} // namespace
+
+// The first step is held, the service destroyed, then the step released: the later steps run on
+// what they captured and the caller gets the operation's value.
+TEST_P(OutlivingTheService, LaterStepsRunAndTheCallerGetsTheValue)
+{
+    const OutlivingCase &row = GetParam();
+    auto fake = std::make_shared<FakeGitExecutor>();
+    fake->answer(remoteArgs, u"origin\n"_s);
+    fake->answer(graphArgs(10), graphRecord(hashA, u"origin/main"_s));
+    fake->answer(readBackArgs, historyRecord(hashA, u"s"_s));
+    auto reached = std::make_shared<Gate>();
+    auto release = std::make_shared<Gate>();
+    fake->setOnCall([reached, waiter = release->waiter(), held = row.heldArgs](const FakeGitExecutor::Call &call) {
+        if (call.args == held) {
+            reached->open();
+            waiter.wait();
+        }
+    });
+
+    auto service = std::make_unique<NativeGitService>(fake, Preferences::shared());
+    const std::function<QString()> outcome = row.start(*service);
+    ASSERT_TRUE(reached->waitOpened());
+    service.reset();
+    release->open();
+
+    EXPECT_EQ(outcome(), row.outcome);
+    EXPECT_EQ(fake->argumentLists(), row.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OutlivingTheService,
+    testing::Values(
+        OutlivingCase{"commit", signingArgs,
+                      [](NativeGitService &git) {
+                          return describedBy<CommitEntry>(git.commit(repoAt(u"/r"_s), u"m"_s),
+                                                          [](const CommitEntry &e) { return e.hash; });
+                      },
+                      hashA,
+                      {signingArgs, {u"commit"_s, u"-m"_s, u"m"_s}, readBackArgs}},
+        OutlivingCase{"amendCommit", signingArgs,
+                      [](NativeGitService &git) {
+                          return describedBy<CommitEntry>(git.amendCommit(repoAt(u"/r"_s), u"m"_s),
+                                                          [](const CommitEntry &e) { return e.hash; });
+                      },
+                      hashA,
+                      {signingArgs, {u"commit"_s, u"--amend"_s, u"-m"_s, u"m"_s}, readBackArgs}},
+        OutlivingCase{"commitGraph", remoteArgs,
+                      [](NativeGitService &git) {
+                          return describedBy<QList<GraphCommit>>(
+                              git.commitGraph(repoAt(u"/r"_s), 10), [](const QList<GraphCommit> &c) {
+                                  const GraphRef ref = c.value(0).refs.value(0);
+                                  return ref.name + (ref.type == GraphRefType::remoteBranch
+                                                         ? u" remote"_s
+                                                         : u" local"_s);
+                              });
+                      },
+                      u"origin/main remote"_s,
+                      {remoteArgs, graphArgs(10)}}),
+    [](const testing::TestParamInfo<OutlivingCase> &info) { return std::string(info.param.name); });

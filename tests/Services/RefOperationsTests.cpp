@@ -418,38 +418,35 @@ TEST(ListTags, ParsesTheListing)
     EXPECT_EQ(tags[0].id(), u"v1:"_s + hashA);
 }
 
-// The signing setting is read while an earlier operation still holds the repository's queue;
-// only the tag itself waits its turn.
-TEST(CreateTag, ReadsSigningOutsideTheQueue)
+// A tag keeps its place in the repository's queue from the moment it is asked for: a push of the
+// new tag asked for right after it never runs before the tag exists, even while the signing
+// setting is still being read.
+TEST(CreateTag, KeepsItsPlaceInTheQueueWhileSigningIsRead)
 {
     Fixture f;
     Gate release;
     std::promise<void> signingRead;
-    const QStringList listArgs{u"tag"_s, u"-l"_s, u"--format"_s, GitOutputParser::tagListFormat};
     const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-m"_s, u"m"_s, u"v1"_s};
+    const QStringList pushArgs{u"push"_s, u"origin"_s, u"refs/tags/v1"_s};
     f.fake->setOnCall([&, waiter = release.waiter()](const FakeGitExecutor::Call &call) {
-        if (call.args == listArgs)
-            waiter.wait();
-        else if (call.args == signingArgs)
+        if (call.args == signingArgs) {
             signingRead.set_value();
+            waiter.wait();
+        }
     });
     f.fake->answer(signingArgs, u"true\n"_s);
 
     const RepoEntry repo = repoAt(u"/r"_s);
-    QFuture<QList<TagEntry>> listing = f.git.listTags(repo);
     QFuture<void> created = f.git.createTag(repo, u"v1"_s, std::nullopt, u"m"_s);
+    QFuture<void> pushed = f.git.pushTag(repo, u"v1"_s, u"origin"_s);
 
     ASSERT_EQ(signingRead.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_FALSE(f.fake->argumentLists().contains(tagArgs));
+    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{signingArgs});
     release.open();
-    ASSERT_TRUE(settles(created));
+    ASSERT_TRUE(settles(pushed));
     created.waitForFinished();
-    // The listing and the signing read run side by side, in either order; the tag comes last.
-    const QList<QStringList> runs = f.fake->argumentLists();
-    ASSERT_EQ(runs.size(), 3);
-    EXPECT_TRUE(runs.contains(listArgs));
-    EXPECT_TRUE(runs.contains(signingArgs));
-    EXPECT_EQ(runs.last(), tagArgs);
+    pushed.waitForFinished();
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, tagArgs, pushArgs}));
 }
 
 TEST(CreateTag, AFailedTagIsTheCommandsError)

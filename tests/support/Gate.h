@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QFuture>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QTimer>
 
 #include <chrono>
 #include <future>
@@ -40,12 +43,18 @@ private:
 };
 
 // Whether a future settles (with a value or an error); a guard against a hang, never a measure
-// of speed. It attaches the future's one continuation.
+// of speed. It waits through a watcher in a local event loop, not a continuation: Qt 6.4 can run
+// a continuation twice when the future finishes on another thread while it is being attached.
 template <class T>
 bool settles(QFuture<T> future, std::chrono::seconds limit = std::chrono::seconds(30))
 {
-    auto done = std::make_shared<std::promise<void>>();
-    auto settled = done->get_future();
-    future.then([done](QFuture<T>) { done->set_value(); });
-    return settled.wait_for(limit) == std::future_status::ready;
+    QFutureWatcher<T> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    // A future that finishes after this check still posts its finished event to the watcher.
+    if (!future.isFinished())
+        loop.exec();
+    return future.isFinished();
 }

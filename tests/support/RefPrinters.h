@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/BranchEntry.h"
+#include "Models/RemoteEntry.h"
 #include "Models/StashEntry.h"
 #include "Models/TagEntry.h"
 #include "support/QtPrinters.h"
@@ -74,4 +75,15 @@ inline void PrintTo(const StashEntry &stash, std::ostream *os)
     PrintTo(stash.date, os);
     *os << ", includesUntracked=" << (stash.includesUntracked ? "true" : "false")
         << ", includesIndex=" << (stash.includesIndex ? "true" : "false") << '}';
+}
+
+inline void PrintTo(const RemoteEntry &remote, std::ostream *os)
+{
+    *os << "{name=";
+    PrintTo(remote.name, os);
+    *os << ", fetchURL=";
+    PrintTo(remote.fetchURL, os);
+    *os << ", pushURL=";
+    PrintTo(remote.pushURL, os);
+    *os << '}';
 }

@@ -1,0 +1,218 @@
+// The diff of one large file in the hunk list: the first frame, paging with a cold token cache,
+// and the memory the view keeps beside the patch. Runs on the offscreen platform.
+#include "Parsing/DiffParser.h"
+#include "Services/Preferences.h"
+#include "Services/ThemeEngine.h"
+#include "Views/Diff/HunkListView.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int fileLines = 50'000;
+
+// A C++ file's diff of about 50,000 lines: every tenth line pair deleted, three added, in one
+// hunk (as -U99999 prints it) or in hunks of 50 lines.
+QString patch(int hunks)
+{
+    QString text = u"diff --git a/src/generated.cpp b/src/generated.cpp\nindex 1111111..2222222 100644\n"
+                   u"--- a/src/generated.cpp\n+++ b/src/generated.cpp\n"_s;
+    const int perHunk = fileLines / hunks;
+    qint64 oldNumber = 1;
+    qint64 newNumber = 1;
+    for (int h = 0; h < hunks; ++h) {
+        QString body;
+        qint64 oldCount = 0;
+        qint64 newCount = 0;
+        for (int i = 0; i < perHunk; ++i) {
+            const int n = h * perHunk + i;
+            const QString code = u"    int value"_s + QString::number(n) + u" = compute(value, \"step\", "_s
+                                 + QString::number(n * 7) + u"); // step "_s + QString::number(i);
+            switch (i % 10) {
+            case 3:
+            case 4:
+                body += u'-' + code + u'\n';
+                ++oldCount;
+                break;
+            case 5:
+            case 6:
+            case 7:
+                body += u'+' + code + u'\n';
+                ++newCount;
+                break;
+            default:
+                body += u' ' + code + u'\n';
+                ++oldCount;
+                ++newCount;
+                break;
+            }
+        }
+        text += u"@@ -"_s + QString::number(oldNumber) + u',' + QString::number(oldCount) + u" +"_s
+                + QString::number(newNumber) + u',' + QString::number(newCount) + u" @@ int function"_s
+                + QString::number(h) + u"(int value)\n"_s + body;
+        oldNumber += oldCount;
+        newNumber += newCount;
+    }
+    return text;
+}
+
+// Bytes the allocator holds for the program now.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+struct Engine
+{
+    Engine() : preferences(dir.filePath(u"Tovik.ini"_s)), engine(preferences, dir.filePath(u"Themes"_s)) {}
+    QTemporaryDir dir;
+    Preferences preferences;
+    ThemeEngine engine;
+};
+
+Engine &engine()
+{
+    static Engine shared;
+    return shared;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The list ready to be shown at a desktop size.
+std::unique_ptr<HunkListView> makeView(HunkLayout layout)
+{
+    auto view = std::make_unique<HunkListView>(&engine().engine);
+    view->setHoverFadeDuration(0);
+    view->setHunkActions([](const DiffHunk &) {}, nullptr, [](const DiffHunk &) {});
+    view->setHunkLayout(layout);
+    view->resize(1100, 800);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    return view;
+}
+
+// From the parsed diff to the first frame painted.
+void BM_FirstFrame(benchmark::State &state)
+{
+    const HunkLayout layout = HunkLayout(state.range(0));
+    const DiffResult parsed = GitOutputParser::parseDiff(patch(int(state.range(1))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<HunkListView> view = makeView(layout);
+        FileDiff file = parsed.files.at(0);
+        state.ResumeTiming();
+        view->setFile(std::move(file), SourceLanguage::cpp);
+        view->show();
+        settle();
+        benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+
+// One page down and its frame, each page showing rows never tokenized before.
+void BM_PageDownColdTokens(benchmark::State &state)
+{
+    const HunkLayout layout = HunkLayout(state.range(0));
+    const DiffResult parsed = GitOutputParser::parseDiff(patch(int(state.range(1))));
+    std::unique_ptr<HunkListView> view = makeView(layout);
+    view->setFile(parsed.files.at(0), SourceLanguage::cpp);
+    view->show();
+    settle();
+    view->grab();
+    QScrollBar *bar = view->verticalScrollBar();
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            // A new file forgets every token: the next pages are cold again.
+            view->setFile(parsed.files.at(0), SourceLanguage::cpp);
+            settle();
+            bar->setValue(0);
+            view->grab();
+            state.ResumeTiming();
+        }
+        bar->setValue(bar->value() + bar->pageStep());
+        benchmark::DoNotOptimize(view->grab());
+    }
+}
+
+// The parsed diff, the rows and every cache filled by paging through the whole file, against the
+// bytes of the patch (UTF-8, as git prints it).
+void BM_ViewMemory(benchmark::State &state)
+{
+    const HunkLayout layout = HunkLayout(state.range(0));
+    const QString text = patch(int(state.range(1)));
+    const qint64 patchBytes = text.toUtf8().size();
+    for (auto _ : state) {
+        std::unique_ptr<HunkListView> view = makeView(layout);
+        view->show();
+        settle();
+        const qint64 before = heapInUse();
+        qint64 parsedBytes = 0;
+        {
+            DiffResult parsed = GitOutputParser::parseDiff(text);
+            parsedBytes = heapInUse() - before;
+            view->setFile(std::move(parsed.files.first()), SourceLanguage::cpp);
+        }
+        settle();
+        QScrollBar *bar = view->verticalScrollBar();
+        for (bar->setValue(0);; bar->setValue(bar->value() + bar->pageStep())) {
+            view->grab();
+            if (bar->value() >= bar->maximum())
+                break;
+        }
+        const qint64 held = heapInUse() - before;
+        state.counters["patch_bytes"] = double(patchBytes);
+        state.counters["view_bytes"] = double(held);
+        state.counters["ratio"] = double(held) / double(patchBytes);
+        state.counters["parsed_bytes"] = double(parsedBytes);
+        state.counters["model_bytes"] = double(view->rowModel()->byteSize());
+        state.counters["tokenized_lines"] = double(view->rowModel()->tokenizedLineCount());
+    }
+}
+
+void layouts(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgNames({"split", "hunks"});
+    for (const int layout : {int(HunkLayout::unified), int(HunkLayout::split)}) {
+        for (const int hunks : {1, 1000})
+            bench->Args({layout, hunks});
+    }
+}
+
+BENCHMARK(BM_FirstFrame)->Apply(layouts)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageDownColdTokens)->Apply(layouts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewMemory)->Apply(layouts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

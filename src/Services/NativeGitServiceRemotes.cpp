@@ -1,0 +1,236 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Services/OptionLikeArguments.h"
+#include "Services/RemoteUrlValidation.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+
+#include <QtCore/QMap>
+
+using namespace Qt::StringLiterals;
+
+// Remotes, fetch, pull and push. Remote and branch names go to git as the caller gave them, each
+// as one argument, once they are known not to look like options. A fetch, pull or push that
+// waits for a credential holds its repository's queue until git ends.
+
+namespace {
+
+struct RemoteUrls
+{
+    std::optional<QString> fetch;
+    std::optional<QString> push;
+};
+
+// The remotes of a "git remote -v" output, by name: one "name<TAB>url (fetch)" and one
+// "name<TAB>url (push)" line each.
+QList<RemoteEntry> parseRemoteList(const QString &output)
+{
+    static const QString fetchSuffix = u"(fetch)"_s;
+    static const QString pushSuffix = u"(push)"_s;
+    // Ordered by name, in plain text order.
+    QMap<QString, RemoteUrls> remotes;
+    for (QStringView line : QStringView(output).split(u'\n', Qt::SkipEmptyParts)) {
+        while (line.startsWith(u'\t'))
+            line = line.sliced(1);
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab <= 0 || tab + 1 == line.size())
+            continue;
+        const QString name = line.first(tab).toString();
+        QString rest = line.sliced(tab + 1).toString();
+        // A later line of the same name and kind replaces an earlier one.
+        if (rest.endsWith(fetchSuffix))
+            remotes[name].fetch = rest.remove(u" (fetch)"_s);
+        else if (rest.endsWith(pushSuffix))
+            remotes[name].push = rest.remove(u" (push)"_s);
+    }
+
+    QList<RemoteEntry> entries;
+    for (auto it = remotes.cbegin(); it != remotes.cend(); ++it) {
+        // git lists a push line for every remote it can fetch from; a name with a push line
+        // alone is no remote of its own.
+        if (!it->fetch)
+            continue;
+        entries.append(RemoteEntry{it.key(), *it->fetch, it->push.value_or(*it->fetch)});
+    }
+    return entries;
+}
+
+// The line that "git pull --rebase" prints when there is nothing to replay. It lacks the
+// "Already up to date" of a merging pull, yet nothing changed.
+bool saysRebaseIsUpToDate(const QString &output)
+{
+    for (const QStringView line : QStringView(output).split(u'\n'))
+        if (line.startsWith(u"Current branch "_s) && line.endsWith(u" is up to date."_s))
+            return true;
+    return false;
+}
+
+MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &args)
+{
+    const QString output = exec.run(args, repoPath);
+    if (output.contains(u"Already up to date"_s) || saysRebaseIsUpToDate(output))
+        return MergeResult::alreadyUpToDate();
+    const QString head = exec.run({u"rev-parse"_s, u"HEAD"_s}, repoPath).trimmed();
+    // A pull by rebase that replayed commits prints no "Fast-forward" either: a new head.
+    if (output.contains(u"Fast-forward"_s))
+        return MergeResult::fastForward(head);
+    return MergeResult::merged(head);
+}
+
+// The checks before a push of the current branch: a branch is checked out and the remote is
+// configured (spelled exactly so).
+void checkPushable(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote)
+{
+    try {
+        exec.run({u"symbolic-ref"_s, u"HEAD"_s}, repoPath);
+    } catch (const GitServiceError &) {
+        throw GitServiceError::detachedHead();
+    }
+
+    QString names;
+    try {
+        names = exec.run({u"remote"_s}, repoPath);
+    } catch (const GitServiceError &) {
+        // No list of remotes: the remote cannot be known, so it is unknown.
+    }
+    if (!NativeGitService::trimmedLines(names).contains(remote))
+        throw GitServiceError::unknownRemote(remote);
+}
+
+} // namespace
+
+// --- Remotes
+
+QFuture<QList<RemoteEntry>> NativeGitService::listRemotes(const RepoEntry &repo)
+{
+    Log::ops().debug("listRemotes: %s", repo.path);
+    return m_opRunner.serializedExecute<QList<RemoteEntry>>(repo.path, [exec = m_executor, repo] {
+        return parseRemoteList(exec->run({u"remote"_s, u"-v"_s}, repo.path));
+    });
+}
+
+QFuture<void> NativeGitService::addRemote(const RepoEntry &repo, const QString &name, const QString &url)
+{
+    // A URL can carry a token (https://user:token@host/r): the line never shows its user-info.
+    Log::ops().debug("addRemote: %s %s in %s", name, Log::lazy([url] { return removeUserInfo(url); }),
+                     repo.path);
+    try {
+        validateRemoteURL(url);
+    } catch (const GitServiceError &error) {
+        return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(error));
+    }
+    if (auto failed = optionLikeFailure<void>({name}))
+        return *failed;
+    return changeRemotes(repo.path, {u"remote"_s, u"add"_s, name, url});
+}
+
+QFuture<void> NativeGitService::removeRemote(const RepoEntry &repo, const QString &name)
+{
+    Log::ops().debug("removeRemote: %s in %s", name, repo.path);
+    if (auto failed = optionLikeFailure<void>({name}))
+        return *failed;
+    return changeRemotes(repo.path, {u"remote"_s, u"remove"_s, name});
+}
+
+QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QStringList &args)
+{
+    auto promise = GitOpRunner::startedPromise<void>();
+    QFuture<void> future = promise->future();
+    m_opRunner.serializedExecuteThen<void>(
+        repoPath, [exec = m_executor, repoPath, args] { exec->run(args, repoPath); },
+        [cache = m_remoteNames, repoPath, promise](GitOpRunner::Outcome<void> outcome) {
+            // Forgotten once the turn has ended and before the caller hears of it, so the next
+            // graph load reads the remotes afresh. A failed change leaves the names as they were.
+            if (!outcome.error)
+                cache->forget(repoPath);
+            GitOpRunner::settle(*promise, std::move(outcome));
+        });
+    return future;
+}
+
+// --- Fetch and pull
+
+QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
+{
+    Log::ops().debug("fetch: %s prune=%{bool}d in %s", remote, prune, repo.path);
+    if (auto failed = optionLikeFailure<void>({remote}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, prune] {
+        QStringList args{u"fetch"_s};
+        if (prune)
+            args.append(u"--prune"_s);
+        args.append(remote);
+        exec->run(args, repo.path);
+    });
+}
+
+QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
+{
+    Log::ops().debug("pull: %s strategy=%s in %s", remote, rawValue(strategy), repo.path);
+    if (auto failed = optionLikeFailure<MergeResult>({remote}))
+        return *failed;
+
+    QStringList args{u"pull"_s};
+    if (const std::optional<QString> flag = pullFlag(strategy))
+        args.append(*flag);
+    args.append(remote);
+
+    auto promise = GitOpRunner::startedPromise<MergeResult>();
+    QFuture<MergeResult> future = promise->future();
+    m_opRunner.serializedExecuteThen<MergeResult>(
+        repo.path,
+        [exec = m_executor, repo, args] {
+            std::optional<MergeResult> result;
+            const std::optional<QList<ConflictEntry>> conflicts =
+                runWithConflictRule(*exec, repo, [&] { result = runPull(*exec, repo.path, args); });
+            if (conflicts)
+                return MergeResult::conflict(*conflicts);
+            return *result;
+        },
+        [promise](GitOpRunner::Outcome<MergeResult> outcome) {
+            if (outcome.value)
+                Log::ops().debug("pull result: %s", outcome.value->description());
+            GitOpRunner::settle(*promise, std::move(outcome));
+        });
+    return future;
+}
+
+// --- Push
+
+QFuture<void> NativeGitService::push(const RepoEntry &repo, const QString &remote)
+{
+    Log::ops().debug("push: %s in %s", remote, repo.path);
+    if (auto failed = optionLikeFailure<void>({remote}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
+        checkPushable(*exec, repo.path, remote);
+        // "-u" makes the remote's branch the upstream of the pushed one.
+        exec->run({u"push"_s, u"-u"_s, remote, u"HEAD"_s}, repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &remote)
+{
+    Log::ops().debug("forcePush: %s in %s", remote, repo.path);
+    if (auto failed = optionLikeFailure<void>({remote}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
+        // A bare lease compares with the remote-tracking branch, which a background fetch moves
+        // without the user seeing the commits it brought: the push would then overwrite them.
+        // "--force-if-includes" also demands that the local branch has taken in that tip.
+        exec->run({u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, remote, u"HEAD"_s},
+                  repo.path);
+    });
+}
+
+QFuture<void> NativeGitService::pushBranch(const RepoEntry &repo, const QString &name, const QString &remote)
+{
+    Log::ops().debug("pushBranch: %s to %s in %s", name, remote, repo.path);
+    if (auto failed = optionLikeFailure<void>({name, remote}))
+        return *failed;
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
+        // A bare name would be a refspec: "+hotfix" would force-push hotfix.
+        exec->run({u"push"_s, u"-u"_s, remote, u"refs/heads/"_s + name}, repo.path);
+    });
+}

@@ -1,0 +1,116 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Parsing/RefListParser.h"
+#include "Support/Log.h"
+
+using namespace Qt::StringLiterals;
+
+// Stashes: save, pop, apply, drop, list, and the stash of one path.
+
+namespace {
+
+QString stashReference(int index)
+{
+    return u"stash@{"_s + QString::number(index) + u'}';
+}
+
+// Whether "status --porcelain=v1 -- path" shows the path as untracked. A status that fails
+// counts as tracked: the stash that follows decides.
+bool isUntracked(GitExecutorProtocol &exec, const QString &repoPath, const QString &path)
+{
+    QString output;
+    try {
+        output = exec.run({u"status"_s, u"--porcelain=v1"_s, u"--"_s, path}, repoPath);
+    } catch (const GitServiceError &) {
+        return false;
+    }
+    qsizetype begin = 0;
+    while (begin < output.size() && (output.at(begin) == u' ' || output.at(begin) == u'\t'))
+        ++begin;
+    return QStringView(output).sliced(begin).startsWith(u"??"_s);
+}
+
+} // namespace
+
+QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::optional<QString> &message,
+                                          bool includeUntracked)
+{
+    Log::ops().debug("stashSave: message=%s includeUntracked=%{bool}d in %s", message.value_or(u"nil"_s),
+                     includeUntracked, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, message, includeUntracked] {
+        QStringList args{u"stash"_s, u"push"_s};
+        if (includeUntracked)
+            args.append(u"--include-untracked"_s);
+        // A present message goes to git even when it is empty.
+        if (message)
+            args.append({u"-m"_s, *message});
+        exec->run(args, repo.path);
+    });
+}
+
+QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &repo)
+{
+    Log::ops().debug("stashPop: %s", repo.path);
+    return restoreStash(repo, {u"stash"_s, u"pop"_s}, "stashPop result: %s");
+}
+
+QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index)
+{
+    Log::ops().debug("stashApply: index=%ld in %s", index, repo.path);
+    return restoreStash(repo, {u"stash"_s, u"apply"_s, stashReference(index)}, "stashApply result: %s");
+}
+
+QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, const QStringList &args,
+                                                        const char *resultLine)
+{
+    auto promise = GitOpRunner::startedPromise<OperationResult>();
+    QFuture<OperationResult> future = promise->future();
+    m_opRunner.serializedExecuteThen<OperationResult>(
+        repo.path,
+        [exec = m_executor, repo, args] {
+            // git keeps a stash whose pop stopped with conflicts; that is left to git.
+            const std::optional<QList<ConflictEntry>> conflicts =
+                runWithConflictRule(*exec, repo, [&] { exec->run(args, repo.path); });
+            if (conflicts)
+                return OperationResult::conflict(*conflicts);
+            return OperationResult::success();
+        },
+        [promise, resultLine](GitOpRunner::Outcome<OperationResult> outcome) {
+            if (outcome.value)
+                Log::ops().debug(resultLine, outcome.value->description());
+            GitOpRunner::settle(*promise, std::move(outcome));
+        });
+    return future;
+}
+
+QFuture<void> NativeGitService::stashDrop(const RepoEntry &repo, int index)
+{
+    Log::ops().debug("stashDrop: index=%ld in %s", index, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, index] {
+        exec->run({u"stash"_s, u"drop"_s, stashReference(index)}, repo.path);
+    });
+}
+
+QFuture<QList<StashEntry>> NativeGitService::stashList(const RepoEntry &repo)
+{
+    Log::ops().debug("stashList: %s", repo.path);
+    return m_opRunner.serializedExecute<QList<StashEntry>>(repo.path, [exec = m_executor, repo] {
+        return GitOutputParser::parseStashList(
+            exec->run({u"stash"_s, u"list"_s, GitOutputParser::stashListFormat}, repo.path));
+    });
+}
+
+QFuture<void> NativeGitService::stashFile(const RepoEntry &repo, const QString &path)
+{
+    Log::ops().debug("stashFile: %s in %s", path, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
+        // An untracked path is stashed only with "--include-untracked"; the status check and the
+        // stash share one turn, so nothing can change the path in between.
+        QStringList args{u"stash"_s, u"push"_s};
+        if (isUntracked(*exec, repo.path, path))
+            args.append(u"--include-untracked"_s);
+        args.append({u"--"_s, path});
+        exec->run(args, repo.path);
+    });
+}

@@ -1,0 +1,158 @@
+#include "Views/Common/CodeRowsView.h"
+
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Relative luminance and contrast ratio as in WCAG 2.
+qreal luminance(const QColor &color)
+{
+    auto linear = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// Large enough for code to be read at a glance without the colours losing their hue.
+constexpr qreal minimumContrast = 3.0;
+
+} // namespace
+
+CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
+    : QListView(parent), m_engine(engine), m_highlighter(engine)
+{
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::TopToBottom);
+    setWrapping(false);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Fixed);
+    setUniformItemSizes(false);
+    // One pass: a batched list paints no row until its last batch is placed, which holds the
+    // first screen back longer than measuring every row at once (heights are cached, and most
+    // lines are measured without a text layout).
+    setLayoutMode(QListView::SinglePass);
+    setSpacing(0);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+
+    new ThemeObserver(this, engine, [this] { viewport()->update(); });
+    if (engine) {
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &CodeRowsView::themeFontsChanged);
+        connect(engine, &ThemeEngine::fontsChanged, this, &CodeRowsView::themeFontsChanged);
+    }
+}
+
+const ThemeTokens &CodeRowsView::themeTokens() const
+{
+    return ThemePainting::tokensFor(m_engine, this);
+}
+
+std::array<QColor, 9> CodeRowsView::syntaxColors() const
+{
+    std::array<QColor, 9> colors = m_highlighter.palette();
+    const ThemeTokens &tokens = themeTokens();
+    const QColor &window = tokens.window;
+    const bool darkWindow = luminance(window) < 0.18;
+    QColor &plain = colors[std::size_t(SyntaxTokenType::plain)];
+    if (contrast(plain, window) < minimumContrast)
+        plain = tokens.fg;
+    for (QColor &color : colors) {
+        for (int step = 0; step < 8 && contrast(color, window) < minimumContrast; ++step)
+            color = darkWindow ? color.lighter(125) : color.darker(125);
+    }
+    return colors;
+}
+
+int CodeRowsView::rowWidth() const { return qMax(1, viewport()->width()); }
+
+QString CodeRowsView::selectedText() const
+{
+    if (!selectionModel() || !model())
+        return {};
+    QModelIndexList selected = selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QStringList texts;
+    texts.reserve(selected.size());
+    for (const QModelIndex &index : std::as_const(selected)) {
+        const QVariant text = index.data(CopyTextRole);
+        if (text.isValid())
+            texts.append(text.toString());
+    }
+    return texts.join(u'\n');
+}
+
+void CodeRowsView::copySelection() const
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+void CodeRowsView::themeFontsChanged()
+{
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void CodeRowsView::keyPressEvent(QKeyEvent *event)
+{
+    if (event == QKeySequence::Copy) {
+        copySelection();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void CodeRowsView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(localized(QStringLiteral("Copy")), this, &CodeRowsView::copySelection);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(selectionModel() && selectionModel()->hasSelection());
+    menu.exec(event->globalPos());
+}
+
+void CodeRowsView::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        painter.fillRect(event->rect(), themeTokens().window);
+    }
+    QListView::paintEvent(event);
+}
+
+void CodeRowsView::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    // Rows wrap at the width: a new width means new heights.
+    if (viewport()->width() != m_laidOutWidth) {
+        m_laidOutWidth = viewport()->width();
+        scheduleDelayedItemsLayout();
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Views/Common/CodeTextLayout.h"
+
+#include <QtGui/QFont>
+
+class ThemeEngine;
+
+// Fonts and measures the hunk rows are drawn and measured with, taken once per change of the
+// theme's fonts instead of on every row.
+struct HunkBlockStyle
+{
+    // Header text (the theme's caption role).
+    QFont captionFont;
+    qreal captionLineHeight = 14;
+    // Line numbers and markers (the theme's monospaced role).
+    QFont numberFont;
+    qreal numberLineHeight = 16;
+    qreal numberAscent = 12;
+    // A marker ("+", "-", " ", "\\") in the number font.
+    qreal markerAdvance = 8;
+    // The code itself, in the highlighter's font.
+    CodeTextLayout code;
+    qreal codeAscent = 12;
+
+    // Unified rows.
+    static constexpr int unifiedPadding = 4;
+    static constexpr int unifiedNumberWidth = 40;
+    static constexpr int unifiedNumberSpacing = 8;
+    static constexpr int unifiedHeaderPaddingX = 12;
+    static constexpr int unifiedHeaderPaddingY = 4;
+    // Side-by-side rows.
+    static constexpr int splitPadding = 4;
+    static constexpr int splitNumberWidth = 36;
+    static constexpr int splitNumberSpacing = 6;
+    static constexpr int splitHeaderPaddingX = 8;
+    static constexpr int splitHeaderPaddingY = 3;
+    static constexpr int splitDividerWidth = 1;
+    // The hunk buttons.
+    static constexpr int buttonSpacing = 6;
+    // The hovered hunk's outline.
+    static constexpr qreal borderWidth = 1.5;
+    static constexpr qreal borderRadius = 4;
+    static constexpr qreal borderOpacity = 0.6;
+    // Row backgrounds.
+    static constexpr qreal changeOpacity = 0.1;
+    static constexpr qreal emptyCellOpacity = 0.04;
+    static constexpr qreal headerOpacity = 0.08;
+
+    // The engine may be null: the default theme fonts then.
+    static HunkBlockStyle make(const ThemeEngine *engine, const QFont &codeFont);
+};

@@ -1,0 +1,45 @@
+#include "Views/Graph/GraphCellDelegate.h"
+
+#include "ViewModels/GraphRowRole.h"
+#include "Views/Graph/CellTokens.h"
+#include "Views/Graph/GraphSideOffsets.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+GraphCellDelegate::GraphCellDelegate(ThemeEngine *engine, QObject *parent)
+    : QStyledItemDelegate(parent), m_engine(engine)
+{
+}
+
+void GraphCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    painter->save();
+    const QVariant opacity = index.data(GraphRowRole::Opacity);
+    if (opacity.isValid())
+        painter->setOpacity(painter->opacity() * opacity.toDouble());
+
+    QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+
+    const QRectF rect = option.rect;
+    const qreal maxOffset = std::max<qreal>(0, GraphCellPainter::graphWidth - rect.width());
+    // Whole pixels keep every lane on the pixel grid, where the painter takes its fast paths.
+    const qreal offset = m_offsets ? std::round(std::clamp<qreal>(m_offsets->graph, 0, maxOffset)) : 0;
+    m_painter.paint(*painter, rect, index.data(GraphRowRole::Lanes).value<QList<GraphLane>>(),
+                    index.data(GraphRowRole::ActiveLane).toInt(),
+                    index.data(GraphRowRole::Hash).toString() == u"wip"_s,
+                    cellTokens(m_engine, option), offset);
+    painter->restore();
+}
+
+QSize GraphCellDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {40, 24};
+}

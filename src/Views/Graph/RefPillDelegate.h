@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Views/Graph/RefPill.h"
+#include "Views/Graph/RefPillPainter.h"
+
+#include <QtWidgets/QStyledItemDelegate>
+
+class ThemeEngine;
+struct GraphSideOffsets;
+
+// Paints the refs column of the commit table: the pills made from GraphRowRole::Refs, IsHead and
+// RefOpacities, at the row's GraphRowRole::Opacity.
+class RefPillDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit RefPillDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+
+    // The sideways offsets to paint with; none paints every row at its left end.
+    void setOffsets(const GraphSideOffsets *offsets) { m_offsets = offsets; }
+
+    // The pills of a row as this delegate draws them.
+    QList<RefPill> pills(const QModelIndex &index, const ThemeTokens &tokens) const;
+    // The width the row's pills need in the current pill font.
+    qreal contentWidth(const QModelIndex &index) const;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    // Follows a change of the application font.
+    RefPillPainter &pillPainter() const;
+
+    ThemeEngine *m_engine;
+    const GraphSideOffsets *m_offsets = nullptr;
+    mutable QFont m_appFont;
+    mutable RefPillPainter m_painter;
+};

@@ -1,0 +1,143 @@
+#include "Views/Graph/RefPillPainter.h"
+
+#include "Models/ThemeFont.h"
+#include "Models/ThemeTokens.h"
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+namespace {
+
+constexpr qreal kLeftMargin = 4;
+constexpr qreal kPadding = 6;        // text inset on each side of a pill
+constexpr qreal kSpacing = 4;
+constexpr qreal kPillHeight = 16;
+constexpr qreal kRadius = 3;
+// Past this many different texts the cache starts over, so a long session cannot grow it freely.
+constexpr qsizetype kMaxLayouts = 4096;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QColor blended(const QColor &from, const QColor &to, qreal fraction)
+{
+    const QColor a = from.toRgb();
+    const QColor b = to.toRgb();
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * fraction),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * fraction),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * fraction),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * fraction));
+}
+
+QStaticText staticText(const QString &text, const QFont &font)
+{
+    QStaticText result(text);
+    result.setTextFormat(Qt::PlainText);
+    result.prepare(QTransform(), font);
+    return result;
+}
+
+} // namespace
+
+RefPillPainter::RefPillPainter(const QFont &font) : m_font(font), m_metrics(font) {}
+
+QFont RefPillPainter::pillFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(fontSizeFromPoints(10));
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+void RefPillPainter::setFont(const QFont &font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_metrics = QFontMetricsF(font);
+    m_layouts.clear();
+}
+
+const RefPillPainter::Layout &RefPillPainter::layout(const QString &text)
+{
+    auto found = m_layouts.constFind(text);
+    if (found != m_layouts.constEnd())
+        return *found;
+    if (m_layouts.size() >= kMaxLayouts)
+        m_layouts.clear();
+
+    const PillDisplayText display = pillDisplayText(text, maxTextLength);
+    const qsizetype dimmed = std::min(display.dimmedLength, display.text.size());
+    Layout layout;
+    layout.width = m_metrics.horizontalAdvance(display.text);
+    layout.hasDimmed = dimmed > 0;
+    if (layout.hasDimmed) {
+        const QString head = display.text.left(dimmed);
+        layout.dimmed = staticText(head, m_font);
+        layout.restX = m_metrics.horizontalAdvance(head);
+    }
+    layout.rest = staticText(display.text.mid(dimmed), m_font);
+    return *m_layouts.insert(text, std::move(layout));
+}
+
+qreal RefPillPainter::width(const QList<RefPill> &pills)
+{
+    if (pills.isEmpty())
+        return 0;
+    qreal total = kLeftMargin;
+    for (const RefPill &pill : pills) {
+        if (pill.opacity > 0)
+            total += layout(pill.text).width + 2 * kPadding + kSpacing;
+    }
+    return total;
+}
+
+void RefPillPainter::paint(QPainter &painter, const QRectF &rect, const QList<RefPill> &pills,
+                           const ThemeTokens &tokens, qreal offset)
+{
+    if (pills.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(m_font);
+
+    const qreal middle = rect.top() + rect.height() / 2;
+    const qreal textHeight = m_metrics.height();
+    const qreal textTop = middle - textHeight / 2;
+    qreal x = rect.left() + kLeftMargin - offset;
+    for (const RefPill &pill : pills) {
+        if (pill.opacity <= 0)
+            continue;
+        const Layout &text = layout(pill.text);
+        const qreal pillWidth = text.width + 2 * kPadding;
+        if (x < rect.right() && x + pillWidth > rect.left()) {
+            const QRectF box(x, middle - kPillHeight / 2, pillWidth, kPillHeight);
+            QColor textColor;
+            if (pill.isOutline) {
+                painter.setPen(QPen(withAlpha(pill.backgroundColor, pill.opacity), 1.5));
+                painter.setBrush(Qt::NoBrush);
+                textColor = pill.backgroundColor;
+            } else {
+                painter.setPen(QPen(withAlpha(pill.backgroundColor, pill.opacity * 0.5), 1));
+                painter.setBrush(withAlpha(pill.backgroundColor, pill.opacity * 0.25));
+                textColor = blended(pill.backgroundColor, tokens.fg, 0.4);
+            }
+            painter.drawRoundedRect(box, kRadius, kRadius);
+
+            const qreal textX = x + kPadding;
+            if (text.hasDimmed) {
+                painter.setPen(withAlpha(textColor, pill.opacity * 0.45));
+                painter.drawStaticText(QPointF(textX, textTop), text.dimmed);
+            }
+            painter.setPen(withAlpha(textColor, pill.opacity));
+            painter.drawStaticText(QPointF(textX + text.restX, textTop), text.rest);
+        }
+        x += pillWidth + kSpacing;
+    }
+    painter.restore();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Views/Graph/RefPill.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QStaticText>
+
+class QPainter;
+class QRectF;
+struct ThemeTokens;
+
+// Measures and draws a row of ref pills. The shortened texts, their widths and their laid-out
+// glyphs are kept per pill text, so scrolling repaints draw without measuring again.
+class RefPillPainter
+{
+public:
+    // Pill texts are shortened to this many user-perceived characters.
+    static constexpr int maxTextLength = 10;
+
+    explicit RefPillPainter(const QFont &font = pillFont());
+
+    // The application font at 10 points, medium weight.
+    static QFont pillFont();
+
+    const QFont &font() const { return m_font; }
+    // Starts over with another font; nothing is done when it is the current one.
+    void setFont(const QFont &font);
+
+    // The room the pills need: 0 without pills; 4 on the left, then each shown pill's text width
+    // plus 12 of padding and 4 of spacing (the last spacing being the right margin).
+    qreal width(const QList<RefPill> &pills);
+
+    // Draws the pills on the middle line of `rect`, the first one 4 from its left edge, moved
+    // left by `offset`. Clips to `rect`.
+    void paint(QPainter &painter, const QRectF &rect, const QList<RefPill> &pills,
+               const ThemeTokens &tokens, qreal offset);
+
+private:
+    struct Layout
+    {
+        qreal width = 0;
+        qreal restX = 0;          // where the undimmed part begins, from the text's left edge
+        QStaticText dimmed;       // the leading part drawn dimmed, may be empty
+        QStaticText rest;
+        bool hasDimmed = false;
+    };
+
+    const Layout &layout(const QString &text);
+
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    QHash<QString, Layout> m_layouts;
+};

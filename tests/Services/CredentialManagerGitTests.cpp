@@ -1,0 +1,329 @@
+#include "Services/CredentialManager.h"
+
+#include "Models/GitServiceError.h"
+#include "Services/GitThreadPool.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/EventLoop.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingLogSink.h"
+#include "support/ScopedEnvironmentVariable.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QHostAddress>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// `git credential fill` for one host, asking through the bridge's script and nothing else: the
+// test environment has no credential helper and no terminal prompt.
+std::unique_ptr<QProcess> startCredentialFill(const CredentialManager &manager, const QString &host)
+{
+    auto git = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"GIT_ASKPASS"_s, manager.askpassScriptPath());
+    environment.insert(u"GIT_TERMINAL_PROMPT"_s, u"0"_s);
+    environment.remove(u"SSH_ASKPASS"_s);
+    git->setProcessEnvironment(environment);
+    git->start(u"git"_s, {u"credential"_s, u"fill"_s});
+    git->write("protocol=https\nhost=" + host.toUtf8() + "\n\n");
+    git->closeWriteChannel();
+    return git;
+}
+
+bool finished(const QProcess &process)
+{
+    return process.state() == QProcess::NotRunning;
+}
+
+// Plays the user: answers each question shown on a later turn of the event loop, as a sheet
+// would, from a table of answers; a question without an answer is cancelled.
+class User
+{
+public:
+    User(CredentialManager &manager, QHash<QString, QString> answers)
+        : m_manager(manager), m_answers(std::move(answers))
+    {
+        QObject::connect(&manager, &CredentialManager::promptMessageChanged, &m_context,
+                         [this](const QString &text) {
+                             if (!text.isEmpty())
+                                 m_messages.append(text);
+                         });
+        QObject::connect(&manager, &CredentialManager::isShowingPromptChanged, &m_context,
+                         [this](bool showing) {
+                             if (showing)
+                                 answer();
+                         }, Qt::QueuedConnection);
+    }
+
+    // Every question shown, in order.
+    QStringList messages() const { return m_messages; }
+
+private:
+    void answer()
+    {
+        if (!m_manager.isShowingPrompt())
+            return;
+        const QString prompt = m_manager.promptMessage();
+        if (!m_answers.contains(prompt)) {
+            m_manager.cancelCredential();
+            return;
+        }
+        m_manager.setUserInput(m_answers.value(prompt));
+        m_manager.submitCredential();
+    }
+
+    CredentialManager &m_manager;
+    QHash<QString, QString> m_answers;
+    QStringList m_messages;
+    QObject m_context;
+};
+
+class BridgeWithGit : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (manager) {
+            manager->stop();
+            EXPECT_TRUE(manager->waitForListenerToEnd(60s));
+        }
+        Log::setShowsPrivateData(false);
+    }
+
+    RecordingLogSink sink;
+    std::unique_ptr<CredentialManager> manager;
+};
+
+} // namespace
+
+struct RequestRow
+{
+    std::string name;
+    QString temporaryFolder; // a folder of this name becomes TMPDIR; empty: the usual one
+    QString password;
+};
+
+void PrintTo(const RequestRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class SingleRequest : public BridgeWithGit, public testing::WithParamInterface<RequestRow> {};
+
+TEST_P(SingleRequest, ReachesTheUserAndGitGetsTheAnswers)
+{
+    const RequestRow &row = GetParam();
+    QTemporaryDir parent;
+    ASSERT_TRUE(parent.isValid());
+    std::optional<ScopedEnvironmentVariable> temporary;
+    if (!row.temporaryFolder.isEmpty()) {
+        const QString folder = parent.path() + u'/' + row.temporaryFolder;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        temporary.emplace("TMPDIR", QFile::encodeName(folder));
+    }
+    Log::setShowsPrivateData(true);
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    const QString directory = manager->pipeDirectory();
+    ASSERT_TRUE(directory.startsWith(QDir::tempPath() + u"/tovik-askpass-"_s));
+
+    QFile script(manager->askpassScriptPath());
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    QString quoted = directory;
+    quoted.replace(u"'"_s, u"'\\''"_s);
+    EXPECT_TRUE(script.readAll().contains((u"\nPROMPT_PIPE='"_s + quoted + u"/prompt'\n"_s).toUtf8()));
+
+    User user(*manager, {{u"Username for 'https://example.com':"_s, u"alice"_s},
+                         {u"Password for 'https://alice@example.com':"_s, row.password}});
+    auto git = startCredentialFill(*manager, u"example.com"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*git); }));
+
+    EXPECT_EQ(git->exitCode(), 0) << git->readAllStandardError().toStdString();
+    EXPECT_EQ(git->readAllStandardOutput(),
+              "protocol=https\nhost=example.com\nusername=alice\npassword=" + row.password.toUtf8() + "\n");
+    EXPECT_EQ(user.messages(), (QStringList{u"Username for 'https://example.com':"_s,
+                                            u"Password for 'https://alice@example.com':"_s}));
+    EXPECT_FALSE(manager->isShowingPrompt());
+    EXPECT_TRUE(sink.lines(u"auth"_s).contains(
+        u"submitCredential: sending response (length=%1)"_s.arg(row.password.size())));
+    for (const auto &record : sink.records())
+        EXPECT_FALSE(record.text.contains(u"s3cret"_s)) << record.text.toStdString();
+
+    manager->stop();
+    EXPECT_TRUE(manager->waitForListenerToEnd(60s));
+    EXPECT_FALSE(QFileInfo::exists(directory));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SingleRequest, testing::Values(
+    RequestRow{"plain", QString(), u"s3cret"_s},
+    RequestRow{"option_like_password", QString(), u"-n"_s},
+    RequestRow{"quote_in_temporary_folder", u"it's here"_s, u"s3cret"_s},
+    RequestRow{"shell_characters_in_temporary_folder", u"$HOME `id` \\ \"x\""_s, u"-e"_s}),
+    [](const auto &info) { return info.param.name; });
+
+// Several repositories can fetch at once: each git must get the answers to its own questions,
+// and the user must always see one whole question.
+TEST_F(BridgeWithGit, TwoRequestsAtOnceEachGetTheirOwnAnswers)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    const QHash<QString, QString> answers{
+        {u"Username for 'https://a.example':"_s, u"ann"_s},
+        {u"Password for 'https://ann@a.example':"_s, u"pass-a"_s},
+        {u"Username for 'https://b.example':"_s, u"bob"_s},
+        {u"Password for 'https://bob@b.example':"_s, u"pass-b"_s},
+    };
+    User user(*manager, answers);
+    auto a = startCredentialFill(*manager, u"a.example"_s);
+    auto b = startCredentialFill(*manager, u"b.example"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*a) && finished(*b); }));
+
+    EXPECT_EQ(a->readAllStandardOutput(), QByteArray("protocol=https\nhost=a.example\nusername=ann\npassword=pass-a\n"));
+    EXPECT_EQ(b->readAllStandardOutput(), QByteArray("protocol=https\nhost=b.example\nusername=bob\npassword=pass-b\n"));
+    EXPECT_EQ(user.messages().size(), 4);
+    for (const QString &message : user.messages())
+        EXPECT_TRUE(answers.contains(message)) << message.toStdString();
+}
+
+TEST_F(BridgeWithGit, ThreeCancelsInARowStopTheBridge)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    const QString directory = manager->pipeDirectory();
+    User user(*manager, {});
+
+    auto first = startCredentialFill(*manager, u"example.com"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*first); }));
+    EXPECT_EQ(first->exitCode(), 0);
+    EXPECT_EQ(first->readAllStandardOutput(),
+              QByteArray("protocol=https\nhost=example.com\nusername=\npassword=\n"));
+    EXPECT_EQ(manager->consecutiveCancels(), 2);
+    EXPECT_TRUE(manager->hasListener());
+
+    auto second = startCredentialFill(*manager, u"example.com"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*second); }));
+    EXPECT_NE(second->exitCode(), 0);
+    EXPECT_EQ(sink.lines(u"auth"_s, Log::Level::error),
+              QStringList{u"cancelCredential: 3 consecutive cancels — stopping credential listener"_s});
+    EXPECT_FALSE(manager->hasListener());
+    EXPECT_TRUE(manager->waitForListenerToEnd(60s));
+    EXPECT_FALSE(QFileInfo::exists(directory));
+    EXPECT_EQ(user.messages().size(), 3);
+}
+
+TEST_F(BridgeWithGit, StopWhileAQuestionIsShownLetsGitEnd)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    const QString directory = manager->pipeDirectory();
+    auto git = startCredentialFill(*manager, u"example.com"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return manager->isShowingPrompt(); }));
+
+    manager->stop();
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*git); }));
+    EXPECT_EQ(sink.lines(u"auth"_s, Log::Level::error),
+              QStringList{u"stop: resuming pending continuation with empty string (prompt was in-flight)"_s});
+    EXPECT_TRUE(manager->waitForListenerToEnd(60s));
+    EXPECT_FALSE(QFileInfo::exists(directory));
+}
+
+namespace {
+
+// A remote that wants a password: every request without credentials gets 401, a request with
+// them gets 404. Served by the test's event loop.
+class PasswordRemote
+{
+public:
+    PasswordRemote()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    quint16 port() const { return m_server.serverPort(); }
+    // The Authorization header of every request, empty where there was none.
+    QList<QByteArray> authorizations() const { return m_authorizations; }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            while (received->contains("\r\n\r\n")) {
+                const qsizetype end = received->indexOf("\r\n\r\n");
+                const QByteArray head = received->left(end);
+                received->remove(0, end + 4);
+                answer(socket, head);
+            }
+        });
+    }
+
+    void answer(QTcpSocket *socket, const QByteArray &head)
+    {
+        QByteArray authorization;
+        for (const QByteArray &line : head.split('\n'))
+            if (line.toLower().startsWith("authorization:"))
+                authorization = line.mid(14).trimmed();
+        m_authorizations.append(authorization);
+        if (authorization.isEmpty())
+            socket->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"t\"\r\n"
+                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        else
+            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QList<QByteArray> m_authorizations;
+};
+
+} // namespace
+
+TEST_F(BridgeWithGit, TheProcessRunnerAsksThroughTheBridge)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    PasswordRemote remote;
+    ASSERT_NE(remote.port(), 0);
+    const QString url = u"http://127.0.0.1:%1/r.git"_s.arg(remote.port());
+    const QString host = u"127.0.0.1:%1"_s.arg(remote.port());
+    User user(*manager, {{u"Username for 'http://%1':"_s.arg(host), u"alice"_s},
+                         {u"Password for 'http://alice@%1':"_s.arg(host), u"s3cret"_s}});
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+
+    auto executor = std::make_shared<SubprocessExecutor>(manager->askpassScriptPath(), Preferences::shared());
+    // A proxy of the machine's must not stand between git and the local server.
+    const std::map<QString, QString> noProxy{{u"no_proxy"_s, u"*"_s}, {u"NO_PROXY"_s, u"*"_s}};
+    QFuture<QString> run = QtConcurrent::run(gitThreadPool(), [executor, url, path = folder.path(), noProxy] {
+        return executor->run({u"ls-remote"_s, url}, path, noProxy);
+    });
+    ASSERT_TRUE(serveEventsUntil([&] { return run.isFinished(); }));
+
+    EXPECT_THROW(run.result(), GitServiceError);
+    EXPECT_EQ(user.messages(), (QStringList{u"Username for 'http://%1':"_s.arg(host),
+                                            u"Password for 'http://alice@%1':"_s.arg(host)}));
+    ASSERT_GE(remote.authorizations().size(), 2);
+    EXPECT_EQ(remote.authorizations().first(), QByteArray());
+    EXPECT_EQ(remote.authorizations().last(), QByteArray("Basic YWxpY2U6czNjcmV0"));
+}

@@ -1,0 +1,323 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/RefPrinters.h"
+#include "support/TempRepo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class T>
+GitServiceError failure(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const GitServiceError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation succeeded";
+    return GitServiceError::invalidInput(QString());
+}
+
+QString trimmed(const QString &text)
+{
+    return text.trimmed();
+}
+
+// A bare upstream with one commit on main and two clones of it, "mine" and "theirs". The URLs are
+// plain paths: nothing reaches the network.
+class RemotesRealGit : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TempRepo seed;
+        seed.write(u"base.txt"_s, "base\n");
+        seed.commitAll(u"base"_s);
+        seed.git({u"push"_s, u"-q"_s, upstream.path(), u"main"_s});
+        mine.git({u"clone"_s, u"-q"_s, upstream.path(), u"."_s});
+        theirs.git({u"clone"_s, u"-q"_s, upstream.path(), u"."_s});
+    }
+
+    QString upstreamHead() const { return trimmed(upstream.git({u"rev-parse"_s, u"main"_s})); }
+
+    // Commits one file in a clone and pushes it to the upstream's main.
+    static QString commitAndPush(const TempRepo &clone, const QString &file, const QByteArray &content)
+    {
+        clone.write(file, content);
+        const QString head = clone.commitAll(u"change "_s + file);
+        clone.git({u"push"_s, u"-q"_s, u"origin"_s, u"main"_s});
+        return head;
+    }
+
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    TempRepo upstream{TempRepo::Init::bare};
+    TempRepo mine{TempRepo::Init::none};
+    TempRepo theirs{TempRepo::Init::none};
+};
+
+// --- Pull
+
+struct PullCase
+{
+    const char *label;
+    PullStrategy strategy;
+    // Makes the two clones' histories; returns what the result is checked against (may be empty).
+    std::function<QString(const TempRepo &mine, const TempRepo &theirs)> prepare;
+    std::function<void(const MergeResult &, const TempRepo &mine, const QString &prepared)> check;
+};
+
+void PrintTo(const PullCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class PullWithGit : public RemotesRealGit, public testing::WithParamInterface<PullCase>
+{
+};
+
+QString commitTheirs(const TempRepo &theirs, const QString &file, const QByteArray &content)
+{
+    theirs.write(file, content);
+    const QString head = theirs.commitAll(u"theirs "_s + file);
+    theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"main"_s});
+    return head;
+}
+
+QStringList parentsOfHead(const TempRepo &repo)
+{
+    QStringList line = trimmed(repo.git({u"rev-list"_s, u"--parents"_s, u"-n"_s, u"1"_s, u"HEAD"_s}))
+                           .split(u' ');
+    line.removeFirst();
+    return line;
+}
+
+void expectUpToDate(const MergeResult &result, const TempRepo &, const QString &)
+{
+    EXPECT_TRUE(std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) << result.description().toStdString();
+}
+
+} // namespace
+
+TEST_P(PullWithGit, GivesTheOutcomeOfWhatHappened)
+{
+    const PullCase &row = GetParam();
+    const QString prepared = row.prepare(mine, theirs);
+    std::optional<MergeResult> result;
+    try {
+        result = git.pull(mine.entry(), u"origin"_s, row.strategy).result();
+    } catch (const GitServiceError &error) {
+        FAIL() << error.errorDescription().toStdString();
+    }
+    row.check(*result, mine, prepared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PullWithGit,
+    testing::Values(
+        PullCase{"nothing new", PullStrategy::merge, [](const TempRepo &, const TempRepo &) { return QString(); },
+                 expectUpToDate},
+        PullCase{"their commit is fast-forwarded to", PullStrategy::merge,
+                 [](const TempRepo &, const TempRepo &theirs) { return commitTheirs(theirs, u"t.txt"_s, "t\n"); },
+                 [](const MergeResult &result, const TempRepo &mine, const QString &theirsHead) {
+                     ASSERT_TRUE(std::holds_alternative<MergeResult::FastForward>(result.base()))
+                         << result.description().toStdString();
+                     EXPECT_EQ(std::get<MergeResult::FastForward>(result.base()).newHead, theirsHead);
+                     EXPECT_EQ(mine.head(), theirsHead);
+                 }},
+        PullCase{"both committed, merging", PullStrategy::merge,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     mine.write(u"m.txt"_s, "m\n");
+                     mine.commitAll(u"mine"_s);
+                     return commitTheirs(theirs, u"t.txt"_s, "t\n");
+                 },
+                 [](const MergeResult &result, const TempRepo &mine, const QString &theirsHead) {
+                     ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base()))
+                         << result.description().toStdString();
+                     EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
+                     const QStringList parents = parentsOfHead(mine);
+                     ASSERT_EQ(parents.size(), 2);
+                     EXPECT_EQ(parents.at(1), theirsHead);
+                 }},
+        PullCase{"both committed, rebasing", PullStrategy::rebase,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     mine.write(u"m.txt"_s, "m\n");
+                     mine.commitAll(u"mine"_s);
+                     return commitTheirs(theirs, u"t.txt"_s, "t\n");
+                 },
+                 [](const MergeResult &result, const TempRepo &mine, const QString &theirsHead) {
+                     ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base()))
+                         << result.description().toStdString();
+                     EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
+                     // Replayed on top of theirs: linear.
+                     EXPECT_EQ(parentsOfHead(mine), QStringList{theirsHead});
+                     EXPECT_EQ(mine.read(u"m.txt"_s), "m\n");
+                 }},
+        PullCase{"mine ahead of an unchanged upstream, rebasing", PullStrategy::rebase,
+                 [](const TempRepo &mine, const TempRepo &) {
+                     mine.write(u"m.txt"_s, "m\n");
+                     return mine.commitAll(u"mine"_s);
+                 },
+                 [](const MergeResult &result, const TempRepo &mine, const QString &mineHead) {
+                     expectUpToDate(result, mine, mineHead);
+                     EXPECT_EQ(mine.head(), mineHead);
+                 }},
+        PullCase{"both changed the same two files", PullStrategy::merge,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     mine.write(u"a.txt"_s, "mine\n");
+                     mine.write(u"b.txt"_s, "mine\n");
+                     mine.commitAll(u"mine"_s);
+                     theirs.write(u"a.txt"_s, "theirs\n");
+                     theirs.write(u"b.txt"_s, "theirs\n");
+                     theirs.commitAll(u"theirs"_s);
+                     theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"main"_s});
+                     return QString();
+                 },
+                 [](const MergeResult &result, const TempRepo &, const QString &) {
+                     ASSERT_TRUE(std::holds_alternative<MergeResult::Conflict>(result.base()))
+                         << result.description().toStdString();
+                     const QList<ConflictEntry> files = std::get<MergeResult::Conflict>(result.base()).files;
+                     ASSERT_EQ(files.size(), 2);
+                     EXPECT_EQ(files.at(0).path, u"a.txt"_s);
+                     EXPECT_EQ(files.at(1).path, u"b.txt"_s);
+                 }}));
+
+TEST_F(RemotesRealGit, AFastForwardOnlyPullOfDivergedBranchesIsGitsRefusal)
+{
+    mine.write(u"m.txt"_s, "m\n");
+    const QString mineHead = mine.commitAll(u"mine"_s);
+    commitTheirs(theirs, u"t.txt"_s, "t\n");
+
+    const GitServiceError error = failure(git.pull(mine.entry(), u"origin"_s, PullStrategy::fastForwardOnly));
+
+    EXPECT_EQ(error.command(), u"pull"_s);
+    EXPECT_TRUE(error.errorDescription().startsWith(u"git pull failed: "_s)) << error.errorDescription().toStdString();
+    EXPECT_EQ(mine.head(), mineHead);
+}
+
+// --- Force push
+
+// Mine pushed a commit that theirs then built on; a background fetch brought theirs' commit into
+// mine's remote-tracking branch without the user ever looking at it.
+TEST_F(RemotesRealGit, AForcePushNeverOverwritesACommitOnlyAFetchHasSeen)
+{
+    commitAndPush(mine, u"m.txt"_s, "m\n");
+    theirs.git({u"pull"_s, u"-q"_s, u"--no-rebase"_s, u"origin"_s, u"main"_s});
+    const QString theirsHead = commitAndPush(theirs, u"t.txt"_s, "t\n");
+    git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+    mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"mine, amended"_s});
+
+    const GitServiceError error = failure(git.forcePush(mine.entry(), u"origin"_s));
+
+    EXPECT_TRUE(error.errorDescription().startsWith(u"git push failed: "_s)) << error.errorDescription().toStdString();
+    EXPECT_EQ(upstreamHead(), theirsHead);
+}
+
+TEST_F(RemotesRealGit, AForcePushReplacesTheUsersOwnAmendedCommit)
+{
+    commitAndPush(mine, u"m.txt"_s, "m\n");
+    git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+    mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"mine, amended"_s});
+
+    git.forcePush(mine.entry(), u"origin"_s).waitForFinished();
+
+    EXPECT_EQ(upstreamHead(), mine.head());
+}
+
+// --- Push
+
+TEST_F(RemotesRealGit, PushingANewBranchMakesTheRemoteBranchItsUpstream)
+{
+    mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature"_s});
+    mine.write(u"f.txt"_s, "f\n");
+    const QString head = mine.commitAll(u"feature"_s);
+
+    git.push(mine.entry(), u"origin"_s).waitForFinished();
+
+    EXPECT_EQ(trimmed(upstream.git({u"rev-parse"_s, u"refs/heads/feature"_s})), head);
+    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.feature.remote"_s})), u"origin"_s);
+    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.feature.merge"_s})), u"refs/heads/feature"_s);
+}
+
+TEST_F(RemotesRealGit, PushRefusesADetachedHeadAndAnUnknownRemote)
+{
+    mine.write(u"m.txt"_s, "m\n");
+    mine.commitAll(u"mine"_s);
+    const QString before = upstreamHead();
+
+    EXPECT_EQ(failure(git.push(mine.entry(), u"Origin"_s)).errorDescription(),
+              u"Cannot push: remote \"Origin\" does not exist."_s);
+    mine.git({u"checkout"_s, u"-q"_s, u"--detach"_s});
+    EXPECT_EQ(failure(git.push(mine.entry(), u"origin"_s)).errorDescription(),
+              u"Cannot push: HEAD is detached. Check out a branch first."_s);
+    EXPECT_EQ(upstreamHead(), before);
+}
+
+TEST_F(RemotesRealGit, AForcePushOfADetachedHeadIsGitsOwnRefusal)
+{
+    mine.git({u"checkout"_s, u"-q"_s, u"--detach"_s});
+    EXPECT_TRUE(failure(git.forcePush(mine.entry(), u"origin"_s)).errorDescription().startsWith(u"git push failed: "_s));
+}
+
+// A branch name that git would read as a forcing refspec is pushed as that branch, and the
+// remote's branch of the bare name is left alone.
+TEST_F(RemotesRealGit, PushBranchPushesTheNamedBranchAndSetsItsUpstream)
+{
+    theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"main:hotfix"_s});
+    const QString remoteHotfix = trimmed(upstream.git({u"rev-parse"_s, u"refs/heads/hotfix"_s}));
+    mine.git({u"branch"_s, u"+hotfix"_s, u"HEAD~0"_s});
+    mine.git({u"checkout"_s, u"-q"_s, u"+hotfix"_s});
+    mine.write(u"h.txt"_s, "h\n");
+    const QString head = mine.commitAll(u"hotfix"_s);
+    mine.git({u"checkout"_s, u"-q"_s, u"main"_s});
+
+    git.pushBranch(mine.entry(), u"+hotfix"_s, u"origin"_s).waitForFinished();
+
+    EXPECT_EQ(trimmed(upstream.git({u"rev-parse"_s, u"refs/heads/+hotfix"_s})), head);
+    EXPECT_EQ(trimmed(upstream.git({u"rev-parse"_s, u"refs/heads/hotfix"_s})), remoteHotfix);
+    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.+hotfix.remote"_s})), u"origin"_s);
+    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.+hotfix.merge"_s})), u"refs/heads/+hotfix"_s);
+}
+
+// --- Remotes
+
+TEST_F(RemotesRealGit, AddedRemotesAreListedByNameAndRemovedOnes)
+{
+    git.addRemote(mine.entry(), u"fork"_s, u"/srv/fork.git"_s).waitForFinished();
+    mine.git({u"remote"_s, u"set-url"_s, u"--push"_s, u"fork"_s, u"/srv/push.git"_s});
+
+    EXPECT_EQ(git.listRemotes(mine.entry()).result(),
+              (QList<RemoteEntry>{{u"fork"_s, u"/srv/fork.git"_s, u"/srv/push.git"_s},
+                                  {u"origin"_s, upstream.path(), upstream.path()}}));
+
+    git.removeRemote(mine.entry(), u"origin"_s).waitForFinished();
+    git.removeRemote(mine.entry(), u"fork"_s).waitForFinished();
+    EXPECT_EQ(git.listRemotes(mine.entry()).result(), QList<RemoteEntry>{});
+}
+
+TEST_F(RemotesRealGit, AddingANameTwiceIsGitsRefusal)
+{
+    const GitServiceError error = failure(git.addRemote(mine.entry(), u"origin"_s, u"/srv/other.git"_s));
+    EXPECT_EQ(error.command(), u"remote"_s);
+    EXPECT_EQ(trimmed(mine.git({u"remote"_s, u"get-url"_s, u"origin"_s})), upstream.path());
+}
+
+TEST_F(RemotesRealGit, FetchWithPruneDropsRemoteBranchesThatAreGone)
+{
+    theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"main:gone"_s});
+    git.fetch(mine.entry(), u"origin"_s, false).waitForFinished();
+    EXPECT_EQ(mine.gitResult({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"refs/remotes/origin/gone"_s}).exitCode, 0);
+
+    theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"--delete"_s, u"gone"_s});
+    git.fetch(mine.entry(), u"origin"_s, false).waitForFinished();
+    EXPECT_EQ(mine.gitResult({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"refs/remotes/origin/gone"_s}).exitCode, 0);
+    git.fetch(mine.entry(), u"origin"_s, true).waitForFinished();
+    EXPECT_NE(mine.gitResult({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"refs/remotes/origin/gone"_s}).exitCode, 0);
+}

@@ -1,0 +1,339 @@
+#include "Views/Diff/HunkListView.h"
+
+#include "Models/AppearancePalettes.h"
+#include "Models/TovikTheme.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/ThemePainting.h"
+#include "support/DiffSamples.h"
+#include "support/PixelProbe.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using PixelProbe::blended;
+using PixelProbe::near;
+using PixelProbe::pixelAt;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// Shown off screen at a fixed size in the dark palette, rows laid out.
+void show(HunkListView &view, QSize size = {760, 420})
+{
+    view.resize(size);
+    setScheme(view, ColorScheme::dark);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    view.doItemsLayout();
+    settle();
+}
+
+QRect rowRect(const HunkListView &view, int row) { return view.visualRect(view.rowModel()->index(row)); }
+
+// A pointer move with no button held, delivered as the window system would.
+void hoverRow(HunkListView &view, int row)
+{
+    const QPoint at = rowRect(view, row).center();
+    QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view.viewport(), &move);
+}
+
+// The buttons a user can see, left to right.
+QList<TButton *> visibleButtons(HunkListView &view)
+{
+    QList<TButton *> buttons;
+    for (TButton *button : view.findChildren<TButton *>()) {
+        if (button->isVisible())
+            buttons.append(button);
+    }
+    std::sort(buttons.begin(), buttons.end(), [&view](TButton *a, TButton *b) {
+        return a->mapTo(view.viewport(), QPoint()).x() < b->mapTo(view.viewport(), QPoint()).x();
+    });
+    return buttons;
+}
+
+QStringList texts(const QList<TButton *> &buttons)
+{
+    QStringList result;
+    for (TButton *button : buttons)
+        result.append(button->text());
+    return result;
+}
+
+struct Recorder
+{
+    QList<DiffHunk> stage;
+    QList<DiffHunk> unstage;
+    QList<DiffHunk> discard;
+
+    HunkListView::HunkAction onStage() { return [this](const DiffHunk &h) { stage.append(h); }; }
+    HunkListView::HunkAction onUnstage() { return [this](const DiffHunk &h) { unstage.append(h); }; }
+    HunkListView::HunkAction onDiscard() { return [this](const DiffHunk &h) { discard.append(h); }; }
+};
+
+class HunkListViewTest : public testing::Test
+{
+protected:
+    HunkListViewTest()
+    {
+        view.setHoverFadeDuration(0);
+        view.setFile(file, SourceLanguage::swift);
+    }
+
+    TestThemeEngine theme;
+    FileDiff file = DiffSamples::twoHunks();
+    HunkListView view{&theme.engine()};
+    Recorder recorder;
+};
+
+} // namespace
+
+TEST_F(HunkListViewTest, HoverShowsTheSetButtonsOverTheHoveredHunksHeader)
+{
+    view.setHunkActions(recorder.onStage(), nullptr, recorder.onDiscard());
+    show(view);
+    EXPECT_TRUE(visibleButtons(view).isEmpty()) << "nothing is hovered yet";
+
+    const int header = view.rowModel()->headerRow(1);
+    hoverRow(view, header + 2);
+    EXPECT_EQ(view.hoveredHunk(), 1);
+    const QList<TButton *> buttons = visibleButtons(view);
+    ASSERT_EQ(texts(buttons), (QStringList{u"Stage"_s, u"Discard Changes..."_s}));
+    EXPECT_EQ(buttons[0]->toolTip(), u"Stage this hunk"_s);
+    EXPECT_EQ(buttons[1]->toolTip(), u"Discard changes in this hunk"_s);
+    for (TButton *button : buttons) {
+        const QRect placed(button->mapTo(view.viewport(), QPoint()), button->size());
+        EXPECT_TRUE(rowRect(view, header).contains(placed)) << "the buttons sit in the second hunk's header";
+        EXPECT_GT(placed.left(), view.viewport()->width() / 2) << "at its right end";
+    }
+
+    // A click hands over the hunk under the buttons, as the view received it, once.
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    ASSERT_EQ(recorder.stage.size(), 1);
+    EXPECT_EQ(recorder.stage[0].id, file.hunks[1].id);
+    EXPECT_EQ(recorder.stage[0].lines.size(), file.hunks[1].lines.size());
+    EXPECT_EQ(recorder.stage[0].oldStart, 40);
+    EXPECT_TRUE(recorder.discard.isEmpty());
+
+    // The first hunk's rows move the buttons to its header; leaving the rows hides them.
+    hoverRow(view, 1);
+    EXPECT_EQ(view.hoveredHunk(), 0);
+    QTest::mouseClick(visibleButtons(view).at(1), Qt::LeftButton);
+    ASSERT_EQ(recorder.discard.size(), 1);
+    EXPECT_EQ(recorder.discard[0].id, file.hunks[0].id);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view.viewport(), &leave);
+    EXPECT_EQ(view.hoveredHunk(), -1);
+    EXPECT_TRUE(visibleButtons(view).isEmpty());
+}
+
+TEST_F(HunkListViewTest, TheIndexSideShowsUnstageAlone)
+{
+    view.setHunkActions(nullptr, recorder.onUnstage(), nullptr);
+    view.setHunkLayout(HunkLayout::split);
+    show(view);
+    hoverRow(view, view.rowModel()->lastRow(1));
+    EXPECT_EQ(texts(visibleButtons(view)), QStringList{u"Unstage"_s});
+    EXPECT_EQ(visibleButtons(view).at(0)->toolTip(), u"Unstage this hunk"_s);
+    QTest::mouseClick(visibleButtons(view).at(0), Qt::LeftButton);
+    ASSERT_EQ(recorder.unstage.size(), 1);
+    EXPECT_EQ(recorder.unstage[0].id, file.hunks[1].id);
+}
+
+// A commit's diff has no actions: the hover still moves, but nothing is drawn for it.
+TEST_F(HunkListViewTest, WithoutActionsNeitherButtonsNorOutlineAppear)
+{
+    show(view);
+    const int row = view.rowModel()->headerRow(1) + 1; // a deleted line
+    const QRect rect = rowRect(view, row);
+    const QPoint edge(0, rect.center().y());
+    const QPoint inside(12, rect.center().y());
+
+    hoverRow(view, row);
+    EXPECT_EQ(view.hoveredHunk(), 1);
+    EXPECT_TRUE(visibleButtons(view).isEmpty());
+    const QColor background = pixelAt(view, inside);
+    EXPECT_TRUE(near(pixelAt(view, edge), background));
+    const ThemeTokens &tokens = theme->tokens(ColorScheme::dark);
+    EXPECT_TRUE(near(background, blended(ThemePainting::withOpacity(tokens.del, 0.1), tokens.window)));
+
+    // The same place with an action: the outline's edge in the accent colour.
+    view.setHunkActions(recorder.onStage(), nullptr, nullptr);
+    settle();
+    hoverRow(view, row);
+    const QColor accent = ThemePainting::withOpacity(view.palette().color(QPalette::Highlight), 0.6);
+    EXPECT_TRUE(near(pixelAt(view, edge), blended(accent, background), 3));
+}
+
+TEST_F(HunkListViewTest, CopyPutsTheSelectedLinesContentsOnTheClipboard)
+{
+    show(view);
+    // From the first header to the third line: the header is no text and is left out.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, rowRect(view, 0).center());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowRect(view, 3).center());
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"let name = \"world\"\nprint(\"hello\")\nprint(\"hello, \\(name)\") // greet"_s);
+
+    // Side by side a row gives its new side, or its old side where the new one is empty.
+    view.setHunkLayout(HunkLayout::split);
+    settle();
+    view.selectAll();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              u"let name = \"world\"\nprint(\"hello, \\(name)\") // greet\nreturn 2 }\n}\n\\ No newline at end of file"_s);
+}
+
+TEST_F(HunkListViewTest, LongLinesWrapInsideTheirColumn)
+{
+    FileDiff longLines = file;
+    longLines.hunks[0].lines[1].content = u"let message = \""_s + QString(400, u'x') + u"\""_s;
+    longLines.hunks[0].lines[2].content = QStringList(60, u"word"_s).join(u' ');
+    view.setFile(longLines, SourceLanguage::swift);
+    show(view, {600, 400});
+    const int oneLine = rowRect(view, 1).height();
+    EXPECT_GT(rowRect(view, 2).height(), 3 * oneLine);
+    EXPECT_GT(rowRect(view, 3).height(), oneLine);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(rowRect(view, 2).width(), view.viewport()->width());
+
+    // Side by side each cell wraps in half the width: the row is as tall as its taller side.
+    view.setHunkLayout(HunkLayout::split);
+    settle();
+    view.doItemsLayout();
+    settle();
+    EXPECT_GT(rowRect(view, 2).height(), 6 * oneLine);
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+
+    // A narrower view wraps into more lines.
+    const int before = rowRect(view, 2).height();
+    view.resize(400, 400);
+    settle();
+    view.doItemsLayout();
+    settle();
+    EXPECT_GT(rowRect(view, 2).height(), before);
+}
+
+TEST_F(HunkListViewTest, HeadersAreOneElidedLineUnifiedAndWrapSideBySide)
+{
+    FileDiff longHeader = file;
+    longHeader.hunks[0].sectionHeader = QStringList(40, u"parameter"_s).join(u", "_s);
+    view.setFile(longHeader, SourceLanguage::swift);
+    show(view, {600, 400});
+    const int unified = rowRect(view, 0).height();
+    EXPECT_EQ(rowRect(view, view.rowModel()->headerRow(1)).height(), unified) << "an absent header is one line too";
+    view.setHunkLayout(HunkLayout::split);
+    settle();
+    view.doItemsLayout();
+    settle();
+    EXPECT_GT(rowRect(view, 0).height(), 2 * unified);
+}
+
+TEST_F(HunkListViewTest, AThemeChangeRepaintsInTheNewColoursWithoutTokenizingAgain)
+{
+    show(view);
+    const QPoint added(12, rowRect(view, 3).center().y());
+    const QColor before = pixelAt(view, added);
+    const qsizetype tokenized = view.rowModel()->tokenizedLineCount();
+    EXPECT_GT(tokenized, 0);
+
+    theme->preview(TovikTheme::shoq());
+    const ThemeTokens &shoq = theme->tokens(ColorScheme::dark);
+    EXPECT_TRUE(near(pixelAt(view, added), blended(ThemePainting::withOpacity(shoq.add, 0.1), shoq.window)));
+    EXPECT_FALSE(near(pixelAt(view, added), before));
+
+    // The light palette: the light tokens.
+    setScheme(view, ColorScheme::light);
+    const ThemeTokens &light = theme->tokens(ColorScheme::light);
+    EXPECT_TRUE(near(pixelAt(view, added), blended(ThemePainting::withOpacity(light.add, 0.1), light.window)));
+    EXPECT_EQ(view.rowModel()->tokenizedLineCount(), tokenized);
+}
+
+struct LazyCase
+{
+    const char *name;
+    HunkLayout layout;
+    int hunks;
+};
+
+class HunkListViewLaziness : public testing::TestWithParam<LazyCase> {};
+
+// A long file costs no more widgets than a short one, and only the rows in view are tokenized.
+TEST_P(HunkListViewLaziness, ALongFileBuildsNoMoreWidgetsAndTokenizesOnlyWhatIsShown)
+{
+    TestThemeEngine theme;
+    auto widgetsFor = [&theme](int lines, qsizetype *tokenized, qsizetype *tokenizedBySizeHints) {
+        HunkListView view(&theme.engine());
+        view.setHunkActions([](const DiffHunk &) {}, nullptr, [](const DiffHunk &) {});
+        view.setHunkLayout(GetParam().layout);
+        view.setFile(DiffSamples::generated(lines, lines > 100 ? GetParam().hunks : 1), SourceLanguage::cpp);
+        view.resize(900, 700);
+        // Measuring every row, as a layout does, and the view's own size hint never tokenize.
+        QStyleOptionViewItem option;
+        for (int row = 0; row < view.rowModel()->rowCount(); ++row)
+            view.itemDelegate()->sizeHint(option, view.rowModel()->index(row));
+        (void)view.sizeHint();
+        *tokenizedBySizeHints = view.rowModel()->tokenizedLineCount();
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        settle();
+        view.grab();
+        *tokenized = view.rowModel()->tokenizedLineCount();
+        return view.findChildren<QWidget *>().size();
+    };
+    qsizetype shortTokenized = 0;
+    qsizetype longTokenized = 0;
+    qsizetype bySizeHints = 0;
+    const qsizetype shortWidgets = widgetsFor(10, &shortTokenized, &bySizeHints);
+    EXPECT_EQ(bySizeHints, 0);
+    const qsizetype longWidgets = widgetsFor(50'000, &longTokenized, &bySizeHints);
+    EXPECT_EQ(bySizeHints, 0);
+    EXPECT_EQ(longWidgets, shortWidgets);
+    EXPECT_GT(longTokenized, 10) << "the first screen is highlighted";
+    EXPECT_LT(longTokenized, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HunkListViewLaziness,
+                         testing::Values(LazyCase{"unified_one_hunk", HunkLayout::unified, 1},
+                                         LazyCase{"split_one_hunk", HunkLayout::split, 1},
+                                         LazyCase{"unified_many_hunks", HunkLayout::unified, 1000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Pictures to look at: both layouts, light and dark, with a hovered hunk and wrapped lines.
+TEST(HunkListViewScreenshots, RenderSampleHunks)
+{
+    TestThemeEngine theme;
+    FileDiff sample = DiffSamples::twoHunks();
+    sample.hunks[0].lines.append(DiffSamples::added(
+        u"let farewell = \"goodbye, \" + name + \", and thanks for all the fish that the long line wraps\""_s, 12));
+    for (const HunkLayout layout : {HunkLayout::unified, HunkLayout::split}) {
+        HunkListView view(&theme.engine());
+        view.setHoverFadeDuration(0);
+        view.setHunkActions([](const DiffHunk &) {}, nullptr, [](const DiffHunk &) {});
+        view.setHunkLayout(layout);
+        view.setFile(sample, SourceLanguage::swift);
+        show(view, {720, 340});
+        hoverRow(view, view.rowModel()->headerRow(1) + 1);
+        const QString name = layout == HunkLayout::unified ? u"hunk-list-unified"_s : u"hunk-list-split"_s;
+        saveLightAndDarkScreenshots(view, name, {720, 340});
+        EXPECT_EQ(texts(visibleButtons(view)), (QStringList{u"Stage"_s, u"Discard Changes..."_s}));
+    }
+}

@@ -1,0 +1,21 @@
+#include "support/EventLoop.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+
+bool serveEventsUntil(const std::function<bool()> &done, std::chrono::seconds guard)
+{
+    const QDeadlineTimer deadline(guard);
+    // Wakes the loop now and then, so that the guard and conditions that change on other
+    // threads without an event are looked at again.
+    QTimer wake;
+    wake.start(20);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
