@@ -126,12 +126,17 @@ public:
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
 
-    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
+    // --- Rebase, interactive rebase, continue and skip (NativeGitServiceRebase.cpp)
+    // No user editor is ever started. The interactive rebase refuses an exec step whose command is
+    // blank or spans lines before anything is written or run; its files are gone when it ends.
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
+
+    // --- Remotes, stash and conflicts (NativeGitServiceRemotes, NativeGitServiceStash and
+    // NativeGitServiceConflicts.cpp)
     QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
