@@ -3,6 +3,7 @@
 #include "Models/GitServiceError.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/TemporaryFolderOverride.h"
 #include "support/TempRepo.h"
 
 #include <QtCore/QDir>
@@ -14,28 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Points QDir::tempPath() at a folder of the test's own while the object lives.
-class TemporaryFolderOverride
-{
-public:
-    explicit TemporaryFolderOverride(const QString &path)
-        : m_previous(qgetenv("TMPDIR")), m_hadPrevious(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", path.toUtf8());
-    }
-    ~TemporaryFolderOverride()
-    {
-        if (m_hadPrevious)
-            qputenv("TMPDIR", m_previous);
-        else
-            qunsetenv("TMPDIR");
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
 
 // c1 (a.txt "1"), c2 (a.txt "2"), c3 (a.txt "3"), c4 (b.txt) on main. No editor can start:
 // core.editor is "false".

@@ -4,6 +4,7 @@
 #include "Models/GitServiceError.h"
 #include "Models/ProcessLaunchError.h"
 #include "Services/Preferences.h"
+#include "support/TemporaryFolderOverride.h"
 #include "support/FakeGitExecutor.h"
 #include "support/RecordingLogSink.h"
 
@@ -40,28 +41,6 @@ struct ShowPrivateData
 {
     ShowPrivateData() { Log::setShowsPrivateData(true); }
     ~ShowPrivateData() { Log::setShowsPrivateData(false); }
-};
-
-// Points QDir::tempPath() at a folder of the test's own while the object lives.
-class TemporaryFolderOverride
-{
-public:
-    explicit TemporaryFolderOverride(const QString &path)
-        : m_previous(qgetenv("TMPDIR")), m_hadPrevious(qEnvironmentVariableIsSet("TMPDIR"))
-    {
-        qputenv("TMPDIR", path.toUtf8());
-    }
-    ~TemporaryFolderOverride()
-    {
-        if (m_hadPrevious)
-            qputenv("TMPDIR", m_previous);
-        else
-            qunsetenv("TMPDIR");
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_hadPrevious;
 };
 
 // What interactive rebases left in a temporary folder (other tests' folders may sit beside them).
