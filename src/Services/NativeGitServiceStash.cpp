@@ -45,7 +45,14 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
         // A present message goes to git even when it is empty.
         if (message)
             args.append({u"-m"_s, *message});
-        exec->run(args, repo.path);
+        if (!includeUntracked) {
+            exec->run(args, repo.path);
+            return;
+        }
+        // git removes the stashed untracked files with its own ":/" pathspec, which literal
+        // pathspecs turn into a file name: the files would stay behind and block the pop. This
+        // command takes no pathspec of the caller's.
+        exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}});
     });
 }
 

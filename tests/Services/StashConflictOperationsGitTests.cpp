@@ -1,0 +1,270 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/FileSystemError.h"
+#include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/RefPrinters.h"
+#include "support/TempRepo.h"
+
+#include <QtCore/QDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class T>
+GitServiceError failure(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (const GitServiceError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "the operation succeeded";
+    return GitServiceError::invalidInput(QString());
+}
+
+QList<ConflictEntry> conflictsOf(const OperationResult &result)
+{
+    if (const auto *conflict = std::get_if<OperationResult::Conflict>(&result.base()))
+        return conflict->files;
+    ADD_FAILURE() << result.description().toStdString();
+    return {};
+}
+
+class StashAndConflictsWithGit : public testing::Test
+{
+protected:
+    // Unmerged paths, as "ls-files -u" names them.
+    QString unmerged() const { return repo.git({u"ls-files"_s, u"-u"_s}); }
+    QString staged() const { return repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}); }
+
+    // A merge of "other" into main that stops on `path`, with base, ours and theirs as given.
+    void mergeConflict(const QString &path, const QByteArray &base, const QByteArray &ours, const QByteArray &theirs)
+    {
+        repo.write(path, base);
+        repo.commitAll(u"base"_s);
+        repo.branch(u"other"_s);
+        repo.write(path, ours);
+        repo.commitAll(u"ours"_s);
+        repo.checkout(u"other"_s);
+        repo.write(path, theirs);
+        repo.commitAll(u"theirs"_s);
+        repo.checkout(u"main"_s);
+        ASSERT_NE(repo.gitResult({u"merge"_s, u"-q"_s, u"other"_s}).exitCode, 0);
+        ASSERT_FALSE(unmerged().isEmpty());
+    }
+
+    QString stageBlob(int stage, const QString &path) const
+    {
+        return repo.git({u"rev-parse"_s, u":"_s + QString::number(stage) + u':' + path}).trimmed();
+    }
+
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    TempRepo repo;
+};
+
+} // namespace
+
+TEST_F(StashAndConflictsWithGit, APopThatConflictsIsResolvedByTakingTheStashedSide)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f"_s, "stash\n");
+    git.stashSave(repo.entry(), u"s"_s, false).waitForFinished();
+    EXPECT_EQ(repo.read(u"f"_s), "base\n");
+    repo.write(u"f"_s, "other\n");
+    repo.commitAll(u"other"_s);
+
+    const QList<ConflictEntry> files = conflictsOf(git.stashPop(repo.entry()).result());
+
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files.first().path, u"f"_s);
+    const QList<StashEntry> stashes = git.stashList(repo.entry()).result();
+    ASSERT_EQ(stashes.size(), 1);
+    EXPECT_EQ(stashes.first().message, u"On main: s"_s);
+    ASSERT_TRUE(files.first().baseHash);
+    EXPECT_EQ(git.readBlob(repo.entry(), *files.first().baseHash).result(), u"base\n"_s);
+
+    git.resolveConflictUsingTheirs(repo.entry(), u"f"_s).waitForFinished();
+
+    EXPECT_EQ(repo.read(u"f"_s), "stash\n");
+    EXPECT_EQ(unmerged(), QString());
+    EXPECT_EQ(staged(), u"f\n"_s);
+}
+
+TEST_F(StashAndConflictsWithGit, ApplyKeepsTheStashAndDropRemovesIt)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f"_s, "one\n");
+    git.stashSave(repo.entry(), std::nullopt, false).waitForFinished();
+    repo.write(u"f"_s, "two\n");
+    git.stashSave(repo.entry(), u"second"_s, false).waitForFinished();
+
+    const OperationResult applied = git.stashApply(repo.entry(), 1).result();
+
+    EXPECT_EQ(applied.description(), u"success(commitHash: nil)"_s);
+    EXPECT_EQ(repo.read(u"f"_s), "one\n");
+    ASSERT_EQ(git.stashList(repo.entry()).result().size(), 2);
+    git.stashDrop(repo.entry(), 0).waitForFinished();
+    const QList<StashEntry> left = git.stashList(repo.entry()).result();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().message.startsWith(u"WIP on main: "_s)) << left.first().message.toStdString();
+    EXPECT_EQ(failure(git.stashDrop(repo.entry(), 5)).command(), u"stash"_s);
+}
+
+TEST_F(StashAndConflictsWithGit, NothingToPopOrAbortIsGitsRefusal)
+{
+    repo.commitAll(u"base"_s);
+    EXPECT_TRUE(failure(git.stashPop(repo.entry())).errorDescription().startsWith(u"git stash failed: "_s));
+    EXPECT_EQ(git.stashList(repo.entry()).result(), QList<StashEntry>{});
+
+    const struct
+    {
+        QFuture<void> (NativeGitService::*abort)(const RepoEntry &);
+        QString command;
+    } aborts[] = {{&NativeGitService::abortMerge, u"merge"_s},
+                  {&NativeGitService::abortRebase, u"rebase"_s},
+                  {&NativeGitService::abortCherryPick, u"cherry-pick"_s},
+                  {&NativeGitService::abortRevert, u"revert"_s}};
+    for (const auto &row : aborts) {
+        const GitServiceError error = failure((git.*row.abort)(repo.entry()));
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.command(), row.command);
+    }
+}
+
+TEST_F(StashAndConflictsWithGit, AStashWithUntrackedFilesSaysSo)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"new.txt"_s, "new\n");
+    git.stashSave(repo.entry(), u"with new"_s).waitForFinished();
+
+    EXPECT_FALSE(QFileInfo::exists(repo.filePath(u"new.txt"_s)));
+    const QList<StashEntry> stashes = git.stashList(repo.entry()).result();
+    ASSERT_EQ(stashes.size(), 1);
+    EXPECT_TRUE(stashes.first().includesUntracked);
+    EXPECT_EQ(stashes.first().branchName, u"main"_s);
+
+    // Stashed away, so the pop can bring it back.
+    EXPECT_EQ(git.stashPop(repo.entry()).result().description(), u"success(commitHash: nil)"_s);
+    EXPECT_EQ(repo.read(u"new.txt"_s), "new\n");
+    EXPECT_EQ(git.stashList(repo.entry()).result(), QList<StashEntry>{});
+}
+
+TEST_F(StashAndConflictsWithGit, StashingOneFileLeavesTheOthers)
+{
+    repo.write(u"a b"_s, "base\n");
+    repo.write(u"c"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"a b"_s, "changed\n");
+    repo.write(u"c"_s, "changed\n");
+    repo.write(u"new file"_s, "new\n");
+
+    git.stashFile(repo.entry(), u"a b"_s).waitForFinished();
+    EXPECT_EQ(repo.read(u"a b"_s), "base\n");
+    EXPECT_EQ(repo.read(u"c"_s), "changed\n");
+    EXPECT_TRUE(QFileInfo::exists(repo.filePath(u"new file"_s)));
+
+    // An untracked file is stashed too, and only it.
+    git.stashFile(repo.entry(), u"new file"_s).waitForFinished();
+    EXPECT_FALSE(QFileInfo::exists(repo.filePath(u"new file"_s)));
+    EXPECT_EQ(repo.read(u"c"_s), "changed\n");
+
+    const QList<StashEntry> stashes = git.stashList(repo.entry()).result();
+    ASSERT_EQ(stashes.size(), 2);
+    EXPECT_TRUE(stashes.at(0).includesUntracked);
+    EXPECT_FALSE(stashes.at(1).includesUntracked);
+}
+
+TEST_F(StashAndConflictsWithGit, TakingOurSideWritesItsExactBytesAndStagesIt)
+{
+    mergeConflict(u"f"_s, "base\n", "ours\r\n", "theirs\n");
+
+    git.resolveConflictUsingOurs(repo.entry(), u"f"_s).waitForFinished();
+
+    EXPECT_EQ(repo.read(u"f"_s), "ours\r\n");
+    EXPECT_EQ(unmerged(), QString());
+    // Ours is HEAD's version: resolved, nothing differs from it.
+    EXPECT_EQ(staged(), QString());
+}
+
+// They deleted the file: there is no side of theirs to take, and the path stays unmerged.
+TEST_F(StashAndConflictsWithGit, AFailedCheckoutOfASideLeavesThePathUnmerged)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.branch(u"other"_s);
+    repo.write(u"f"_s, "ours\n");
+    repo.commitAll(u"ours"_s);
+    repo.checkout(u"other"_s);
+    repo.remove(u"f"_s);
+    repo.commitAll(u"theirs"_s);
+    repo.checkout(u"main"_s);
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"-q"_s, u"other"_s}).exitCode, 0);
+
+    const GitServiceError error = failure(git.resolveConflictUsingTheirs(repo.entry(), u"f"_s));
+
+    EXPECT_EQ(error.command(), u"checkout"_s);
+    EXPECT_FALSE(unmerged().isEmpty());
+    EXPECT_EQ(repo.read(u"f"_s), "ours\n");
+}
+
+// Bytes that are not UTF-8 never pass through text: the editor cannot load them, and taking a
+// side keeps them exactly.
+TEST_F(StashAndConflictsWithGit, ALatin1ConflictIsRefusedAsTextAndResolvedOnBytes)
+{
+    mergeConflict(u"f"_s, "caf\xE9\n", "caf\xE9 ours\n", "caf\xE9 theirs\n");
+
+    for (int stage : {1, 2, 3}) {
+        const GitServiceError error = failure(git.readBlob(repo.entry(), stageBlob(stage, u"f"_s)));
+        EXPECT_EQ(error.errorDescription(), u"Failed to parse git cat-file blob: blob is not UTF-8 text"_s);
+    }
+
+    git.resolveConflictUsingOurs(repo.entry(), u"f"_s).waitForFinished();
+    EXPECT_EQ(repo.read(u"f"_s), "caf\xE9 ours\n");
+    EXPECT_EQ(unmerged(), QString());
+}
+
+TEST_F(StashAndConflictsWithGit, AResolvedFileInASubfolderIsWrittenAndStaged)
+{
+    mergeConflict(u"sub/f.txt"_s, "base\n", "ours\n", "theirs\n");
+    EXPECT_EQ(git.readBlob(repo.entry(), stageBlob(3, u"sub/f.txt"_s)).result(), u"theirs\n"_s);
+
+    git.writeResolvedFile(repo.entry(), u"sub/f.txt"_s, u"x\n"_s).waitForFinished();
+
+    EXPECT_EQ(repo.read(u"sub/f.txt"_s), "x\n");
+    EXPECT_EQ(unmerged(), QString());
+    EXPECT_EQ(staged(), u"sub/f.txt\n"_s);
+    EXPECT_EQ(repo.git({u"show"_s, u":sub/f.txt"_s}), u"x\n"_s);
+}
+
+TEST_F(StashAndConflictsWithGit, AWriteOntoAFolderFailsAndStagesNothing)
+{
+    mergeConflict(u"sub/f.txt"_s, "base\n", "ours\n", "theirs\n");
+    const QString before = unmerged();
+
+    QFuture<void> write = git.writeResolvedFile(repo.entry(), u"sub"_s, u"x\n"_s);
+
+    EXPECT_THROW(write.waitForFinished(), FileSystemError);
+    EXPECT_TRUE(QFileInfo(repo.filePath(u"sub"_s)).isDir());
+    EXPECT_EQ(unmerged(), before);
+}
+
+TEST_F(StashAndConflictsWithGit, AbortingAMergeRestoresTheBranch)
+{
+    mergeConflict(u"f"_s, "base\n", "ours\n", "theirs\n");
+    const QString head = repo.head();
+
+    git.abortMerge(repo.entry()).waitForFinished();
+
+    EXPECT_EQ(repo.head(), head);
+    EXPECT_EQ(repo.read(u"f"_s), "ours\n");
+    EXPECT_EQ(unmerged(), QString());
+    EXPECT_FALSE(QFileInfo::exists(repo.filePath(u".git/MERGE_HEAD"_s)));
+}
