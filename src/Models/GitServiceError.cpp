@@ -11,11 +11,13 @@ GitServiceError GitServiceError::invalidGitPath(const QString &path)
     return error;
 }
 
-GitServiceError GitServiceError::commandFailed(const QString &command, const QString &standardError)
+GitServiceError GitServiceError::commandFailed(const QString &command, const QString &standardError,
+                                               std::optional<int> exitCode)
 {
     GitServiceError error(Kind::commandFailed);
     error.m_command = command;
     error.m_standardError = standardError;
+    error.m_exitCode = exitCode;
     return error;
 }
 

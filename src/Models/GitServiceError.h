@@ -2,6 +2,8 @@
 
 #include "Support/LocalizedError.h"
 
+#include <optional>
+
 // The one error of the git layer. Its description is what the user reads when a git operation
 // fails; payloads are kept exactly as raised (never trimmed, never localised).
 class GitServiceError : public LocalizedError
@@ -18,7 +20,9 @@ public:
     };
 
     static GitServiceError invalidGitPath(const QString &path);
-    static GitServiceError commandFailed(const QString &command, const QString &standardError);
+    // exitCode: git's own exit status, when it ended by itself (not by a signal or a kill).
+    static GitServiceError commandFailed(const QString &command, const QString &standardError,
+                                         std::optional<int> exitCode = std::nullopt);
     static GitServiceError parseFailed(const QString &command, const QString &detail);
     static GitServiceError invalidInput(const QString &text);
     static GitServiceError unknownRemote(const QString &name);
@@ -30,6 +34,8 @@ public:
     const QString &command() const { return m_command; }
     // commandFailed: what git wrote to standard error. Empty for the other kinds.
     const QString &standardError() const { return m_standardError; }
+    // commandFailed: the exit status git ended with by itself, when known. Absent otherwise.
+    std::optional<int> exitCode() const { return m_exitCode; }
     // parseFailed: what was wrong; invalidGitPath: the path; invalidInput: the text;
     // unknownRemote: the name. Empty for the other kinds.
     const QString &detail() const { return m_detail; }
@@ -46,4 +52,5 @@ private:
     QString m_command;
     QString m_standardError;
     QString m_detail;
+    std::optional<int> m_exitCode;
 };

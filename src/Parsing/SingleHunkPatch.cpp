@@ -43,13 +43,21 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk)
 {
     // Only the line feed separates lines: a carriage return stays with its line, and the final
     // line feed leaves an empty last line, which belongs to the last hunk.
+    //
+    // A diff of one path can hold several "diff --git" sections (a symlink replaced by a file is
+    // a deletion and an addition): the patch takes the header of the section that holds the hunk
+    // and ends where the next section begins.
     const QList<QByteArray> lines = diff.split('\n');
     QList<QByteArray> headerLines;
     QList<QByteArray> patchLines;
     bool inTarget = false;
     bool metHunkHeader = false;
     for (const QByteArray &line : lines) {
-        if (!metHunkHeader && isFileHeaderLine(line)) {
+        if (line.startsWith("diff --git")) {
+            headerLines = {line};
+            inTarget = false;
+            metHunkHeader = false;
+        } else if (!metHunkHeader && isFileHeaderLine(line)) {
             headerLines.append(line);
         } else if (line.startsWith("@@")) {
             inTarget = hunkHeaderMatches(line, hunk);

@@ -35,8 +35,8 @@ public:
     using GitServiceProtocol::fetch;
     using GitServiceProtocol::stashSave;
 
-    // Signing settings, read straight through the executor before a commit or tag is queued:
-    // not queued, not logged, never failing (any failure reads as false).
+    // Signing settings, read straight through the executor: not queued, not logged, never failing
+    // (any failure reads as false). A commit or tag reads its own inside its turn.
     QFuture<bool> isCommitSigningEnabled(const QString &repoPath);
     QFuture<bool> isTagSigningEnabled(const QString &repoPath);
 
@@ -203,7 +203,7 @@ private:
     // --- Hunks and discarding (NativeGitServiceHunks.cpp)
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
-    // Reads the signing setting, then queues the commit (or amend) and its read-back.
+    // Queues the signing read, the commit (or amend) and its read-back as one turn.
     QFuture<CommitEntry> commitOrAmend(const QString &repoPath, const QString &message, bool amend);
 
     // --- Diffs (NativeGitServiceDiff.cpp)

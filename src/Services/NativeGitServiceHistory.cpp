@@ -3,10 +3,7 @@
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
 #include "Parsing/TokenReaders.h"
-#include "Services/GitThreadPool.h"
 #include "Support/Log.h"
-
-#include <QtCore/QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -78,21 +75,14 @@ QFuture<CommitEntry> NativeGitService::amendCommit(const RepoEntry &repo, const 
 QFuture<CommitEntry> NativeGitService::commitOrAmend(const QString &repoPath, const QString &message,
                                                      bool amend)
 {
-    // The signing setting is read before the operation joins the repository's queue, and anew
-    // for every commit. The read and the queued commit capture what they need, never the
-    // service: it may be gone by the time either runs.
-    auto promise = GitOpRunner::startedPromise<CommitEntry>();
-    QFuture<CommitEntry> future = promise->future();
-    gitThreadPool()->start([runner = m_opRunner, exec = m_executor, repoPath, message, amend, promise] {
+    // The commit takes its place in the repository's queue when it is called, so a stage or
+    // unstage called right after it cannot change what it commits. The signing setting is read
+    // inside its turn, anew for every commit. The block captures what it needs, never the
+    // service: it may be gone by the time the block runs.
+    return m_opRunner.serializedExecute<CommitEntry>(repoPath, [exec = m_executor, repoPath, message, amend] {
         const bool sign = readSigningFlag(*exec, repoPath, u"commit.gpgsign"_s);
-        runner.serializedExecuteInto<CommitEntry>(
-            repoPath,
-            [exec, repoPath, message, amend, sign] {
-                return recordCommit(*exec, repoPath, message, amend, sign);
-            },
-            promise);
+        return recordCommit(*exec, repoPath, message, amend, sign);
     });
-    return future;
 }
 
 QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &repo, int limit)

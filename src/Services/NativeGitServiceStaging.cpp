@@ -10,16 +10,20 @@ namespace {
 
 // Puts the index back to HEAD. An unborn branch has no HEAD to reset to, so there the paths
 // leave the index instead: "--cached" keeps their files on disk, and "-f" lets a file that was
-// edited after staging leave too. A failed reset in a repository with commits is the
-// operation's error: falling through to "rm --cached" would stage the deletion of the very
-// files being unstaged.
+// edited after staging leave too. Only git's quiet "no such revision" (exit 1, nothing on standard
+// error) means unborn: any other failure of the check (a git killed on the way, a broken
+// repository) is the operation's error, since "rm --cached" in a repository with commits would
+// stage the deletion of the very files being unstaged.
 void resetIndex(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &resetArgs,
                 const QStringList &removeArgs)
 {
     bool hasHead = true;
     try {
-        exec.run({u"rev-parse"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
-    } catch (const GitServiceError &) {
+        exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
+    } catch (const GitServiceError &error) {
+        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
+            || !error.standardError().isEmpty())
+            throw;
         hasHead = false;
     }
     if (hasHead)

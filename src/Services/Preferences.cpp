@@ -1,6 +1,7 @@
 #include "Services/Preferences.h"
 
 #include "Parsing/TokenReaders.h"
+#include "Services/PreferencesNotifier.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -15,7 +16,8 @@ std::unique_ptr<Preferences> g_shared;
 } // namespace
 
 Preferences::Preferences(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)),
+      m_notifier(std::make_unique<PreferencesNotifier>())
 {
 }
 
@@ -140,14 +142,20 @@ std::optional<QStringList> Preferences::stringList(const QString &key) const
 
 void Preferences::setValue(const QString &key, const QVariant &value)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key, value);
+    {
+        std::lock_guard lock(m_mutex);
+        m_settings->setValue(key, value);
+    }
+    Q_EMIT m_notifier->valueChanged(key);
 }
 
 void Preferences::remove(const QString &key)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->remove(key);
+    {
+        std::lock_guard lock(m_mutex);
+        m_settings->remove(key);
+    }
+    Q_EMIT m_notifier->valueChanged(key);
 }
 
 void Preferences::sync()

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+class PreferencesNotifier;
 class QSettings;
 
 // The user's preferences: an INI file in the XDG config folder (~/.config/Tovik/Tovik.ini).
@@ -40,13 +41,17 @@ public:
     std::optional<double> real(const QString &key) const;
     std::optional<QStringList> stringList(const QString &key) const;
 
+    // Both announce the key through notifier() afterwards, outside the lock.
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     void sync();
+
+    PreferencesNotifier *notifier() const { return m_notifier.get(); }
 
 private:
     QVariant raw(const QString &key) const;
 
     mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<PreferencesNotifier> m_notifier;
 };

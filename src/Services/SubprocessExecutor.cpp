@@ -149,6 +149,13 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
     const QString program = gitPath();
     const QString label = commandLabel(args);
     const QStringList argv = QStringList{u"-C"_s, repoPath} + args;
+    // The child gets C strings: an argument would end at its first NUL, and git would act on
+    // what is left ("f.txt\0other.txt" stages f.txt).
+    for (const QString &arg : argv) {
+        if (arg.contains(QChar(u'\0')))
+            throw GitServiceError::invalidInput(u"an argument to git "_s + label
+                                                + u" contains a NUL character"_s);
+    }
     ChildResult result;
     try {
         result = launch(program, argv, childEnvironment(environment),
@@ -159,7 +166,9 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
             label, u"output exceeded 100 MB limit: "_s + exceeded.description);
     }
     if (!succeeded(result))
-        throw GitServiceError::commandFailed(label, QString::fromUtf8(result.err));
+        throw GitServiceError::commandFailed(label, QString::fromUtf8(result.err),
+                                             result.exitedNormally ? std::optional(result.exitCode)
+                                                                   : std::nullopt);
     return result.out;
 }
 

@@ -35,12 +35,33 @@ const QByteArray lastHunk = "@@ -10,2 +10,2 @@\n"
                             "\\ No newline at end of file\n";
 const QByteArray twoHunks = fileHeader + firstHunk + lastHunk;
 
+// A symlink replaced by a file: two sections for one path, the link's deletion and the file's
+// addition.
+const QByteArray linkDeletion = "diff --git a/link b/link\n"
+                                "deleted file mode 120000\n"
+                                "index 1de5659..0000000\n"
+                                "--- a/link\n"
+                                "+++ /dev/null\n"
+                                "@@ -1 +0,0 @@\n"
+                                "-target\n"
+                                "\\ No newline at end of file\n";
+const QByteArray fileAddition = "diff --git a/link b/link\n"
+                                "new file mode 100644\n"
+                                "index 0000000..814f4a4\n"
+                                "--- /dev/null\n"
+                                "+++ b/link\n"
+                                "@@ -0,0 +1,2 @@\n"
+                                "+one\n"
+                                "+two\n";
+
 struct PatchCase
 {
     std::string name;
     QByteArray diff;
     DiffHunk hunk;
     QByteArray expected;
+
+    friend void PrintTo(const PatchCase &row, std::ostream *os) { *os << row.name; }
 };
 
 class SingleHunkPatch : public testing::TestWithParam<PatchCase> {};
@@ -67,6 +88,11 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"firstOfTwo", twoHunks, makeHunk(1, 4, 1, 4), fileHeader + firstHunk},
         // The last hunk keeps its backslash lines and the empty line after the final line feed.
         PatchCase{"lastOfTwo", twoHunks, makeHunk(10, 2, 10, 2), fileHeader + lastHunk + "\n"},
+        // Each hunk comes with its own section's header and ends where the next section begins.
+        PatchCase{"typeChangeFirstSection", linkDeletion + fileAddition, makeHunk(1, 1, 0, 0),
+                  linkDeletion},
+        PatchCase{"typeChangeSecondSection", linkDeletion + fileAddition, makeHunk(0, 0, 1, 2),
+                  fileAddition + "\n"},
         PatchCase{"countsLeftOut",
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n", makeHunk(3, 1, 3, 1),
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n\n"},

@@ -168,3 +168,87 @@ TEST_F(HunkStagingWithGit, DiscardChangesRestoresTheWorktreeAndOptionallyTheInde
     EXPECT_EQ(repo.read(u"f.txt"_s), QByteArray("base\n"));
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u""_s);
 }
+
+namespace {
+
+enum class TypeChangeStep { stageDeletion, stageAddition, unstageDeletion, unstageAddition };
+
+struct TypeChangeRow
+{
+    const char *name;
+    TypeChangeStep step;
+    bool succeeds;
+    // "ls-files -s link" afterwards, with the blob names of the link and the file.
+    QString indexEntry;
+
+    friend void PrintTo(const TypeChangeRow &row, std::ostream *os) { *os << row.name; }
+};
+
+const QString linkEntry = u"120000 1de565933b05f74c75ff9a6520af5f9f8a5a2f1d 0\tlink\n"_s;
+const QString fileEntry = u"100644 814f4a422927b82f5f8a43f8fab6d3839e3983f2 0\tlink\n"_s;
+
+class TypeChangeHunk : public HunkStagingWithGit, public testing::WithParamInterface<TypeChangeRow>
+{
+protected:
+    // Every hunk shown for the path, whichever of the two sections holds it.
+    QList<DiffHunk> allHunksOf(const DiffContext &context)
+    {
+        QList<DiffHunk> hunks;
+        for (const FileDiff &file : git.diff(repo.entry(), context).result().files)
+            if (file.oldPath == u"link"_s || file.newPath == u"link"_s)
+                hunks += file.hunks;
+        return hunks;
+    }
+};
+
+} // namespace
+
+// A symlink replaced by a file shows two hunks for one path: the link's deletion and the file's
+// addition. Each hunk is applied with its own section's header, so the index never gets content
+// that neither side has (an empty file), and a hunk git cannot apply changes nothing.
+TEST_P(TypeChangeHunk, AppliesItsOwnSectionOrNothing)
+{
+    const TypeChangeRow &row = GetParam();
+    ASSERT_TRUE(QFile::link(u"target"_s, repo.filePath(u"link"_s)));
+    repo.commitAll(u"base"_s);
+    repo.remove(u"link"_s);
+    repo.write(u"link"_s, "one\ntwo\n");
+    const bool unstaging = row.step == TypeChangeStep::unstageDeletion || row.step == TypeChangeStep::unstageAddition;
+    if (unstaging)
+        repo.git({u"add"_s, u"link"_s});
+    const DiffContext context = unstaging ? DiffContext::staged() : DiffContext::unstaged();
+    const QList<DiffHunk> hunks = allHunksOf(context);
+    ASSERT_EQ(hunks.size(), 2);
+    const DiffHunk &deletion = hunks[0];
+    const DiffHunk &addition = hunks[1];
+    ASSERT_EQ(deletion.newCount, 0);
+    ASSERT_EQ(addition.oldCount, 0);
+
+    QFuture<void> done;
+    switch (row.step) {
+    case TypeChangeStep::stageDeletion: done = git.stageHunk(repo.entry(), u"link"_s, deletion); break;
+    case TypeChangeStep::stageAddition: done = git.stageHunk(repo.entry(), u"link"_s, addition); break;
+    case TypeChangeStep::unstageDeletion: done = git.unstageHunk(repo.entry(), u"link"_s, deletion); break;
+    case TypeChangeStep::unstageAddition: done = git.unstageHunk(repo.entry(), u"link"_s, addition); break;
+    }
+    try {
+        done.waitForFinished();
+        EXPECT_TRUE(row.succeeds) << "the hunk was applied";
+    } catch (const GitServiceError &error) {
+        EXPECT_FALSE(row.succeeds) << error.errorDescription().toStdString();
+        EXPECT_EQ(error.command(), u"apply"_s);
+    }
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"-s"_s, u"--"_s, u"link"_s}), row.indexEntry);
+    EXPECT_EQ(repo.read(u"link"_s), "one\ntwo\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TypeChangeHunk,
+    testing::Values(
+        // The link leaves the index; the file is then untracked.
+        TypeChangeRow{"stageDeletion", TypeChangeStep::stageDeletion, true, QString()},
+        // The link is still in the index: git refuses to add a file over it.
+        TypeChangeRow{"stageAddition", TypeChangeStep::stageAddition, false, linkEntry},
+        TypeChangeRow{"unstageDeletion", TypeChangeStep::unstageDeletion, false, fileEntry},
+        TypeChangeRow{"unstageAddition", TypeChangeStep::unstageAddition, true, QString()}),
+    [](const testing::TestParamInfo<TypeChangeRow> &info) { return std::string(info.param.name); });

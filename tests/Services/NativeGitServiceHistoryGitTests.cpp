@@ -95,6 +95,32 @@ TEST_F(RealGit, AnEmptyMessageFailsAndCommitsNothing)
     EXPECT_EQ(repo.head(), head);
 }
 
+// The commit takes its turn when it is called: a stage called right after it waits, and so
+// never slips into it.
+TEST_F(RealGit, AStageCalledRightAfterACommitIsNotCommitted)
+{
+    repo.write(u"a.txt"_s, "0\n");
+    repo.write(u"b.txt"_s, "0\n");
+    repo.commitAll(u"base"_s);
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray text = QByteArray::number(round) + '\n';
+        repo.write(u"a.txt"_s, text);
+        repo.write(u"b.txt"_s, text);
+        repo.git({u"add"_s, u"a.txt"_s});
+
+        QFuture<CommitEntry> committed = git.commit(entryOf(repo), u"only a"_s);
+        QFuture<void> staged = git.stage(entryOf(repo), u"b.txt"_s);
+        const CommitEntry entry = committed.result();
+        staged.waitForFinished();
+
+        EXPECT_EQ(entry.hash, repo.head());
+        EXPECT_EQ(repo.git({u"show"_s, u"--name-only"_s, u"--format="_s, u"HEAD"_s}), u"a.txt\n"_s);
+        EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u"b.txt\n"_s);
+        repo.git({u"commit"_s, u"-q"_s, u"-m"_s, u"b"_s});
+    }
+}
+
 TEST_F(RealGit, HistoryListsTheNewestCommitsFirst)
 {
     repo.commitAll(u"one"_s);

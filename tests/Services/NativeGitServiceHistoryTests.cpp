@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <future>
 
 using namespace Qt::StringLiterals;
 using GitOutputParser::commitLogFormat;
@@ -177,32 +176,37 @@ TEST(NativeGitServiceCommit, LogsTheMessageAndPathAsPrivateTexts)
               (QStringList{u"commit: fix it in /r"_s, u"amendCommit: fix it again in /r"_s}));
 }
 
-// The signing setting is read while an earlier operation still holds the repository's queue;
-// only the commit itself waits its turn.
-TEST(NativeGitServiceCommit, ReadsSigningOutsideTheQueue)
+// The commit takes its place in the queue when it is called, signing read included: a stage
+// called while the read is still running waits for the commit and its read-back.
+TEST(NativeGitServiceCommit, TakesItsTurnWhenCalled)
 {
-    Fixture f;
-    Gate release;
-    std::promise<void> signingRead;
-    const QStringList historyArgs{u"log"_s, u"-n"_s, u"1"_s, commitLogFormat};
-    f.fake->setOnCall([&, waiter = release.waiter()](const FakeGitExecutor::Call &call) {
-        if (call.args == historyArgs)
-            waiter.wait();
-        else if (call.args == signingArgs)
-            signingRead.set_value();
-    });
-    f.fake->answer(readBackArgs, historyRecord(hashA, u"s"_s));
+    for (const bool amend : {false, true}) {
+        SCOPED_TRACE(amend ? "amend" : "commit");
+        Fixture f;
+        auto reached = std::make_shared<Gate>();
+        auto release = std::make_shared<Gate>();
+        f.fake->setOnCall([reached, waiter = release->waiter()](const FakeGitExecutor::Call &call) {
+            if (call.args == signingArgs) {
+                reached->open();
+                waiter.wait();
+            }
+        });
+        f.fake->answer(readBackArgs, historyRecord(hashA, u"s"_s));
 
-    const RepoEntry repo = repoAt(u"/r"_s);
-    QFuture<QList<CommitEntry>> history = f.git.commitHistory(repo, 1);
-    QFuture<CommitEntry> commit = f.git.commit(repo, u"m"_s);
+        const RepoEntry repo = repoAt(u"/r"_s);
+        QFuture<CommitEntry> commit = amend ? f.git.amendCommit(repo, u"m"_s) : f.git.commit(repo, u"m"_s);
+        ASSERT_TRUE(reached->waitOpened());
+        QFuture<void> stage = f.git.stage(repo, u"b.txt"_s);
+        release->open();
+        ASSERT_TRUE(settles(stage));
+        EXPECT_EQ(commit.result().hash, hashA);
 
-    ASSERT_EQ(signingRead.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_FALSE(f.fake->argumentLists().contains(QStringList{u"commit"_s, u"-m"_s, u"m"_s}));
-    release.open();
-    ASSERT_TRUE(settles(commit));
-    EXPECT_EQ(commit.result().hash, hashA);
-    EXPECT_EQ(f.fake->argumentLists().last(), readBackArgs);
+        const QStringList commitArgs = amend ? QStringList{u"commit"_s, u"--amend"_s, u"-m"_s, u"m"_s}
+                                             : QStringList{u"commit"_s, u"-m"_s, u"m"_s};
+        EXPECT_EQ(f.fake->argumentLists(),
+                  (QList<QStringList>{signingArgs, commitArgs, readBackArgs,
+                                      {u"add"_s, u"--"_s, u"b.txt"_s}}));
+    }
 }
 
 // --- History

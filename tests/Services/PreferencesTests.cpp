@@ -1,11 +1,16 @@
 #include "Services/Preferences.h"
 
 #include "Services/LocalizationManager.h"
+#include "Services/PreferencesNotifier.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +69,38 @@ TEST_F(PreferencesStore, RemoveMakesAValueAbsent)
     preferences.remove(u"gitBinaryPath"_s);
     EXPECT_FALSE(preferences.contains(u"gitBinaryPath"_s));
     EXPECT_EQ(preferences.string(u"gitBinaryPath"_s), std::nullopt);
+}
+
+TEST_F(PreferencesStore, EveryWriteAndRemovalAnnouncesItsKeyOnceTheValueIsReadable)
+{
+    Preferences preferences(path);
+    QStringList seen;
+    QObject receiver;
+    QObject::connect(preferences.notifier(), &PreferencesNotifier::valueChanged, &receiver,
+                     [&](const QString &key) {
+                         seen.append(key + u'=' + preferences.string(key).value_or(u"<absent>"_s));
+                     });
+    preferences.setValue(u"appearance"_s, u"dark"_s);
+    preferences.setValue(u"appearance"_s, u"dark"_s);
+    preferences.remove(u"appearance"_s);
+    preferences.remove(u"never-set"_s);
+    EXPECT_EQ(seen, (QStringList{u"appearance=dark"_s, u"appearance=dark"_s, u"appearance=<absent>"_s,
+                                 u"never-set=<absent>"_s}));
+}
+
+// A write on a worker thread must not run a GUI receiver on that thread.
+TEST_F(PreferencesStore, AWriteOnAnotherThreadReachesTheReceiverOnItsOwnThread)
+{
+    Preferences preferences(path);
+    QObject receiver;
+    QList<QThread *> threads;
+    QObject::connect(preferences.notifier(), &PreferencesNotifier::valueChanged, &receiver,
+                     [&](const QString &) { threads.append(QThread::currentThread()); });
+    std::thread writer([&] { preferences.setValue(u"appearance"_s, u"light"_s); });
+    writer.join();
+    EXPECT_TRUE(threads.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(threads, QList<QThread *>{receiver.thread()});
 }
 
 // The shared store is one object for the life of the process: pointing it at another file must

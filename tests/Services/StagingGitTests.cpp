@@ -3,10 +3,13 @@
 #include "Models/GitServiceError.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/FakeGit.h"
 #include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -286,5 +289,130 @@ INSTANTIATE_TEST_SUITE_P(
                    u"git rm failed: fatal: pathspec 'gone.txt' did not match any files"_s},
         FailureRow{"unstageAllOutsideARepository", false,
                    [](NativeGitService &git, const RepoEntry &repo) { return git.unstageAll(repo); },
-                   u"git rm failed: fatal: not a git repository"_s}),
+                   u"git rev-parse failed: fatal: not a git repository"_s}),
     [](const testing::TestParamInfo<FailureRow> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct DyingCheckRow
+{
+    const char *name;
+    std::function<QFuture<void>(NativeGitService &, const RepoEntry &)> operation;
+
+    friend void PrintTo(const DyingCheckRow &row, std::ostream *os) { *os << row.name; }
+};
+
+// Real git for every run but the HEAD check of unstaging, which dies by SIGKILL.
+class UnstageWithADyingHeadCheck : public testing::TestWithParam<DyingCheckRow>
+{
+protected:
+    QString shortStatus() const { return repo.git({u"status"_s, u"--porcelain=v1"_s, u"-uall"_s}); }
+
+    TempRepo repo;
+    QTemporaryDir folder;
+    Preferences preferences{folder.filePath(u"prefs.ini"_s)};
+    FakeGit fakeGit{{.killsItself = true,
+                     .passThrough = QStandardPaths::findExecutable(u"git"_s),
+                     .onlyWhen = "--verify HEAD"}};
+};
+
+} // namespace
+
+// A failed check is no proof of an unborn branch: taking it as one would run "rm --cached" and
+// stage the deletion of the files being unstaged.
+TEST_P(UnstageWithADyingHeadCheck, FailsAndLeavesTheIndexAlone)
+{
+    repo.write(u"a.txt"_s, "a\n");
+    repo.write(u"f.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f.txt"_s, "2\n");
+    repo.git({u"add"_s, u"f.txt"_s});
+    ASSERT_EQ(shortStatus(), u"M  f.txt\n"_s);
+    const QByteArray indexBefore = repo.read(u".git/index"_s);
+
+    preferences.setValue(u"gitBinaryPath"_s, fakeGit.path());
+    NativeGitService git(std::make_shared<SubprocessExecutor>(preferences), preferences);
+    RepoEntry entry;
+    entry.path = repo.path();
+
+    try {
+        GetParam().operation(git, entry).waitForFinished();
+        FAIL() << "the operation succeeded";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.command(), u"rev-parse"_s);
+        EXPECT_EQ(error.exitCode(), std::nullopt);
+    }
+    EXPECT_EQ(fakeGit.lastInvocation().args.mid(2),
+              (QStringList{u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}));
+    EXPECT_EQ(shortStatus(), u"M  f.txt\n"_s);
+    EXPECT_EQ(repo.read(u".git/index"_s), indexBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, UnstageWithADyingHeadCheck,
+    testing::Values(
+        DyingCheckRow{"unstage",
+                      [](NativeGitService &git, const RepoEntry &repo) { return git.unstage(repo, u"f.txt"_s); }},
+        DyingCheckRow{"unstageFiles",
+                      [](NativeGitService &git, const RepoEntry &repo) {
+                          return git.unstageFiles(repo, {u"f.txt"_s, u"a.txt"_s});
+                      }},
+        DyingCheckRow{"unstageAll",
+                      [](NativeGitService &git, const RepoEntry &repo) { return git.unstageAll(repo); }}),
+    [](const testing::TestParamInfo<DyingCheckRow> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct NulArgumentRow
+{
+    const char *name;
+    std::function<QFuture<void>(NativeGitService &, const RepoEntry &)> operation;
+
+    friend void PrintTo(const NulArgumentRow &row, std::ostream *os) { *os << row.name; }
+};
+
+} // namespace
+
+class NulArgument : public StagingWithGit, public testing::WithParamInterface<NulArgumentRow> {};
+
+// git would get the text up to the NUL: "f.txt" instead of the name asked for.
+TEST_P(NulArgument, IsRefusedAndNothingChanges)
+{
+    repo.write(u"f.txt"_s, "1\n");
+    repo.write(u"other.txt"_s, "o\n");
+    const QString head = repo.commitAll(u"base"_s);
+    repo.write(u"f.txt"_s, "2\n");
+    repo.write(u"other.txt"_s, "o2\n");
+    repo.git({u"add"_s, u"other.txt"_s});
+    const QByteArray indexBefore = repo.read(u".git/index"_s);
+
+    try {
+        GetParam().operation(git, entry(repo)).waitForFinished();
+        FAIL() << "the operation succeeded";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::invalidInput);
+        EXPECT_TRUE(error.detail().contains(u"NUL"_s)) << error.detail().toStdString();
+    }
+    EXPECT_EQ(repo.head(), head);
+    EXPECT_EQ(repo.read(u".git/index"_s), indexBefore);
+    EXPECT_EQ(repo.read(u"f.txt"_s), "2\n");
+    EXPECT_EQ(shortStatus(), u" M f.txt\nM  other.txt\n"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, NulArgument,
+    testing::Values(
+        NulArgumentRow{"stage",
+                       [](NativeGitService &git, const RepoEntry &repo) {
+                           return git.stage(repo, u"f.txt"_s + QChar(0) + u"other.txt"_s);
+                       }},
+        NulArgumentRow{"discardChanges",
+                       [](NativeGitService &git, const RepoEntry &repo) {
+                           return git.discardChanges(repo, u"f.txt"_s + QChar(0) + u"other.txt"_s, true);
+                       }},
+        NulArgumentRow{"commit",
+                       [](NativeGitService &git, const RepoEntry &repo) {
+                           return QFuture<void>(git.commit(repo, u"subject"_s + QChar(0) + u"rest"_s));
+                       }}),
+    [](const testing::TestParamInfo<NulArgumentRow> &info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/ProcessLaunchError.h"
 #include "Services/Preferences.h"
 #include "support/StatusPrinters.h"
 #include "support/FakeGitExecutor.h"
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString repoPath = u"/tovik-none/repo"_s;
-const QStringList verifyHead{u"rev-parse"_s, u"--verify"_s, u"HEAD"_s};
+const QStringList verifyHead{u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s};
 
 RepoEntry repoEntry()
 {
@@ -41,15 +42,14 @@ std::optional<QString> failureOf(QFuture<void> future)
     return std::nullopt;
 }
 
-// A service on a fake git whose "rev-parse --verify HEAD" succeeds, or fails as on an unborn
-// branch.
+// A service on a fake git whose "rev-parse -q --verify HEAD" succeeds, or fails as on an unborn
+// branch (git 2.39: exit 1, nothing on standard error).
 struct Fixture
 {
     explicit Fixture(bool hasHead = true)
     {
         if (!hasHead)
-            fake->fail(verifyHead, GitServiceError::commandFailed(
-                                       u"rev-parse"_s, u"fatal: Needed a single revision\n"_s));
+            fake->fail(verifyHead, GitServiceError::commandFailed(u"rev-parse"_s, QString(), 1));
     }
 
     std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
@@ -238,3 +238,68 @@ INSTANTIATE_TEST_SUITE_P(Operations, UnstageFailure, unstageRows,
                          [](const testing::TestParamInfo<UnstageRow> &info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+struct HeadCheckRow
+{
+    const char *name;
+    std::exception_ptr failure;
+    QString description;
+
+    friend void PrintTo(const HeadCheckRow &row, std::ostream *os) { *os << row.name; }
+};
+
+} // namespace
+
+class UnstageHeadCheck
+    : public testing::TestWithParam<std::tuple<UnstageRow, HeadCheckRow>>
+{
+};
+
+// Only git's quiet "no such revision" means an unborn branch; any other failure of the check is
+// the operation's error, and nothing leaves the index.
+TEST_P(UnstageHeadCheck, FailureOtherThanUnbornIsTheError)
+{
+    const auto &[operation, check] = GetParam();
+    Fixture f(true);
+    f.fake->setOnCall([failure = check.failure](const FakeGitExecutor::Call &call) {
+        if (call.args == verifyHead)
+            std::rethrow_exception(failure);
+    });
+
+    QFuture<void> future = operation.operation(f.git, repoEntry());
+    try {
+        future.waitForFinished();
+        FAIL() << "the operation succeeded";
+    } catch (const LocalizedError &error) {
+        EXPECT_EQ(error.errorDescription(), check.description);
+    }
+    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{verifyHead});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UnstageHeadCheck,
+    testing::Combine(
+        unstageRows,
+        testing::Values(
+            HeadCheckRow{"killedBySignal",
+                         std::make_exception_ptr(GitServiceError::commandFailed(u"rev-parse"_s, QString())),
+                         u"git rev-parse failed: "_s},
+            HeadCheckRow{"exitOneWithAMessage",
+                         std::make_exception_ptr(GitServiceError::commandFailed(
+                             u"rev-parse"_s, u"error: HEAD is broken\n"_s, 1)),
+                         u"git rev-parse failed: error: HEAD is broken\n"_s},
+            HeadCheckRow{"notARepository",
+                         std::make_exception_ptr(GitServiceError::commandFailed(
+                             u"rev-parse"_s, u"fatal: not a git repository\n"_s, 128)),
+                         u"git rev-parse failed: fatal: not a git repository\n"_s},
+            HeadCheckRow{"quietOtherExit",
+                         std::make_exception_ptr(GitServiceError::commandFailed(u"rev-parse"_s, QString(), 128)),
+                         u"git rev-parse failed: "_s},
+            HeadCheckRow{"gitCannotStart",
+                         std::make_exception_ptr(ProcessLaunchError(u"No such file or directory"_s)),
+                         ProcessLaunchError(u"No such file or directory"_s).errorDescription()})),
+    [](const testing::TestParamInfo<std::tuple<UnstageRow, HeadCheckRow>> &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });

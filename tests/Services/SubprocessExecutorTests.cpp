@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <latch>
 
 using namespace Qt::StringLiterals;
@@ -268,6 +269,72 @@ TEST_F(SubprocessExecutorTest, RunRawFailsAsRunDoes)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->errorDescription(), u"git cat-file failed: fatal: bad object\n"_s);
 }
+
+struct ExitCodeCase
+{
+    const char *name;
+    FakeGit::Behaviour behaviour;
+    std::optional<int> exitCode;
+};
+
+class FailureExitCode : public SubprocessExecutorTest, public testing::WithParamInterface<ExitCodeCase>
+{
+};
+
+// Known only when git ended by itself: a signal or a kill for too much output gives none.
+TEST_P(FailureExitCode, IsKeptWhenGitEndedByItself)
+{
+    git.setBehaviour(GetParam().behaviour);
+    SubprocessExecutor::Options options = isolatedOptions();
+    options.standardOutputLimit = 8;
+    const auto error = errorFrom<GitServiceError>([&] { executor({}, options)->run({u"log"_s}, u"/repo"_s); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->exitCode(), GetParam().exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FailureExitCode,
+    testing::Values(ExitCodeCase{"quietOne", {.exitCode = 1}, 1},
+                    ExitCodeCase{"fatal", {.err = "fatal: x\n", .exitCode = 128}, 128},
+                    ExitCodeCase{"killedBySignal", {.exitCode = 1, .killsItself = true}, std::nullopt},
+                    ExitCodeCase{"outputOverItsLimit", {.out = "123456789"}, std::nullopt}),
+    rowName<ExitCodeCase>);
+
+struct NulCase
+{
+    const char *name;
+    std::function<void(SubprocessExecutor &)> run;
+};
+
+class NulInArguments : public SubprocessExecutorTest, public testing::WithParamInterface<NulCase>
+{
+};
+
+// A child's arguments are C strings: git would act on the text before the NUL.
+TEST_P(NulInArguments, AreRefusedBeforeGitStarts)
+{
+    const auto subject = executor();
+    const auto error = errorFrom<GitServiceError>([&] { GetParam().run(*subject); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), GitServiceError::Kind::invalidInput);
+    EXPECT_EQ(git.invocationCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NulInArguments,
+    testing::Values(
+        NulCase{"argumentOfRun",
+                [](SubprocessExecutor &e) { e.run({u"add"_s, u"--"_s, u"f.txt"_s + QChar(0) + u"x"_s}, u"/repo"_s); }},
+        NulCase{"onlyCharacter", [](SubprocessExecutor &e) { e.run({u"commit"_s, u"-m"_s, QString(QChar(0))}, u"/repo"_s); }},
+        NulCase{"argumentOfRunWithEnvironment",
+                [](SubprocessExecutor &e) {
+                    e.run({u"log"_s, u"--grep="_s + QChar(0)}, u"/repo"_s, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}});
+                }},
+        NulCase{"argumentOfRunRaw",
+                [](SubprocessExecutor &e) { e.runRaw({u"show"_s, u"HEAD:a"_s + QChar(0)}, u"/repo"_s); }},
+        NulCase{"repositoryPath",
+                [](SubprocessExecutor &e) { e.run({u"status"_s}, u"/repo"_s + QChar(0) + u"/other"_s); }}),
+    rowName<NulCase>);
 
 struct LaunchCase
 {

@@ -79,6 +79,9 @@ void FakeGit::setBehaviour(const Behaviour &behaviour)
     script += "printf x >> " + calls + "\n";
     script += "_gate=${TOVIK_FAKE_GIT_GATE:-" + singleQuoted(behaviour.gate) + "}\n";
     script += "if [ -n \"$_gate\" ]; then read -r _line < \"$_gate\"; fi\n";
+    if (!behaviour.passThrough.isEmpty())
+        script += "case \"$*\" in *" + singleQuoted(QString::fromUtf8(behaviour.onlyWhen))
+                  + "*) ;; *) exec " + singleQuoted(behaviour.passThrough) + " \"$@\" ;; esac\n";
     if (behaviour.answersVersion)
         script += "if [ \"$#\" = 1 ] && [ \"$1\" = --version ]; then printf '%s\\n' '"
                   + QByteArray(versionLine) + "'; exit 0; fi\n";

@@ -27,6 +27,11 @@ public:
         // replaces it, which gives each run of one executor a gate of its own.
         QString gate{};
         QStringList variables = defaultVariables();
+        // With a program here, the answer above is given only to runs whose arguments, joined
+        // by spaces, contain `onlyWhen`; every other run becomes that program (a real git) with
+        // the same arguments. A fault can so be put on one call of an operation.
+        QString passThrough{};
+        QByteArray onlyWhen{};
     };
 
     struct Invocation

@@ -1,0 +1,1 @@
+#include "Services/PreferencesNotifier.h"
