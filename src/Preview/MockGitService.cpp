@@ -247,6 +247,14 @@ QFuture<QString> MockGitService::readBlob(const RepoEntry &, const QString &hash
     return answerLater(*blob);
 }
 
+QFuture<QByteArray> MockGitService::readBlobData(const RepoEntry &, const QString &object)
+{
+    const auto blob = blobs.constFind(object);
+    if (blob == blobs.cend())
+        return answerLater<QByteArray>(failure(u"cat-file blob"_s, u"unknown hash: "_s + object));
+    return answerLater(blob->toUtf8());
+}
+
 QFuture<void> MockGitService::writeResolvedFile(const RepoEntry &, const QString &path, const QString &content)
 {
     resolvedWrites.append({path, content});

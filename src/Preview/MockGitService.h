@@ -304,6 +304,8 @@ public:
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
+    // The bytes of `blobs`' text for the object, failing as readBlob does.
+    QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
     QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
     QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
