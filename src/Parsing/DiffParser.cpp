@@ -5,6 +5,8 @@
 #include "Support/Log.h"
 #include "Support/TextScanning.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace GitOutputParser {
@@ -47,9 +49,20 @@ struct HunkState
     qint64 newCount = 0;
     std::optional<QString> sectionHeader;
     QList<DiffLine> lines;
-    qint64 oldCounter = 0;
-    qint64 newCounter = 0;
+    // The numbers of the next old and new lines; none past the 64-bit bound.
+    std::optional<qint64> oldCounter = 0;
+    std::optional<qint64> newCounter = 0;
 };
+
+// The counter's number for one line, moving the counter on. A hunk that starts near the 64-bit
+// bound (only a forged diff does) runs out of numbers instead of overflowing.
+std::optional<qint64> takeLineNumber(std::optional<qint64> &counter)
+{
+    const std::optional<qint64> number = counter;
+    if (counter)
+        counter = *counter < std::numeric_limits<qint64>::max() ? std::optional(*counter + 1) : std::nullopt;
+    return number;
+}
 
 struct FileState
 {
@@ -177,19 +190,19 @@ void Parser::body(QStringView line)
     case u' ':
         out.type = DiffLineType::context;
         out.content = line.mid(1).toString();
-        out.oldLineNumber = m_hunk.oldCounter++;
-        out.newLineNumber = m_hunk.newCounter++;
+        out.oldLineNumber = takeLineNumber(m_hunk.oldCounter);
+        out.newLineNumber = takeLineNumber(m_hunk.newCounter);
         break;
     case u'+':
         out.type = DiffLineType::addition;
         out.content = line.mid(1).toString();
-        out.newLineNumber = m_hunk.newCounter++;
+        out.newLineNumber = takeLineNumber(m_hunk.newCounter);
         ++m_file.additions;
         break;
     case u'-':
         out.type = DiffLineType::deletion;
         out.content = line.mid(1).toString();
-        out.oldLineNumber = m_hunk.oldCounter++;
+        out.oldLineNumber = takeLineNumber(m_hunk.oldCounter);
         ++m_file.deletions;
         break;
     default:
@@ -215,6 +228,18 @@ void Parser::startFile(QStringView rest)
         if (const qsizetype at = rest.lastIndexOf(u" \"b/"); at >= 0) {
             m_file.oldPath = withoutPrefix(rest.left(at).toString(), u"a/");
             m_file.newPath = withoutPrefix(unquotePath(rest.mid(at + 1)), u"b/");
+            return;
+        }
+    }
+    // A name may hold " b/" itself ("x b/y.bin"). Where the two halves can name the same path,
+    // that is the split, as git reads it: only a rename or a copy has two names, and their own
+    // lines give them.
+    if (rest.startsWith(u"a/") && rest.size() >= 5 && (rest.size() - 5) % 2 == 0) {
+        const qsizetype length = (rest.size() - 5) / 2;
+        const QStringView name = rest.sliced(2, length);
+        if (rest.sliced(2 + length, 3) == u" b/" && rest.sliced(5 + length) == name) {
+            m_file.oldPath = name.toString();
+            m_file.newPath = m_file.oldPath;
             return;
         }
     }
