@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(u"Tovik"_s);
     QApplication::setApplicationName(u"Tovik"_s);
+    QApplication::setApplicationVersion(QStringLiteral(TOVIK_VERSION));
     QApplication::setDesktopFileName(u"com.tovik.Tovik"_s);
     QApplication::setWindowIcon(QIcon(u":/icons/com.tovik.Tovik.svg"_s));
     // One style in every appearance: the light and dark palettes are made for it.

@@ -1,17 +1,8 @@
 #include "Models/FileChange.h"
 
+#include "Support/OptionalHashing.h"
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A present/absent marker ahead of the text, so an absent value never hashes like an empty one.
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHash(*value, seed) : seed;
-}
-
-} // namespace
 
 QString rawValue(TrackedStatus status)
 {

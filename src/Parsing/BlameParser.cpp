@@ -41,9 +41,10 @@ std::optional<Header> readHeader(QStringView line)
         return std::nullopt;
     const QStringView afterOrig = rest.mid(firstSpace + 1);
     const qsizetype secondSpace = afterOrig.indexOf(u' ');
-    const auto origLine = TokenReaders::decimal(rest.left(firstSpace));
-    const auto finalLine = TokenReaders::decimal(secondSpace < 0 ? afterOrig : afterOrig.left(secondSpace));
-    if (!origLine || !finalLine)
+    const auto origLine = TokenReaders::count(rest.left(firstSpace));
+    const auto finalLine = TokenReaders::count(secondSpace < 0 ? afterOrig : afterOrig.left(secondSpace));
+    // Lines count from 1; a header with another number is not git's.
+    if (!origLine || !finalLine || *origLine < 1 || *finalLine < 1)
         return std::nullopt;
     return Header{line.left(hashLength), *origLine, *finalLine};
 }

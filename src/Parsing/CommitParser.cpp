@@ -4,6 +4,8 @@
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
+#include <QtCore/QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace GitOutputParser {
@@ -108,6 +110,26 @@ void addDecorations(GraphCommit &commit, QStringView field, const QSet<QString> 
     }
 }
 
+// A long history has a few hundred authors for a hundred thousand commits: their names and
+// addresses are made once and shared by every record that repeats them.
+class SharedTexts
+{
+public:
+    QString get(QStringView text)
+    {
+        const auto found = m_texts.constFind(text);
+        if (found != m_texts.constEnd())
+            return *found;
+        QString made = text.toString();
+        // The key views the output being parsed, which outlives this object.
+        m_texts.insert(text, made);
+        return made;
+    }
+
+private:
+    QHash<QStringView, QString> m_texts;
+};
+
 } // namespace
 
 QList<CommitEntry> parseCommitHistory(const QString &output)
@@ -117,6 +139,7 @@ QList<CommitEntry> parseCommitHistory(const QString &output)
         return {};
 
     QList<CommitEntry> entries;
+    SharedTexts people;
     for (const QList<QStringView> &fields : records(output)) {
         if (fields.size() < historyFieldCount || !isHexHash(fields[0]))
             continue;
@@ -124,8 +147,8 @@ QList<CommitEntry> parseCommitHistory(const QString &output)
         CommitEntry entry;
         entry.hash = fields[0].toString();
         entry.abbreviatedHash = fields[1].toString();
-        entry.authorName = fields[3].toString();
-        entry.authorEmail = fields[4].toString();
+        entry.authorName = people.get(fields[3]);
+        entry.authorEmail = people.get(fields[4]);
         entry.authorDate = readDate(fields[5]);
         entry.subject = fields[9].toString();
         entry.body = fields[10].toString();
@@ -146,6 +169,7 @@ QList<GraphCommit> parseCommitGraph(const QString &output, const QSet<QString> &
         return {};
 
     QList<GraphCommit> commits;
+    SharedTexts people;
     for (const QList<QStringView> &fields : records(output)) {
         if (fields.size() < graphFieldCount || fields[0].isEmpty())
             continue;
@@ -156,8 +180,8 @@ QList<GraphCommit> parseCommitGraph(const QString &output, const QSet<QString> &
         commit.parentHashes = parents(fields[2]);
         commit.date = readDate(fields[5]);
         CommitAuthor author;
-        author.name = fields[3].toString();
-        author.email = fields[4].toString();
+        author.name = people.get(fields[3]);
+        author.email = people.get(fields[4]);
         author.date = commit.date;
         commit.authors = {std::move(author)};
         commit.subject = fields[6].toString();

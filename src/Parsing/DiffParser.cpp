@@ -49,18 +49,21 @@ struct HunkState
     qint64 newCount = 0;
     std::optional<QString> sectionHeader;
     QList<DiffLine> lines;
-    // The numbers of the next old and new lines; none past the 64-bit bound.
-    std::optional<qint64> oldCounter = 0;
-    std::optional<qint64> newCounter = 0;
+    qint64 oldCounter = 0;
+    qint64 newCounter = 0;
+    // A side whose last line had the largest number numbers no more lines.
+    bool oldExhausted = false;
+    bool newExhausted = false;
 };
 
-// The counter's number for one line, moving the counter on. A hunk that starts near the 64-bit
-// bound (only a forged diff does) runs out of numbers instead of overflowing.
-std::optional<qint64> takeLineNumber(std::optional<qint64> &counter)
+// The number of the next line of one side.
+qint64 take(qint64 &counter, bool &exhausted)
 {
-    const std::optional<qint64> number = counter;
-    if (counter)
-        counter = *counter < std::numeric_limits<qint64>::max() ? std::optional(*counter + 1) : std::nullopt;
+    const qint64 number = counter;
+    if (counter == std::numeric_limits<qint64>::max())
+        exhausted = true;
+    else
+        ++counter;
     return number;
 }
 
@@ -181,6 +184,13 @@ void Parser::body(QStringView line)
     }
     if (line.isEmpty())
         return;
+    // Numbers past the largest one come only from a forged header; such lines are dropped
+    // rather than numbered out of order.
+    const QChar symbol = line.front();
+    if ((symbol == u' ' || symbol == u'-') && m_hunk.oldExhausted)
+        return;
+    if ((symbol == u' ' || symbol == u'+') && m_hunk.newExhausted)
+        return;
     DiffLine out;
     switch (line.front().unicode()) {
     case u'\\':
@@ -190,19 +200,19 @@ void Parser::body(QStringView line)
     case u' ':
         out.type = DiffLineType::context;
         out.content = line.mid(1).toString();
-        out.oldLineNumber = takeLineNumber(m_hunk.oldCounter);
-        out.newLineNumber = takeLineNumber(m_hunk.newCounter);
+        out.oldLineNumber = take(m_hunk.oldCounter, m_hunk.oldExhausted);
+        out.newLineNumber = take(m_hunk.newCounter, m_hunk.newExhausted);
         break;
     case u'+':
         out.type = DiffLineType::addition;
         out.content = line.mid(1).toString();
-        out.newLineNumber = takeLineNumber(m_hunk.newCounter);
+        out.newLineNumber = take(m_hunk.newCounter, m_hunk.newExhausted);
         ++m_file.additions;
         break;
     case u'-':
         out.type = DiffLineType::deletion;
         out.content = line.mid(1).toString();
-        out.oldLineNumber = takeLineNumber(m_hunk.oldCounter);
+        out.oldLineNumber = take(m_hunk.oldCounter, m_hunk.oldExhausted);
         ++m_file.deletions;
         break;
     default:
@@ -258,15 +268,19 @@ void Parser::startHunk(QStringView line)
     const TokenReaders::HunkHeader<QStringView> header = TokenReaders::hunkHeader(line);
     if (!header.section.isEmpty())
         m_hunk.sectionHeader = header.section.toString();
-    // A side without a range stays at zero; an unreadable start reads as 0, a count as 1.
+    // A side without a range stays at zero; an unreadable start reads as 0, a count as 1. Line
+    // numbers and counts are never negative, so a signed one is unreadable too.
+    const auto nonNegative = [](std::optional<qint64> value, qint64 fallback) {
+        return value && *value >= 0 ? *value : fallback;
+    };
     if (header.oldRange) {
-        m_hunk.oldStart = header.oldRange->start.value_or(0);
-        m_hunk.oldCount = header.oldRange->count.value_or(1);
+        m_hunk.oldStart = nonNegative(header.oldRange->start, 0);
+        m_hunk.oldCount = nonNegative(header.oldRange->count, 1);
         m_hunk.oldCounter = m_hunk.oldStart;
     }
     if (header.newRange) {
-        m_hunk.newStart = header.newRange->start.value_or(0);
-        m_hunk.newCount = header.newRange->count.value_or(1);
+        m_hunk.newStart = nonNegative(header.newRange->start, 0);
+        m_hunk.newCount = nonNegative(header.newRange->count, 1);
         m_hunk.newCounter = m_hunk.newStart;
     }
 }
@@ -286,6 +300,11 @@ void Parser::finishFile()
     if (!m_file.open)
         return;
     finishHunk();
+    // A header that names no path on either side is not git's: nothing could show or stage it.
+    if (m_file.oldPath.isEmpty() && m_file.newPath.isEmpty()) {
+        m_file.hunks = {};
+        return;
+    }
     m_files.append(FileDiff{QUuid::createUuid(), m_file.oldPath, m_file.newPath, m_file.status,
                             m_file.isBinary, std::move(m_file.hunks), m_file.additions,
                             m_file.deletions});
@@ -343,6 +362,9 @@ QList<FileChange> parseNameStatus(const QString &output)
         std::optional<QString> originalPath;
         if (hasOrigin)
             originalPath = unquotePath(fields.at(1));
+        // A quoted name can unquote to nothing (a pair of double quotes); git never prints one.
+        if (path.isEmpty() || (originalPath && originalPath->isEmpty()))
+            continue;
 
         TrackedStatus index = TrackedStatus::modified;
         switch (status.front().unicode()) {

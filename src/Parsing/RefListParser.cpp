@@ -64,7 +64,7 @@ qint64 stashIndex(QStringView selector)
     const qsizetype close = selector.indexOf(u'}');
     if (open < 0 || close <= open + 1)
         return 0;
-    return TokenReaders::decimal(selector.sliced(open + 1, close - open - 1)).value_or(0);
+    return TokenReaders::count(selector.sliced(open + 1, close - open - 1)).value_or(0);
 }
 
 } // namespace
@@ -121,9 +121,9 @@ UpstreamTrack parseUpstreamTrack(QStringView text)
         return result;
     for (const QStringView part : track.split(u", ")) {
         if (part.startsWith(u"ahead "))
-            result.ahead = TokenReaders::decimal(part.sliced(6)).value_or(0);
+            result.ahead = TokenReaders::count(part.sliced(6)).value_or(0);
         else if (part.startsWith(u"behind "))
-            result.behind = TokenReaders::decimal(part.sliced(7)).value_or(0);
+            result.behind = TokenReaders::count(part.sliced(7)).value_or(0);
     }
     return result;
 }

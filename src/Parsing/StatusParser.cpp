@@ -20,7 +20,8 @@ void logCharacterCount(const char *formatText, QStringView text)
 }
 
 // The first `count` space-separated parts of a record and everything after the count-th space
-// (the path, which may hold spaces itself). False when the record has fewer spaces.
+// (the path, which may hold spaces itself). False when the record has fewer spaces or no path
+// (a record cut off).
 template <std::size_t count>
 bool splitRecord(QStringView field, std::array<QStringView, count> &parts, QStringView &rest)
 {
@@ -33,7 +34,7 @@ bool splitRecord(QStringView field, std::array<QStringView, count> &parts, QStri
         start = space + 1;
     }
     rest = field.sliced(start);
-    return true;
+    return !rest.isEmpty();
 }
 
 // Status records write a hash of zeros for a stage that does not exist.
@@ -47,7 +48,8 @@ std::optional<QString> statusHash(QStringView hash)
 
 std::optional<QString> conflictHash(QStringView hash)
 {
-    if (hash == u"0000000000000000000000000000000000000000")
+    // An empty part (two spaces in a row) names no blob either.
+    if (hash.isEmpty() || hash == u"0000000000000000000000000000000000000000")
         return std::nullopt;
     return hash.toString();
 }
@@ -130,6 +132,8 @@ StatusResult parseStatusResult(const QString &output)
         }
         case u'?':
         case u'!': {
+            if (field.size() <= 2)
+                break;
             FileChange change;
             change.id = field.mid(2).toString();
             change.path = change.id;

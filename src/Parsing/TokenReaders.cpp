@@ -133,6 +133,14 @@ HunkHeader<View> readHunkHeader(View line)
 std::optional<qint64> decimal(QStringView text) { return readDecimal(text); }
 std::optional<qint64> decimal(QByteArrayView text) { return readDecimal(text); }
 
+std::optional<qint64> count(QStringView text)
+{
+    const std::optional<qint64> value = readDecimal(text);
+    if (value && *value < 0)
+        return std::nullopt;
+    return value;
+}
+
 bool isLineBreak(QChar c)
 {
     const char16_t u = c.unicode();

@@ -16,6 +16,9 @@ namespace TokenReaders {
 // counts, white space included.
 std::optional<qint64> decimal(QStringView text);
 std::optional<qint64> decimal(QByteArrayView text);
+// A decimal integer that counts something (commits, an index, a line number): as decimal, but a
+// value below zero is no count.
+std::optional<qint64> count(QStringView text);
 
 // LF, VT, FF, CR, NEL and the line and paragraph separators.
 bool isLineBreak(QChar c);

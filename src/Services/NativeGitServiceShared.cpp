@@ -7,6 +7,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -61,8 +63,11 @@ InteractiveRebaseResult NativeGitService::rebaseStopState(GitExecutorProtocol &e
     if (!QFileInfo::exists(directory))
         throw GitServiceError::commandFailed(u"rebase"_s, u"Rebase failed unexpectedly"_s);
 
-    const auto [currentStep, totalSteps] = GitOutputParser::parseTrimmedInt(
-        readText(directory + u"msgnum"_s), readText(directory + u"end"_s));
+    const auto [msgnum, end] = GitOutputParser::parseTrimmedInt(readText(directory + u"msgnum"_s),
+                                                                readText(directory + u"end"_s));
+    // A step number below zero is a damaged file, read like an unreadable one.
+    const qint64 currentStep = std::max<qint64>(msgnum, 0);
+    const qint64 totalSteps = std::max<qint64>(end, 0);
     const QString hash = readText(directory + u"stopped-sha"_s).trimmed();
 
     QList<ConflictEntry> files = conflictedPathsOrNone(executor, repo);

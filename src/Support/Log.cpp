@@ -1,5 +1,7 @@
 #include "Support/Log.h"
 
+#include <QtCore/QStringList>
+
 #include <QtCore/QMessageLogger>
 
 #include <atomic>
@@ -130,17 +132,21 @@ QString format(const char *formatText, std::initializer_list<Arg> args, bool sho
             continue;
         }
         const Arg &arg = *next++;
+        // "{bool,public}": any of the options, in any order.
+        QStringList options = privacy.split(u',');
+        for (QString &option : options)
+            option = option.trimmed();
         switch (conversion.unicode()) {
         case 's':
         case '@':
-            if (privacy == u"public"_s || showPrivate)
+            if (options.contains(u"public"_s) || showPrivate)
                 out.append(arg.text());
             else
                 out.append(u"<private>"_s);
             break;
         case 'd':
         case 'i':
-            if (privacy == u"bool"_s)
+            if (options.contains(u"bool"_s))
                 out.append(arg.integer() != 0 ? u"true"_s : u"false"_s);
             else
                 out.append(QString::number(arg.integer()));

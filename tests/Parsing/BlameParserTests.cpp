@@ -108,6 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseBlame, testing::Values(
                u"a@1 [two] Zed 1970-01-01T00:01:00Z first a.txt"_s}},
     BlameCase{"LongHashBeforeAnyHeaderIsIgnored",
               QString(64, u'a') + u" 1 1 1\n"_s + annKeys + u"\tone\n"_s, {}},
+    // Lines count from 1: a header with 0 or a signed number is not git's.
+    BlameCase{"LineNumbersBelowOneAreNoHeader",
+              hashA + u" 0 1 1\n"_s + annKeys + u"\tzero\n"_s + hashA + u" 1 -2 1\n\tminus\n"_s
+                  + hashB + u" 1 1 1\n"_s + bobKeys + u"\tone\n"_s,
+              {u"b@1 [one] Bob 1970-01-01T00:02:00Z second old.txt"_s}},
     BlameCase{"HeaderNeedsTwoNumbers",
               hashA + u" 1\n"_s + annKeys + u"\tone\n"_s + hashA + u" x 1 1\n\ttwo\n"_s
                   + hashA + u"  1 1\n\tthree\n"_s,

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "file M \"f\" -> \"f\" +0 -0\n"
         "@@ 0,1 3,1\n"
         "ctx 0 3 |a|\n"
-        "@@ 0,2 -4,2\n"
+        "@@ 0,2 0,2\n"
         "@@ 5,6 1,2\n"
         "@@ 0,0 0,0"},
     ParseRow{"ContextDeletionAdditionFollowTheirOwnSides",
@@ -251,7 +251,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "diff --git x.txt b/y.txt\n",
         "file M \"my file.txt\" -> \"my file.txt\" +0 -0\n"
         "file M \"old.txt\" -> \"new.txt\" +0 -0\n"
-        "file M \"\" -> \"\" +0 -0\n"
         "file M \"x.txt\" -> \"y.txt\" +0 -0"},
     ParseRow{"OneTrailingTabIsDroppedFromFileLines",
         "diff --git a/my file.txt b/my file.txt\n"
@@ -305,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "file A \"x b/e.txt\" -> \"x b/e.txt\" +0 -0\n"
         "file M \" b/\" -> \" b/\" +0 -0\n"
         "file M \"p b/q\" -> \"r\" +0 -0"},
-    // Numbers run out at the 64-bit bound instead of overflowing.
+    // Lines of a side whose numbers ran out at the 64-bit bound are dropped, never overflowed.
     ParseRow{"LineNumbersStopAtThe64BitBound",
         "diff --git a/f b/f\n"
         "@@ -9223372036854775807,3 +9223372036854775806,3 @@\n"
@@ -313,12 +312,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         " b\n"
         "-d\n"
         "+c\n",
-        "file M \"f\" -> \"f\" +1 -1\n"
+        "file M \"f\" -> \"f\" +1 -0\n"
         "@@ 9223372036854775807,3 9223372036854775806,3\n"
         "ctx 9223372036854775807 9223372036854775806 |a|\n"
-        "ctx . 9223372036854775807 |b|\n"
-        "del . . |d|\n"
-        "add . . |c|"},
+        "add . 9223372036854775807 |c|"},
     ParseRow{"EachDiffGitLineStartsAFreshFile",
         "@@ -1 +1 @@\n"
         "-dropped\n"
@@ -369,7 +366,42 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "@@ 1,1 1,1\n"
         "del 1 . |crlf\r|\n"
         "add . 1 |end|"},
-    ParseRow{"Empty", "", ""}),
+    ParseRow{"Empty", "", ""},
+    // Forged headers: a signed range is unreadable, and numbering stops at the largest number
+    // instead of wrapping round.
+    ParseRow{"SignedRangesReadAsUnreadable",
+        "diff --git a/f b/f\n"
+        "@@ --5,-2 +1 @@\n"
+        " x\n",
+        "file M \"f\" -> \"f\" +0 -0\n"
+        "@@ 0,1 1,1\n"
+        "ctx 0 1 |x|"},
+    ParseRow{"NumbersStopAtTheLargest",
+        "diff --git a/f b/f\n"
+        "@@ -1,4 +9223372036854775806,3 @@\n"
+        " a\n"
+        "+b\n"
+        "+c\n"
+        " d\n"
+        "-e\n",
+        "file M \"f\" -> \"f\" +1 -1\n"
+        "@@ 1,4 9223372036854775806,3\n"
+        "ctx 1 9223372036854775806 |a|\n"
+        "add . 9223372036854775807 |b|\n"
+        "del 2 . |e|"},
+    ParseRow{"HeaderWithoutPathsIsDropped",
+        "diff --git nothing here\n"
+        "@@ -1 +1 @@\n"
+        "-x\n"
+        "+y\n"
+        "diff --git a/kept b/kept\n"
+        "@@ -1 +1 @@\n"
+        "-x\n"
+        "+y\n",
+        "file M \"kept\" -> \"kept\" +1 -1\n"
+        "@@ 1,1 1,1\n"
+        "del 1 . |x|\n"
+        "add . 1 |y|"}),
     [](const testing::TestParamInfo<ParseRow> &info) { return std::string(info.param.name); });
 
 TEST(ParseDiffIds, EveryParseMakesFreshDistinctIds)

@@ -223,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TrackCase{u"ahead "_s, {0, 0, false}},
                     TrackCase{u"ahead  2"_s, {0, 0, false}},
                     TrackCase{u"ahead +2"_s, {2, 0, false}},
+                    // A count is never negative.
+                    TrackCase{u"ahead -3, behind -0"_s, {0, 0, false}},
                     TrackCase{QString(), {0, 0, false}},
                     TrackCase{u"[]"_s, {0, 0, false}},
                     TrackCase{u"behind 2, ahead 5"_s, {5, 2, false}},
@@ -380,6 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
         StashCase{"braces the wrong way", stashLine(u"stash}3{"_s, twoParents, u"On main: x"_s), 0,
                   u"main"_s, h2, false, utc(10, 34, 56)},
         StashCase{"not a number", stashLine(u"stash@{x}"_s, twoParents, u"On main: x"_s), 0, u"main"_s,
+                  h2, false, utc(10, 34, 56)},
+        StashCase{"negative index", stashLine(u"stash@{-1}"_s, twoParents, u"On main: x"_s), 0, u"main"_s,
                   h2, false, utc(10, 34, 56)},
         StashCase{"empty date", stashLine(u"stash@{4}"_s, twoParents, u"On main: x"_s, QString()), 4,
                   u"main"_s, h2, false, GitDate::distantPast()}));

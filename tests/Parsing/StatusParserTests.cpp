@@ -214,7 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"emptyFieldsAreSkipped",
                    u"\0\0? a\0\0\0? b"_s,
                    {untracked(u"a"_s), untracked(u"b"_s)},
-                   u"parseStatusResult: 2 files, branch=nil, stash=0"_s}),
+                   u"parseStatusResult: 2 files, branch=nil, stash=0"_s},
+        // Output cut off after a record's last space, or a lone letter, names no path.
+        StatusCase{"recordsWithoutAPathAreDropped",
+                   nulTerminated({u"?"_s, u"? "_s, u"!"_s,
+                                  u"1 .M N... 100644 100644 100644 "_s + h1 + u' ' + h1 + u' ',
+                                  u"2 R. N... 100644 100644 100644 "_s + h2 + u' ' + h2 + u" R100 "_s,
+                                  u"u UU N... 100644 100644 100644 100644 "_s + h1 + u' ' + h2 + u' '
+                                      + h3 + u' ',
+                                  u"? kept"_s}),
+                   {untracked(u"kept"_s)},
+                   u"parseStatusResult: 1 files, branch=nil, stash=0"_s}),
     [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
 
 TEST(ParseStatusResult, EmptyOutputLogsOnlyItsLength)
@@ -373,7 +383,16 @@ INSTANTIATE_TEST_SUITE_P(
                                     u"u UA N... 000000 000000 100644 100644 "_s + zeros40 + u' '
                                         + zeros40 + u' ' + h3 + u" ua.txt"_s}),
                      {conflict(u"ua.txt"_s, ConflictType::addedByThem, u"000000 000000 100644"_s,
-                               std::nullopt, std::nullopt, h3)}}),
+                               std::nullopt, std::nullopt, h3)}},
+        // A doubled space leaves a stage without a blob name; a record cut off after its last
+        // space has no path.
+        ConflictCase{"emptyHashIsAbsentAndRecordWithoutPathSkipped",
+                     nulTerminated({u"u UU N... 100644 100644 100644 100644 "_s + h1 + u"  "_s + h3
+                                        + u" two.txt"_s,
+                                    u"u UU N... 100644 100644 100644 100644 "_s + h1 + u' ' + h2 + u' '
+                                        + h3 + u' '}),
+                     {conflict(u"two.txt"_s, ConflictType::bothModified, u"100644 100644 100644"_s, h1,
+                               std::nullopt, h3)}}),
     [](const testing::TestParamInfo<ConflictCase> &info) { return std::string(info.param.name); });
 
 TEST(ParseConflictFiles, EmptyOutputLogsOnlyItsLength)

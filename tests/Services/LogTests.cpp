@@ -57,6 +57,37 @@ TEST(Log, MissingValuesLeaveThePlaceholder)
     EXPECT_EQ(Log::format("%{bool}d %{bool}d", {Log::Arg(false), Log::Arg(0)}, true), u"false false"_s);
 }
 
+struct OptionsCase
+{
+    const char *format;
+    Log::Arg value;
+    bool showPrivate;
+    QString expected;
+};
+
+class LogOptions : public testing::TestWithParam<OptionsCase>
+{
+};
+
+TEST_P(LogOptions, ReadsEveryOptionOfAPlaceholder)
+{
+    const OptionsCase &row = GetParam();
+    EXPECT_EQ(Log::format(row.format, {row.value}, row.showPrivate), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LogOptions,
+    testing::Values(OptionsCase{"v=%{bool}d", Log::Arg(true), false, u"v=true"_s},
+                    OptionsCase{"v=%{bool,public}d", Log::Arg(true), false, u"v=true"_s},
+                    OptionsCase{"v=%{bool,public}d", Log::Arg(false), false, u"v=false"_s},
+                    OptionsCase{"v=%{public, bool}d", Log::Arg(true), false, u"v=true"_s},
+                    OptionsCase{"v=%{public}d", Log::Arg(1), false, u"v=1"_s},
+                    OptionsCase{"v=%{public}s", Log::Arg(u"x"_s), false, u"v=x"_s},
+                    OptionsCase{"v=%{private,public}s", Log::Arg(u"x"_s), false, u"v=x"_s},
+                    OptionsCase{"v=%{private}s", Log::Arg(u"x"_s), false, u"v=<private>"_s},
+                    OptionsCase{"v=%{bool}s", Log::Arg(u"x"_s), false, u"v=<private>"_s},
+                    OptionsCase{"v=%{publicity}s", Log::Arg(u"x"_s), false, u"v=<private>"_s}));
+
 TEST(Log, LazyValuesAreComputedOnlyWhenTheLineIsWritten)
 {
     int computed = 0;

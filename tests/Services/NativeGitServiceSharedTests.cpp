@@ -207,6 +207,16 @@ TEST_F(RebaseStopState, MissingOrGarbledFilesAndAFailedStatusGiveAnEmptyEditStop
     EXPECT_EQ(result.description(), u"editStop(hash: \"\", currentStep: 0, totalSteps: 0)"_s);
 }
 
+TEST_F(RebaseStopState, NegativeStepsReadAsZero)
+{
+    writeStepFile(u"msgnum"_s, "-2\n");
+    writeStepFile(u"end"_s, "-9223372036854775808");
+    executor.answer(statusArgs, changedRecord);
+
+    const InteractiveRebaseResult result = read();
+    EXPECT_EQ(result.description(), u"editStop(hash: \"\", currentStep: 0, totalSteps: 0)"_s);
+}
+
 // --- The git directory
 
 struct GitDirCase

@@ -1,0 +1,227 @@
+#include "GitBench.h"
+
+#include "Parsing/BlameParser.h"
+#include "Parsing/CommitParser.h"
+#include "Parsing/DiffParser.h"
+#include "Parsing/RefListParser.h"
+#include "Parsing/StatusParser.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStandardPaths>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// The parsers of git's outputs, on outputs of realistic size. "/tovik" is what Tovik adds to a
+// run: decoding git's bytes and parsing them. Where the output comes from the large repository,
+// "/git" is git producing it, so the ratio says how much of a pane's wait is Tovik's.
+// Synthetic outputs (status of 25,000 entries, a diff of 200,000 lines, blame of 50,000 lines,
+// stash lists) are built in memory and give throughput only.
+namespace {
+
+std::string gitExecutable()
+{
+    return QStandardPaths::findExecutable(u"git"_s).toStdString();
+}
+
+QString hashOf(int n, int salt = 0)
+{
+    return u"%1%2"_s.arg(uint(n * 2654435761u + salt), 8, 16, QLatin1Char('0')).arg(uint(n), 32, 16, QLatin1Char('0'));
+}
+
+QByteArray syntheticStatus(int entries)
+{
+    QByteArray out = "# branch.oid " + hashOf(1).toLatin1() + '\0' + "# branch.head main" + '\0'
+                     + "# branch.upstream origin/main" + '\0' + "# branch.ab +3 -1" + '\0' + "# stash 4" + '\0';
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray path = "src/module" + QByteArray::number(i % 97) + "/part " + QByteArray::number(i % 13)
+                                + "/file" + QByteArray::number(i) + ".cpp";
+        const QByteArray h1 = hashOf(i).toLatin1();
+        const QByteArray h2 = hashOf(i, 7).toLatin1();
+        switch (i % 10) {
+        case 0:
+            out += "2 R. N... 100644 100644 100644 " + h1 + ' ' + h2 + " R100 " + path + '\0' + path + ".old" + '\0';
+            break;
+        case 1:
+            out += "u UU N... 100644 100644 100644 100644 " + h1 + ' ' + h2 + ' ' + h1 + ' ' + path + '\0';
+            break;
+        case 2:
+        case 3:
+            out += "? " + path + '\0';
+            break;
+        case 4:
+            out += "1 M. N... 100644 100644 100644 " + h1 + ' ' + h2 + ' ' + path + '\0';
+            break;
+        default:
+            out += "1 .M N... 100644 100644 100644 " + h1 + ' ' + h1 + ' ' + path + '\0';
+        }
+    }
+    return out;
+}
+
+QByteArray syntheticDiff(int lines)
+{
+    QByteArray out;
+    int written = 0;
+    for (int file = 0; written < lines; ++file) {
+        const QByteArray path = "src/area" + QByteArray::number(file % 31) + "/unit" + QByteArray::number(file) + ".cpp";
+        out += "diff --git a/" + path + " b/" + path + "\nindex 1234567..89abcde 100644\n--- a/" + path
+               + "\n+++ b/" + path + "\n";
+        written += 4;
+        for (int hunk = 0; hunk < 4; ++hunk) {
+            const QByteArray start = QByteArray::number(1 + hunk * 40);
+            out += "@@ -" + start + ",20 +" + start + ",22 @@ void function" + QByteArray::number(hunk) + "()\n";
+            for (int line = 0; line < 22; ++line) {
+                const char kind = line % 11 == 3 ? '-' : line % 7 == 2 ? '+' : ' ';
+                out += kind + QByteArray("    value = compute(value, ") + QByteArray::number(line) + "); // step\n";
+            }
+            out += "+    // added\n+    // added again\n";
+            written += 25;
+        }
+    }
+    return out;
+}
+
+QByteArray syntheticBlame(int lines)
+{
+    QByteArray out;
+    QSet<int> seen;
+    for (int line = 1; line <= lines; ++line) {
+        const int commit = (line / 5) % 400;
+        const QByteArray hash = hashOf(commit).toLatin1();
+        out += hash + ' ' + QByteArray::number(line) + ' ' + QByteArray::number(line);
+        if (line % 5 == 0 || line == 1)
+            out += " 5";
+        out += '\n';
+        if (!seen.contains(commit)) {
+            seen.insert(commit);
+            out += "author Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\nauthor-mail <zoe@example.org>\nauthor-time "
+                   + QByteArray::number(1400000000 + commit) + "\nauthor-tz +0100\ncommitter Sam Taylor\n"
+                   "committer-mail <sam@example.com>\ncommitter-time "
+                   + QByteArray::number(1400000000 + commit) + "\ncommitter-tz +0000\nsummary Change number "
+                   + QByteArray::number(commit) + "\nprevious " + hashOf(commit, 3).toLatin1()
+                   + " src/blamed.cpp\n";
+        }
+        out += "filename src/blamed.cpp\n\t    value = compute(value, " + QByteArray::number(line) + ");\n";
+    }
+    return out;
+}
+
+QByteArray syntheticStashList(int entries)
+{
+    QByteArray out;
+    for (int i = 0; i < entries; ++i) {
+        out += "stash@{" + QByteArray::number(i) + "}" + '\0' + hashOf(i).toLatin1() + '\0' + hashOf(i, 1).toLatin1()
+               + ' ' + hashOf(i, 2).toLatin1() + '\0' + "WIP on main: 1a2b3c4 Work in progress " + QByteArray::number(i)
+               + '\0' + "2024-05-0" + QByteArray::number(1 + i % 9) + "T10:00:00+02:00\n";
+    }
+    return out;
+}
+
+using Parse = std::function<qsizetype(const QString &)>;
+
+// Decoding and parsing one output, as a run through the executor does after git has ended. The
+// parse returns its record count.
+void parseBenchmark(benchmark::State &state, const QByteArray &output, const Parse &parse)
+{
+    qsizetype records = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(records = parse(QString::fromUtf8(output)));
+    state.SetBytesProcessed(state.iterations() * output.size());
+    state.SetItemsProcessed(state.iterations() * records);
+    state.counters["records"] = double(records);
+    state.counters["MB"] = double(output.size()) / 1e6;
+}
+
+struct RepoOutput
+{
+    const char *name;
+    QStringList args;
+    Parse parse;
+};
+
+void registerRepoOutput(const RepoOutput &scenario)
+{
+    // The output is read once, the first time either benchmark of the pair runs.
+    auto output = std::make_shared<QByteArray>();
+    const auto load = [output, args = scenario.args](benchmark::State &state) {
+        if (!GitBench::needsBigRepo(state))
+            return false;
+        if (output->isEmpty()) {
+            GitBench::PlainEnvironment environment;
+            *output = GitBench::spawnGit(gitExecutable(), GitBench::bigRepo(), args, environment);
+        }
+        return true;
+    };
+    benchmark::RegisterBenchmark((std::string(scenario.name) + "/tovik").c_str(),
+                                 [output, load, parse = scenario.parse](benchmark::State &state) {
+                                     if (!load(state))
+                                         return;
+                                     parseBenchmark(state, *output, parse);
+                                 })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(scenario.name) + "/git").c_str(),
+                                 [load, args = scenario.args](benchmark::State &state) {
+                                     if (!load(state))
+                                         return;
+                                     GitBench::PlainEnvironment environment;
+                                     const std::string git = gitExecutable();
+                                     qsizetype bytes = 0;
+                                     for (auto _ : state) {
+                                         const QByteArray out = GitBench::spawnGit(git, GitBench::bigRepo(), args,
+                                                                                   environment);
+                                         bytes = out.size();
+                                     }
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                 })
+        ->Unit(benchmark::kMillisecond);
+}
+
+void registerSynthetic(const char *name, QByteArray output, Parse parse)
+{
+    benchmark::RegisterBenchmark(name, [output = std::move(output), parse](benchmark::State &state) {
+        parseBenchmark(state, output, parse);
+    })->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QSet<QString> remotes{u"origin"_s};
+    using namespace GitOutputParser;
+
+    registerRepoOutput({"graphLog all commits",
+                        {u"log"_s, u"--all"_s, u"--topo-order"_s, graphLogFormat},
+                        [remotes](const QString &text) { return parseCommitGraph(text, remotes).size(); }});
+    registerRepoOutput({"commitLog all commits",
+                        {u"log"_s, u"--all"_s, commitLogFormat},
+                        [](const QString &text) { return parseCommitHistory(text).size(); }});
+    registerRepoOutput({"status work tree",
+                        {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
+                        [](const QString &text) { return parseStatusResult(text).files.size(); }});
+    registerRepoOutput({"branches",
+                        {u"branch"_s, u"-a"_s, u"--format"_s, branchListFormat},
+                        [](const QString &text) { return parseBranches(text).size(); }});
+    registerRepoOutput({"tags",
+                        {u"tag"_s, u"-l"_s, u"--format"_s, tagListFormat},
+                        [](const QString &text) { return parseTags(text).size(); }});
+
+    registerSynthetic("status 25000 entries (memory)", syntheticStatus(25000),
+                      [](const QString &text) { return parseStatusResult(text).files.size(); });
+    registerSynthetic("diff 200000 lines (memory)", syntheticDiff(200000),
+                      [](const QString &text) { return parseDiff(text).files.size(); });
+    registerSynthetic("blame 50000 lines (memory)", syntheticBlame(50000),
+                      [](const QString &text) { return parseBlame(text).size(); });
+    registerSynthetic("stash list 200 entries (memory)", syntheticStashList(200),
+                      [](const QString &text) { return parseStashList(text).size(); });
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

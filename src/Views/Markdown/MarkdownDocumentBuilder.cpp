@@ -1,0 +1,343 @@
+#include "Views/Markdown/MarkdownDocumentBuilder.h"
+
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtGui/QTextList>
+#include <QtGui/QTextTable>
+
+using ThemePainting::withOpacity;
+
+namespace {
+
+constexpr qreal headingTopLarge = 6;  // levels 1 and 2
+constexpr qreal headingTopSmall = 2;  // levels 3 to 6
+constexpr qreal innerSpacing = 4;     // items of a list, blocks of an item or a quote
+constexpr qreal ruleMargin = 4;
+constexpr qreal panelPadding = 12;
+constexpr qreal quoteBar = 3;
+constexpr qreal quotePadding = 12;
+// The list's own indent, the marker's column and the gap after it.
+constexpr qreal listIndent = 8 + 20 + 6;
+constexpr qreal tableColumnGap = 16;
+constexpr qreal tableRowGap = 6;
+
+// Set on every block that holds content, so the next block never takes its place.
+constexpr int usedBlockProperty = QTextFormat::UserProperty + 1;
+
+const QColor codeOrange(0xFF, 0x95, 0x00);
+
+QFont styled(TextStyle style, bool monospaced, bool bold = false)
+{
+    QFont font = textStyleFont(style, monospaced);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
+QFont headingFont(int level)
+{
+    switch (level) {
+    case 1:
+        return styled(TextStyle::title1, false, true);
+    case 2:
+        return styled(TextStyle::title2, false, true);
+    case 3:
+        return styled(TextStyle::title3, false, true);
+    default:
+        return textStyleFont(TextStyle::headline);
+    }
+}
+
+QTextFrameFormat panelFormat(qreal fillOpacity)
+{
+    QTextFrameFormat format;
+    format.setPadding(panelPadding);
+    format.setBackground(withOpacity(Qt::white, fillOpacity));
+    format.setBorder(1);
+    format.setBorderBrush(withOpacity(Qt::white, 0.08));
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    return format;
+}
+
+} // namespace
+
+MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette)
+    : m_palette(palette), m_body(textStyleFont(TextStyle::body))
+{
+}
+
+void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRenderModel &model) const
+{
+    document.clear();
+    document.setDefaultFont(m_body);
+    document.setIndentWidth(listIndent);
+    document.setDocumentMargin(0);
+    Context context;
+    QTextDocument *doc = &document;
+    context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
+    insertBlocks(context, model.blocks);
+}
+
+void MarkdownDocumentBuilder::insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const
+{
+    for (qsizetype i = 0; i < blocks.size(); ++i)
+        insertBlock(context, blocks[i], i == 0);
+}
+
+QTextCursor MarkdownDocumentBuilder::frameCursor(const Context &context) const
+{
+    // After text the frame follows its block. An empty block (the start of a frame or cell, or
+    // what follows a frame) stays in front of the frame: it is made to take no height.
+    QTextCursor cursor = context.end();
+    if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
+        QTextBlockFormat spacer;
+        spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(spacer);
+    }
+    return cursor;
+}
+
+QTextCursor MarkdownDocumentBuilder::newBlock(const Context &context, qreal topMargin) const
+{
+    QTextCursor cursor = context.end();
+    QTextBlockFormat format;
+    format.setTopMargin(topMargin);
+    format.setIndent(context.indentSteps);
+    format.setProperty(usedBlockProperty, true);
+    if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(context.text);
+    } else {
+        cursor.insertBlock(format, context.text);
+    }
+    return cursor;
+}
+
+void MarkdownDocumentBuilder::insertBlock(const Context &context, const MarkdownBlock &block, bool first) const
+{
+    const qreal top = first ? 0 : context.spacing;
+    switch (block.kind) {
+    case MarkdownBlockKind::heading: {
+        QTextCursor cursor = newBlock(context, top + (block.level <= 2 ? headingTopLarge : headingTopSmall));
+        QTextCharFormat base = context.text;
+        base.setFont(headingFont(block.level));
+        cursor.setBlockCharFormat(base);
+        insertRuns(cursor, block.runs, base);
+        break;
+    }
+    case MarkdownBlockKind::paragraph:
+    case MarkdownBlockKind::listItem:
+    case MarkdownBlockKind::source: {
+        QTextCursor cursor = newBlock(context, top);
+        insertRuns(cursor, block.runs, context.text);
+        break;
+    }
+    case MarkdownBlockKind::codeBlock:
+        insertCode(context, block, first);
+        break;
+    case MarkdownBlockKind::list:
+        insertList(context, block, first);
+        break;
+    case MarkdownBlockKind::thematicBreak: {
+        // One empty cell whose top border is the divider (cell borders are drawn only in a
+        // bordered, collapsed table).
+        QTextTableFormat rule;
+        rule.setBorder(1);
+        rule.setBorderBrush(Qt::transparent);
+        rule.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        rule.setBorderCollapse(true);
+        rule.setCellPadding(0);
+        rule.setCellSpacing(0);
+        rule.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        rule.setTopMargin(top + ruleMargin);
+        rule.setBottomMargin(ruleMargin);
+        rule.setLeftMargin(context.indent);
+        QTextTable *table = frameCursor(context).insertTable(1, 1, rule);
+        QTextTableCellFormat line;
+        line.setTopBorder(1);
+        line.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        line.setTopBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
+        table->cellAt(0, 0).setFormat(line);
+        QTextBlockFormat empty;
+        empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        table->cellAt(0, 0).firstCursorPosition().setBlockFormat(empty);
+        break;
+    }
+    case MarkdownBlockKind::quote:
+        insertQuote(context, block, first);
+        break;
+    case MarkdownBlockKind::table:
+        insertTable(context, block, first);
+        break;
+    }
+}
+
+void MarkdownDocumentBuilder::insertList(const Context &context, const MarkdownBlock &list, bool first) const
+{
+    QTextListFormat format;
+    format.setStyle(list.ordered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    format.setIndent(context.indentSteps + 1);
+    Context item = context;
+    item.spacing = innerSpacing;
+    item.indentSteps = context.indentSteps + 1;
+    item.indent = context.indent + listIndent;
+    QTextList *textList = nullptr;
+    for (qsizetype i = 0; i < list.children.size(); ++i) {
+        const MarkdownBlock &entry = list.children[i];
+        const qreal top = i == 0 ? (first ? 0 : context.spacing) : innerSpacing;
+        Context marker = context;
+        marker.indentSteps = item.indentSteps;
+        QTextCursor cursor = newBlock(marker, top);
+        if (!textList)
+            textList = cursor.createList(format);
+        else
+            textList->add(cursor.block());
+        // The first paragraph stands beside the marker; everything else follows, indented.
+        qsizetype next = 0;
+        if (!entry.children.isEmpty() && entry.children.first().kind == MarkdownBlockKind::paragraph) {
+            insertRuns(cursor, entry.children.first().runs, context.text);
+            next = 1;
+        }
+        for (; next < entry.children.size(); ++next)
+            insertBlock(item, entry.children[next], false);
+    }
+}
+
+void MarkdownDocumentBuilder::insertCode(const Context &context, const MarkdownBlock &block, bool first) const
+{
+    QTextFrameFormat format = panelFormat(0.05);
+    format.setTopMargin(first ? 0 : context.spacing);
+    format.setLeftMargin(context.indent);
+    QTextFrame *frame = frameCursor(context).insertFrame(format);
+    QTextCursor cursor = frame->firstCursorPosition();
+    QTextCharFormat text = context.text;
+    text.setFont(textStyleFont(TextStyle::caption, true));
+    text.setForeground(foregroundStyle(m_palette, ForegroundLevel::secondary));
+    cursor.setBlockCharFormat(text);
+    // One block: lines break inside it, so the panel's padding stays around the whole code.
+    QString code = block.runs.isEmpty() ? QString() : block.runs.first().text;
+    code.replace(u'\n', QChar::LineSeparator);
+    cursor.insertText(code, text);
+}
+
+void MarkdownDocumentBuilder::insertQuote(const Context &context, const MarkdownBlock &block, bool first) const
+{
+    // Two cells: the bar, filled, and the quote's blocks after its padding.
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setTopMargin(first ? 0 : context.spacing);
+    format.setLeftMargin(context.indent);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, quoteBar),
+                                      QTextLength(QTextLength::VariableLength, 0)});
+    QTextTable *table = frameCursor(context).insertTable(1, 2, format);
+    QTextTableCellFormat bar;
+    bar.setBackground(withOpacity(foregroundStyle(m_palette, ForegroundLevel::secondary), 0.4));
+    table->cellAt(0, 0).setFormat(bar);
+    QTextTableCellFormat content;
+    content.setLeftPadding(quotePadding);
+    table->cellAt(0, 1).setFormat(content);
+
+    Context inner;
+    inner.end = [table] { return table->cellAt(0, 1).lastCursorPosition(); };
+    inner.spacing = innerSpacing;
+    inner.text = context.text;
+    inner.text.setForeground(foregroundStyle(m_palette, ForegroundLevel::secondary));
+    insertBlocks(inner, block.children);
+}
+
+void MarkdownDocumentBuilder::insertTable(const Context &context, const MarkdownBlock &block, bool first) const
+{
+    QTextFrameFormat panel = panelFormat(0.03);
+    panel.setTopMargin(first ? 0 : context.spacing);
+    panel.setLeftMargin(context.indent);
+    QTextFrame *frame = frameCursor(context).insertFrame(panel);
+    if (block.columns == 0 || block.rows.isEmpty())
+        return;
+
+    QTextTableFormat format;
+    // A border of no colour: cell borders (the header's divider) are drawn only in a bordered,
+    // collapsed table.
+    format.setBorder(1);
+    format.setBorderBrush(Qt::transparent);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderCollapse(true);
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setAlignment(Qt::AlignLeft);
+    QTextTable *table = frame->firstCursorPosition().insertTable(int(block.rows.size()), block.columns, format);
+
+    QTextCharFormat body = context.text;
+    body.setFont(textStyleFont(TextStyle::caption, true));
+    QTextCharFormat header = body;
+    header.setFont(styled(TextStyle::caption, true, true));
+    const int rows = int(block.rows.size());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < block.columns; ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            QTextTableCellFormat cellFormat;
+            cellFormat.setLeftPadding(c == 0 ? 0 : tableColumnGap / 2);
+            cellFormat.setRightPadding(c == block.columns - 1 ? 0 : tableColumnGap / 2);
+            cellFormat.setTopPadding(r == 0 ? 0 : tableRowGap / 2);
+            cellFormat.setBottomPadding(r == rows - 1 ? 0 : tableRowGap / 2);
+            if (r == 0) {
+                // The divider under the header row.
+                cellFormat.setBottomBorder(1);
+                cellFormat.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                cellFormat.setBottomBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
+            }
+            cell.setFormat(cellFormat);
+            cell.firstCursorPosition().insertText(block.rows[r][c], r == 0 ? header : body);
+        }
+    }
+}
+
+void MarkdownDocumentBuilder::insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs,
+                                         const QTextCharFormat &base) const
+{
+    for (const MarkdownRun &run : runs) {
+        QTextCharFormat format = base;
+        switch (run.font) {
+        case MarkdownRunFont::inherit:
+            break;
+        case MarkdownRunFont::bold: {
+            QFont font = m_body;
+            font.setBold(true);
+            format.setFont(font);
+            break;
+        }
+        case MarkdownRunFont::italic: {
+            QFont font = m_body;
+            font.setItalic(true);
+            format.setFont(font);
+            break;
+        }
+        case MarkdownRunFont::code:
+            format.setFont(textStyleFont(TextStyle::body, true));
+            break;
+        }
+        if (run.codeColours) {
+            format.setForeground(codeOrange);
+            format.setBackground(withOpacity(Qt::white, 0.08));
+        }
+        if (run.struckThrough)
+            format.setFontStrikeOut(true);
+        if (!run.link.isEmpty()) {
+            format.setAnchor(true);
+            format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
+            format.setForeground(m_palette.color(QPalette::Link));
+            format.setFontUnderline(true);
+        }
+        QString text = run.text;
+        // A hard break stays inside the paragraph.
+        text.replace(u'\n', QChar::LineSeparator);
+        cursor.insertText(text, format);
+    }
+}

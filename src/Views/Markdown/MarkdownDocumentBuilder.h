@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Views/Markdown/MarkdownRenderModel.h"
+
+#include <QtGui/QPalette>
+#include <QtGui/QTextCharFormat>
+
+#include <functional>
+
+class QTextCursor;
+class QTextDocument;
+
+// Lays a rendered Markdown text out as one rich-text document: lists as text lists, tables as
+// text tables, code blocks in framed panels, quotes in a one-cell table whose left border is the
+// quote's bar. Colours come from the palette (text strengths) or are fixed (the white panels,
+// the code's orange).
+class MarkdownDocumentBuilder
+{
+public:
+    explicit MarkdownDocumentBuilder(const QPalette &palette);
+
+    // Replaces the document's content; its default font becomes the body font.
+    void build(QTextDocument &document, const MarkdownRenderModel &model) const;
+
+private:
+    struct Context
+    {
+        // Where the next block goes: the end of the document, a frame or a table cell.
+        std::function<QTextCursor()> end;
+        // Between this context's blocks.
+        qreal spacing = 10;
+        // Left margin of frames (list nesting), in pixels.
+        qreal indent = 0;
+        // Block indent in the document's indent steps (list nesting).
+        int indentSteps = 0;
+        int listDepth = 0;
+        QTextCharFormat text;
+    };
+
+    void insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const;
+    void insertBlock(const Context &context, const MarkdownBlock &block, bool first) const;
+    void insertList(const Context &context, const MarkdownBlock &list, bool first) const;
+    void insertCode(const Context &context, const MarkdownBlock &block, bool first) const;
+    void insertQuote(const Context &context, const MarkdownBlock &block, bool first) const;
+    void insertTable(const Context &context, const MarkdownBlock &block, bool first) const;
+    void insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs, const QTextCharFormat &base) const;
+    // A cursor in a fresh block at the context's end: the empty block a new frame or cell (or the
+    // text after a frame) starts with, or a new one.
+    QTextCursor newBlock(const Context &context, qreal topMargin) const;
+    // Where a frame or table goes: never inside a block that holds content.
+    QTextCursor frameCursor(const Context &context) const;
+
+    QPalette m_palette;
+    QFont m_body;
+};

@@ -1,0 +1,88 @@
+#include "Views/Settings/SettingsForm.h"
+
+#include "Views/Settings/SettingsSectionPanel.h"
+
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int kOuterMargin = 20;
+constexpr int kSectionSpacing = 18;
+constexpr int kPanelPadding = 12;
+
+} // namespace
+
+SettingsForm::SettingsForm(QWidget *parent) : QScrollArea(parent), m_content(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
+    m_column->setSpacing(kSectionSpacing);
+    setWidget(m_content);
+    // The form sits on the window's colour, not on a view's base colour.
+    viewport()->setBackgroundRole(QPalette::Window);
+    m_content->setBackgroundRole(QPalette::Window);
+}
+
+QWidget *SettingsForm::addPanel(const QString &header)
+{
+    auto *section = new QWidget(m_content);
+    auto *sectionColumn = new QVBoxLayout(section);
+    sectionColumn->setContentsMargins(0, 0, 0, 0);
+    sectionColumn->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto *label = new QLabel(header, section);
+        label->setTextFormat(Qt::PlainText);
+        QFont font = label->font();
+        font.setWeight(QFont::DemiBold);
+        label->setFont(font);
+        label->setContentsMargins(4, 0, 0, 0);
+        sectionColumn->addWidget(label);
+    }
+    auto *panel = new SettingsSectionPanel(section);
+    sectionColumn->addWidget(panel);
+    m_column->addWidget(section);
+    return panel;
+}
+
+QFormLayout *SettingsForm::addSection(const QString &header)
+{
+    auto *form = new QFormLayout(addPanel(header));
+    form->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form->setHorizontalSpacing(16);
+    form->setVerticalSpacing(10);
+    return form;
+}
+
+QVBoxLayout *SettingsForm::addColumnSection(const QString &header)
+{
+    auto *column = new QVBoxLayout(addPanel(header));
+    column->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    column->setSpacing(8);
+    return column;
+}
+
+void SettingsForm::addRow(QFormLayout *section, const QString &label, QWidget *field, FieldWidth width)
+{
+    auto *labelWidget = new QLabel(label);
+    labelWidget->setTextFormat(Qt::PlainText);
+    labelWidget->setBuddy(field);
+    if (width == FieldWidth::fill) {
+        section->addRow(labelWidget, field);
+        return;
+    }
+    auto *trailing = new QHBoxLayout;
+    trailing->setContentsMargins(0, 0, 0, 0);
+    trailing->addStretch(1);
+    trailing->addWidget(field);
+    section->addRow(labelWidget, trailing);
+}
+
+void SettingsForm::finish() { m_column->addStretch(1); }

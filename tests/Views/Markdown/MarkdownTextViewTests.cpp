@@ -1,0 +1,98 @@
+#include "Views/Markdown/MarkdownTextView.h"
+
+#include "Models/AppearancePalettes.h"
+#include "support/Screenshots.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The middle of the first place the text shows, in viewport coordinates.
+QPoint pointOf(MarkdownTextView &view, const QString &text)
+{
+    const QTextCursor found = view.document()->find(text);
+    EXPECT_FALSE(found.isNull()) << text.toStdString();
+    QTextCursor middle(view.document());
+    middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+    return view.cursorRect(middle).center();
+}
+
+void click(MarkdownTextView &view, QPoint at)
+{
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+const QString sample = u"# Tovik\n\nA **fast** Git client with *care*, `code` and ~~old~~ text.\n"
+                       u"Visit [the site](https://e.x/docs) or [run it](file:///usr/bin/xterm).\n\n"
+                       u"## Install\n\n1. Clone\n2. Build\n   - with `cmake`\n   - [x] and test\n\n"
+                       u"```bash\ncmake -S . -B build\ncmake --build build\n```\n\n"
+                       u"> Quoted advice:\n> - keep commits small\n\n---\n\n"
+                       u"| Key | Action |\n|---|---|\n| **Ctrl+C** | copy |\n| F5 |\n\n"
+                       u"### Notes\n\nA line  \nbroken, and ![logo](logo.png \"Logo\").\n\n<div>raw</div>\n"_s;
+
+} // namespace
+
+TEST(MarkdownTextView, ALinkClickOpensOnlyAWebAddress)
+{
+    MarkdownTextView view;
+    QList<QUrl> opened;
+    view.setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+    view.setMarkdownText(sample);
+    view.resize(640, 700);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+
+    click(view, pointOf(view, u"run it"_s));
+    EXPECT_TRUE(opened.isEmpty()) << "a file: link is text";
+
+    click(view, pointOf(view, u"the site"_s));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(u"https://e.x/docs"_s));
+
+    click(view, pointOf(view, u"fast"_s));
+    EXPECT_EQ(opened.size(), 1) << "plain text opens nothing";
+}
+
+TEST(MarkdownTextView, ShowsTheTextSelectableAndParsesOnlyWhenItChanges)
+{
+    MarkdownTextView view;
+    view.setMarkdownText(sample);
+    const QString shown = view.document()->toPlainText();
+    EXPECT_TRUE(shown.contains(u"[image: Logo]"_s));
+    EXPECT_TRUE(shown.contains(u"cmake -S . -B build"_s));
+    EXPECT_TRUE(shown.contains(u"**Ctrl+C**"_s)) << "cells keep their markers";
+    EXPECT_TRUE(shown.contains(u"<div>raw</div>"_s));
+    EXPECT_FALSE(shown.contains(u"logo"_s)) << "the alt text is never shown";
+
+    view.selectAll();
+    view.copy();
+    EXPECT_TRUE(view.textCursor().hasSelection());
+
+    // A palette change lays the text out again from what was parsed.
+    const MarkdownRenderModel before = view.renderModel();
+    setScheme(view, ColorScheme::light);
+    EXPECT_EQ(view.renderModel(), before);
+    EXPECT_EQ(view.document()->toPlainText(), shown);
+}
+
+TEST(MarkdownTextViewScreenshots, RenderSampleReadme)
+{
+    MarkdownTextView view;
+    view.setMarkdownText(sample);
+    saveLightAndDarkScreenshots(view, u"markdown-text"_s, {640, 760});
+}
