@@ -74,6 +74,7 @@ public:
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
+    QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
 
     // --- File history and commit search (NativeGitServiceSearch.cpp)
     QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
