@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Parsing/BlameParser.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/FakeGitExecutor.h"
@@ -133,6 +134,30 @@ TEST(NativeGitServiceBlame, AttributesEveryLineOfARealRepository)
     EXPECT_EQ(entries[0].authorDate, QDateTime(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC));
     EXPECT_EQ(entries[1].authorDate, QDateTime(QDate(2024, 1, 31), QTime(19, 0), Qt::UTC));
     EXPECT_EQ(entries[2].authorDate, entries[0].authorDate);
+}
+
+// git quotes names with non-ASCII characters ("caf\303\251 file.txt"); blame gives them back
+// as the user wrote them, renamed-from name included.
+TEST(NativeGitServiceBlame, NamesAreUnquoted)
+{
+    TempRepo repo;
+    repo.write(u"caf\u00e9 old.txt"_s, "one\n");
+    const QString first = repo.commitAll(u"first"_s);
+    repo.git({u"mv"_s, u"caf\u00e9 old.txt"_s, u"caf\u00e9 file.txt"_s});
+    repo.write(u"caf\u00e9 file.txt"_s, "one\ntwo\n");
+    repo.commitAll(u"second"_s);
+
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    const QList<BlameEntry> entries = git.blame(repoAt(repo.path()), u"caf\u00e9 file.txt"_s).result();
+
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].hash, first);
+    EXPECT_EQ(entries[0].filename, u"caf\u00e9 old.txt"_s);
+    EXPECT_EQ(entries[1].filename, u"caf\u00e9 file.txt"_s);
+    const QList<GitOutputParser::RawLine> lines = GitOutputParser::readBlameLines(
+        repo.git({u"blame"_s, u"--porcelain"_s, u"--"_s, u"caf\u00e9 file.txt"_s}));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].meta.previousFilename, u"caf\u00e9 old.txt"_s);
 }
 
 // The inspection completes while an operation of the same repository is still in its block.
