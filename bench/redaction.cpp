@@ -18,4 +18,17 @@ static void BM_logSafeDescription(benchmark::State &state)
 }
 BENCHMARK(BM_logSafeDescription)->Arg(1 << 10)->Arg(1 << 16);
 
+// A text made only of URLs with user-info, each of which is removed.
+static void BM_removeUserInfo(benchmark::State &state)
+{
+    QString text;
+    const QString url = u"https://o'neil:s3cret@example.invalid/r.git "_s;
+    while (text.size() < state.range(0))
+        text += url;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(removeUserInfo(text));
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+}
+BENCHMARK(BM_removeUserInfo)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -1,17 +1,9 @@
 #include "Models/FileChange.h"
 
+#include "Models/DiffResult.h"
+#include "Support/OptionalHashing.h"
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A present/absent marker ahead of the text, so an absent value never hashes like an empty one.
-size_t hashOptional(const std::optional<QString> &value, size_t seed)
-{
-    seed = qHashMulti(seed, value.has_value());
-    return value ? qHash(*value, seed) : seed;
-}
-
-} // namespace
 
 QString rawValue(TrackedStatus status)
 {
@@ -120,4 +112,41 @@ size_t qHash(const FileChange &change, size_t seed)
     seed = hashOptional(change.oursHash, seed);
     seed = hashOptional(change.theirsHash, seed);
     return qHashMulti(seed, change.isSubmodule, change.isSymlink);
+}
+
+FileChange FileChange::fromDiff(const FileDiff &diff)
+{
+    FileChange change;
+    // A deletion can come with no new side at all.
+    change.path = diff.newPath.isEmpty() ? diff.oldPath : diff.newPath;
+    change.id = change.path;
+    TrackedStatus index = TrackedStatus::modified;
+    switch (diff.status) {
+    case DiffStatus::added:
+        index = TrackedStatus::added;
+        break;
+    case DiffStatus::copied:
+        index = TrackedStatus::copied;
+        break;
+    case DiffStatus::deleted:
+        index = TrackedStatus::deleted;
+        break;
+    case DiffStatus::modified:
+        index = TrackedStatus::modified;
+        break;
+    case DiffStatus::renamed:
+        index = TrackedStatus::renamed;
+        break;
+    case DiffStatus::typeChanged:
+        index = TrackedStatus::typeChanged;
+        break;
+    case DiffStatus::unmerged:
+        // A commit's file list has no conflicts to show; the path simply changed.
+        index = TrackedStatus::modified;
+        break;
+    }
+    change.status = FileStatusKind::tracked(index, TrackedStatus::unmodified);
+    if (diff.status == DiffStatus::renamed || diff.status == DiffStatus::copied)
+        change.originalPath = diff.oldPath;
+    return change;
 }

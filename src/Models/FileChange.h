@@ -7,6 +7,8 @@
 #include <optional>
 #include <variant>
 
+struct FileDiff;
+
 // The state of a tracked path on one side (index or working tree): the letter of git's short
 // status.
 enum class TrackedStatus {
@@ -112,6 +114,9 @@ struct FileChange
     std::optional<QString> theirsHash;
     bool isSubmodule = false;
     bool isSymlink = false;
+
+    // The changed-file record of one file of a commit's diff: a tracked change of the index side.
+    static FileChange fromDiff(const FileDiff &diff);
 
     bool operator==(const FileChange &) const = default;
 };

@@ -1,5 +1,30 @@
 #pragma once
 
-// Placeholder: the interactive-rebase plan comes with interactive rebase.
-struct RebaseTodoEntry {};
-struct RebasePlan {};
+#include "Models/RebaseTodoEntry.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <map>
+
+// An interactive rebase as the user planned it: the base and the todo entries in the order git
+// runs them, oldest commit first. A plain value, copied between the sheet and the service.
+struct RebasePlan
+{
+    // The base the entries are replayed onto, as the user chose it.
+    QString onto;
+    QList<RebaseTodoEntry> entries;
+
+    // The todo list git reads: one line per entry, each ended by a line feed ("\n" alone for no
+    // entries). Nothing is trimmed, quoted or checked.
+    static QString todoText(const QList<RebaseTodoEntry> &entries);
+    // The new messages of the reworded entries, keyed by the entry's line number in todoText
+    // (counted from 1 over every entry). A reword without a message has no key; an empty message
+    // is a message.
+    static std::map<qsizetype, QString> rewordMessagesByStep(const QList<RebaseTodoEntry> &entries);
+
+    // Moves every entry whose subject begins "fixup! " or "squash! " (exactly so) directly after
+    // the last other entry whose whole subject is the rest, and gives it that action; one whose
+    // target is not found goes to the end. Other entries keep their order and actions.
+    void autosquash();
+};

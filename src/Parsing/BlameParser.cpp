@@ -1,5 +1,6 @@
 #include "Parsing/BlameParser.h"
 
+#include "Parsing/PathUnquoting.h"
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
@@ -64,7 +65,7 @@ void applyPrevious(QStringView value, CommitMeta &meta)
     if (space < 0)
         return;
     meta.previousHash = value.left(space).toString();
-    meta.previousFilename = value.mid(space + 1).toString();
+    meta.previousFilename = unquotePath(value.mid(space + 1));
 }
 
 // Applies a key line to the commit's values; false when the line is no key line.
@@ -92,7 +93,8 @@ bool applyKey(QStringView line, CommitMeta &meta)
     else if (line.startsWith(u"previous "))
         applyPrevious(value(u"previous "), meta);
     else if (line.startsWith(u"filename "))
-        meta.filename = value(u"filename ").toString();
+        // git quotes a name with unusual characters in C style, as it does everywhere.
+        meta.filename = unquotePath(value(u"filename "));
     else
         return false;
     return true;

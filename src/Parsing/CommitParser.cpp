@@ -16,14 +16,6 @@ constexpr qsizetype historyFieldCount = 14;
 constexpr qsizetype graphFieldCount = 9;
 
 using TokenReaders::isBlank;
-using TokenReaders::isLineBreak;
-
-// Blanks and the line breaks up to NEL; the line and paragraph separators are kept.
-bool isBlankOrLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return isBlank(c) || (u >= 0x0A && u <= 0x0D) || u == 0x85;
-}
 
 template <class Predicate>
 QStringView trimmed(QStringView text, Predicate drop)
@@ -47,6 +39,25 @@ bool isHexHash(QStringView text)
             return false;
     }
     return true;
+}
+
+// The records of a log run with one of the formats above, each as its fields without their
+// marks, in output order. A record holds at least one field.
+QList<QList<QStringView>> records(QStringView output)
+{
+    QList<QList<QStringView>> result;
+    QList<QStringView> fields;
+    for (const QStringView piece : output.split(QChar(0x00))) {
+        if (piece.startsWith(u'.')) {
+            fields.append(piece.sliced(1));
+        } else if (!fields.isEmpty()) {
+            result.append(std::move(fields));
+            fields = {};
+        }
+    }
+    if (!fields.isEmpty())
+        result.append(std::move(fields));
+    return result;
 }
 
 QDateTime readDate(QStringView text)
@@ -128,13 +139,8 @@ QList<CommitEntry> parseCommitHistory(const QString &output)
         return {};
 
     QList<CommitEntry> entries;
-    entries.reserve(output.count(QChar(0x01)));
     SharedTexts people;
-    for (const QStringView piece : QStringView(output).split(QChar(0x01))) {
-        const QStringView record = trimmed(piece, isLineBreak);
-        if (record.isEmpty())
-            continue;
-        const QList<QStringView> fields = record.split(QChar(0x00));
+    for (const QList<QStringView> &fields : records(output)) {
         if (fields.size() < historyFieldCount || !isHexHash(fields[0]))
             continue;
 
@@ -163,15 +169,8 @@ QList<GraphCommit> parseCommitGraph(const QString &output, const QSet<QString> &
         return {};
 
     QList<GraphCommit> commits;
-    commits.reserve(output.count(QChar(0x1E)));
     SharedTexts people;
-    // Records end at 0x1E, not at a line break, so a body keeps its inner lines; the line break
-    // git adds after each record is trimmed with the white space.
-    for (const QStringView piece : QStringView(output).split(QChar(0x1E))) {
-        const QStringView record = trimmed(piece, isBlankOrLineBreak);
-        if (record.isEmpty())
-            continue;
-        const QList<QStringView> fields = record.split(QChar(0x1F));
+    for (const QList<QStringView> &fields : records(output)) {
         if (fields.size() < graphFieldCount || fields[0].isEmpty())
             continue;
 

@@ -9,17 +9,22 @@
 
 namespace GitOutputParser {
 
-// The one format of every "log" that lists commits. A record starts with 0x01 and holds 14
-// fields split by 0x00: hash, short hash, parents, author name, e-mail and date, committer name,
-// e-mail and date, subject, body, decorations, signature letter, co-author trailers (split by 0x1E).
-inline const QString commitLogFormat = QStringLiteral(
-    "--format=%x01%H%x00%h%x00%P%x00%aN%x00%aE%x00%aI%x00%cN%x00%cE%x00%cI%x00%s%x00%b%x00%D%x00"
-    "%G?%x00%(trailers:key=Co-Authored-By,valueonly,separator=%x1E)");
+// The history and graph formats write every field after a NUL and a mark (".") and end each
+// record with a NUL. A commit's message, names and refs cannot hold NUL, so none of them can end
+// a field or a record early, or begin one: between two NULs, a piece without the mark (nothing,
+// or the line break git writes after each record) ends the record.
 
-// The format of the graph's "log": 9 fields split by 0x1F (hash, short hash, parents, author
-// name, e-mail and date, subject, body, decorations), each record ended by 0x1E.
+// The one format of every "log" that lists commits: 14 fields, hash, short hash, parents, author
+// name, e-mail and date, committer name, e-mail and date, subject, body, decorations, signature
+// letter, co-author trailers (split by 0x1E).
+inline const QString commitLogFormat = QStringLiteral(
+    "--format=%x00.%H%x00.%h%x00.%P%x00.%aN%x00.%aE%x00.%aI%x00.%cN%x00.%cE%x00.%cI%x00.%s%x00.%b"
+    "%x00.%D%x00.%G?%x00.%(trailers:key=Co-Authored-By,valueonly,separator=%x1E)%x00");
+
+// The format of the graph's "log": 9 fields, hash, short hash, parents, author name, e-mail and
+// date, subject, body, decorations.
 inline const QString graphLogFormat =
-    QStringLiteral("--format=%H%x1f%h%x1f%P%x1f%aN%x1f%aE%x1f%aI%x1f%s%x1f%b%x1f%D%x1e");
+    QStringLiteral("--format=%x00.%H%x00.%h%x00.%P%x00.%aN%x00.%aE%x00.%aI%x00.%s%x00.%b%x00.%D%x00");
 
 // Commits of a "log" run with commitLogFormat, in output order. Malformed records are dropped.
 QList<CommitEntry> parseCommitHistory(const QString &output);

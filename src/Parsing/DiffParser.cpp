@@ -241,6 +241,18 @@ void Parser::startFile(QStringView rest)
             return;
         }
     }
+    // A name may hold " b/" itself ("x b/y.bin"). Where the two halves can name the same path,
+    // that is the split, as git reads it: only a rename or a copy has two names, and their own
+    // lines give them.
+    if (rest.startsWith(u"a/") && rest.size() >= 5 && (rest.size() - 5) % 2 == 0) {
+        const qsizetype length = (rest.size() - 5) / 2;
+        const QStringView name = rest.sliced(2, length);
+        if (rest.sliced(2 + length, 3) == u" b/" && rest.sliced(5 + length) == name) {
+            m_file.oldPath = name.toString();
+            m_file.newPath = m_file.oldPath;
+            return;
+        }
+    }
     const qsizetype at = rest.lastIndexOf(u" b/");
     if (at < 0)
         return;

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace FileInspector {
@@ -27,6 +31,7 @@ struct FileProbe
     std::optional<QStringConverter::Encoding> encoding;
     std::optional<qint64> lineCount;
     bool isBinary = false;
+    bool isRegular = true;
 };
 
 quint64 sizeOnDisk(const QFileInfo &info)
@@ -47,10 +52,44 @@ std::optional<DirectoryProbe> probeDirectory(const QString &fullPath)
     return DirectoryProbe{sizeOnDisk(info), entries};
 }
 
-std::optional<qint64> countLines(const QString &fullPath)
+// Opens the path for reading only when it is a regular file. Opening a FIFO or a device could
+// wait for a writer or act on the device; O_NONBLOCK keeps the open itself from waiting, and the
+// type is checked on what was opened, so a swap in between changes nothing.
+struct RegularFile
 {
-    QFile file(fullPath);
-    if (!file.open(QIODevice::ReadOnly))
+    bool opened = false;     // false: missing or unreadable, or not a regular file
+    bool isRegular = true;   // false: there, but a FIFO, a socket or a device
+    quint64 size = 0;
+};
+
+RegularFile openRegular(const QString &fullPath, QFile &file)
+{
+    RegularFile result;
+    struct stat info{};
+    if (::stat(QFile::encodeName(fullPath).constData(), &info) == 0) {
+        result.isRegular = S_ISREG(info.st_mode);
+        result.size = quint64(std::max<off_t>(info.st_size, 0));
+    }
+    if (!result.isRegular)
+        return result;
+    const int fd = ::open(QFile::encodeName(fullPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.isRegular = false;
+        ::close(fd);
+        return result;
+    }
+    result.size = quint64(std::max<off_t>(info.st_size, 0));
+    result.opened = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!result.opened)
+        ::close(fd);
+    return result;
+}
+
+std::optional<qint64> countLines(QFile &file)
+{
+    if (!file.seek(0))
         return std::nullopt;
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 lineFeeds = 0;
@@ -68,22 +107,23 @@ std::optional<qint64> countLines(const QString &fullPath)
 FileProbe probeFile(const QString &fullPath)
 {
     FileProbe probe;
-    probe.size = sizeOnDisk(QFileInfo(fullPath));
+    QFile file;
+    const RegularFile opened = openRegular(fullPath, file);
+    probe.size = opened.size;
+    probe.isRegular = opened.isRegular;
+    if (!opened.opened)
+        return probe;
 
-    QFile file(fullPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray sample = file.read(probeBytes);
-        file.close();
-        if (sample.contains('\0')) {
-            probe.isBinary = true;
-            return probe;
-        }
-        probe.encoding = detectEncoding(sample, probe.size > quint64(sample.size()));
+    const QByteArray sample = file.read(probeBytes);
+    if (sample.contains('\0')) {
+        probe.isBinary = true;
+        return probe;
     }
+    probe.encoding = detectEncoding(sample, probe.size > quint64(sample.size()));
     // A large file is never read whole.
     if (probe.size >= quint64(lineCountCapBytes))
         return probe;
-    probe.lineCount = countLines(fullPath);
+    probe.lineCount = countLines(file);
     return probe;
 }
 
@@ -193,7 +233,8 @@ FileInspection inspect(const QString &repoPath, const QString &path, const Limit
 
     const FileProbe file = probeFile(fullPath);
     FileMetadata metadata{file.size, mimeType, file.encoding, file.lineCount, file.isBinary, std::nullopt};
-    const FileOpenPolicy policy = policyFor(metadata, limits);
+    // A FIFO, socket or device has no content to show.
+    const FileOpenPolicy policy = file.isRegular ? policyFor(metadata, limits) : FileOpenPolicy::unsupported;
     return FileInspection{std::move(metadata), policy};
 }
 

@@ -64,6 +64,9 @@ public:
     virtual QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) = 0;
     virtual QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) = 0;
+    // The bytes of a git object ("<commit>:<path>", a blob hash) unchanged: images and files in any
+    // encoding.
+    virtual QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) = 0;
     virtual QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) = 0;
     // Without a start point the branch starts at HEAD.
     virtual QFuture<void> createBranch(const RepoEntry &repo, const QString &name,

@@ -74,6 +74,7 @@ public:
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
+    QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
 
     // --- File history and commit search (NativeGitServiceSearch.cpp)
     QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
@@ -117,14 +118,26 @@ public:
     // The lines of a git output, each trimmed of spaces and tabs, without the empty ones.
     static QStringList trimmedLines(const QString &output);
 
-    // --- Everything else (NativeGitServicePending.cpp until each area gets its own file)
+    // --- Merge, fast-forward, cherry-pick, revert and reset (NativeGitServiceMerge.cpp)
+    // A stop with unmerged paths is a conflict result, not a failure; the operation stays stopped
+    // in the repository until it is continued or aborted.
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
+    QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
+    QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
+
+    // --- Rebase, interactive rebase, continue and skip (NativeGitServiceRebase.cpp)
+    // No user editor is ever started. The interactive rebase refuses an exec step whose command is
+    // blank or spans lines before anything is written or run; its files are gone when it ends.
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
+
+    // --- Remotes, stash and conflicts (NativeGitServiceRemotes, NativeGitServiceStash and
+    // NativeGitServiceConflicts.cpp)
     QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
@@ -133,9 +146,6 @@ public:
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
-    QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
-    QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
-    QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;

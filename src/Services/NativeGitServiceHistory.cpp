@@ -50,11 +50,24 @@ CommitEntry recordCommit(GitExecutorProtocol &executor, const QString &repoPath,
     args.append({u"-m"_s, message});
     executor.run(args, repoPath);
 
-    const QList<CommitEntry> entries = GitOutputParser::parseCommitHistory(
-        executor.run({u"log"_s, u"-1"_s, GitOutputParser::commitLogFormat}, repoPath));
+    // From here on the commit exists: a failure says so, so that the caller reloads instead of
+    // committing again.
+    QString output;
+    try {
+        output = executor.run({u"log"_s, u"-1"_s, GitOutputParser::commitLogFormat}, repoPath);
+    } catch (const LocalizedError &error) {
+        const auto *gitError = dynamic_cast<const GitServiceError *>(&error);
+        const bool ranGit = gitError && gitError->kind() == GitServiceError::Kind::commandFailed;
+        throw GitServiceError::commandFailed(
+            u"log"_s,
+            u"commit created, but reading it back failed: "_s
+                + (ranGit ? gitError->standardError() : error.errorDescription()),
+            ranGit ? gitError->exitCode() : std::nullopt);
+    }
+    const QList<CommitEntry> entries = GitOutputParser::parseCommitHistory(output);
     if (entries.isEmpty())
         throw GitServiceError::parseFailed(amend ? u"commit --amend"_s : u"commit"_s,
-                                           u"no commit returned from log -1"_s);
+                                           u"commit created, but no commit returned from log -1"_s);
     return entries.first();
 }
 

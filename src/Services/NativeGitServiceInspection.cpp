@@ -1,8 +1,11 @@
 #include "Services/NativeGitService.h"
 
+#include "Models/GitServiceError.h"
+#include "Models/TextTrimming.h"
 #include "Parsing/BlameParser.h"
 #include "Services/FileInspector.h"
 #include "Services/GitThreadPool.h"
+#include "Services/OptionLikeArguments.h"
 #include "Services/Preferences.h"
 #include "Support/Log.h"
 
@@ -31,5 +34,19 @@ QFuture<FileInspection> NativeGitService::inspectFile(const RepoEntry &repo, con
     // behind a long fetch to learn how to open a file.
     return QtConcurrent::run(gitThreadPool(), [repoPath = repo.path, path, limits] {
         return FileInspector::inspect(repoPath, path, limits);
+    });
+}
+
+QFuture<QByteArray> NativeGitService::readBlobData(const RepoEntry &repo, const QString &object)
+{
+    if (trimSpacesAndTabs(object).isEmpty()) {
+        return QtFuture::makeExceptionalFuture<QByteArray>(std::make_exception_ptr(
+            GitServiceError::commandFailed(u"cat-file blob"_s, u"empty hash"_s)));
+    }
+    Log::diff().debug("readBlobData: %s in %s", object, repo.path);
+    if (auto failed = optionLikeFailure<QByteArray>({object}))
+        return *failed;
+    return m_opRunner.serializedExecute<QByteArray>(repo.path, [exec = m_executor, repo, object] {
+        return exec->runRaw({u"cat-file"_s, u"blob"_s, object}, repo.path);
     });
 }

@@ -18,7 +18,7 @@ constexpr qint64 shortOutputLimit = 1024;
 struct ChildResult
 {
     bool exitedNormally = false;
-    int exitCode = -1;
+    int exitCode = -1; // the signal's number when the child did not exit normally
     QByteArray out;
     QByteArray err;
 };
@@ -165,10 +165,15 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
         throw GitServiceError::commandFailed(
             label, u"output exceeded 100 MB limit: "_s + exceeded.description);
     }
-    if (!succeeded(result))
-        throw GitServiceError::commandFailed(label, QString::fromUtf8(result.err),
+    if (!succeeded(result)) {
+        QString standardError = QString::fromUtf8(result.err);
+        // A git killed from outside says nothing itself; the signal is all there is to tell.
+        if (!result.exitedNormally && standardError.isEmpty())
+            standardError = u"killed by signal "_s + QString::number(result.exitCode);
+        throw GitServiceError::commandFailed(label, standardError,
                                              result.exitedNormally ? std::optional(result.exitCode)
                                                                    : std::nullopt);
+    }
     return result.out;
 }
 

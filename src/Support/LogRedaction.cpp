@@ -5,6 +5,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QTextBoundaryFinder>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,30 +47,39 @@ void flush(QString &out, QString &token)
 
 } // namespace
 
-// "scheme://user:secret@host/..." -> "scheme://host/...".
+// "scheme://user:secret@host/..." -> "scheme://host/...". The authority runs to the first "/",
+// "?", "#" or white space: the quotes, brackets and punctuation that end a redacted path are all
+// legal in user-info ("o'neil:s3cret@host"). One pass, copying what is kept.
 QString removeUserInfo(const QString &text)
 {
-    QString out = text;
+    const auto endsAuthority = [](QChar c) {
+        return c == u'/' || c == u'?' || c == u'#' || c.isSpace();
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype copied = 0;
     qsizetype from = 0;
     while (true) {
-        const qsizetype scheme = out.indexOf(u"://"_s, from);
+        const qsizetype scheme = text.indexOf(u"://"_s, from);
         if (scheme < 0)
             break;
         const qsizetype authority = scheme + 3;
         qsizetype end = authority;
         qsizetype at = -1;
-        while (end < out.size()) {
-            const QChar c = out.at(end);
-            if (c == u'/' || c == u'?' || c == u'#' || isTerminator(QStringView(&c, 1)))
-                break;
-            if (c == u'@')
+        while (end < text.size() && !endsAuthority(text.at(end))) {
+            if (text.at(end) == u'@')
                 at = end;
             ++end;
         }
-        if (at >= 0)
-            out.remove(authority, at - authority + 1);
-        from = authority;
+        if (at >= 0) {
+            out.append(QStringView(text).sliced(copied, authority - copied));
+            copied = at + 1;
+        }
+        // On past the authority, whose last "@" has been found (rescanning it would make the pass
+        // quadratic); from its last character, which may begin the "://" of another URL.
+        from = std::max(authority, end - 1);
     }
+    out.append(QStringView(text).sliced(copied));
     return out;
 }
 

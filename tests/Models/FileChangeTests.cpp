@@ -1,4 +1,5 @@
 #include "Models/ConflictEntry.h"
+#include "Models/DiffResult.h"
 #include "Models/FileChange.h"
 #include "support/StatusPrinters.h"
 
@@ -205,3 +206,51 @@ INSTANTIATE_TEST_SUITE_P(
         EntryMutation{"oursHashEmpty", [](ConflictEntry &e) { e.oursHash = QString(); }},
         EntryMutation{"theirsHash", [](ConflictEntry &e) { e.theirsHash = u"b2"_s; }}),
     [](const testing::TestParamInfo<EntryMutation> &info) { return std::string(info.param.field); });
+
+// One file of a commit's diff becomes a staged-side change; only renames and copies keep where
+// the file came from.
+struct FromDiffCase
+{
+    const char *name;
+    DiffStatus status;
+    QString oldPath;
+    QString newPath;
+    QString path;
+    TrackedStatus index;
+    std::optional<QString> originalPath;
+};
+
+class FileChangeFromDiff : public testing::TestWithParam<FromDiffCase> {};
+
+TEST_P(FileChangeFromDiff, MakesATrackedIndexChange)
+{
+    const FromDiffCase &row = GetParam();
+    FileDiff diff;
+    diff.status = row.status;
+    diff.oldPath = row.oldPath;
+    diff.newPath = row.newPath;
+    diff.additions = 3;
+
+    FileChange expected;
+    expected.id = row.path;
+    expected.path = row.path;
+    expected.originalPath = row.originalPath;
+    expected.status = FileStatusKind::tracked(row.index, TrackedStatus::unmodified);
+
+    EXPECT_EQ(FileChange::fromDiff(diff), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileChangeFromDiff,
+    testing::Values(
+        FromDiffCase{"added", DiffStatus::added, QString(), u"n.txt"_s, u"n.txt"_s, TrackedStatus::added, std::nullopt},
+        FromDiffCase{"copied", DiffStatus::copied, u"a.txt"_s, u"c.txt"_s, u"c.txt"_s, TrackedStatus::copied, u"a.txt"_s},
+        FromDiffCase{"deleted", DiffStatus::deleted, u"d.txt"_s, u"d.txt"_s, u"d.txt"_s, TrackedStatus::deleted, std::nullopt},
+        FromDiffCase{"modified", DiffStatus::modified, u"m.txt"_s, u"m.txt"_s, u"m.txt"_s, TrackedStatus::modified, std::nullopt},
+        FromDiffCase{"renamed", DiffStatus::renamed, u"a.txt"_s, u"b.txt"_s, u"b.txt"_s, TrackedStatus::renamed, u"a.txt"_s},
+        FromDiffCase{"typeChanged", DiffStatus::typeChanged, u"l"_s, u"l"_s, u"l"_s, TrackedStatus::typeChanged, std::nullopt},
+        FromDiffCase{"unmergedReadsAsModified", DiffStatus::unmerged, u"u.txt"_s, u"u.txt"_s, u"u.txt"_s, TrackedStatus::modified, std::nullopt},
+        // A side that was /dev/null is empty: a deletion may carry only its old path.
+        FromDiffCase{"emptyNewPathTakesTheOldPath", DiffStatus::deleted, u"gone.txt"_s, QString(), u"gone.txt"_s, TrackedStatus::deleted, std::nullopt},
+        FromDiffCase{"renameWithoutNewPath", DiffStatus::renamed, u"a.txt"_s, QString(), u"a.txt"_s, TrackedStatus::renamed, u"a.txt"_s}),
+    [](const testing::TestParamInfo<FromDiffCase> &info) { return std::string(info.param.name); });

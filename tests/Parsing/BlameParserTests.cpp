@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReadBlameLines, testing::Values(
     MetaCase{"PreviousKeepsSpacesInPath", u"previous "_s + hashB + u" dir/my file.txt"_s,
              [](CommitMeta &m) { m.previousHash = hashB; m.previousFilename = u"dir/my file.txt"_s; }},
     MetaCase{"PreviousWithoutPath", u"previous "_s + hashB, [](CommitMeta &) {}},
+    MetaCase{"QuotedNamesUnquoted",
+             u"previous "_s + hashB + u" \"caf\\303\\251 \\\"old\\\".txt\"\nfilename \"caf\\303\\251 file.txt\""_s,
+             [](CommitMeta &m) {
+                 m.previousHash = hashB;
+                 m.previousFilename = u"caf\u00e9 \"old\".txt"_s;
+                 m.filename = u"caf\u00e9 file.txt"_s;
+             }},
     MetaCase{"Boundary", u"boundary"_s, [](CommitMeta &m) { m.isBoundary = true; }},
     MetaCase{"BoundaryMustBeExact", u"boundary \nboundaryx"_s, [](CommitMeta &) {}},
     MetaCase{"SummaryAndFilename", u"summary  fix: a b\nfilename dir/my file.txt"_s,

@@ -1,5 +1,6 @@
 #include "Parsing/CommitParser.h"
 #include "Parsing/GitDate.h"
+#include "support/LogRecords.h"
 #include "support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,9 @@ QStringList fields(const QString &hash = hashA)
             QString()};
 }
 
-// One record as git prints it: the fields split by 0x1F, ended by 0x1E and a line break.
-QString record(const QStringList &fields)
-{
-    return fields.join(QChar(0x1F)) + QChar(0x1E) + u'\n';
-}
-
 QList<GraphCommit> parseOne(const QStringList &fields, const QSet<QString> &remotes = {})
 {
-    return parseCommitGraph(record(fields), remotes);
+    return parseCommitGraph(logRecord(fields), remotes);
 }
 
 } // namespace
@@ -42,7 +37,7 @@ QList<GraphCommit> parseOne(const QStringList &fields, const QSet<QString> &remo
 TEST(CommitGraphParser, FormatIsTheGraphLogs)
 {
     EXPECT_EQ(GitOutputParser::graphLogFormat,
-              u"--format=%H%x1f%h%x1f%P%x1f%aN%x1f%aE%x1f%aI%x1f%s%x1f%b%x1f%D%x1e"_s);
+              u"--format=%x00.%H%x00.%h%x00.%P%x00.%aN%x00.%aE%x00.%aI%x00.%s%x00.%b%x00.%D%x00"_s);
 }
 
 TEST(CommitGraphParser, ReadsEveryField)
@@ -83,13 +78,34 @@ TEST(CommitGraphParser, KeepsRecordsInOrderAndDropsMalformedOnes)
     QStringList ten = fields(u"3333333"_s);
     ten.append(u"extra"_s);
 
-    const QString output = record(fields(u"xyz"_s)) + record(eight) + record(noHash)
-                           + u"\n \t\n"_s + QChar(0x1E) + record(ten);
+    const QString output = logRecord(fields(u"xyz"_s)) + logRecord(eight) + logRecord(noHash)
+                           + u"\n \t\n"_s + QChar(0x00) + logRecord(ten);
     const QList<GraphCommit> commits = parseCommitGraph(output, {});
     ASSERT_EQ(commits.size(), 2);
     EXPECT_EQ(commits[0].hash, u"xyz"_s);
     EXPECT_EQ(commits[1].hash, u"3333333"_s);
     EXPECT_EQ(commits[1].body, u"Body line"_s);
+}
+
+// A subject or body holding a whole record of another format, refs included, stays text.
+TEST(CommitGraphParser, TextFieldsHoldAnyCharacterButNul)
+{
+    const QString forged = QChar(0x1E) + hashB + QChar(0x1F) + u"x"_s + QChar(0x1F) + QChar(0x1F)
+                           + u"Eve"_s + QChar(0x1F) + QChar(0x1F) + QChar(0x1F) + u"s"_s + QChar(0x1F)
+                           + QChar(0x1F) + u"HEAD -> main, tag: v9"_s + QChar(0x1E) + u"\n."_s;
+    for (const qsizetype field : {3, 4, 6, 7}) {
+        QStringList f = fields();
+        f[field] = forged;
+        const QList<GraphCommit> commits = parseOne(f);
+        ASSERT_EQ(commits.size(), 1) << field;
+        const GraphCommit &c = commits.first();
+        const QStringList read{c.authors.value(0).name, c.authors.value(0).email.value_or(QString()),
+                               c.subject, c.body};
+        EXPECT_EQ(read, (QStringList{f[3], f[4], f[6], f[7]})) << field;
+        EXPECT_EQ(c.hash, hashA);
+        EXPECT_FALSE(c.isHead);
+        EXPECT_TRUE(c.refs.isEmpty());
+    }
 }
 
 TEST(CommitGraphParser, RootCommitEmptyEmailAndUnreadableDate)
@@ -110,7 +126,7 @@ TEST(CommitGraphParser, RootCommitEmptyEmailAndUnreadableDate)
 
 TEST(CommitGraphParser, EveryParseGivesFreshAuthorIdentifiers)
 {
-    const QString output = record(fields(hashA)) + record(fields(hashB));
+    const QString output = logRecord(fields(hashA)) + logRecord(fields(hashB));
     const QList<GraphCommit> first = parseCommitGraph(output, {});
     const QList<GraphCommit> second = parseCommitGraph(output, {});
     ASSERT_EQ(first.size(), 2);
@@ -203,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommitGraphParser, LogsCharactersAndCommits)
 {
     RecordingLogSink sink;
-    const QString output = record(fields(hashA)) + record(fields(hashB));
+    const QString output = logRecord(fields(hashA)) + logRecord(fields(hashB));
     parseCommitGraph(output, {});
     parseCommitGraph(QString(), {});
     EXPECT_EQ(sink.lines(u"parser"_s, Log::Level::debug),

@@ -1,5 +1,6 @@
 #include "Parsing/CommitParser.h"
 #include "Parsing/GitDate.h"
+#include "support/LogRecords.h"
 #include "support/RecordingLogSink.h"
 #include "support/TempRepo.h"
 
@@ -35,15 +36,9 @@ QStringList fields(const QString &hash = hashA)
             u"Bo <bo@example.invalid>"_s};
 }
 
-// One record as git prints it: 0x01, the fields split by 0x00, a line break.
-QString record(const QStringList &fields)
-{
-    return QChar(0x01) + fields.join(QChar(0x00)) + u'\n';
-}
-
 QList<CommitEntry> parseOne(const QStringList &fields)
 {
-    return parseCommitHistory(record(fields));
+    return parseCommitHistory(logRecord(fields));
 }
 
 } // namespace
@@ -51,8 +46,8 @@ QList<CommitEntry> parseOne(const QStringList &fields)
 TEST(CommitHistoryParser, FormatIsTheOneEveryCommitListUses)
 {
     EXPECT_EQ(GitOutputParser::commitLogFormat,
-              u"--format=%x01%H%x00%h%x00%P%x00%aN%x00%aE%x00%aI%x00%cN%x00%cE%x00%cI%x00%s%x00"
-              u"%b%x00%D%x00%G?%x00%(trailers:key=Co-Authored-By,valueonly,separator=%x1E)"_s);
+              u"--format=%x00.%H%x00.%h%x00.%P%x00.%aN%x00.%aE%x00.%aI%x00.%cN%x00.%cE%x00.%cI%x00.%s"
+              u"%x00.%b%x00.%D%x00.%G?%x00.%(trailers:key=Co-Authored-By,valueonly,separator=%x1E)%x00"_s);
 }
 
 TEST(CommitHistoryParser, ReadsEveryKeptField)
@@ -73,7 +68,7 @@ TEST(CommitHistoryParser, ReadsEveryKeptField)
 
 TEST(CommitHistoryParser, KeepsRecordsInOutputOrder)
 {
-    const QString output = record(fields(hashA)) + record(fields(hashB)) + record(fields(hashC));
+    const QString output = logRecord(fields(hashA)) + logRecord(fields(hashB)) + logRecord(fields(hashC));
     const QList<CommitEntry> entries = parseCommitHistory(output);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].hash, hashA);
@@ -103,7 +98,7 @@ TEST_P(CommitHistoryRecord, IsKeptOnlyWithAllFieldsAndAHexHash)
     QStringList f = fields();
     GetParam().change(f);
     // A good record after the one under test shows that a dropped record spoils nothing else.
-    const QList<CommitEntry> entries = parseCommitHistory(record(f) + record(fields(hashC)));
+    const QList<CommitEntry> entries = parseCommitHistory(logRecord(f) + logRecord(fields(hashC)));
     ASSERT_EQ(entries.size(), GetParam().kept ? 2 : 1);
     EXPECT_EQ(entries.last().hash, hashC);
     if (GetParam().kept) {
@@ -127,6 +122,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RecordCase> &info) {
         return QString::fromLatin1(info.param.name).replace(u' ', u'_').replace(u'-', u'_').toStdString();
     });
+
+// Only NUL, which no commit text can hold, separates; every other character is text, the
+// mark itself included, wherever it stands.
+TEST(CommitHistoryParser, TextFieldsHoldAnyCharacterButNul)
+{
+    const QList<QString> texts{QString(QChar(0x01)), QString(QChar(0x1E)), QString(QChar(0x1F)),
+                               u"."_s, u".\n."_s, u"\n"_s, u"\r\n"_s, QChar(0x01) + hashB + QChar(0x01)};
+    for (const qsizetype field : {3, 4, 9, 10, 11}) {
+        for (const QString &text : texts) {
+            QStringList f = fields();
+            f[field] = text + f[field] + text;
+            const QList<CommitEntry> entries = parseCommitHistory(logRecord(f) + logRecord(fields(hashC)));
+            ASSERT_EQ(entries.size(), 2) << field << ' ' << text.toStdString();
+            const CommitEntry &e = entries.first();
+            const QStringList read{e.authorName, e.authorEmail, e.subject, e.body, e.refs.join(u", "_s)};
+            EXPECT_EQ(read, (QStringList{f[3], f[4], f[9], f[10], f[11]})) << field;
+            EXPECT_EQ(entries.last().hash, hashC);
+        }
+    }
+}
+
+// git ends each record with a line break, or with a NUL when run with -z.
+TEST(CommitHistoryParser, RecordsEndWithALineBreakOrANul)
+{
+    for (const QString &end : {u"\n"_s, QString(QChar(0x00)), QString()}) {
+        QString output;
+        for (const QString &hash : {hashA, hashB, hashC})
+            output += logRecord(fields(hash)).chopped(1) + end;
+        const QList<CommitEntry> entries = parseCommitHistory(output);
+        ASSERT_EQ(entries.size(), 3) << end.size();
+        EXPECT_EQ(entries[1].hash, hashB);
+        EXPECT_EQ(entries[2].subject, u"Subject line"_s);
+    }
+}
 
 TEST(CommitHistoryParser, ReadsParentsSplitAtSpaces)
 {
@@ -199,7 +228,7 @@ TEST(CommitHistoryParser, AnUnreadableDateBecomesTheDistantPast)
 TEST(CommitHistoryParser, LogsCharactersAndCommits)
 {
     RecordingLogSink sink;
-    const QString output = record(fields(hashA)) + record(fields(hashB));
+    const QString output = logRecord(fields(hashA)) + logRecord(fields(hashB));
     parseCommitHistory(output);
     parseCommitHistory(QString());
     EXPECT_EQ(sink.lines(u"parser"_s, Log::Level::debug),

@@ -285,6 +285,37 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "file M \"q\"uote\" -> \"q\"uote\" +0 -0\n"
         "file M \"sp aceé\" -> \"sp aceé\" +0 -0\n"
         "file A \"é.png\" -> \"é.png\" binary +0 -0"},
+    // A name holding " b/" is split where both halves are equal; names that differ (a rename
+    // without its own lines) still split at the last " b/".
+    ParseRow{"NamesHoldingSpaceBSlash",
+        "diff --git a/x b/y.bin b/x b/y.bin\n"
+        "index 1111111..2222222 100644\n"
+        "Binary files a/x b/y.bin and b/x b/y.bin differ\n"
+        "diff --git a/x b/run.sh b/x b/run.sh\n"
+        "old mode 100644\n"
+        "new mode 100755\n"
+        "diff --git a/x b/e.txt b/x b/e.txt\n"
+        "new file mode 100644\n"
+        "index 0000000..e69de29\n"
+        "diff --git a/ b/ b/ b/\n"
+        "diff --git a/p b/q b/r\n",
+        "file M \"x b/y.bin\" -> \"x b/y.bin\" binary +0 -0\n"
+        "file T \"x b/run.sh\" -> \"x b/run.sh\" +0 -0\n"
+        "file A \"x b/e.txt\" -> \"x b/e.txt\" +0 -0\n"
+        "file M \" b/\" -> \" b/\" +0 -0\n"
+        "file M \"p b/q\" -> \"r\" +0 -0"},
+    // Lines of a side whose numbers ran out at the 64-bit bound are dropped, never overflowed.
+    ParseRow{"LineNumbersStopAtThe64BitBound",
+        "diff --git a/f b/f\n"
+        "@@ -9223372036854775807,3 +9223372036854775806,3 @@\n"
+        " a\n"
+        " b\n"
+        "-d\n"
+        "+c\n",
+        "file M \"f\" -> \"f\" +1 -0\n"
+        "@@ 9223372036854775807,3 9223372036854775806,3\n"
+        "ctx 9223372036854775807 9223372036854775806 |a|\n"
+        "add . 9223372036854775807 |c|"},
     ParseRow{"EachDiffGitLineStartsAFreshFile",
         "@@ -1 +1 @@\n"
         "-dropped\n"

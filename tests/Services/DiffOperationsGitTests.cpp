@@ -93,6 +93,27 @@ TEST_P(DiffFixture, WorkingTreeAndIndexGiveCleanPaths)
                            u"M é.png -> é.png binary +0 -0 hunks 0"_s}));
 }
 
+// Changes without "---" and "+++" lines name their path only in the "diff --git" line, where a
+// folder "x b" makes " b/" appear inside the name.
+TEST(DiffOfANameHoldingSpaceBSlash, KeepsTheWholeName)
+{
+    GitFixture f;
+    f.repo.write(u"x b/y.bin"_s, QByteArray("\0one", 4));
+    f.repo.write(u"x b/run.sh"_s, "echo hi\n");
+    f.repo.commitAll(u"base"_s);
+    f.repo.write(u"x b/y.bin"_s, QByteArray("\0two", 4));
+    QFile::setPermissions(f.repo.filePath(u"x b/run.sh"_s),
+                          QFile::permissions(f.repo.filePath(u"x b/run.sh"_s)) | QFile::ExeOwner);
+    f.repo.write(u"x b/empty.txt"_s, QByteArray());
+    f.repo.git({u"add"_s, u"x b/empty.txt"_s});
+
+    EXPECT_EQ(summary(f.git.diff(f.entry(), DiffContext::unstaged()).result()),
+              (QStringList{u"T x b/run.sh -> x b/run.sh +0 -0 hunks 0"_s,
+                           u"M x b/y.bin -> x b/y.bin binary +0 -0 hunks 0"_s}));
+    EXPECT_EQ(summary(f.git.diff(f.entry(), DiffContext::staged()).result()),
+              QStringList{u"A x b/empty.txt -> x b/empty.txt +0 -0 hunks 0"_s});
+}
+
 TEST_P(DiffFixture, ContextLinesReachGit)
 {
     const DiffResult result = git.diff(entry(), DiffContext::unstaged(), 0).result();

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <ostream>
 
@@ -159,6 +162,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, InspectFile, testing::Values(
     InspectionCase{"BinaryWithUnknownExtensionIsUnsupported",
         [](const QString &r) { writeFile(r + u"/data.tovikunknown"_s, QByteArray(10, '\0')); },
         u"data.tovikunknown"_s, binaryFile(10, noMime, FileOpenPolicy::unsupported)},
+    // A device has no content to show, and opening one may act on it.
+    InspectionCase{"LinkToADeviceIsUnsupported",
+        [](const QString &r) {
+            QDir().mkpath(r);
+            QFile::link(u"/dev/null"_s, r + u"/null.txt"_s);
+        },
+        u"null.txt"_s,
+        {FileMetadata{0, plain, std::nullopt, std::nullopt, false, std::nullopt}, FileOpenPolicy::unsupported}},
     InspectionCase{"MissingPathIsEmptyText",
         nullptr, u"missing.png"_s, textFile(0, u"image/png"_s, std::nullopt, std::nullopt)},
     InspectionCase{"ZeroByteJustPastTheProbeIsNotBinary",
@@ -231,6 +242,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, InspectFile, testing::Values(
         [](const QString &r) { writeFile(r + u"/cut.txt"_s, textHead.left(7'998) + "\xE0\x80\x80"); },
         u"cut.txt"_s, textFile(8'001, plain, latin1, 1)}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Opening a FIFO for reading waits for a writer: the inspection must not open it at all.
+TEST(InspectFifo, ReturnsWithoutWaitingForAWriter)
+{
+    QTemporaryDir root;
+    const QString fifo = root.path() + u"/pipe.txt"_s;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    auto inspection = std::async(std::launch::async, [&] {
+        return FileInspector::inspect(root.path(), u"pipe.txt"_s, FileInspector::Limits());
+    });
+    // A guard against a hang, never a measure of speed.
+    if (inspection.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the inspection waited for a writer";
+        // Lets each open that blocks return, so that the test can end.
+        while (inspection.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        return;
+    }
+    EXPECT_EQ(inspection.get(),
+              (FileInspection{FileMetadata{0, u"text/plain"_s, std::nullopt, std::nullopt, false, std::nullopt},
+                              FileOpenPolicy::unsupported}));
+}
 
 struct MimeCase
 {

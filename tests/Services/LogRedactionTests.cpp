@@ -66,7 +66,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, LogSafeDescription, testing::Values(
     SafeCase{u"fatal: unable to access 'https://alice:s3cret@host/r.git/': 403"_s, u"/Users/jo"_s,
              u"fatal: unable to access 'https://host/r.git/': 403"_s},
     SafeCase{u"https://alice:s3cret@host/r.git"_s, u""_s, u"https://host/r.git"_s},
-    SafeCase{u"ssh://git@host:22/r.git and https://host/x"_s, u""_s, u"ssh://host:22/r.git and https://host/x"_s}));
+    SafeCase{u"ssh://git@host:22/r.git and https://host/x"_s, u""_s, u"ssh://host:22/r.git and https://host/x"_s},
+    SafeCase{u"fatal: unable to access 'https://o'neil:s3cret@host/r.git/': 403"_s, u""_s,
+             u"fatal: unable to access 'https://host/r.git/': 403"_s}));
+
+struct UserInfoCase
+{
+    QString input;
+    QString expected;
+
+    friend void PrintTo(const UserInfoCase &row, std::ostream *os) { *os << row.input.toStdString(); }
+};
+
+class RemoveUserInfo : public testing::TestWithParam<UserInfoCase> {};
+
+TEST_P(RemoveUserInfo, LeavesNoPasswordBehind)
+{
+    EXPECT_EQ(removeUserInfo(GetParam().input), GetParam().expected);
+}
+
+// The characters that end a redacted path are legal in user-info: only "/", "?", "#" and white
+// space end the authority.
+INSTANTIATE_TEST_SUITE_P(Rows, RemoveUserInfo, testing::Values(
+    UserInfoCase{u"https://o'neil:s3cret@host/r.git"_s, u"https://host/r.git"_s},
+    UserInfoCase{u"https://a(b:s3cret@host/r.git"_s, u"https://host/r.git"_s},
+    UserInfoCase{u"https://a)b:s3cret@host/r.git"_s, u"https://host/r.git"_s},
+    UserInfoCase{u"https://a,b:s3cret@host/r.git"_s, u"https://host/r.git"_s},
+    UserInfoCase{u"https://a;b:s3cret@host/r.git"_s, u"https://host/r.git"_s},
+    UserInfoCase{u"https://ann:s3'cr(e)t,;@host/r.git"_s, u"https://host/r.git"_s},
+    UserInfoCase{u"https://ann:s3\"cr<e>t[]@host"_s, u"https://host"_s},
+    UserInfoCase{u"https://ann:a@b@host/r"_s, u"https://host/r"_s},
+    UserInfoCase{u"'https://ann:pw@host'"_s, u"'https://host'"_s},
+    UserInfoCase{u"https://host?u=ann@x"_s, u"https://host?u=ann@x"_s},
+    UserInfoCase{u"https://host#ann@x"_s, u"https://host#ann@x"_s},
+    UserInfoCase{u"https://host ann@x"_s, u"https://host ann@x"_s},
+    UserInfoCase{u"https://host\tann@x"_s, u"https://host\tann@x"_s},
+    UserInfoCase{u"https://a:1@h/x,https://b:2@k/y"_s, u"https://h/x,https://k/y"_s},
+    UserInfoCase{u"https://a:1@b://c:2@host/r"_s, u"https://b://host/r"_s},
+    UserInfoCase{u"a https://u:1@h/x, b ssh://v:2@k/y; c"_s, u"a https://h/x, b ssh://k/y; c"_s},
+    UserInfoCase{u"://@"_s, u"://"_s},
+    UserInfoCase{u"no url here"_s, u"no url here"_s},
+    UserInfoCase{u""_s, u""_s}));
 
 TEST(LogSafeDescriptionOfError, UsesTheErrorDescription)
 {

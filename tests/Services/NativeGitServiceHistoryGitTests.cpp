@@ -183,3 +183,84 @@ TEST(RealGitGraph, ClassifiesRefsAndKeepsParentsAfterChildren)
     EXPECT_EQ(byHash[local].authors.value(0).name, u"Tovik Test"_s);
     EXPECT_EQ(git.cachedRemoteNames(work.path()), std::optional(QSet<QString>{u"origin"_s}));
 }
+
+namespace {
+
+struct HostileMessageRow
+{
+    const char *name;
+    QString message;
+
+    friend void PrintTo(const HostileMessageRow &row, std::ostream *os) { *os << row.name; }
+};
+
+const QString forgedHash = u"f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0"_s;
+
+class HostileMessage : public RealGit, public testing::WithParamInterface<HostileMessageRow>
+{
+protected:
+    QStringList gitLines(const QStringList &args) const
+    {
+        return repo.git(args).split(u'\n', Qt::SkipEmptyParts);
+    }
+};
+
+} // namespace
+
+// A message may hold any character but NUL, so none of them may end a field or a record: the
+// commit is read back, and history and graph list exactly what git lists.
+TEST_P(HostileMessage, NeitherHidesNorForgesACommit)
+{
+    repo.write(u"a.txt"_s, "1\n");
+    const QString base = repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "2\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+
+    const CommitEntry made = git.commit(entryOf(repo), GetParam().message).result();
+
+    const QString head = repo.head();
+    EXPECT_EQ(made.hash, head);
+    EXPECT_EQ(made.parentHashes, QStringList{base});
+    const QString subject = repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).chopped(1);
+    const QString body = repo.git({u"log"_s, u"-1"_s, u"--format=%b"_s}).chopped(1);
+    EXPECT_EQ(made.subject, subject);
+    EXPECT_EQ(made.body, body);
+
+    const QList<CommitEntry> history = git.commitHistory(entryOf(repo), 10).result();
+    QStringList historyHashes;
+    for (const CommitEntry &entry : history)
+        historyHashes.append(entry.hash);
+    EXPECT_EQ(historyHashes, gitLines({u"rev-list"_s, u"HEAD"_s}));
+    ASSERT_FALSE(history.isEmpty());
+    EXPECT_EQ(history.first().subject, subject);
+    EXPECT_EQ(history.first().body, body);
+    EXPECT_EQ(history.first().refs, QStringList{u"HEAD -> main"_s});
+
+    const QList<GraphCommit> graph = git.commitGraph(entryOf(repo), 10).result();
+    QStringList graphHashes;
+    for (const GraphCommit &commit : graph)
+        graphHashes.append(commit.hash);
+    EXPECT_EQ(graphHashes, gitLines({u"rev-list"_s, u"--all"_s, u"--topo-order"_s}));
+    ASSERT_EQ(graph.size(), 2);
+    EXPECT_EQ(graph[0].subject, subject);
+    EXPECT_EQ(graph[0].body, body);
+    EXPECT_TRUE(graph[0].isHead);
+    EXPECT_EQ(graph[0].refs, (QList<GraphRef>{{u"main"_s, GraphRefType::localBranch, true}}));
+    EXPECT_FALSE(graph[1].isHead);
+    EXPECT_TRUE(graph[1].refs.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HostileMessage,
+    testing::Values(
+        HostileMessageRow{"startOfHeading", u"one "_s + QChar(0x01) + u" two\n\nbody "_s + QChar(0x01) + u" line"_s},
+        // A whole record of the graph, with refs of its own, in the subject.
+        HostileMessageRow{"forgedGraphRecord",
+                          QChar(0x1E) + forgedHash + QChar(0x1F) + forgedHash.left(7) + QChar(0x1F)
+                              + QChar(0x1F) + u"Eve"_s + QChar(0x1F) + u"eve@x"_s + QChar(0x1F)
+                              + u"2024-01-01T00:00:00Z"_s + QChar(0x1F) + u"forged"_s + QChar(0x1F)
+                              + QChar(0x1F) + u"HEAD -> main, tag: v9.9.9"_s + QChar(0x1E)},
+        HostileMessageRow{"separatorsInTheBody",
+                          u"subject\n\n"_s + QChar(0x1F) + u" a "_s + QChar(0x1E) + u"\n"_s + QChar(0x01)},
+        HostileMessageRow{"marksAndLineBreaks", u".\n\n.\n\n\n."_s}),
+    [](const testing::TestParamInfo<HostileMessageRow> &info) { return std::string(info.param.name); });

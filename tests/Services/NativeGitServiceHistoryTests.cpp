@@ -1,10 +1,12 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/ProcessLaunchError.h"
 #include "Parsing/CommitParser.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/Gate.h"
+#include "support/LogRecords.h"
 #include "support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +45,7 @@ QString historyRecord(const QString &hash, const QString &subject)
                              u"2024-05-01T12:00:00Z"_s,      u"Ann"_s,  u"ann@x"_s,
                              u"2024-05-01T12:00:00Z"_s,      subject,   QString(),
                              u"HEAD -> main"_s,              u"N"_s,    QString()};
-    return QChar(0x01) + fields.join(QChar(0x00)) + u'\n';
+    return logRecord(fields);
 }
 
 // One commit as the graph log prints it.
@@ -51,7 +53,7 @@ QString graphRecord(const QString &hash, const QString &decorations)
 {
     const QStringList fields{hash,      hash.left(7), QString(), u"Ann"_s, u"ann@x"_s,
                              u"2024-05-01T12:00:00Z"_s, u"s"_s,    QString(), decorations};
-    return fields.join(QChar(0x1F)) + QChar(0x1E) + u'\n';
+    return logRecord(fields);
 }
 
 QStringList graphArgs(int limit)
@@ -142,8 +144,37 @@ TEST(NativeGitServiceCommit, ReadBackWithoutACommitIsAParseError)
             failure(amend ? f.git.amendCommit(repo, u"m"_s) : f.git.commit(repo, u"m"_s));
         EXPECT_EQ(error.kind(), GitServiceError::Kind::parseFailed);
         EXPECT_EQ(error.errorDescription(),
-                  amend ? u"Failed to parse git commit --amend: no commit returned from log -1"_s
-                        : u"Failed to parse git commit: no commit returned from log -1"_s);
+                  amend ? u"Failed to parse git commit --amend: commit created, but no commit returned from log -1"_s
+                        : u"Failed to parse git commit: commit created, but no commit returned from log -1"_s);
+    }
+}
+
+// The commit exists once git has made it: a failed read-back says so, with git's error, so that
+// the caller reloads rather than commits again.
+TEST(NativeGitServiceCommit, AFailedReadBackSaysTheCommitWasCreated)
+{
+    const std::vector<std::pair<std::exception_ptr, QString>> rows{
+        {std::make_exception_ptr(GitServiceError::commandFailed(u"log"_s, u"fatal: bad object HEAD\n"_s, 128)),
+         u"git log failed: commit created, but reading it back failed: fatal: bad object HEAD\n"_s},
+        {std::make_exception_ptr(GitServiceError::commandFailed(u"log"_s, u"killed by signal 9"_s)),
+         u"git log failed: commit created, but reading it back failed: killed by signal 9"_s},
+        {std::make_exception_ptr(ProcessLaunchError(u"No such file or directory"_s)),
+         u"git log failed: commit created, but reading it back failed: "_s
+             + ProcessLaunchError(u"No such file or directory"_s).errorDescription()}};
+    for (const auto &[readBackError, description] : rows) {
+        for (const bool amend : {false, true}) {
+            Fixture f;
+            f.fake->setOnCall([readBackError](const FakeGitExecutor::Call &call) {
+                if (call.args == readBackArgs)
+                    std::rethrow_exception(readBackError);
+            });
+            const RepoEntry repo = repoAt(u"/r"_s);
+            const GitServiceError error =
+                failure(amend ? f.git.amendCommit(repo, u"m"_s) : f.git.commit(repo, u"m"_s));
+            EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+            EXPECT_EQ(error.errorDescription(), description);
+            EXPECT_EQ(f.fake->argumentLists().size(), 3);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Parsing/BlameParser.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/FakeGitExecutor.h"
@@ -135,6 +136,30 @@ TEST(NativeGitServiceBlame, AttributesEveryLineOfARealRepository)
     EXPECT_EQ(entries[2].authorDate, entries[0].authorDate);
 }
 
+// git quotes names with non-ASCII characters ("caf\303\251 file.txt"); blame gives them back
+// as the user wrote them, renamed-from name included.
+TEST(NativeGitServiceBlame, NamesAreUnquoted)
+{
+    TempRepo repo;
+    repo.write(u"caf\u00e9 old.txt"_s, "one\n");
+    const QString first = repo.commitAll(u"first"_s);
+    repo.git({u"mv"_s, u"caf\u00e9 old.txt"_s, u"caf\u00e9 file.txt"_s});
+    repo.write(u"caf\u00e9 file.txt"_s, "one\ntwo\n");
+    repo.commitAll(u"second"_s);
+
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    const QList<BlameEntry> entries = git.blame(repoAt(repo.path()), u"caf\u00e9 file.txt"_s).result();
+
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].hash, first);
+    EXPECT_EQ(entries[0].filename, u"caf\u00e9 old.txt"_s);
+    EXPECT_EQ(entries[1].filename, u"caf\u00e9 file.txt"_s);
+    const QList<GitOutputParser::RawLine> lines = GitOutputParser::readBlameLines(
+        repo.git({u"blame"_s, u"--porcelain"_s, u"--"_s, u"caf\u00e9 file.txt"_s}));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].meta.previousFilename, u"caf\u00e9 old.txt"_s);
+}
+
 // The inspection completes while an operation of the same repository is still in its block.
 TEST_F(InspectionService, InspectFileIsNotQueuedBehindTheRepositorysOperations)
 {
@@ -201,3 +226,62 @@ TEST_F(InspectionService, InspectFileReadsTheSettingsAtTheCall)
 }
 
 } // namespace
+
+// A commit's file is read from the commit, whatever the working tree holds now, byte for byte.
+TEST(NativeGitServiceBlobData, ReadsACommitsVersionOfAFileUnchanged)
+{
+    TempRepo repo;
+    const QByteArray latin1("caf\xE9\n\x00\xFF", 7);
+    repo.write(u"f.txt"_s, "v1\n");
+    repo.write(u"g.bin"_s, latin1);
+    repo.write(u"g.txt"_s, "gone\n");
+    const QString first = repo.commitAll(u"first"_s);
+    repo.remove(u"g.txt"_s);
+    const QString second = repo.commitAll(u"delete g"_s);
+    repo.write(u"f.txt"_s, "v2\n");
+
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    const RepoEntry entry = repoAt(repo.path());
+    EXPECT_EQ(git.readBlobData(entry, first + u":f.txt"_s).result(), QByteArray("v1\n"));
+    EXPECT_EQ(git.readBlobData(entry, first + u":g.bin"_s).result(), latin1);
+    // The version before a deletion: the commit's first parent.
+    EXPECT_EQ(git.readBlobData(entry, second + u"^:g.txt"_s).result(), QByteArray("gone\n"));
+
+    try {
+        git.readBlobData(entry, second + u":g.txt"_s).waitForFinished();
+        ADD_FAILURE() << "a path the commit does not have";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.command(), u"cat-file"_s);
+    }
+}
+
+struct BlobObjectCase
+{
+    const char *name;
+    QString object;
+    GitServiceError::Kind kind;
+    QString detail;
+};
+
+class BlobDataRefusal : public InspectionService, public testing::WithParamInterface<BlobObjectCase> {};
+
+// Refused before anything is queued: no git runs.
+TEST_P(BlobDataRefusal, FailsWithoutRunningGit)
+{
+    try {
+        git.readBlobData(repoAt(u"/r"_s), GetParam().object).waitForFinished();
+        ADD_FAILURE() << "no failure";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GetParam().kind);
+        EXPECT_TRUE(error.errorDescription().contains(GetParam().detail)) << error.errorDescription().toStdString();
+    }
+    EXPECT_TRUE(fake->calls().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, BlobDataRefusal,
+                         testing::Values(BlobObjectCase{"empty", u""_s, GitServiceError::Kind::commandFailed, u"empty hash"_s},
+                                         BlobObjectCase{"blank", u" \t"_s, GitServiceError::Kind::commandFailed,
+                                                        u"empty hash"_s},
+                                         BlobObjectCase{"option_like", u"--output=/tmp/x"_s,
+                                                        GitServiceError::Kind::invalidInput, u"--output=/tmp/x"_s}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include "Parsing/CommitParser.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
+#include "support/LogRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +30,14 @@ QString historyRecord(const QString &hash)
                              u"2024-05-01T12:00:00Z"_s, u"Ann"_s, u"ann@x"_s,
                              u"2024-05-01T12:00:00Z"_s, u"s"_s,    QString(), QString(),
                              u"N"_s,    QString()};
-    return QChar(0x01) + fields.join(QChar(0x00)) + u'\n';
+    return logRecord(fields);
 }
 
 QString graphRecord(const QString &hash, const QString &decorations)
 {
     const QStringList fields{hash,      hash.left(7), QString(), u"Ann"_s, u"ann@x"_s,
                              u"2024-05-01T12:00:00Z"_s, u"s"_s,    QString(), decorations};
-    return fields.join(QChar(0x1F)) + QChar(0x1E) + u'\n';
+    return logRecord(fields);
 }
 
 } // namespace

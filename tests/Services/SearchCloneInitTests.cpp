@@ -6,6 +6,7 @@
 #include "Services/GitThreadPool.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
+#include "support/LogRecords.h"
 #include "support/Gate.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
@@ -57,7 +58,7 @@ QString historyRecord(const QString &hash, const QString &subject)
                              u"2024-05-01T12:00:00Z"_s, u"Ann"_s,  u"ann@x"_s,
                              u"2024-05-01T12:00:00Z"_s, subject,   QString(),
                              QString(), u"N"_s,         QString()};
-    return QChar(0x01) + fields.join(QChar(0x00)) + u'\n';
+    return logRecord(fields);
 }
 
 QStringList messageArgs(const QString &pattern, int limit)

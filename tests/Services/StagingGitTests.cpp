@@ -342,6 +342,7 @@ TEST_P(UnstageWithADyingHeadCheck, FailsAndLeavesTheIndexAlone)
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
         EXPECT_EQ(error.command(), u"rev-parse"_s);
         EXPECT_EQ(error.exitCode(), std::nullopt);
+        EXPECT_EQ(error.errorDescription(), u"git rev-parse failed: killed by signal 9"_s);
     }
     EXPECT_EQ(fakeGit.lastInvocation().args.mid(2),
               (QStringList{u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}));

@@ -1,0 +1,84 @@
+#include "Models/CodeDiffContent.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString lowerExtension(const QString &path) { return QFileInfo(path).suffix().toLower(); }
+
+FilePreviewKind unsupported(QString label) { return {FilePreviewKind::Kind::unsupported, std::move(label)}; }
+
+FilePreviewKind unsupportedByExtension(const QString &path)
+{
+    const QString extension = lowerExtension(path);
+    return unsupported(extension.isEmpty() ? u"binary"_s : extension);
+}
+
+} // namespace
+
+namespace CodeDiffRouting {
+
+QString displayPath(const FileDiff &file) { return file.newPath.isEmpty() ? file.oldPath : file.newPath; }
+
+FilePreviewKind previewKind(const QString &path, bool isBinary)
+{
+    static const QSet<QString> imageExtensions{u"png"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s,  u"bmp"_s, u"tiff"_s,
+                                               u"tif"_s, u"webp"_s, u"heic"_s, u"ico"_s, u"svg"_s};
+    if (imageExtensions.contains(lowerExtension(path)))
+        return {FilePreviewKind::Kind::image, {}};
+    if (!isBinary)
+        return {FilePreviewKind::Kind::text, {}};
+    return unsupportedByExtension(path);
+}
+
+FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, const QString &path, bool isBinary)
+{
+    if (!inspection)
+        return previewKind(path, isBinary);
+    switch (inspection->policy) {
+    case FileOpenPolicy::text:
+    case FileOpenPolicy::largeText:
+        return {FilePreviewKind::Kind::text, {}};
+    case FileOpenPolicy::image:
+        return {FilePreviewKind::Kind::image, {}};
+    case FileOpenPolicy::unsupported:
+        return unsupportedByExtension(path);
+    case FileOpenPolicy::directory:
+        return unsupported(u"folder"_s);
+    }
+    return {FilePreviewKind::Kind::text, {}};
+}
+
+CodeDiffContent content(CodeDiffMode mode, const FileDiff &file, const std::optional<FileInspection> &inspection,
+                        bool forceLargeFile)
+{
+    using Kind = CodeDiffContent::Kind;
+    const bool large = inspection && inspection->policy == FileOpenPolicy::largeText && !forceLargeFile;
+    const FilePreviewKind preview = previewKind(inspection, displayPath(file), file.isBinary);
+    if (mode == CodeDiffMode::diff || mode == CodeDiffMode::split) {
+        if (large)
+            return {Kind::largeFileNotice, {}};
+        if (!file.isBinary)
+            return {mode == CodeDiffMode::diff ? Kind::unifiedHunks : Kind::splitHunks, {}};
+        switch (preview.kind) {
+        case FilePreviewKind::Kind::image:
+            return {Kind::image, {}};
+        case FilePreviewKind::Kind::unsupported:
+            return {Kind::unsupportedNotice, preview.label};
+        case FilePreviewKind::Kind::text:
+            return {Kind::unsupportedNotice, u"binary"_s};
+        }
+    }
+    if (preview.kind == FilePreviewKind::Kind::image)
+        return {Kind::image, {}};
+    if (preview.kind == FilePreviewKind::Kind::unsupported)
+        return {Kind::unsupportedNotice, preview.label};
+    if (large)
+        return {Kind::largeFileNotice, {}};
+    return {Kind::wholeFile, {}};
+}
+
+} // namespace CodeDiffRouting

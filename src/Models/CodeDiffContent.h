@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Models/CodeDiffMode.h"
+#include "Models/DiffResult.h"
+#include "Models/FileInspection.h"
+
+#include <QtCore/QString>
+
+#include <optional>
+
+// What a file can be previewed as; an unsupported file carries a short label (its lower-cased
+// extension, "binary" or "folder") for the notice.
+struct FilePreviewKind
+{
+    enum class Kind { text, image, unsupported };
+    Kind kind = Kind::text;
+    QString label;
+
+    friend bool operator==(const FilePreviewKind &, const FilePreviewKind &) = default;
+};
+
+// What the code diff pane shows for a file in a mode.
+struct CodeDiffContent
+{
+    enum class Kind { largeFileNotice, unifiedHunks, splitHunks, image, unsupportedNotice, wholeFile };
+    Kind kind = Kind::unifiedHunks;
+    // The unsupported notice's label.
+    QString label;
+
+    friend bool operator==(const CodeDiffContent &, const CodeDiffContent &) = default;
+};
+
+namespace CodeDiffRouting {
+
+// The file's new path, or its old path when it has no new one (a deletion).
+QString displayPath(const FileDiff &file);
+
+// From the path alone: an image extension (any case) is an image, else a text unless the diff
+// called it binary.
+FilePreviewKind previewKind(const QString &path, bool isBinary);
+// From an inspection when there is one, else from the path.
+FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, const QString &path, bool isBinary);
+
+// The content for the mode: hunks for a text diff, the whole file, an image, or a notice when the
+// file is too large (and the user has not asked to see it anyway) or cannot be shown.
+CodeDiffContent content(CodeDiffMode mode, const FileDiff &file, const std::optional<FileInspection> &inspection,
+                        bool forceLargeFile);
+
+} // namespace CodeDiffRouting

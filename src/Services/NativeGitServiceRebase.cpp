@@ -1,0 +1,211 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/FileSystemError.h"
+#include "Models/GitServiceError.h"
+#include "Models/TextTrimming.h"
+#include "Services/OptionLikeArguments.h"
+#include "Support/Log.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
+
+using namespace Qt::StringLiterals;
+
+// Rebase, the interactive-rebase listing, the interactive rebase itself, continue and skip.
+//
+// git asks a person for the todo list and for commit messages. Here the todo list and the new
+// messages reach git through two small scripts named in GIT_SEQUENCE_EDITOR and GIT_EDITOR. The
+// scripts and the todo file live in a private folder (0700) that is removed on every path: the
+// reword script holds commit messages. GIT_EDITOR is always set (":" keeps the message git
+// prepared): a squash, or a continue after a resolved conflict, would otherwise start the user's
+// editor, which a GUI cannot show and which may never return.
+
+namespace {
+
+// Inside a single-quoted shell word an apostrophe ends the word: close, escape it, reopen.
+QString shellEscaped(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(u"'"_s, u"'\\''"_s);
+}
+
+QString shellQuoted(const QString &text)
+{
+    return u'\'' + shellEscaped(text) + u'\'';
+}
+
+// Writes text complete under its final name (through a save file), then gives it permissions.
+void writePrivateFile(const QString &path, const QString &text, QFileDevice::Permissions permissions)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileSystemError(file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileSystemError(file.errorString());
+    if (!QFile::setPermissions(path, permissions))
+        throw FileSystemError(u"Cannot set the permissions of "_s + path);
+}
+
+QString uniqueName(const QString &prefix, const QString &suffix = QString())
+{
+    return prefix + QUuid::createUuid().toString(QUuid::WithoutBraces) + suffix;
+}
+
+QString sequenceEditorScript(const QString &todoPath)
+{
+    return u"#!/bin/sh\ncp '"_s + shellEscaped(todoPath) + u"' \"$1\"\n"_s;
+}
+
+// Writes the message of the step git has reached over the message file it hands over; a step
+// without a message of its own (a squash's combined message) is left as git prepared it.
+QString rewordEditorScript(const QString &gitDirectory, const std::map<qsizetype, QString> &messages)
+{
+    QString script = u"#!/bin/sh\n"_s;
+    script += u"STEP=$(cat '"_s + shellEscaped(gitDirectory) + u"rebase-merge/msgnum' 2>/dev/null || echo '0')\n"_s;
+    script += u"case \"$STEP\" in\n"_s;
+    for (const auto &[step, message] : messages)
+        script += u"  "_s + QString::number(step) + u") printf '%s' '"_s + shellEscaped(message) + u"' > \"$1\" ;;\n"_s;
+    script += u"esac\nexit 0\n"_s;
+    return script;
+}
+
+// git refuses an "exec " line without a command only after it has half started the rebase, and a
+// line break would add todo lines the user never saw.
+void rejectUnreadableExecSteps(const QList<RebaseTodoEntry> &entries)
+{
+    for (const RebaseTodoEntry &entry : entries) {
+        if (entry.action != RebaseAction::exec)
+            continue;
+        const QString command = entry.execCommand.value_or(QString());
+        if (trimSpacesAndTabs(command).isEmpty() || command.contains(u'\n') || command.contains(u'\r'))
+            throw GitServiceError::invalidInput(u"exec step needs a one-line command"_s);
+    }
+}
+
+// Runs a command that starts or resumes a rebase. Exit 0 with the rebase folder gone is
+// success; a failure, or exit 0 while the rebase still waits (git exits 0 when it pauses at an
+// edit step), is read from the stopped rebase.
+InteractiveRebaseResult runRebaseStep(GitExecutorProtocol &exec, const RepoEntry &repo,
+                                      const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (...) {
+        return NativeGitService::rebaseStopState(exec, repo);
+    }
+    if (QFileInfo::exists(NativeGitService::gitDirectoryPath(repo) + u"rebase-merge/"_s))
+        return NativeGitService::rebaseStopState(exec, repo);
+    return InteractiveRebaseResult::success();
+}
+
+const std::map<QString, QString> keepPreparedMessage{{u"GIT_EDITOR"_s, u":"_s}};
+
+QList<RebaseTodoEntry> todoEntriesFromLog(const QString &output)
+{
+    QList<RebaseTodoEntry> entries;
+    for (const QString &piece : output.split(u'\n')) {
+        const QString line = trimSpacesAndTabs(piece);
+        const qsizetype space = line.indexOf(u' ');
+        if (space < 0)
+            continue;
+        entries.append(RebaseTodoEntry{QUuid::createUuid(), RebaseAction::pick, line.first(space),
+                                       line.sliced(space + 1), std::nullopt, std::nullopt});
+    }
+    return entries;
+}
+
+} // namespace
+
+QFuture<RebaseResult> NativeGitService::rebase(const RepoEntry &repo, const QString &onto)
+{
+    Log::ops().debug("rebase: onto %s in %s", onto, repo.path);
+    if (auto failed = optionLikeFailure<RebaseResult>({onto}))
+        return *failed;
+    return m_opRunner.serializedExecute<RebaseResult>(repo.path, [exec = m_executor, repo, onto] {
+        bool upToDate = false;
+        const auto conflicts = runWithConflictRule(*exec, repo, [&] {
+            upToDate = exec->run({u"rebase"_s, onto}, repo.path).contains(u"is up to date"_s);
+        });
+        // A plain rebase's stop carries no position: only the unmerged paths.
+        if (conflicts)
+            return RebaseResult::conflict(QString(), 0, 0, *conflicts);
+        return upToDate ? RebaseResult::alreadyUpToDate() : RebaseResult::success();
+    });
+}
+
+QFuture<QList<RebaseTodoEntry>> NativeGitService::rebaseTodoList(const RepoEntry &repo, const QString &onto)
+{
+    Log::ops().debug("rebaseTodoList: %s in %s", onto, repo.path);
+    if (auto failed = optionLikeFailure<QList<RebaseTodoEntry>>({onto}))
+        return *failed;
+    return m_opRunner.serializedExecute<QList<RebaseTodoEntry>>(repo.path, [exec = m_executor, repo, onto] {
+        // Merges are left out as git's own todo does: picking a merge stops the rebase. The
+        // format is the one-line form without the decorations log.decorate would add.
+        return todoEntriesFromLog(exec->run(
+            {u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"--format=%h %s"_s, onto + u"..HEAD"_s}, repo.path));
+    });
+}
+
+QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoEntry &repo, const RebasePlan &plan)
+{
+    Log::ops().debug("interactiveRebase: onto %s with %ld entries in %s", plan.onto, plan.entries.size(),
+                     repo.path);
+    if (auto failed = optionLikeFailure<InteractiveRebaseResult>({plan.onto}))
+        return *failed;
+    try {
+        rejectUnreadableExecSteps(plan.entries);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<InteractiveRebaseResult>(std::current_exception());
+    }
+    return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo, plan] {
+        // Removed with everything in it when the block ends, whatever the outcome.
+        QTemporaryDir folder(QDir::tempPath() + u"/tovik-rebase-XXXXXX"_s);
+        if (!folder.isValid())
+            throw FileSystemError(folder.errorString());
+
+        const QString todoPath = folder.filePath(uniqueName(u"tovik-rebase-todo-"_s));
+        writePrivateFile(todoPath, RebasePlan::todoText(plan.entries), QFile::ReadOwner | QFile::WriteOwner);
+        const QString sequenceEditorPath = folder.filePath(uniqueName(u"tovik-rebase-editor-"_s, u".sh"_s));
+        writePrivateFile(sequenceEditorPath, sequenceEditorScript(todoPath),
+                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        std::map<QString, QString> environment{{u"GIT_SEQUENCE_EDITOR"_s, shellQuoted(sequenceEditorPath)},
+                                               {u"GIT_EDITOR"_s, u":"_s}};
+        const std::map<qsizetype, QString> messages = RebasePlan::rewordMessagesByStep(plan.entries);
+        if (!messages.empty()) {
+            const QString rewordEditorPath = folder.filePath(uniqueName(u"tovik-reword-editor-"_s, u".sh"_s));
+            writePrivateFile(rewordEditorPath, rewordEditorScript(gitDirectoryPath(repo), messages),
+                             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            environment[u"GIT_EDITOR"_s] = shellQuoted(rewordEditorPath);
+        }
+
+        return runRebaseStep(*exec, repo, [&] {
+            exec->run({u"rebase"_s, u"--interactive"_s, plan.onto}, repo.path, environment);
+        });
+    });
+}
+
+QFuture<InteractiveRebaseResult> NativeGitService::rebaseContinue(const RepoEntry &repo)
+{
+    Log::ops().debug("rebaseContinue: %s", repo.path);
+    return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
+        return runRebaseStep(*exec, repo, [&] {
+            exec->run({u"rebase"_s, u"--continue"_s}, repo.path, keepPreparedMessage);
+        });
+    });
+}
+
+QFuture<InteractiveRebaseResult> NativeGitService::rebaseSkip(const RepoEntry &repo)
+{
+    Log::ops().debug("rebaseSkip: %s", repo.path);
+    return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
+        return runRebaseStep(*exec, repo, [&] {
+            exec->run({u"rebase"_s, u"--skip"_s}, repo.path, keepPreparedMessage);
+        });
+    });
+}

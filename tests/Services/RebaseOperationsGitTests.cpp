@@ -1,0 +1,262 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/GitServiceError.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/TemporaryFolderOverride.h"
+#include "support/TempRepo.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// c1 (a.txt "1"), c2 (a.txt "2"), c3 (a.txt "3"), c4 (b.txt) on main. No editor can start:
+// core.editor is "false".
+struct History
+{
+    explicit History(const TempRepo &repo)
+    {
+        repo.git({u"config"_s, u"core.editor"_s, u"false"_s});
+        repo.write(u"a.txt"_s, "1\n");
+        c1 = repo.commitAll(u"c1"_s);
+        repo.write(u"a.txt"_s, "2\n");
+        c2 = repo.commitAll(u"c2"_s);
+        repo.write(u"a.txt"_s, "3\n");
+        c3 = repo.commitAll(u"c3"_s);
+        repo.write(u"b.txt"_s, "4\n");
+        c4 = repo.commitAll(u"c4"_s);
+    }
+
+    QString c1, c2, c3, c4;
+};
+
+class RebaseWithGit : public testing::Test
+{
+protected:
+    // The listing of the last three commits, with the actions given in order.
+    RebasePlan planOf(const TempRepo &on, std::initializer_list<RebaseAction> actions)
+    {
+        RebasePlan plan{u"HEAD~3"_s, git.rebaseTodoList(on.entry(), u"HEAD~3"_s).result()};
+        EXPECT_EQ(plan.entries.size(), qsizetype(actions.size()));
+        qsizetype i = 0;
+        for (const RebaseAction action : actions)
+            if (i < plan.entries.size())
+                plan.entries[i++].action = action;
+        return plan;
+    }
+
+    QStringList subjects(const TempRepo &on) const
+    {
+        return on.git({u"log"_s, u"--reverse"_s, u"--format=%s"_s}).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool rebaseInProgress(const TempRepo &on) const
+    {
+        return QFileInfo::exists(on.filePath(u".git/rebase-merge"_s));
+    }
+
+    // The full hash of a commit git named in a stop, perhaps abbreviated.
+    QString fullHash(const TempRepo &on, const QString &name) const
+    {
+        return on.git({u"rev-parse"_s, u"--verify"_s, name + u"^{commit}"_s}).trimmed();
+    }
+
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    TempRepo repo;
+    History history{repo};
+};
+
+TEST_F(RebaseWithGit, RewordFromAFolderWithAnApostropheLeavesNothingBehind)
+{
+    QTemporaryDir outer;
+    const QString folder = outer.filePath(u"it's here"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TemporaryFolderOverride tmp(folder);
+    // Made under the new temporary folder, so the git directory has the apostrophe too.
+    TempRepo quoted;
+    History h(quoted);
+    RebasePlan plan = planOf(quoted, {RebaseAction::pick, RebaseAction::reword, RebaseAction::pick});
+    plan.entries[1].rewordMessage = u"it's done"_s;
+
+    const InteractiveRebaseResult result = git.interactiveRebase(quoted.entry(), plan).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(subjects(quoted), (QStringList{u"c1"_s, u"c2"_s, u"it's done"_s, u"c4"_s}));
+    EXPECT_EQ(quoted.git({u"log"_s, u"-n"_s, u"1"_s, u"--format=%B"_s, u"HEAD~1"_s}), u"it's done\n\n"_s);
+    EXPECT_FALSE(rebaseInProgress(quoted));
+    EXPECT_EQ(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList{QFileInfo(quoted.path()).fileName()});
+}
+
+TEST_F(RebaseWithGit, AnEditStepStopsAndContinueFinishes)
+{
+    const RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::edit, RebaseAction::pick});
+
+    const InteractiveRebaseResult stopped = git.interactiveRebase(repo.entry(), plan).result();
+
+    const auto *edit = std::get_if<InteractiveRebaseResult::EditStop>(&stopped);
+    ASSERT_NE(edit, nullptr) << stopped.description().toStdString();
+    EXPECT_EQ(fullHash(repo, edit->hash), history.c3);
+    EXPECT_EQ(edit->currentStep, 2);
+    EXPECT_EQ(edit->totalSteps, 3);
+    EXPECT_TRUE(rebaseInProgress(repo));
+
+    const InteractiveRebaseResult continued = git.rebaseContinue(repo.entry()).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(continued))
+        << continued.description().toStdString();
+    EXPECT_FALSE(rebaseInProgress(repo));
+    EXPECT_EQ(repo.head(), history.c4);
+}
+
+TEST_F(RebaseWithGit, ASquashKeepsTheCombinedMessageWithoutAnEditor)
+{
+    const RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::squash, RebaseAction::pick});
+
+    const InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), plan).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(subjects(repo), (QStringList{u"c1"_s, u"c2"_s, u"c4"_s}));
+    EXPECT_EQ(repo.git({u"log"_s, u"-n"_s, u"1"_s, u"--format=%B"_s, u"HEAD~1"_s}).trimmed(), u"c2\n\nc3"_s);
+    EXPECT_FALSE(rebaseInProgress(repo));
+}
+
+TEST_F(RebaseWithGit, AConflictStopsWithItsPositionAndSkipFinishes)
+{
+    // Without c2, c3's change of a.txt no longer applies.
+    const RebasePlan plan = planOf(repo, {RebaseAction::drop, RebaseAction::pick, RebaseAction::pick});
+
+    const InteractiveRebaseResult stopped = git.interactiveRebase(repo.entry(), plan).result();
+
+    const auto *conflict = std::get_if<InteractiveRebaseResult::Conflict>(&stopped);
+    ASSERT_NE(conflict, nullptr) << stopped.description().toStdString();
+    EXPECT_EQ(fullHash(repo, conflict->stoppedAtHash), history.c3);
+    EXPECT_EQ(conflict->currentStep, 2);
+    EXPECT_EQ(conflict->totalSteps, 3);
+    ASSERT_EQ(conflict->files.size(), 1);
+    EXPECT_EQ(conflict->files.first().path, u"a.txt"_s);
+
+    const InteractiveRebaseResult skipped = git.rebaseSkip(repo.entry()).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(skipped)) << skipped.description().toStdString();
+    EXPECT_EQ(subjects(repo), (QStringList{u"c1"_s, u"c4"_s}));
+    EXPECT_EQ(repo.read(u"a.txt"_s), "1\n");
+    EXPECT_FALSE(rebaseInProgress(repo));
+}
+
+TEST_F(RebaseWithGit, ContinueOrSkipWithoutARebaseFails)
+{
+    for (QFuture<InteractiveRebaseResult> future : {git.rebaseContinue(repo.entry()), git.rebaseSkip(repo.entry())}) {
+        try {
+            future.waitForFinished();
+            ADD_FAILURE() << "succeeded";
+        } catch (const GitServiceError &error) {
+            EXPECT_EQ(error.errorDescription(), u"git rebase failed: Rebase failed unexpectedly"_s);
+        }
+    }
+}
+
+TEST_F(RebaseWithGit, AnUnknownBaseFailsAsNoRebaseAndLeavesNothing)
+{
+    QTemporaryDir folder;
+    TemporaryFolderOverride tmp(folder.path());
+    RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::reword, RebaseAction::pick});
+    plan.entries[1].rewordMessage = u"x"_s;
+    plan.onto = u"no-such-branch"_s;
+
+    EXPECT_THROW(git.interactiveRebase(repo.entry(), plan).waitForFinished(), GitServiceError);
+    EXPECT_EQ(repo.head(), history.c4);
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// --- Plain rebase
+
+TEST_F(RebaseWithGit, PlainRebaseUpToDateAndReplayed)
+{
+    EXPECT_TRUE(std::holds_alternative<RebaseResult::AlreadyUpToDate>(git.rebase(repo.entry(), u"HEAD~3"_s).result()));
+
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s, history.c1});
+    repo.write(u"t.txt"_s, "t\n");
+    repo.commitAll(u"t1"_s);
+
+    const RebaseResult replayed = git.rebase(repo.entry(), u"main"_s).result();
+
+    EXPECT_TRUE(std::holds_alternative<RebaseResult::Success>(replayed)) << replayed.description().toStdString();
+    EXPECT_EQ(subjects(repo), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"t1"_s}));
+}
+
+TEST_F(RebaseWithGit, PlainRebaseConflictThenContinueWithoutAnEditor)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s, history.c1});
+    repo.write(u"a.txt"_s, "topic\n");
+    repo.commitAll(u"t1"_s);
+
+    const RebaseResult stopped = git.rebase(repo.entry(), u"main"_s).result();
+
+    const auto *conflict = std::get_if<RebaseResult::Conflict>(&stopped);
+    ASSERT_NE(conflict, nullptr) << stopped.description().toStdString();
+    EXPECT_EQ(conflict->stoppedAtHash, QString());
+    EXPECT_EQ(conflict->currentStep, 0);
+    EXPECT_EQ(conflict->totalSteps, 0);
+    ASSERT_EQ(conflict->files.size(), 1);
+    EXPECT_EQ(conflict->files.first().path, u"a.txt"_s);
+
+    repo.write(u"a.txt"_s, "resolved\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+    const InteractiveRebaseResult continued = git.rebaseContinue(repo.entry()).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(continued))
+        << continued.description().toStdString();
+    EXPECT_EQ(subjects(repo), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"t1"_s}));
+    EXPECT_EQ(repo.read(u"a.txt"_s), "resolved\n");
+}
+
+TEST_F(RebaseWithGit, PlainRebaseRefusedForLocalChangesIsTheRebaseError)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s, history.c1});
+    repo.write(u"t.txt"_s, "t\n");
+    repo.commitAll(u"t1"_s);
+    repo.write(u"t.txt"_s, "edited\n");
+
+    try {
+        git.rebase(repo.entry(), u"main"_s).waitForFinished();
+        ADD_FAILURE() << "succeeded";
+    } catch (const GitServiceError &error) {
+        EXPECT_TRUE(error.errorDescription().startsWith(u"git rebase failed: "_s))
+            << error.errorDescription().toStdString();
+    }
+    EXPECT_EQ(repo.read(u"t.txt"_s), "edited\n");
+}
+
+TEST_F(RebaseWithGit, TheListingOfABranchThatMergedItsBaseLeavesTheMergeOutAndRuns)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s, history.c1});
+    repo.write(u"t.txt"_s, "t\n");
+    repo.commitAll(u"t1"_s);
+    repo.git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"--no-edit"_s, u"main"_s});
+    repo.write(u"u.txt"_s, "u\n");
+    repo.commitAll(u"t2"_s);
+    // Decorations would otherwise join the one-line form.
+    repo.git({u"config"_s, u"log.decorate"_s, u"full"_s});
+
+    const QList<RebaseTodoEntry> entries = git.rebaseTodoList(repo.entry(), u"main"_s).result();
+
+    QStringList listed;
+    for (const RebaseTodoEntry &e : entries)
+        listed.append(e.subject);
+    EXPECT_EQ(listed, (QStringList{u"t1"_s, u"t2"_s}));
+    EXPECT_TRUE(git.rebaseTodoList(repo.entry(), u"HEAD"_s).result().isEmpty());
+
+    const InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), RebasePlan{u"main"_s, entries}).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(subjects(repo), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"t1"_s, u"t2"_s}));
+}
+
+} // namespace
