@@ -6,6 +6,7 @@
 #include "Services/OptionLikeArguments.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
+#include "support/FakeGitServiceFixture.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
 
@@ -24,37 +25,8 @@ const QStringList originHeadArgs{u"symbolic-ref"_s, u"refs/remotes/origin/HEAD"_
 const QStringList localListArgs{u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s};
 const QString optionLike = u"Invalid input: name must not begin with '-': -x"_s;
 
-struct ShowPrivateData
-{
-    ShowPrivateData() { Log::setShowsPrivateData(true); }
-    ~ShowPrivateData() { Log::setShowsPrivateData(false); }
-};
+using Fixture = FakeGitServiceFixture;
 
-RepoEntry repoAt(const QString &path)
-{
-    RepoEntry repo;
-    repo.path = path;
-    return repo;
-}
-
-class Fixture
-{
-public:
-    std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake, Preferences::shared()};
-};
-
-template <class T>
-GitServiceError failure(QFuture<T> future)
-{
-    try {
-        future.waitForFinished();
-    } catch (const GitServiceError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the operation succeeded";
-    return GitServiceError::invalidInput(QString());
-}
 
 // --- One table: the call, what git is asked, the entry line
 

@@ -4,6 +4,7 @@
 #include "Models/ProcessLaunchError.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
+#include "support/FakeGitServiceFixture.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
 #include "support/RefPrinters.h"
@@ -29,37 +30,8 @@ QString unmergedRecord(const QString &path)
         + u' ' + QString(40, u'3') + u' ' + path + QChar(0);
 }
 
-struct ShowPrivateData
-{
-    ShowPrivateData() { Log::setShowsPrivateData(true); }
-    ~ShowPrivateData() { Log::setShowsPrivateData(false); }
-};
+using Fixture = FakeGitServiceFixture;
 
-RepoEntry repoAt(const QString &path)
-{
-    RepoEntry repo;
-    repo.path = path;
-    return repo;
-}
-
-class Fixture
-{
-public:
-    std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake, Preferences::shared()};
-};
-
-template <class T>
-GitServiceError failure(QFuture<T> future)
-{
-    try {
-        future.waitForFinished();
-    } catch (const GitServiceError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "the operation succeeded";
-    return GitServiceError::invalidInput(QString());
-}
 
 // --- One table: the call, what git is asked, the log lines
 

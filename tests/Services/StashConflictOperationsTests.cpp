@@ -6,6 +6,7 @@
 #include "Parsing/RefListParser.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
+#include "support/FakeGitServiceFixture.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
 #include "support/RefPrinters.h"
@@ -31,25 +32,7 @@ QString unmergedRecord(const QString &path)
         + u' ' + QString(40, u'3') + u' ' + path + QChar(0);
 }
 
-struct ShowPrivateData
-{
-    ShowPrivateData() { Log::setShowsPrivateData(true); }
-    ~ShowPrivateData() { Log::setShowsPrivateData(false); }
-};
-
-RepoEntry repoAt(const QString &path)
-{
-    RepoEntry repo;
-    repo.path = path;
-    return repo;
-}
-
-class Fixture
-{
-public:
-    std::shared_ptr<FakeGitExecutor> fake = std::make_shared<FakeGitExecutor>();
-    NativeGitService git{fake, Preferences::shared()};
-};
+using Fixture = FakeGitServiceFixture;
 
 template <class T>
 std::optional<QString> errorOf(QFuture<T> future)

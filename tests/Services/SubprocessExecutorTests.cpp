@@ -5,6 +5,7 @@
 #include "Services/Preferences.h"
 #include "support/FakeGit.h"
 #include "support/ProcessGate.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempRepo.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,34 +40,6 @@ std::optional<Error> errorFrom(Body &&body)
     }
     return std::nullopt;
 }
-
-// Sets or unsets one variable of this process for the life of the object.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char *name, const std::optional<QByteArray> &value)
-        : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_saved = qgetenv(name);
-        apply(value);
-    }
-    ~ScopedVariable() { apply(m_saved); }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    void apply(const std::optional<QByteArray> &value)
-    {
-        if (value)
-            qputenv(m_name, *value);
-        else
-            qunsetenv(m_name);
-    }
-
-    const char *m_name;
-    std::optional<QByteArray> m_saved;
-};
 
 template <typename Row>
 std::string rowName(const testing::TestParamInfo<Row> &info)
@@ -416,12 +389,12 @@ class ChildEnvironment : public SubprocessExecutorTest,
 TEST_P(ChildEnvironment, IsTheApplicationsWithTheRunnersVariables)
 {
     const EnvironmentCase &row = GetParam();
-    const ScopedVariable path("PATH", row.applicationPath);
-    const ScopedVariable display("DISPLAY", row.applicationDisplay);
-    const ScopedVariable locale("LC_ALL", QByteArray("de_DE.UTF-8"));
-    const ScopedVariable askpass("GIT_ASKPASS", std::nullopt);
-    const ScopedVariable sshAskpass("SSH_ASKPASS", std::nullopt);
-    const ScopedVariable sshRequire("SSH_ASKPASS_REQUIRE", std::nullopt);
+    const ScopedEnvironmentVariable path("PATH", row.applicationPath);
+    const ScopedEnvironmentVariable display("DISPLAY", row.applicationDisplay);
+    const ScopedEnvironmentVariable locale("LC_ALL", QByteArray("de_DE.UTF-8"));
+    const ScopedEnvironmentVariable askpass("GIT_ASKPASS", std::nullopt);
+    const ScopedEnvironmentVariable sshAskpass("SSH_ASKPASS", std::nullopt);
+    const ScopedEnvironmentVariable sshRequire("SSH_ASKPASS_REQUIRE", std::nullopt);
 
     const auto subject = executor(row.askpass);
     if (row.extra.empty())
@@ -535,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SubprocessExecutorTest, GitVersionRunsDashDashVersionAloneInTheApplicationsEnvironment)
 {
-    const ScopedVariable locale("LC_ALL", QByteArray("de_DE.UTF-8"));
+    const ScopedEnvironmentVariable locale("LC_ALL", QByteArray("de_DE.UTF-8"));
     const QString version = executor(u"/a/askpass.sh"_s)->gitVersion();
 
     EXPECT_EQ(version, QString::fromLatin1(FakeGit::versionLine));
