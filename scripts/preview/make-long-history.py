@@ -75,9 +75,9 @@ ACCOUNT = 'mkovacs'
 
 # Every merged branch's tip is the second parent of its merge; most carry the branch's refs.
 BRANCH_NAMES = {
-    18: 'feature/spec-driven-workflow', 32: 'fix/streak-reset-at-midnight',
+    18: 'feature/step-driven-workflow', 32: 'fix/streak-reset-at-midnight',
     34: 'feature/habit-templates', 36: 'feature/watch-sync', 47: 'fix/notification-permissions',
-    80: 'feature/phase-2-specs', 94: 'feature/insights-charts', 95: 'feature/insights-data',
+    80: 'feature/phase-2-steps', 94: 'feature/insights-charts', 95: 'feature/insights-data',
     105: 'fix/chart-axis-labels', 110: 'feature/reminder-snooze', 135: 'feature/dark-mode-polish',
     152: 'fix/watch-complication-refresh', 165: 'chore/release-1.2', 167: 'fix/localization-gaps',
     171: 'feature/export-csv', 185: 'fix/crash-on-empty-week', 188: 'fix/widget-timezone',
@@ -142,15 +142,15 @@ WORDS = ('habit streak reminder widget watch complication chart insight export s
          'accessibility label voiceover haptics notification permission timezone locale string '
          'catalog preview snapshot model view controller service cache migration schema entry '
          'goal progress ring summary detail list row cell button toolbar sheet tab navigation '
-         'spec plan task checklist acceptance criteria phase milestone review cleanup lint '
+         'step plan task checklist acceptance criteria phase milestone review cleanup lint '
          'workflow script build scheme target signing archive release version changelog').split()
-SCOPES = ['watch', 'widget', 'sync', 'charts', 'onboarding', 'settings', 'specs', 'ci']
-FREE = ['wip', 'tweak spacing', 'more spec notes', 'small fixes', 'update readme',
+SCOPES = ['watch', 'widget', 'sync', 'charts', 'onboarding', 'settings', 'steps', 'ci']
+FREE = ['wip', 'tweak spacing', 'more step notes', 'small fixes', 'update readme',
         'adjust colors', 'bump version', 'clean up imports', 'address review comments',
         'rename files', 'format', 'typo', 'remove dead code', 'tidy up the plan',
         'fix build', 'notes from testing on device', 'update snapshots']
 CAPITAL_FREE = ['Update README', 'Fix build on CI', 'Add screenshots', 'Polish watch layout',
-                'Update specs', 'Clean up', 'Bump build number', 'Review notes', 'Refresh icons',
+                'Update steps', 'Clean up', 'Bump build number', 'Review notes', 'Refresh icons',
                 'Merge fixes from device testing', 'Tidy project settings', 'Adjust timeline',
                 'Move assets', 'Improve logging', 'Update dependencies', 'Rework spacing',
                 'Add sample data', 'Reorder tabs', 'Prepare release notes']
@@ -239,9 +239,9 @@ def make_subjects(rng, pr_numbers):
 
 # Changed files -------------------------------------------------------------------------------
 
-# (folder, extension) -> entries; the folders and kinds of a mobile app kept with written specs.
+# (folder, extension) -> entries; the folders and kinds of a mobile app kept with written steps.
 CATEGORIES = {
-    ('Specs', 'md'): 641, ('Specs', 'yml'): 33, ('Specs', 'sh'): 16,
+    ('Steps', 'md'): 641, ('Steps', 'yml'): 33, ('Steps', 'sh'): 16,
     ('Pelmo', 'swift'): 424, ('Pelmo', 'png'): 25, ('Pelmo', 'json'): 8, ('Pelmo', 'plist'): 9,
     ('Pelmo', 'entitlements'): 6,
     ('PelmoWatch Watch App', 'swift'): 289, ('PelmoWatch Watch App', 'png'): 14,
@@ -262,7 +262,7 @@ ROOT_OTHER = ['.gitignore', '.swift-version', 'Brewfile', 'Gemfile', 'Gemfile.lo
               'Mintfile', '.editorconfig', '.periphery', 'LICENSE', 'Dangerfile', '.ruby-version',
               '.xcode-version', 'codecov', '.env.example', 'Podfile', 'Podfile.lock', 'Cartfile',
               'Package.resolved', '.tool-versions']
-SPEC_AREAS = ['phase-1', 'phase-2', 'phase-3', 'watch', 'widgets', 'sync', 'insights',
+STEP_AREAS = ['phase-1', 'phase-2', 'phase-3', 'watch', 'widgets', 'sync', 'insights',
               'onboarding', 'settings', 'release']
 SWIFT_AREAS = ['Views', 'Models', 'Services', 'Stores', 'Utilities', 'Extensions', 'Components',
                'Features/Habits', 'Features/Insights', 'Features/Settings', 'Features/Onboarding',
@@ -282,10 +282,10 @@ def new_path(rng, folder, extension, taken):
             path = rng.choice(['README', 'CHANGELOG', 'CONTRIBUTING', 'NOTES', 'TODO', 'PLAN',
                                'ROADMAP', 'SECURITY', '.swiftlint', '.periphery', 'fastlane-notes',
                                'release-checklist']) + '-' + rng.choice(WORDS) + '.' + extension
-        elif folder == 'Specs':
+        elif folder == 'Steps':
             depth = rng.randint(1, 4)
-            parts = [rng.choice(SPEC_AREAS)] + ['-'.join(rng.sample(WORDS, 2)) for _ in range(depth - 1)]
-            path = 'Specs/' + '/'.join(parts) + '/' + '-'.join(rng.sample(WORDS, rng.randint(1, 3))) + '.' + extension
+            parts = [rng.choice(STEP_AREAS)] + ['-'.join(rng.sample(WORDS, 2)) for _ in range(depth - 1)]
+            path = 'Steps/' + '/'.join(parts) + '/' + '-'.join(rng.sample(WORDS, rng.randint(1, 3))) + '.' + extension
         elif extension in ('swift',):
             area = rng.choice(SWIFT_AREAS[:-1])
             path = folder + '/' + area + '/' + camel(rng, rng.randint(1, 3)) + '.swift'
