@@ -4,14 +4,18 @@
 #include "Models/ConflictEntry.h"
 #include "Models/FileChange.h"
 #include "Models/FileTreeNode.h"
+#include "Models/OperationResults.h"
 #include "Models/RepoEntry.h"
 #include "Models/StatusResult.h"
+#include "Support/Log.h"
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QFuture>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPromise>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -49,6 +53,8 @@ class ChangesPaneViewModel : public QObject
                    NOTIFY commitDescriptionChanged)
     Q_PROPERTY(bool pendingAmendPushConfirmation READ pendingAmendPushConfirmation
                    NOTIFY pendingAmendPushConfirmationChanged)
+    Q_PROPERTY(bool isCommitting READ isCommitting NOTIFY isCommittingChanged)
+    Q_PROPERTY(bool isRunningControl READ isRunningControl NOTIFY isRunningControlChanged)
     Q_PROPERTY(QSet<FileChange> selectedFiles READ selectedFiles WRITE setSelectedFiles
                    NOTIFY selectedFilesChanged)
     Q_PROPERTY(QList<FileChange> filteredUnstagedFiles READ filteredUnstagedFiles
@@ -100,6 +106,10 @@ public:
     const QString &commitSubject() const { return m_commitSubject; }
     const QString &commitDescription() const { return m_commitDescription; }
     bool pendingAmendPushConfirmation() const { return m_pendingAmendPushConfirmation; }
+    // A commit run has not ended: the commit button waits for it.
+    bool isCommitting() const { return m_isCommitting; }
+    // One of the controls of a stopped merge, rebase, cherry-pick or revert is running.
+    bool isRunningControl() const { return m_isRunningControl; }
     const QSet<FileChange> &selectedFiles() const { return m_selectedFiles; }
     const QList<FileChange> &filteredUnstagedFiles() const { return m_filteredUnstagedFiles; }
     const QList<FileChange> &filteredStagedFiles() const { return m_filteredStagedFiles; }
@@ -145,9 +155,47 @@ public:
     static std::optional<qsizetype> firstIndexWithPath(const QList<FileChange> &files, const QString &path);
     static QList<FileChange> removeAllWithPath(QList<FileChange> files, const QString &path);
 
+    // File operations: each changes the lists at once the way it should leave them, then does
+    // its work and refreshes from git. Failures are toasts; nothing waits for them.
+    void stageFile(const FileChange &file);
+    void unstageFile(const FileChange &file);
+    void stageSelected(const QList<FileChange> &files);
+    void unstageSelected(const QList<FileChange> &files);
+    void stageAll();
+    void unstageAll();
+    // An untracked file is deleted; any other gets its working-tree copy back from the index.
+    void discardFile(const FileChange &file);
+    // Appends the path to the repository's .gitignore, at once.
+    void ignoreFile(const FileChange &file);
+    void stashFile(const FileChange &file);
+    void resolveOurs(const FileChange &file);
+    void resolveTheirs(const FileChange &file);
+    // The controls of a stopped merge, rebase, cherry-pick or revert; one at a time, the others
+    // are ignored meanwhile.
+    void abortMerge();
+    void abortRebase();
+    void continueRebase();
+    void skipRebase();
+    void abortCherryPick();
+    void abortRevert();
+    // Removes the file from disk, at once.
+    void deleteFile(const FileChange &file);
+    // Unstages everything, restores every changed file and deletes new ones; one run at a time.
+    void discardAll();
+
     // Reads the status and fills both lists; a newer refresh wins. Never fails to its caller.
     QCoro::Task<> refreshStatus();
     void toggleSearch();
+
+    // Commits (or amends) the staged changes with the form's message, then pushes when asked.
+    // Ignored while an earlier commit runs.
+    void commit();
+    // Answers the force-push question of an amended, already published commit.
+    void confirmAmendPush();
+    void cancelAmendPush();
+    // The tab closes: a waiting question is answered "stop", silently, and the commit run ends
+    // at its next step.
+    void cancelPendingWork();
 
 Q_SIGNALS:
     void repoStateChanged(RepositoryState state);
@@ -166,6 +214,8 @@ Q_SIGNALS:
     void commitSubjectChanged(const QString &subject);
     void commitDescriptionChanged(const QString &description);
     void pendingAmendPushConfirmationChanged(bool pending);
+    void isCommittingChanged(bool committing);
+    void isRunningControlChanged(bool running);
     // The old and the new selection, so a list can tell what to reselect.
     void selectedFilesChanged(const QSet<FileChange> &previous, const QSet<FileChange> &current);
     void filteredUnstagedFilesChanged();
@@ -175,6 +225,25 @@ private:
     QCoro::Task<> refreshStagedDiffStat(quint64 generation);
     QCoro::Task<> refreshRepoState(quint64 generation);
     void setStagedCounts(qint64 additions, qint64 deletions);
+    void setDiscardingAll(bool discarding);
+    void showToast(const QString &message, ToastType type);
+    // Moves the first entry with the path from one list to the end of the other.
+    void moveFirstWithPath(bool toStaged, const QString &path);
+    void removeUnstagedWithPath(const QString &path);
+    QCoro::Task<> finishFileOperation(QFuture<void> work, const char *name, const Log::Logger &logger,
+                                      QString failureFormat, std::function<void()> afterSuccess = {});
+    QCoro::Task<> runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged);
+    void setActivity(const std::optional<QString> &message);
+    void setCommitting(bool committing);
+    void setPendingAmendPushConfirmation(bool pending);
+    // Resolves the waiting question, at most once.
+    void answerAmendPush(bool publish);
+    QFuture<bool> askToForcePush(quint64 run);
+    QCoro::Task<> runCommit(quint64 run, QString message, bool amend, bool push);
+    QCoro::Task<> publish(quint64 run, bool amend, bool force);
+    bool startControl();
+    QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
+    QCoro::Task<> runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue);
 
     GitServiceProtocol &m_service;
     const RepoEntry m_repo;
@@ -196,6 +265,13 @@ private:
     QString m_commitSubject;
     QString m_commitDescription;
     bool m_pendingAmendPushConfirmation = false;
+    std::optional<QPromise<bool>> m_pendingAmendPushContinuation;
+    // The commit run that cancelPendingWork() stops, by number; 0 is none.
+    quint64 m_commitTask = 0;
+    quint64 m_lastCommitRun = 0;
+    quint64 m_cancelledCommitRun = 0;
+    bool m_isCommitting = false;
+    bool m_isRunningControl = false;
     QSet<FileChange> m_selectedFiles;
     QList<FileChange> m_filteredUnstagedFiles;
     QList<FileChange> m_filteredStagedFiles;
