@@ -98,6 +98,5 @@ private:
     QList<std::pair<QString, QToolButton *>> m_removeButtons;
     QStringList m_availableMonoFonts;
     QStringList m_availableUIFonts;
-    bool m_fontsLoaded = false;
     bool m_showingSize = false;
 };
