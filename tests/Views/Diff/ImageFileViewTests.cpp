@@ -147,6 +147,9 @@ TEST_F(ImageFileViewTest, ALateReadOfThePreviousFileIsDropped)
     view.setSource(third.reader());
     EXPECT_EQ(view.state(), ImageFileView::State::loading);
     EXPECT_EQ(view.dimensionsText(), QString());
+    third.finish(png(3, 2));
+    ASSERT_TRUE(waitLoaded(view));
+    EXPECT_EQ(view.dimensionsText(), u"3 x 2"_s);
 }
 
 TEST_F(ImageFileViewTest, RendersAnImage)
