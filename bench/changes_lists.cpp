@@ -49,7 +49,7 @@ void BM_ApplyStatus(benchmark::State &state)
     MockGitService git;
     RepoEntry repo;
     repo.path = u"/bench/repo"_s;
-    ChangesPaneViewModel model(git, repo);
+    ChangesPaneViewModel model(&git, repo);
     model.setDisplayMode(ChangesDisplayMode::tree);
     const QList<FileChange> statuses[2] = {largeStatus(0), largeStatus(1)};
     int turn = 0;

@@ -1,7 +1,5 @@
 #include "Models/FileTreeNode.h"
 
-#include <QtCore/QStringView>
-
 #include <algorithm>
 #include <vector>
 
@@ -29,20 +27,37 @@ bool codePointLess(QStringView a, QStringView b)
     return a.size() < b.size();
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// The pieces are views into the change's path, which outlives the build.
 void insert(FileTreeDirectory &root, const FileChange &change)
 {
-    const QList<QStringView> pieces = QStringView(change.path).split(u'/', Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return;
+    const QStringView path(change.path);
     FileTreeDirectory *level = &root;
-    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-        FileTreeEntry &entry = (*level)[pieces[i].toString()];
-        // A file of this name gives way to the folder.
-        if (!std::holds_alternative<FileTreeDirectory>(entry.value))
-            entry.value = FileTreeDirectory();
-        level = &std::get<FileTreeDirectory>(entry.value);
+    QStringView pending;
+    qsizetype start = 0;
+    while (start <= path.size()) {
+        qsizetype slash = path.indexOf(u'/', start);
+        if (slash < 0)
+            slash = path.size();
+        const QStringView piece = path.sliced(start, slash - start);
+        start = slash + 1;
+        if (piece.isEmpty())
+            continue;
+        if (!pending.isEmpty()) {
+            FileTreeEntry &entry = (*level)[pending];
+            // A file of this name gives way to the folder.
+            if (!std::holds_alternative<FileTreeDirectory>(entry.value))
+                entry.value = FileTreeDirectory();
+            level = &std::get<FileTreeDirectory>(entry.value);
+        }
+        pending = piece;
     }
-    (*level)[pieces.last().toString()].value = change;
+    if (!pending.isEmpty())
+        (*level)[pending].value = change;
 }
 
 QList<FileTreeNode> nodesOf(const FileTreeDirectory &directory, const QString &parentPath)
@@ -57,14 +72,20 @@ QList<FileTreeNode> nodesOf(const FileTreeDirectory &directory, const QString &p
     keyed.reserve(directory.size());
     for (const auto &[name, entry] : directory) {
         FileTreeNode node;
-        node.id = parentPath.isEmpty() ? name : parentPath + u'/' + name;
-        node.name = name;
-        if (const auto *folder = std::get_if<FileTreeDirectory>(&entry.value))
+        node.name = name.toString();
+        const auto *folder = std::get_if<FileTreeDirectory>(&entry.value);
+        const qsizetype idLength = parentPath.isEmpty() ? name.size() : parentPath.size() + 1 + name.size();
+        // A path without stray "/" is its own id, shared rather than built again.
+        if (!folder && std::get<FileChange>(entry.value).path.size() == idLength)
+            node.id = std::get<FileChange>(entry.value).path;
+        else
+            node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
+        if (folder)
             node.children = nodesOf(*folder, node.id);
         else
             node.file = std::get<FileChange>(entry.value);
-        keyed.push_back({node.file.has_value(), name.normalized(QString::NormalizationForm_C),
-                         std::move(node)});
+        QString key = isAscii(name) ? node.name : node.name.normalized(QString::NormalizationForm_C);
+        keyed.push_back({node.file.has_value(), std::move(key), std::move(node)});
     }
     // The map gives the names in code unit order, so names equal after normalisation keep a
     // fixed order.

@@ -4,6 +4,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringView>
 
 #include <map>
 #include <optional>
@@ -11,8 +12,9 @@
 
 struct FileTreeEntry;
 
-// One folder while a tree is built: its entries keyed by their exact path piece.
-using FileTreeDirectory = std::map<QString, FileTreeEntry>;
+// One folder while a tree is built: its entries keyed by their exact path piece, a view into the
+// path of a change that the build holds.
+using FileTreeDirectory = std::map<QStringView, FileTreeEntry>;
 
 // An entry of a folder while a tree is built: the change of a file, or a folder.
 struct FileTreeEntry

@@ -53,8 +53,8 @@ FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &
 
 } // namespace
 
-ChangesPaneViewModel::ChangesPaneViewModel(GitServiceProtocol &service, const RepoEntry &repo, QObject *parent)
-    : QObject(parent), m_service(service), m_repo(repo), m_repoState(repo.state)
+ChangesPaneViewModel::ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent)
+    : QObject(parent), m_service(*service), m_repo(repo), m_repoState(repo.state)
 {
 }
 
@@ -180,7 +180,7 @@ void ChangesPaneViewModel::setSelectedFiles(const QSet<FileChange> &files)
 
 void ChangesPaneViewModel::setToastManager(ToastManager *manager) { m_toastManager = manager; }
 
-void ChangesPaneViewModel::setActivityMessageCallback(ActivityMessageCallback callback)
+void ChangesPaneViewModel::setActivityMessage(ActivityCallback callback)
 {
     m_setActivityMessage = std::move(callback);
 }

@@ -64,8 +64,8 @@ class ChangesPaneViewModel : public QObject
 
 public:
     using TreeEntry = FileTreeEntry;
-    // Shows a text in the toolbar's activity area, or clears it when given none.
-    using ActivityMessageCallback = std::function<void(const std::optional<QString> &)>;
+    // Called with a text when a long operation of the pane starts, with none when it ends.
+    using ActivityCallback = std::function<void(const std::optional<QString> &)>;
 
     static constexpr int subjectCharacterLimit = 72;
 
@@ -83,7 +83,7 @@ public:
 
     // Sets every field to its start value and does nothing else: no git, no log line. The
     // service must outlive the model.
-    ChangesPaneViewModel(GitServiceProtocol &service, const RepoEntry &repo, QObject *parent = nullptr);
+    ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent = nullptr);
     ~ChangesPaneViewModel() override;
 
     const RepoEntry &repo() const { return m_repo; }
@@ -132,7 +132,8 @@ public:
     // Set by the application model and the workspace tab after construction.
     ToastManager *toastManager() const { return m_toastManager; }
     void setToastManager(ToastManager *manager);
-    void setActivityMessageCallback(ActivityMessageCallback callback);
+    const ActivityCallback &activityMessageCallback() const { return m_setActivityMessage; }
+    void setActivityMessage(ActivityCallback callback);
     void setOnCommitSuccess(std::function<void()> callback);
     void setOnStashComplete(std::function<void()> callback);
 
@@ -278,7 +279,7 @@ private:
     mutable std::optional<QList<FileTreeNode>> m_unstagedTree;
     mutable std::optional<QList<FileTreeNode>> m_stagedTree;
     QPointer<ToastManager> m_toastManager;
-    ActivityMessageCallback m_setActivityMessage;
+    ActivityCallback m_setActivityMessage;
     std::function<void()> m_onCommitSuccess;
     std::function<void()> m_onStashComplete;
 };

@@ -60,7 +60,7 @@ TEST_P(ChangesPaneIgnore, IgnoresExactlyTheNamedFile)
 {
     TempRepo repo;
     FakeGitService git;
-    ChangesPaneViewModel model(git, repo.entry());
+    ChangesPaneViewModel model(&git, repo.entry());
     model.setUnstagedFiles({untrackedAt(GetParam().path), untrackedAt(GetParam().lookAlike)});
     model.ignoreFile(untrackedAt(GetParam().path));
 
@@ -89,7 +89,7 @@ protected:
     ChangesPaneIgnoreFile()
     {
         repo.path = folder.path();
-        model = std::make_unique<ChangesPaneViewModel>(git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
         model->setToastManager(&toasts);
         model->setUnstagedFiles({untrackedAt(u"new.txt"_s)});
     }
@@ -189,7 +189,7 @@ class ChangesPaneDiscardAllGit : public testing::Test
 protected:
     ChangesPaneDiscardAllGit()
     {
-        model = std::make_unique<ChangesPaneViewModel>(git, repo.entry());
+        model = std::make_unique<ChangesPaneViewModel>(&git, repo.entry());
         model->setToastManager(&toasts);
     }
 
@@ -267,7 +267,7 @@ protected:
     ChangesPaneDiscardAll()
     {
         repo.path = folder.path();
-        model = std::make_unique<ChangesPaneViewModel>(git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
         model->setToastManager(&toasts);
     }
 

@@ -72,7 +72,7 @@ protected:
     {
         repo.path = folder.path();
         initializeUsageAnalytics(u"tests"_s, usage);
-        model = std::make_unique<ChangesPaneViewModel>(git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
         model->setToastManager(&toasts);
         model->setUnstagedFiles({side(u"a"_s, u"a"_s, TrackedStatus::modified), untrackedAt(u"u"_s),
                                  side(u"x"_s, u"x"_s, TrackedStatus::modified)});

@@ -67,7 +67,7 @@ TEST(ChangesPaneStatusGit, SplitsARealStatus)
         return;
     NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     const QList<FileChange> status = waitForResult(git.status(repo.entry())).files;
-    ChangesPaneViewModel model(git, repo.entry());
+    ChangesPaneViewModel model(&git, repo.entry());
     QCoro::waitFor(model.refreshStatus());
 
     EXPECT_EQ(model.stagedFiles(), (QList<FileChange>{

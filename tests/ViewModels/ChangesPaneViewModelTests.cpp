@@ -99,7 +99,7 @@ protected:
 
     std::unique_ptr<ChangesPaneViewModel> makeModel()
     {
-        auto model = std::make_unique<ChangesPaneViewModel>(git, repo);
+        auto model = std::make_unique<ChangesPaneViewModel>(&git, repo);
         return model;
     }
 
