@@ -64,8 +64,8 @@ protected:
 
     QString upstreamHead() const
     {
-        return TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"rev-parse"_s, branch}, upstream.path())
-            .out.trimmed();
+        return QString::fromUtf8(
+            TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"rev-parse"_s, branch}, upstream.path()).out.trimmed());
     }
 
     QTemporaryDir upstream;

@@ -303,6 +303,7 @@ TEST_F(ChangesPaneCommitTest, ASecondCommitWaitsForTheFirst)
     EXPECT_EQ(git.heldCount(u"commit"_s), 1);
     git.finish(u"commit"_s, 0, CommitEntry{});
     finishRun();
+    model->setStagedFiles({stagedAt(u"b.txt"_s)});
     fill(u"Again"_s);
     model->commit();
     EXPECT_EQ(git.heldCount(u"commit"_s), 2);
