@@ -1,5 +1,4 @@
 #include "ViewModels/ConflictParser.h"
-#include "ViewModels/ConflictResolutionViewModel.h"
 
 #include <QtCore/QString>
 
@@ -54,11 +53,13 @@ void BM_Compose(benchmark::State &state)
 {
     const QList<ConflictHunk> hunks = ConflictParser::parse(text(int(state.range(0))));
     // Every other conflict takes both sides, so both paths of the builder run.
-    ConflictDecisions decisions = ConflictResolutionViewModel::defaultDecisions(hunks);
+    ConflictDecisions decisions;
     bool both = false;
-    for (auto &[id, selection] : decisions) {
-        if ((both = !both))
-            selection.theirsIncluded.fill(true);
+    for (const ConflictHunk &hunk : hunks) {
+        if (const auto *conflict = hunk.kind.conflict()) {
+            both = !both;
+            decisions[hunk.id] = {QList<bool>(conflict->ours.size(), true), QList<bool>(conflict->theirs.size(), both)};
+        }
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(ConflictParser::compose(hunks, decisions));

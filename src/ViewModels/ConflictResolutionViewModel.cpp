@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 
@@ -157,14 +158,31 @@ QList<qint64> ConflictResolutionViewModel::conflictHunkIDs() const
 
 // --- Loading
 
-std::optional<QString> ConflictResolutionViewModel::readWorkingTreeText() const
+QString ConflictResolutionViewModel::workingTreePath() const
 {
     // A plain join, as the service writes it.
     QString filePath = m_repo.path;
     if (!filePath.endsWith(u'/'))
         filePath += u'/';
-    filePath += m_conflict.path;
-    QFile file(filePath);
+    return filePath + m_conflict.path;
+}
+
+std::optional<QString> ConflictResolutionViewModel::notResolvableAsText() const
+{
+    static const QStringList linkOrSubmodule{u"120000"_s, u"160000"_s};
+    const auto hasMode = [](const std::optional<QString> &mode) { return mode && linkOrSubmodule.contains(*mode); };
+    const QFileInfo info(workingTreePath());
+    // isSymLink first: exists() and isDir() look through a link.
+    if (hasMode(m_conflict.baseMode) || hasMode(m_conflict.oursMode) || hasMode(m_conflict.theirsMode)
+        || info.isSymLink() || !info.exists() || info.isDir()) {
+        return localized(u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ConflictResolutionViewModel::readWorkingTreeText() const
+{
+    QFile file(workingTreePath());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray bytes = file.readAll();

@@ -82,6 +82,11 @@ public:
     // The ids of the conflict hunks, in text order.
     QList<qint64> conflictHunkIDs() const;
 
+    // Why this conflict cannot be edited as text, or none when it can: a symbolic link (saving
+    // would write through it), a submodule, a folder or a missing working-tree file. Looks at the
+    // file system now; callers ask again before every load and save.
+    std::optional<QString> notResolvableAsText() const;
+
     // Reads the three stages and the working-tree file, then parses. Never throws: a failure is
     // held in loadError.
     QCoro::Task<> load();
@@ -121,6 +126,7 @@ private:
     void toggle(qint64 hunkID, qint64 line, bool ours);
     // Refuses a save while nothing has been loaded, logging the given line.
     bool refuseUnloaded(const char *logLine);
+    QString workingTreePath() const;
     // The working-tree file as text; none when it is missing or not UTF-8.
     std::optional<QString> readWorkingTreeText() const;
 
