@@ -21,5 +21,10 @@ int main(int argc, char **argv)
     testing::InitGoogleMock(&argc, argv);
     TestEnvironment::setUp();
     TestApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Answers a test left queued are delivered now: destroyed with the application, an unanswered
+    // promise would post to the event list that the application's destructor holds locked.
+    for (int i = 0; i < 100; ++i)
+        QCoreApplication::processEvents();
+    return result;
 }
