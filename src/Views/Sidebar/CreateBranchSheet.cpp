@@ -344,9 +344,22 @@ void CreateBranchSheet::applyTheme()
     for (QWidget *label : {static_cast<QWidget *>(m_startLabel), static_cast<QWidget *>(m_startName),
                            static_cast<QWidget *>(m_nameLabel), static_cast<QWidget *>(m_localChangesLabel)})
         setTextColor(label, tokens.fg2);
-    setTextColor(m_checkoutToggle, tokens.fg);
-    for (QAbstractButton *button : m_localChangesGroup->buttons())
-        setTextColor(button, tokens.fg);
+    // The indicators of the check box and the radio buttons are drawn on the field colour with a
+    // visible rim, so they read on dark themes too.
+    QList<QAbstractButton *> choices = m_localChangesGroup->buttons();
+    choices.prepend(m_checkoutToggle);
+    for (QAbstractButton *button : choices) {
+        QPalette colours = button->palette();
+        colours.setColor(QPalette::WindowText, tokens.fg);
+        colours.setColor(QPalette::ButtonText, tokens.fg);
+        colours.setColor(QPalette::Base, tokens.input);
+        // The style draws the rim a shade darker than the window colour.
+        colours.setColor(QPalette::Window, tokens.fg2);
+        colours.setColor(QPalette::Dark, tokens.strokeSoft);
+        colours.setColor(QPalette::Mid, tokens.strokeSoft);
+        colours.setColor(QPalette::Text, tokens.fg);
+        button->setPalette(colours);
+    }
     setTextColor(m_hint, tokens.del);
     setTextColor(m_counter, graphemeCount(branchName()) > BranchNameValidator::maximumLength ? tokens.del : tokens.fg3);
     m_startSymbol->setPixmap(
