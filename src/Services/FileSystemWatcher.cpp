@@ -229,8 +229,8 @@ struct FileSystemWatcher::Worker
 
 FileSystemWatcher::FileSystemWatcher(const QStringList &paths, double debounceInterval,
                                      std::function<void()> callback)
-    : m_callback(std::move(callback))
 {
+    m_callback = std::move(callback);
     Log::watcher().debug("init: watching %ld paths, debounce=%fs", paths.size(), debounceInterval);
 
     m_inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -255,6 +255,11 @@ FileSystemWatcher::FileSystemWatcher(const QStringList &paths, double debounceIn
     for (const QString &path : paths)
         m_worker->roots.push_back(QFile::encodeName(path).toStdString());
     m_thread = std::thread([this] { run(); });
+}
+
+FileSystemWatcher::FileSystemWatcher()
+{
+    m_ended = true;
 }
 
 FileSystemWatcher::~FileSystemWatcher()

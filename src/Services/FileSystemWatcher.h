@@ -26,13 +26,13 @@ public:
     // calls back.
     FileSystemWatcher(const QStringList &paths, double debounceInterval, std::function<void()> callback);
     // Stops the watcher.
-    ~FileSystemWatcher();
+    virtual ~FileSystemWatcher();
     FileSystemWatcher(const FileSystemWatcher &) = delete;
     FileSystemWatcher &operator=(const FileSystemWatcher &) = delete;
 
     // Returns once the watcher's thread has ended: no callback runs then and none follows. Never
     // call it from the callback (it would wait for itself). A second call only logs again.
-    void stop();
+    virtual void stop();
 
     // Waits until the watches are in place (true), or until the limit passes or the watcher is
     // known never to start (false). The limit only guards against a hang.
@@ -40,6 +40,10 @@ public:
 
     // The number of directories watched now.
     long watchedDirectoryCount() const { return m_watchCount.load(); }
+
+protected:
+    // An inert watcher that watches nothing, for doubles.
+    FileSystemWatcher();
 
 private:
     struct Worker;

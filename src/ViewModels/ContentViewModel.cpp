@@ -11,9 +11,9 @@
 #include <exception>
 #include <optional>
 
-ContentViewModel::ContentViewModel(GitServiceProtocol &service, QList<FileChange> initialFileChanges,
-                                   QObject *parent)
-    : QObject(parent), m_service(service), m_fileChanges(std::move(initialFileChanges))
+ContentViewModel::ContentViewModel(std::shared_ptr<GitServiceProtocol> service,
+                                   QList<FileChange> initialFileChanges, QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_fileChanges(std::move(initialFileChanges))
 {
 }
 
@@ -33,7 +33,7 @@ void ContentViewModel::loadData(const RepoEntry &repo)
 QCoro::Task<> ContentViewModel::runStatus(RepoEntry repo, quint64 generation, Run run)
 {
     QPointer self(this);
-    QFuture<StatusResult> status = m_service.status(repo);
+    QFuture<StatusResult> status = m_service->status(repo);
     std::optional<QString> failure;
     std::optional<StatusResult> result;
     // Awaited as a void future: that rethrows a failure, and a call cancelled without an

@@ -7,18 +7,20 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
+#include <memory>
+
 class GitServiceProtocol;
 
 // The working tree's changed files as the history pane shows them. Loads and refreshes share one
-// generation: only the status run started last is applied. Lives on the GUI thread; the service
-// must outlive the model.
+// generation: only the status run started last is applied. Lives on the GUI thread.
 class ContentViewModel : public QObject
 {
     Q_OBJECT
 
 public:
     // With initial files the model shows them at once, before any status run (previews).
-    explicit ContentViewModel(GitServiceProtocol &service, QList<FileChange> initialFileChanges = {},
+    explicit ContentViewModel(std::shared_ptr<GitServiceProtocol> service,
+                              QList<FileChange> initialFileChanges = {},
                               QObject *parent = nullptr);
 
     const QList<FileChange> &fileChanges() const { return m_fileChanges; }
@@ -37,7 +39,7 @@ private:
     QCoro::Task<> runStatus(RepoEntry repo, quint64 generation, Run run);
     void setFileChanges(QList<FileChange> files);
 
-    GitServiceProtocol &m_service;
+    std::shared_ptr<GitServiceProtocol> m_service;
     QList<FileChange> m_fileChanges;
     quint64 m_refreshGeneration = 0;
 };

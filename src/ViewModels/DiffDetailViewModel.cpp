@@ -1,7 +1,7 @@
 #include "ViewModels/DiffDetailViewModel.h"
 
-DiffDetailViewModel::DiffDetailViewModel(GitServiceProtocol &service, QObject *parent)
-    : QObject(parent), m_service(service)
+DiffDetailViewModel::DiffDetailViewModel(std::shared_ptr<GitServiceProtocol> service, QObject *parent)
+    : QObject(parent), m_service(std::move(service))
 {
 }
 

@@ -286,6 +286,11 @@ TEST(FileSystemWatcher, StopsWhileAChangeBurstGoesOn)
 // Runs in a child process: exits 0 when the watcher stayed inert and silent after its first line.
 [[noreturn]] void startWithoutDescriptors()
 {
+    {
+        // The sanitizers check an object's type with a pipe the first time they meet it; without
+        // descriptors that check would fail, so they meet the type here first.
+        FileSystemWatcher first({}, interval, [] {});
+    }
     RecordingLogSink log;
     // No descriptor left to give: inotify cannot start.
     const rlimit none{3, 3};

@@ -139,13 +139,13 @@ TEST(WorkspaceViewModel, PathsInTheLogArePrivate)
 
 TEST(DiffDetailViewModel, HasNoRepositoryUntilTheTabSetsIt)
 {
-    FakeGitService git;
+    auto git = std::make_shared<FakeGitService>();
     DiffDetailViewModel model(git);
     EXPECT_FALSE(model.repo());
-    EXPECT_EQ(&model.service(), &git);
+    EXPECT_EQ(model.service(), git);
     model.setRepo(repoAt(u"/r"_s));
     EXPECT_EQ(model.repo()->path, u"/r"_s);
-    EXPECT_EQ(git.pendingCount(), 0);
+    EXPECT_EQ(git->pendingCount(), 0);
 }
 
 } // namespace
