@@ -1,6 +1,8 @@
 #include "Models/FileChange.h"
 
 #include "Models/DiffResult.h"
+#include "Models/LastPathComponent.h"
+#include "Models/ThemeColors.h"
 #include "Support/OptionalHashing.h"
 
 using namespace Qt::StringLiterals;
@@ -149,4 +151,99 @@ FileChange FileChange::fromDiff(const FileDiff &diff)
     if (diff.status == DiffStatus::renamed || diff.status == DiffStatus::copied)
         change.originalPath = diff.oldPath;
     return change;
+}
+
+std::optional<TrackedStatus> FileChange::shownStatus() const
+{
+    if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&status))
+        return displayStatus.value_or(tracked->index);
+    return std::nullopt;
+}
+
+QString FileChange::statusCode() const
+{
+    if (const auto shown = shownStatus())
+        return rawValue(*shown);
+    if (const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&status))
+        return rawValue(unmerged->type);
+    if (std::holds_alternative<FileStatusKind::Untracked>(status))
+        return u"?"_s;
+    return u"!"_s;
+}
+
+QColor FileChange::statusColor(const ThemeColors &colors) const
+{
+    const FileStatusColors &c = colors.fileStatus;
+    if (std::holds_alternative<FileStatusKind::Unmerged>(status))
+        return c.deleted.color();
+    const auto shown = shownStatus();
+    if (!shown)
+        return c.untracked.color();
+    switch (*shown) {
+    case TrackedStatus::unmodified:
+        return c.untracked.color();
+    case TrackedStatus::modified:
+    case TrackedStatus::typeChanged:
+        return c.modified.color();
+    case TrackedStatus::added:
+        return c.added.color();
+    case TrackedStatus::deleted:
+        return c.deleted.color();
+    case TrackedStatus::renamed:
+    case TrackedStatus::copied:
+        return c.renamed.color();
+    }
+    return c.untracked.color();
+}
+
+QString FileChange::statusSymbol() const
+{
+    if (std::holds_alternative<FileStatusKind::Unmerged>(status))
+        return u"exclamationmark.triangle.fill"_s;
+    if (std::holds_alternative<FileStatusKind::Untracked>(status))
+        return u"questionmark.circle.fill"_s;
+    if (std::holds_alternative<FileStatusKind::Ignored>(status))
+        return u"eye.slash"_s;
+    switch (*shownStatus()) {
+    case TrackedStatus::unmodified:
+        return u"circle"_s;
+    case TrackedStatus::modified:
+        return u"pencil.circle.fill"_s;
+    case TrackedStatus::typeChanged:
+        return u"arrow.triangle.2.circlepath"_s;
+    case TrackedStatus::added:
+        return u"plus.circle.fill"_s;
+    case TrackedStatus::deleted:
+        return u"minus.circle.fill"_s;
+    case TrackedStatus::renamed:
+        return u"arrow.right.circle.fill"_s;
+    case TrackedStatus::copied:
+        return u"doc.on.doc.fill"_s;
+    }
+    return u"circle"_s;
+}
+
+bool FileChange::isRenameOrCopy() const
+{
+    const auto shown = shownStatus();
+    return shown == TrackedStatus::renamed || shown == TrackedStatus::copied;
+}
+
+QHash<QString, QString> FileChange::disambiguatedDisplayNames(const QList<FileChange> &files)
+{
+    QHash<QString, QList<qsizetype>> byName;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        byName[lastPathComponent(files[i].path)].append(i);
+    QHash<QString, QString> names;
+    for (const QList<qsizetype> &group : std::as_const(byName)) {
+        if (group.size() < 2)
+            continue;
+        for (qsizetype i : group) {
+            const QList<QStringView> pieces =
+                QStringView(files[i].path).split(u'/', Qt::SkipEmptyParts);
+            if (pieces.size() >= 2)
+                names.insert(files[i].id, pieces[pieces.size() - 2].toString() + u'/' + pieces.last().toString());
+        }
+    }
+    return names;
 }

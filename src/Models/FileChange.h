@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QHashFunctions>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringView>
+#include <QtGui/QColor>
 
 #include <optional>
 #include <variant>
 
 struct FileDiff;
+struct ThemeColors;
 
 // The state of a tracked path on one side (index or working tree): the letter of git's short
 // status.
@@ -117,6 +121,21 @@ struct FileChange
 
     // The changed-file record of one file of a commit's diff: a tracked change of the index side.
     static FileChange fromDiff(const FileDiff &diff);
+
+    // The letter a list shows for a tracked entry: displayStatus, else the index side. Absent
+    // for unmerged, untracked and ignored entries.
+    std::optional<TrackedStatus> shownStatus() const;
+    // How every file list labels the entry: " ", "M", ... for a tracked one, the two letters of
+    // a conflict, "?" untracked, "!" ignored.
+    QString statusCode() const;
+    // From the theme's file-status colours.
+    QColor statusColor(const ThemeColors &colors) const;
+    // The symbol name of the status, which the rows map to their icons.
+    QString statusSymbol() const;
+    bool isRenameOrCopy() const;
+    // The names that tell apart files of one file name, by id: the last two path pieces
+    // ("guide/intro.md"). A unique file name, or a file at the top level, gets none.
+    static QHash<QString, QString> disambiguatedDisplayNames(const QList<FileChange> &files);
 
     bool operator==(const FileChange &) const = default;
 };

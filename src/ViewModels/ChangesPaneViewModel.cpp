@@ -1,7 +1,395 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 
+#include "Models/DiffContext.h"
+#include "Models/DiffResult.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "ViewModels/OperationFailure.h"
+#include "ViewModels/ToastManager.h"
 
-ChangesPaneViewModel::ChangesPaneViewModel(GitServiceProtocol *git, const RepoEntry &repo, QObject *parent)
-    : QObject(parent), m_git(git), m_repo(repo)
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Renames, copies and type changes come after everything else.
+bool isLateInList(const FileChange &file)
 {
+    const auto shown = file.shownStatus();
+    return shown == TrackedStatus::typeChanged || shown == TrackedStatus::renamed
+        || shown == TrackedStatus::copied;
+}
+
+QList<FileChange> filteredAndOrdered(const QList<FileChange> &files, bool searching, const QString &text)
+{
+    QList<FileChange> out;
+    if (searching && !text.isEmpty()) {
+        for (const FileChange &file : files)
+            if (file.path.contains(text, Qt::CaseInsensitive))
+                out.append(file);
+    } else {
+        out = files;
+    }
+    std::stable_partition(out.begin(), out.end(), [](const FileChange &file) { return !isLateInList(file); });
+    return out;
+}
+
+FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &id)
+{
+    FileChange entry;
+    entry.id = id;
+    entry.path = file.path;
+    entry.originalPath = file.originalPath;
+    entry.status = FileStatusKind::tracked(side, TrackedStatus::unmodified);
+    entry.displayStatus = side;
+    return entry;
+}
+
+} // namespace
+
+ChangesPaneViewModel::ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent)
+    : QObject(parent), m_service(*service), m_repo(repo), m_repoState(repo.state)
+{
+}
+
+ChangesPaneViewModel::~ChangesPaneViewModel() = default;
+
+ChangesPaneViewModel::SplitStatus ChangesPaneViewModel::splitStatus(const QList<FileChange> &files)
+{
+    SplitStatus split;
+    for (const FileChange &file : files) {
+        if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&file.status)) {
+            if (tracked->index != TrackedStatus::unmodified)
+                split.staged.append(sideEntry(file, tracked->index, u"staged:"_s + file.path));
+            if (tracked->worktree != TrackedStatus::unmodified)
+                split.unstaged.append(sideEntry(file, tracked->worktree, file.path));
+        } else if (!std::holds_alternative<FileStatusKind::Ignored>(file.status)) {
+            split.unstaged.append(file);
+        }
+    }
+    return split;
+}
+
+void ChangesPaneViewModel::setSearchActive(bool active)
+{
+    const bool changed = m_isSearchActive != active;
+    m_isSearchActive = active;
+    if (changed)
+        Q_EMIT isSearchActiveChanged(active);
+    applyFilter();
+}
+
+void ChangesPaneViewModel::setSearchText(const QString &text)
+{
+    const bool changed = m_searchText != text;
+    m_searchText = text;
+    if (changed)
+        Q_EMIT searchTextChanged(text);
+    applyFilter();
+}
+
+void ChangesPaneViewModel::setUnstagedFiles(const QList<FileChange> &files)
+{
+    m_unstagedFiles = files;
+    Q_EMIT unstagedFilesChanged();
+    applyFilter();
+}
+
+void ChangesPaneViewModel::setStagedFiles(const QList<FileChange> &files)
+{
+    m_stagedFiles = files;
+    Q_EMIT stagedFilesChanged();
+    applyFilter();
+}
+
+void ChangesPaneViewModel::setRepoState(RepositoryState state)
+{
+    m_repoState = state;
+    Q_EMIT repoStateChanged(state);
+}
+
+void ChangesPaneViewModel::setDisplayMode(ChangesDisplayMode mode)
+{
+    if (m_displayMode == mode)
+        return;
+    m_displayMode = mode;
+    Q_EMIT displayModeChanged(mode);
+}
+
+void ChangesPaneViewModel::setUnstagedExpanded(bool expanded)
+{
+    if (m_isUnstagedExpanded == expanded)
+        return;
+    m_isUnstagedExpanded = expanded;
+    Q_EMIT isUnstagedExpandedChanged(expanded);
+}
+
+void ChangesPaneViewModel::setStagedExpanded(bool expanded)
+{
+    if (m_isStagedExpanded == expanded)
+        return;
+    m_isStagedExpanded = expanded;
+    Q_EMIT isStagedExpandedChanged(expanded);
+}
+
+void ChangesPaneViewModel::setAmend(bool amend)
+{
+    if (m_isAmend == amend)
+        return;
+    m_isAmend = amend;
+    Q_EMIT isAmendChanged(amend);
+}
+
+void ChangesPaneViewModel::setCommitAndPush(bool push)
+{
+    if (m_isCommitAndPush == push)
+        return;
+    m_isCommitAndPush = push;
+    Q_EMIT isCommitAndPushChanged(push);
+}
+
+void ChangesPaneViewModel::setCommitSubject(const QString &subject)
+{
+    if (m_commitSubject == subject)
+        return;
+    m_commitSubject = subject;
+    Q_EMIT commitSubjectChanged(subject);
+}
+
+void ChangesPaneViewModel::setCommitDescription(const QString &description)
+{
+    if (m_commitDescription == description)
+        return;
+    m_commitDescription = description;
+    Q_EMIT commitDescriptionChanged(description);
+}
+
+void ChangesPaneViewModel::setSelectedFiles(const QSet<FileChange> &files)
+{
+    if (m_selectedFiles == files)
+        return;
+    const QSet<FileChange> previous = std::exchange(m_selectedFiles, files);
+    Q_EMIT selectedFilesChanged(previous, m_selectedFiles);
+}
+
+void ChangesPaneViewModel::setToastManager(ToastManager *manager) { m_toastManager = manager; }
+
+void ChangesPaneViewModel::setActivityMessage(ActivityCallback callback)
+{
+    m_setActivityMessage = std::move(callback);
+}
+
+void ChangesPaneViewModel::setOnCommitSuccess(std::function<void()> callback)
+{
+    m_onCommitSuccess = std::move(callback);
+}
+
+void ChangesPaneViewModel::setOnStashComplete(std::function<void()> callback)
+{
+    m_onStashComplete = std::move(callback);
+}
+
+std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
+{
+    for (const FileChange &file : std::as_const(m_unstagedFiles)) {
+        const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&file.status);
+        if (unmerged == nullptr)
+            continue;
+        ConflictEntry entry;
+        entry.id = conflictID(file.path);
+        entry.path = file.path;
+        entry.conflictType = unmerged->type;
+        entry.baseHash = file.baseHash;
+        entry.oursHash = file.oursHash;
+        entry.theirsHash = file.theirsHash;
+        return entry;
+    }
+    return std::nullopt;
+}
+
+QUuid ChangesPaneViewModel::conflictID(const QString &path)
+{
+    // Not announced: a view reads it while painting, and a notification from there would loop.
+    auto it = m_conflictIDCache.find(path);
+    if (it == m_conflictIDCache.end())
+        it = m_conflictIDCache.insert(path, QUuid::createUuid());
+    return it.value();
+}
+
+bool ChangesPaneViewModel::isSubjectEmpty() const { return m_commitSubject.trimmed().isEmpty(); }
+
+QString ChangesPaneViewModel::commitButtonTitle() const
+{
+    if (m_isAmend)
+        return m_isCommitAndPush ? localized(u"Amend and Push"_s) : localized(u"Amend Previous Commit"_s);
+    return m_isCommitAndPush ? localized(u"Commit and Push"_s) : localized(u"Commit"_s);
+}
+
+void ChangesPaneViewModel::applyFilter()
+{
+    // Stale trees go first, so a view that reads one when a list is announced sees the new one.
+    m_unstagedTree.reset();
+    m_stagedTree.reset();
+    m_filteredUnstagedFiles = filteredAndOrdered(m_unstagedFiles, m_isSearchActive, m_searchText);
+    Q_EMIT filteredUnstagedFilesChanged();
+    m_filteredStagedFiles = filteredAndOrdered(m_stagedFiles, m_isSearchActive, m_searchText);
+    Q_EMIT filteredStagedFilesChanged();
+}
+
+const QList<FileTreeNode> &ChangesPaneViewModel::unstagedTree() const
+{
+    if (!m_unstagedTree)
+        m_unstagedTree = FileTreeNode::buildTree(m_filteredUnstagedFiles);
+    return *m_unstagedTree;
+}
+
+const QList<FileTreeNode> &ChangesPaneViewModel::stagedTree() const
+{
+    if (!m_stagedTree)
+        m_stagedTree = FileTreeNode::buildTree(m_filteredStagedFiles);
+    return *m_stagedTree;
+}
+
+std::optional<qsizetype> ChangesPaneViewModel::firstIndexWithPath(const QList<FileChange> &files,
+                                                                   const QString &path)
+{
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i].path == path)
+            return i;
+    return std::nullopt;
+}
+
+QList<FileChange> ChangesPaneViewModel::removeAllWithPath(QList<FileChange> files, const QString &path)
+{
+    files.removeIf([&](const FileChange &file) { return file.path == path; });
+    return files;
+}
+
+QCoro::Task<> ChangesPaneViewModel::refreshStatus()
+{
+    Log::staging().info("op=status.refresh");
+    const quint64 generation = ++m_refreshStatusGeneration;
+    QPointer self(this);
+    QFuture<StatusResult> future = m_service.status(m_repo);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
+    // A newer refresh started meanwhile: its answer wins, and this one's failure is not news.
+    if (!self || generation != m_refreshStatusGeneration)
+        co_return;
+    if (failure) {
+        Log::staging().error("op=status.refresh reason=%{public}s", failure->logSafeDescription);
+        co_return;
+    }
+    if (future.resultCount() == 0)
+        co_return; // cancelled with its service
+    const SplitStatus split = splitStatus(future.result().files);
+
+    if (split.staged != m_stagedFiles)
+        setStagedFiles(split.staged);
+    if (split.unstaged != m_unstagedFiles)
+        setUnstagedFiles(split.unstaged);
+
+    QSet<QString> unmergedPaths;
+    for (const FileChange &file : split.unstaged)
+        if (std::holds_alternative<FileStatusKind::Unmerged>(file.status))
+            unmergedPaths.insert(file.path);
+    m_conflictIDCache.removeIf([&](const auto &entry) { return !unmergedPaths.contains(entry.key()); });
+
+    if (!m_selectedFiles.isEmpty()) {
+        // Unstaged entries are indexed last, so they win the one possible clash of ids: an
+        // unstaged file named "staged:x" beside a staged "x".
+        QHash<QString, const FileChange *> byId;
+        byId.reserve(split.staged.size() + split.unstaged.size());
+        for (const FileChange &file : split.staged)
+            byId.insert(file.id, &file);
+        for (const FileChange &file : split.unstaged)
+            byId.insert(file.id, &file);
+        QSet<FileChange> remapped;
+        for (const FileChange &selected : std::as_const(m_selectedFiles))
+            if (const FileChange *current = byId.value(selected.id))
+                remapped.insert(*current);
+        setSelectedFiles(remapped);
+    }
+
+    Log::staging().info("op=status.refreshed staged=%ld unstaged=%ld", qint64(split.staged.size()),
+                        qint64(split.unstaged.size()));
+    co_await refreshStagedDiffStat(generation);
+    if (!self)
+        co_return;
+    co_await refreshRepoState(generation);
+}
+
+void ChangesPaneViewModel::setStagedCounts(qint64 additions, qint64 deletions)
+{
+    m_stagedAdditions = additions;
+    Q_EMIT stagedAdditionsChanged(additions);
+    m_stagedDeletions = deletions;
+    Q_EMIT stagedDeletionsChanged(deletions);
+}
+
+QCoro::Task<> ChangesPaneViewModel::refreshStagedDiffStat(quint64 generation)
+{
+    const auto zeroCounts = [this] {
+        if (m_stagedAdditions != 0) {
+            m_stagedAdditions = 0;
+            Q_EMIT stagedAdditionsChanged(0);
+        }
+        if (m_stagedDeletions != 0) {
+            m_stagedDeletions = 0;
+            Q_EMIT stagedDeletionsChanged(0);
+        }
+    };
+    // Nothing staged needs no git, whichever refresh asks.
+    if (m_stagedFiles.isEmpty()) {
+        zeroCounts();
+        co_return;
+    }
+    QPointer self(this);
+    QFuture<DiffResult> future = m_service.diff(m_repo, DiffContext::staged());
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
+    if (!self || generation != m_refreshStatusGeneration)
+        co_return;
+    if (failure) {
+        zeroCounts();
+        co_return;
+    }
+    if (future.resultCount() == 0)
+        co_return;
+    qint64 additions = 0;
+    qint64 deletions = 0;
+    for (const FileDiff &file : future.result().files) {
+        additions += file.additions;
+        deletions += file.deletions;
+    }
+    setStagedCounts(additions, deletions);
+}
+
+QCoro::Task<> ChangesPaneViewModel::refreshRepoState(quint64 generation)
+{
+    QPointer self(this);
+    QFuture<RepoEntry> future = m_service.open(m_repo.path);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
+    if (!self || generation != m_refreshStatusGeneration)
+        co_return;
+    if (failure) {
+        Log::staging().error("op=repoState.refresh reason=%{public}s", failure->logSafeDescription);
+        co_return;
+    }
+    if (future.resultCount() == 0)
+        co_return;
+    setRepoState(future.result().state);
+}
+
+void ChangesPaneViewModel::toggleSearch()
+{
+    setSearchActive(!m_isSearchActive);
+    Log::ui().info("op=search.toggle active=%{bool}d", m_isSearchActive);
+    sendUsageSignal(u"search.toggle"_s, {{u"active"_s, m_isSearchActive ? u"true"_s : u"false"_s}});
+    if (!m_isSearchActive)
+        setSearchText(QString());
 }

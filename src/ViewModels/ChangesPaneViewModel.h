@@ -1,41 +1,285 @@
 #pragma once
 
+#include "Models/ChangesDisplayMode.h"
+#include "Models/ConflictEntry.h"
+#include "Models/FileChange.h"
+#include "Models/FileTreeNode.h"
+#include "Models/OperationResults.h"
 #include "Models/RepoEntry.h"
+#include "Models/StatusResult.h"
+#include "Support/Log.h"
 #include "ViewModels/ToastManager.h"
 
+#include <QCoro/QCoroTask>
+#include <QtCore/QFuture>
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPromise>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QUuid>
 
 #include <functional>
 #include <optional>
 
 class GitServiceProtocol;
 
-// The model of one tab's changes pane: the working tree's changes and the commit being written.
+// The changes pane of one workspace tab: the working tree's status as an unstaged and a staged
+// list, the filter over them, the selection, the staged line counts, the repository's
+// in-progress state and the commit form. GUI thread; one per tab, living as long as the tab.
 class ChangesPaneViewModel : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(RepositoryState repoState READ repoState WRITE setRepoState NOTIFY repoStateChanged)
+    Q_PROPERTY(bool isSearchActive READ isSearchActive WRITE setSearchActive NOTIFY isSearchActiveChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(ChangesDisplayMode displayMode READ displayMode WRITE setDisplayMode NOTIFY displayModeChanged)
+    Q_PROPERTY(QList<FileChange> unstagedFiles READ unstagedFiles WRITE setUnstagedFiles
+                   NOTIFY unstagedFilesChanged)
+    Q_PROPERTY(QList<FileChange> stagedFiles READ stagedFiles WRITE setStagedFiles NOTIFY stagedFilesChanged)
+    Q_PROPERTY(bool isUnstagedExpanded READ isUnstagedExpanded WRITE setUnstagedExpanded
+                   NOTIFY isUnstagedExpandedChanged)
+    Q_PROPERTY(bool isStagedExpanded READ isStagedExpanded WRITE setStagedExpanded
+                   NOTIFY isStagedExpandedChanged)
+    Q_PROPERTY(bool isDiscardingAll READ isDiscardingAll NOTIFY isDiscardingAllChanged)
+    Q_PROPERTY(qint64 stagedAdditions READ stagedAdditions NOTIFY stagedAdditionsChanged)
+    Q_PROPERTY(qint64 stagedDeletions READ stagedDeletions NOTIFY stagedDeletionsChanged)
+    Q_PROPERTY(bool isAmend READ isAmend WRITE setAmend NOTIFY isAmendChanged)
+    Q_PROPERTY(bool isCommitAndPush READ isCommitAndPush WRITE setCommitAndPush NOTIFY isCommitAndPushChanged)
+    Q_PROPERTY(QString commitSubject READ commitSubject WRITE setCommitSubject NOTIFY commitSubjectChanged)
+    Q_PROPERTY(QString commitDescription READ commitDescription WRITE setCommitDescription
+                   NOTIFY commitDescriptionChanged)
+    Q_PROPERTY(bool pendingAmendPushConfirmation READ pendingAmendPushConfirmation
+                   NOTIFY pendingAmendPushConfirmationChanged)
+    Q_PROPERTY(bool isCommitting READ isCommitting NOTIFY isCommittingChanged)
+    Q_PROPERTY(bool isRunningControl READ isRunningControl NOTIFY isRunningControlChanged)
+    Q_PROPERTY(QSet<FileChange> selectedFiles READ selectedFiles WRITE setSelectedFiles
+                   NOTIFY selectedFilesChanged)
+    Q_PROPERTY(QList<FileChange> filteredUnstagedFiles READ filteredUnstagedFiles
+                   NOTIFY filteredUnstagedFilesChanged)
+    Q_PROPERTY(QList<FileChange> filteredStagedFiles READ filteredStagedFiles
+                   NOTIFY filteredStagedFilesChanged)
 
 public:
+    using TreeEntry = FileTreeEntry;
     // Called with a text when a long operation of the pane starts, with none when it ends.
     using ActivityCallback = std::function<void(const std::optional<QString> &)>;
 
-    // The service must outlive the model.
-    ChangesPaneViewModel(GitServiceProtocol *git, const RepoEntry &repo, QObject *parent = nullptr);
+    static constexpr int subjectCharacterLimit = 72;
+
+    // One status read as the two lists show it.
+    struct SplitStatus
+    {
+        QList<FileChange> staged;
+        QList<FileChange> unstaged;
+    };
+    // In git's order: a tracked path gives a staged entry ("staged:" + path) for its index side
+    // and an unstaged entry for its worktree side, each with that side's letter in the index
+    // position and as displayStatus; conflicts and untracked paths go unchanged to the unstaged
+    // list; ignored paths to neither.
+    static SplitStatus splitStatus(const QList<FileChange> &files);
+
+    // Sets every field to its start value and does nothing else: no git, no log line. The
+    // service must outlive the model.
+    ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent = nullptr);
+    ~ChangesPaneViewModel() override;
 
     const RepoEntry &repo() const { return m_repo; }
+    quint64 refreshStatusGeneration() const { return m_refreshStatusGeneration; }
 
-    // Where the pane shows its toasts; none until the window's queue is given.
+    RepositoryState repoState() const { return m_repoState; }
+    bool isSearchActive() const { return m_isSearchActive; }
+    const QString &searchText() const { return m_searchText; }
+    ChangesDisplayMode displayMode() const { return m_displayMode; }
+    const QHash<QString, QUuid> &conflictIDCache() const { return m_conflictIDCache; }
+    const QList<FileChange> &unstagedFiles() const { return m_unstagedFiles; }
+    const QList<FileChange> &stagedFiles() const { return m_stagedFiles; }
+    bool isUnstagedExpanded() const { return m_isUnstagedExpanded; }
+    bool isStagedExpanded() const { return m_isStagedExpanded; }
+    bool isDiscardingAll() const { return m_isDiscardingAll; }
+    qint64 stagedAdditions() const { return m_stagedAdditions; }
+    qint64 stagedDeletions() const { return m_stagedDeletions; }
+    bool isAmend() const { return m_isAmend; }
+    bool isCommitAndPush() const { return m_isCommitAndPush; }
+    const QString &commitSubject() const { return m_commitSubject; }
+    const QString &commitDescription() const { return m_commitDescription; }
+    bool pendingAmendPushConfirmation() const { return m_pendingAmendPushConfirmation; }
+    // A commit run has not ended: the commit button waits for it.
+    bool isCommitting() const { return m_isCommitting; }
+    // One of the controls of a stopped merge, rebase, cherry-pick or revert is running.
+    bool isRunningControl() const { return m_isRunningControl; }
+    const QSet<FileChange> &selectedFiles() const { return m_selectedFiles; }
+    const QList<FileChange> &filteredUnstagedFiles() const { return m_filteredUnstagedFiles; }
+    const QList<FileChange> &filteredStagedFiles() const { return m_filteredStagedFiles; }
+
+    // The four list and filter setters re-run applyFilter() after every write, equal or not.
+    void setSearchActive(bool active);
+    void setSearchText(const QString &text);
+    void setUnstagedFiles(const QList<FileChange> &files);
+    void setStagedFiles(const QList<FileChange> &files);
+    void setRepoState(RepositoryState state);
+    void setDisplayMode(ChangesDisplayMode mode);
+    void setUnstagedExpanded(bool expanded);
+    void setStagedExpanded(bool expanded);
+    void setAmend(bool amend);
+    void setCommitAndPush(bool push);
+    void setCommitSubject(const QString &subject);
+    void setCommitDescription(const QString &description);
+    void setSelectedFiles(const QSet<FileChange> &files);
+
+    // Set by the application model and the workspace tab after construction.
     ToastManager *toastManager() const { return m_toastManager; }
-    void setToastManager(ToastManager *toastManager) { m_toastManager = toastManager; }
-
+    void setToastManager(ToastManager *manager);
     const ActivityCallback &activityMessageCallback() const { return m_setActivityMessage; }
-    void setActivityMessage(ActivityCallback callback) { m_setActivityMessage = std::move(callback); }
+    void setActivityMessage(ActivityCallback callback);
+    void setOnCommitSuccess(std::function<void()> callback);
+    void setOnStashComplete(std::function<void()> callback);
+
+    // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
+    // stays the same while the path stays unmerged.
+    std::optional<ConflictEntry> firstConflict();
+    // The identity of the conflict at the path, made on first use.
+    QUuid conflictID(const QString &path);
+    bool isSubjectEmpty() const;
+    QString commitButtonTitle() const;
+
+    // Filters both lists by the search and puts renames, copies and type changes last.
+    void applyFilter();
+    // The filtered lists as folder trees, built on first read after each applyFilter().
+    const QList<FileTreeNode> &unstagedTree() const;
+    const QList<FileTreeNode> &stagedTree() const;
+
+    // The first entry with exactly this path, and the removal of every such entry: a path is a
+    // byte string on Linux, so two spellings of one accented name are two files.
+    static std::optional<qsizetype> firstIndexWithPath(const QList<FileChange> &files, const QString &path);
+    static QList<FileChange> removeAllWithPath(QList<FileChange> files, const QString &path);
+
+    // File operations: each changes the lists at once the way it should leave them, then does
+    // its work and refreshes from git. Failures are toasts; nothing waits for them.
+    void stageFile(const FileChange &file);
+    void unstageFile(const FileChange &file);
+    void stageSelected(const QList<FileChange> &files);
+    void unstageSelected(const QList<FileChange> &files);
+    void stageAll();
+    void unstageAll();
+    // An untracked file is deleted; any other gets its working-tree copy back from the index.
+    void discardFile(const FileChange &file);
+    // Appends the path to the repository's .gitignore, at once.
+    void ignoreFile(const FileChange &file);
+    void stashFile(const FileChange &file);
+    void resolveOurs(const FileChange &file);
+    void resolveTheirs(const FileChange &file);
+    // The controls of a stopped merge, rebase, cherry-pick or revert; one at a time, the others
+    // are ignored meanwhile.
+    void abortMerge();
+    void abortRebase();
+    void continueRebase();
+    void skipRebase();
+    void abortCherryPick();
+    void abortRevert();
+    // Removes the file from disk, at once.
+    void deleteFile(const FileChange &file);
+    // Unstages everything, restores every changed file and deletes new ones; one run at a time.
+    void discardAll();
+
+    // Reads the status and fills both lists; a newer refresh wins. Never fails to its caller.
+    QCoro::Task<> refreshStatus();
+    void toggleSearch();
+
+    // Commits (or amends) the staged changes with the form's message, then pushes when asked.
+    // Ignored while an earlier commit runs.
+    void commit();
+    // Answers the force-push question of an amended, already published commit.
+    void confirmAmendPush();
+    void cancelAmendPush();
+    // The tab closes: a waiting question is answered "stop", silently, and the commit run ends
+    // at its next step.
+    void cancelPendingWork();
+
+Q_SIGNALS:
+    void repoStateChanged(RepositoryState state);
+    void isSearchActiveChanged(bool active);
+    void searchTextChanged(const QString &text);
+    void displayModeChanged(ChangesDisplayMode mode);
+    void unstagedFilesChanged();
+    void stagedFilesChanged();
+    void isUnstagedExpandedChanged(bool expanded);
+    void isStagedExpandedChanged(bool expanded);
+    void isDiscardingAllChanged(bool discarding);
+    void stagedAdditionsChanged(qint64 additions);
+    void stagedDeletionsChanged(qint64 deletions);
+    void isAmendChanged(bool amend);
+    void isCommitAndPushChanged(bool push);
+    void commitSubjectChanged(const QString &subject);
+    void commitDescriptionChanged(const QString &description);
+    void pendingAmendPushConfirmationChanged(bool pending);
+    void isCommittingChanged(bool committing);
+    void isRunningControlChanged(bool running);
+    // The old and the new selection, so a list can tell what to reselect.
+    void selectedFilesChanged(const QSet<FileChange> &previous, const QSet<FileChange> &current);
+    void filteredUnstagedFilesChanged();
+    void filteredStagedFilesChanged();
 
 private:
-    GitServiceProtocol *m_git;
-    RepoEntry m_repo;
+    QCoro::Task<> refreshStagedDiffStat(quint64 generation);
+    QCoro::Task<> refreshRepoState(quint64 generation);
+    void setStagedCounts(qint64 additions, qint64 deletions);
+    void setDiscardingAll(bool discarding);
+    void showToast(const QString &message, ToastType type);
+    // Moves the first entry with the path from one list to the end of the other.
+    void moveFirstWithPath(bool toStaged, const QString &path);
+    void removeUnstagedWithPath(const QString &path);
+    QCoro::Task<> finishFileOperation(QFuture<void> work, const char *name, const Log::Logger &logger,
+                                      QString failureFormat, std::function<void()> afterSuccess = {});
+    QCoro::Task<> runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged);
+    void setActivity(const std::optional<QString> &message);
+    void setCommitting(bool committing);
+    void setPendingAmendPushConfirmation(bool pending);
+    // Resolves the waiting question, at most once.
+    void answerAmendPush(bool publish);
+    QFuture<bool> askToForcePush(quint64 run);
+    QCoro::Task<> runCommit(quint64 run, QString message, bool amend, bool push);
+    QCoro::Task<> publish(quint64 run, bool amend, bool force);
+    bool startControl();
+    QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
+    QCoro::Task<> runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue);
+
+    GitServiceProtocol &m_service;
+    const RepoEntry m_repo;
+    quint64 m_refreshStatusGeneration = 0;
+    RepositoryState m_repoState;
+    bool m_isSearchActive = false;
+    QString m_searchText;
+    ChangesDisplayMode m_displayMode = ChangesDisplayMode::list;
+    QHash<QString, QUuid> m_conflictIDCache;
+    QList<FileChange> m_unstagedFiles;
+    QList<FileChange> m_stagedFiles;
+    bool m_isUnstagedExpanded = true;
+    bool m_isStagedExpanded = true;
+    bool m_isDiscardingAll = false;
+    qint64 m_stagedAdditions = 0;
+    qint64 m_stagedDeletions = 0;
+    bool m_isAmend = false;
+    bool m_isCommitAndPush = false;
+    QString m_commitSubject;
+    QString m_commitDescription;
+    bool m_pendingAmendPushConfirmation = false;
+    std::optional<QPromise<bool>> m_pendingAmendPushContinuation;
+    // The commit run that cancelPendingWork() stops, by number; 0 is none.
+    quint64 m_commitTask = 0;
+    quint64 m_lastCommitRun = 0;
+    quint64 m_cancelledCommitRun = 0;
+    bool m_isCommitting = false;
+    bool m_isRunningControl = false;
+    QSet<FileChange> m_selectedFiles;
+    QList<FileChange> m_filteredUnstagedFiles;
+    QList<FileChange> m_filteredStagedFiles;
+    mutable std::optional<QList<FileTreeNode>> m_unstagedTree;
+    mutable std::optional<QList<FileTreeNode>> m_stagedTree;
     QPointer<ToastManager> m_toastManager;
     ActivityCallback m_setActivityMessage;
+    std::function<void()> m_onCommitSuccess;
+    std::function<void()> m_onStashComplete;
 };

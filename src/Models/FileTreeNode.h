@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Models/FileChange.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+
+#include <map>
+#include <optional>
+#include <variant>
+
+struct FileTreeEntry;
+
+// One folder while a tree is built: its entries keyed by their exact path piece, a view into the
+// path of a change that the build holds.
+using FileTreeDirectory = std::map<QStringView, FileTreeEntry>;
+
+// An entry of a folder while a tree is built: the change of a file, or a folder.
+struct FileTreeEntry
+{
+    std::variant<FileChange, FileTreeDirectory> value;
+};
+
+// One node of a file tree: a folder (no file) or a file. Folders exist only because a file lies
+// below them, so a built tree has no empty folder.
+struct FileTreeNode
+{
+    // The path pieces from the root down to this node joined by "/", whatever the change's id:
+    // a path that is staged and unstaged has one node id in both trees.
+    QString id;
+    QString name;
+    QList<FileTreeNode> children;
+    std::optional<FileChange> file;
+
+    bool isFolder() const { return !file.has_value(); }
+
+    // The top level of the tree of the changes' paths. Empty pieces are dropped ("/a//b/" is
+    // "a/b") and a path without pieces is skipped. A later change of one path replaces the
+    // earlier one; a file and a folder of one name replace each other likewise. On every level
+    // folders come first, then files, each by name in code point order after NFC normalisation
+    // (case-sensitive: "Zeta" before "alpha", "file10" before "file2"). Single-child folder
+    // chains stay one node per folder.
+    static QList<FileTreeNode> buildTree(const QList<FileChange> &changes);
+
+    bool operator==(const FileTreeNode &) const = default;
+};

@@ -1,0 +1,103 @@
+#include "Services/WorkingTreeFiles.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringDecoder>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace WorkingTreeFiles {
+
+std::optional<QByteArray> gitignoreLine(const QString &path)
+{
+    if (path.contains(u'\n') || path.contains(u'\r'))
+        return std::nullopt;
+    qsizetype trailingSpaces = 0;
+    while (trailingSpaces < path.size() && path[path.size() - 1 - trailingSpaces] == u' ')
+        ++trailingSpaces;
+    QString line;
+    line.reserve(path.size() * 2);
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        const bool pattern = c == u'\\' || c == u'*' || c == u'?' || c == u'[';
+        const bool leading = i == 0 && (c == u'#' || c == u'!');
+        const bool trailingSpace = i >= path.size() - trailingSpaces;
+        if (pattern || leading || trailingSpace)
+            line.append(u'\\');
+        line.append(c);
+    }
+    return line.toUtf8();
+}
+
+std::optional<QString> appendToGitignore(const QString &root, const QString &path)
+{
+    const std::optional<QByteArray> line = gitignoreLine(path);
+    if (!line)
+        return u"A file name with a line break cannot be ignored"_s;
+    const QString target = QDir(root).filePath(u".gitignore"_s);
+    const QFileInfo info(target);
+    // git does not follow it either, and writing through it could change a file elsewhere.
+    if (info.isSymLink())
+        return u".gitignore is a symbolic link"_s;
+    QByteArray content;
+    if (info.exists()) {
+        QFile existing(target);
+        if (!existing.open(QIODevice::ReadOnly))
+            return existing.errorString();
+        content = existing.readAll();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(content);
+        if (decoder.hasError())
+            return u".gitignore is not UTF-8 text"_s;
+    }
+    if (!content.isEmpty() && !content.endsWith('\n'))
+        content.append('\n');
+    content.append(*line);
+    content.append('\n');
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(content) != content.size()) {
+        file.cancelWriting();
+        return file.errorString();
+    }
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> removeItem(const QString &root, const QString &path, NestedRepositories nested)
+{
+    const QString refused = u"Refusing to remove %1: it is not inside the working tree"_s.arg(path);
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return refused;
+    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.contains(u"."_s) || pieces.contains(u".."_s))
+        return refused;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty())
+        return refused;
+    const QString item = QDir(root).filePath(pieces.join(u'/'));
+    const QFileInfo itemInfo(item);
+    const QString parent = QFileInfo(itemInfo.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty() || (parent != canonicalRoot && !parent.startsWith(canonicalRoot + u'/')))
+        return refused;
+    if (!itemInfo.exists() && !itemInfo.isSymLink())
+        return u"%1 does not exist"_s.arg(path);
+    if (nested == NestedRepositories::spare && !itemInfo.isSymLink() && itemInfo.isDir()
+        && QFileInfo::exists(item + u"/.git"_s))
+        return u"%1 is a repository of its own"_s.arg(path);
+    std::error_code error;
+    // remove_all removes a symbolic link itself and never descends through it.
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(item).toStdString()), error);
+    if (error)
+        return QString::fromStdString(error.message());
+    return std::nullopt;
+}
+
+} // namespace WorkingTreeFiles

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <optional>
+
+// File work in a repository's working tree that runs without git. Every function returns the
+// failure's text, or nothing on success.
+namespace WorkingTreeFiles {
+
+// The .gitignore line that ignores exactly this path: a backslash before "\", "*", "?" and "[",
+// before a leading "#" or "!" and before each trailing space; other names stay byte for byte.
+// Absent for a name holding a line break, which no line can name.
+std::optional<QByteArray> gitignoreLine(const QString &path);
+
+// Appends the path's line to <root>/.gitignore, creating it when missing, after a line feed when
+// the content lacks a final one. Refuses a .gitignore that is a symbolic link or not UTF-8 (its
+// content is never replaced). Written whole through a temporary file.
+std::optional<QString> appendToGitignore(const QString &root, const QString &path);
+
+enum class NestedRepositories { remove, spare };
+
+// Removes the item at <root>/<path>, a folder with everything in it; a symbolic link is removed
+// itself, never what it points at. Refused unless the path is relative, holds no "." or ".."
+// piece and its parent lies inside the root. With `spare`, a folder holding ".git" (a
+// repository of its own) is refused too.
+std::optional<QString> removeItem(const QString &root, const QString &path,
+                                  NestedRepositories nested = NestedRepositories::remove);
+
+} // namespace WorkingTreeFiles

@@ -1,0 +1,395 @@
+#include "ViewModels/ChangesPaneViewModel.h"
+
+#include "Models/BranchEntry.h"
+#include "Services/FetchSettings.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/Preferences.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/LogRedaction.h"
+#include "ViewModels/OperationFailure.h"
+
+#include <QCoro/QCoroFuture>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
+
+// The branches, or none when they cannot be listed.
+QCoro::Task<QList<BranchEntry>> branchesOrNone(GitServiceProtocol &service, RepoEntry repo)
+{
+    QFuture<QList<BranchEntry>> listing = service.branches(repo);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(listing));
+    if (failure || listing.resultCount() == 0)
+        co_return QList<BranchEntry>();
+    co_return listing.result();
+}
+
+// Whether the commit at the tip of the current branch has reached its upstream: the branch
+// tracks one that still exists and has nothing the upstream lacks.
+bool tipIsPublished(const QList<BranchEntry> &branches)
+{
+    for (const BranchEntry &branch : branches) {
+        if (!branch.isCurrent || branch.isRemote)
+            continue;
+        return branch.upstream && !branch.upstream->isGone && branch.upstream->ahead == 0;
+    }
+    return false;
+}
+
+// The fetch after a push, apart from the commit run: it brings the remote-tracking branches up
+// to date and ends on its own.
+QCoro::Task<> fetchAfterPush(QPointer<ChangesPaneViewModel> model, GitServiceProtocol &service, RepoEntry repo,
+                             QString remote)
+{
+    if (!model)
+        co_return;
+    QFuture<void> fetching = service.fetch(repo, remote, FetchSettings::autoPruneEnabled(Preferences::shared()));
+    const std::optional<OperationFailure> failure = co_await failureOf(fetching);
+    if (failure)
+        Log::ui().error("op=commit.push.fetch result=error");
+}
+
+} // namespace
+
+void ChangesPaneViewModel::setActivity(const std::optional<QString> &message)
+{
+    if (m_setActivityMessage)
+        m_setActivityMessage(message);
+}
+
+void ChangesPaneViewModel::setCommitting(bool committing)
+{
+    if (m_isCommitting == committing)
+        return;
+    m_isCommitting = committing;
+    Q_EMIT isCommittingChanged(committing);
+}
+
+void ChangesPaneViewModel::setPendingAmendPushConfirmation(bool pending)
+{
+    m_pendingAmendPushConfirmation = pending;
+    Q_EMIT pendingAmendPushConfirmationChanged(pending);
+}
+
+void ChangesPaneViewModel::commit()
+{
+    const QString subject = m_commitSubject.trimmed();
+    if (subject.isEmpty())
+        return;
+    // A second click would commit again ("nothing to commit") or push twice.
+    if (m_isCommitting)
+        return;
+    if (m_stagedFiles.isEmpty() && !m_isAmend) {
+        showToast(localized(u"No staged files to commit"_s), ToastType::warning);
+        return;
+    }
+    const QString description = m_commitDescription.trimmed();
+    const QString message = description.isEmpty() ? subject : subject + u"\n\n"_s + description;
+    const bool amend = m_isAmend;
+    const bool push = m_isCommitAndPush;
+    const qint64 count = m_stagedFiles.size();
+    if (amend)
+        Log::staging().info("op=commit.amend count=%ld push=%{bool}d", count, push);
+    else
+        Log::staging().info("op=commit.create count=%ld push=%{bool}d", count, push);
+    sendUsageSignal(amend ? u"commit.amend"_s : u"commit.create"_s,
+                    {{u"count"_s, QString::number(count)}, {u"push"_s, flag(push)}});
+    const quint64 run = ++m_lastCommitRun;
+    m_commitTask = run;
+    setCommitting(true);
+    runCommit(run, message, amend, push);
+}
+
+QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool amend, bool push)
+{
+    QPointer self(this);
+    setActivity(amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
+
+    // Whether the amend replaces a published commit can only be told before it: afterwards the
+    // branch is "behind" its upstream also when a colleague pushed meanwhile.
+    bool replacesPublishedCommit = false;
+    if (amend && push) {
+        const QList<BranchEntry> before = co_await branchesOrNone(m_service, m_repo);
+        if (!self)
+            co_return;
+        replacesPublishedCommit = tipIsPublished(before);
+    }
+
+    QFuture<CommitEntry> committing = amend ? m_service.amendCommit(m_repo, message) : m_service.commit(m_repo, message);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(committing));
+    if (!self)
+        co_return;
+    if (failure) {
+        Log::staging().error("op=commit.create reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"commit.create"_s, {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(u"Commit failed: %@"_s, {removeUserInfo(failure->description)}), ToastType::warning);
+        setActivity(std::nullopt);
+        setCommitting(false);
+        co_return;
+    }
+
+    setCommitSubject(QString());
+    setCommitDescription(QString());
+    setAmend(false);
+    if (m_onCommitSuccess)
+        m_onCommitSuccess();
+    co_await refreshStatus();
+    if (!self)
+        co_return;
+    sendUsageSignal(u"commit.created"_s, {{u"amend"_s, flag(amend)}, {u"pushed"_s, u"false"_s}});
+
+    if (!push) {
+        showToast(localized(u"Committed successfully"_s), ToastType::notice);
+        setActivity(std::nullopt);
+        setCommitting(false);
+        co_return;
+    }
+
+    bool force = false;
+    if (amend) {
+        const QList<BranchEntry> after = co_await branchesOrNone(m_service, m_repo);
+        if (!self)
+            co_return;
+        if (m_cancelledCommitRun == run) {
+            setActivity(std::nullopt);
+            setCommitting(false);
+            co_return;
+        }
+        Q_UNUSED(after);
+        if (replacesPublishedCommit) {
+            QFuture<bool> answer = askToForcePush(run);
+            co_await QFuture<void>(answer);
+            if (!self)
+                co_return;
+            if (answer.resultCount() == 0 || !answer.result()) {
+                setActivity(std::nullopt);
+                setCommitting(false);
+                co_return;
+            }
+            force = true;
+        }
+    }
+    setActivity(localized(u"Pushing…"_s));
+    co_await publish(run, amend, force);
+    if (!self)
+        co_return;
+    setActivity(std::nullopt);
+    setCommitting(false);
+}
+
+QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
+{
+    Q_UNUSED(run);
+    QPointer self(this);
+    const QList<BranchEntry> branches = co_await branchesOrNone(m_service, m_repo);
+    if (!self)
+        co_return;
+    const QString remote = remoteNameForCurrentBranch(branches);
+    QFuture<void> pushing = force ? m_service.forcePush(m_repo, remote) : m_service.push(m_repo, remote);
+    const std::optional<OperationFailure> failure = co_await failureOf(pushing);
+    if (!self)
+        co_return;
+    if (failure) {
+        Log::staging().error("op=commit.push reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"commit.push"_s, {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(u"Push failed; your commit was saved locally: %@"_s,
+                                  {removeUserInfo(failure->description)}),
+                  ToastType::warning);
+        co_return;
+    }
+    fetchAfterPush(self, m_service, m_repo, remote);
+    Log::staging().info("op=commit.created amend=%{bool}d pushed=true", amend);
+    sendUsageSignal(u"commit.created"_s, {{u"amend"_s, flag(amend)}, {u"pushed"_s, u"true"_s}});
+    showToast(localized(u"Committed and pushed"_s), ToastType::notice);
+    if (m_onCommitSuccess)
+        m_onCommitSuccess();
+}
+
+QFuture<bool> ChangesPaneViewModel::askToForcePush(quint64 run)
+{
+    if (m_cancelledCommitRun == run) {
+        QPromise<bool> stop;
+        stop.start();
+        stop.addResult(false);
+        stop.finish();
+        return stop.future();
+    }
+    // A newer run asks now: the older one stops without a push.
+    if (m_pendingAmendPushContinuation)
+        answerAmendPush(false);
+    QPromise<bool> promise;
+    promise.start();
+    QFuture<bool> answer = promise.future();
+    m_pendingAmendPushContinuation.emplace(std::move(promise));
+    setPendingAmendPushConfirmation(true);
+    return answer;
+}
+
+void ChangesPaneViewModel::answerAmendPush(bool publish)
+{
+    // Moved out first, so no path can answer the same question twice.
+    std::optional<QPromise<bool>> continuation = std::exchange(m_pendingAmendPushContinuation, std::nullopt);
+    if (!continuation)
+        return;
+    continuation->addResult(publish);
+    continuation->finish();
+}
+
+void ChangesPaneViewModel::confirmAmendPush()
+{
+    const bool waiting = m_pendingAmendPushContinuation.has_value();
+    std::optional<QPromise<bool>> continuation = std::exchange(m_pendingAmendPushContinuation, std::nullopt);
+    setPendingAmendPushConfirmation(false);
+    if (!waiting)
+        return;
+    continuation->addResult(true);
+    continuation->finish();
+}
+
+void ChangesPaneViewModel::cancelAmendPush()
+{
+    const bool waiting = m_pendingAmendPushContinuation.has_value();
+    std::optional<QPromise<bool>> continuation = std::exchange(m_pendingAmendPushContinuation, std::nullopt);
+    setPendingAmendPushConfirmation(false);
+    if (!waiting)
+        return;
+    continuation->addResult(false);
+    continuation->finish();
+    showToast(localized(u"Amend-push cancelled; your amended commit is saved locally and requires a force push to "
+                        u"publish"_s),
+              ToastType::notice);
+}
+
+void ChangesPaneViewModel::cancelPendingWork()
+{
+    if (m_pendingAmendPushContinuation) {
+        setPendingAmendPushConfirmation(false);
+        answerAmendPush(false);
+    }
+    if (m_commitTask != 0) {
+        m_cancelledCommitRun = m_commitTask;
+        m_commitTask = 0;
+    }
+}
+
+bool ChangesPaneViewModel::startControl()
+{
+    // A second click would carry a rebase past the stop the first one reached.
+    if (m_isRunningControl)
+        return false;
+    m_isRunningControl = true;
+    Q_EMIT isRunningControlChanged(true);
+    return true;
+}
+
+void ChangesPaneViewModel::abortMerge()
+{
+    if (startControl())
+        runAbort(m_service.abortMerge(m_repo), "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
+}
+
+void ChangesPaneViewModel::abortRebase()
+{
+    if (startControl())
+        runAbort(m_service.abortRebase(m_repo), "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
+}
+
+void ChangesPaneViewModel::abortCherryPick()
+{
+    if (startControl())
+        runAbort(m_service.abortCherryPick(m_repo), "cherryPick.abort", u"Cherry-pick aborted"_s,
+                 u"Abort cherry-pick failed: %@"_s);
+}
+
+void ChangesPaneViewModel::abortRevert()
+{
+    if (startControl())
+        runAbort(m_service.abortRevert(m_repo), "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
+}
+
+void ChangesPaneViewModel::continueRebase()
+{
+    if (startControl())
+        runRebaseStep(m_service.rebaseContinue(m_repo), true);
+}
+
+void ChangesPaneViewModel::skipRebase()
+{
+    if (startControl())
+        runRebaseStep(m_service.rebaseSkip(m_repo), false);
+}
+
+QCoro::Task<> ChangesPaneViewModel::runAbort(QFuture<void> work, const char *name, QString success,
+                                             QString failureFormat)
+{
+    QPointer self(this);
+    const std::optional<OperationFailure> failure = co_await failureOf(std::move(work));
+    if (!self)
+        co_return;
+    if (failure) {
+        // The name is one of the controls' fixed words, never outside text.
+        const QByteArray line = "op=" + QByteArray(name) + " reason=%{public}s";
+        Log::ops().error(line.constData(), failure->logSafeDescription);
+        sendUsageSignal(QString::fromLatin1(name), {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(failureFormat, {removeUserInfo(failure->description)}), ToastType::error);
+    } else {
+        showToast(localized(success), ToastType::notice);
+        co_await refreshStatus();
+        if (!self)
+            co_return;
+        if (qstrcmp(name, "merge.abort") == 0)
+            sendUsageSignal(u"merge.abort"_s, {{u"result"_s, u"success"_s}});
+        if (m_onCommitSuccess)
+            m_onCommitSuccess();
+    }
+    m_isRunningControl = false;
+    Q_EMIT isRunningControlChanged(false);
+}
+
+QCoro::Task<> ChangesPaneViewModel::runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue)
+{
+    QPointer self(this);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(work));
+    if (!self)
+        co_return;
+    if (failure) {
+        if (isContinue)
+            Log::ops().error("op=rebase.continue reason=%{public}s", failure->logSafeDescription);
+        else
+            Log::ops().error("op=rebase.skip reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(isContinue ? u"rebase.continue"_s : u"rebase.skip"_s, {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(isContinue ? u"Continue failed: %@"_s : u"Skip failed: %@"_s,
+                                  {removeUserInfo(failure->description)}),
+                  ToastType::error);
+    } else if (work.resultCount() > 0) {
+        const InteractiveRebaseResult result = work.result();
+        bool completed = false;
+        if (const auto *conflict = std::get_if<InteractiveRebaseResult::Conflict>(&result)) {
+            showToast(localizedFormat(u"Conflict at step %d/%d in %d file(s)"_s,
+                                      {conflict->currentStep, conflict->totalSteps, int(conflict->files.size())}),
+                      ToastType::error);
+        } else if (const auto *stop = std::get_if<InteractiveRebaseResult::EditStop>(&result)) {
+            if (isContinue)
+                showToast(localizedFormat(u"Paused at step %d/%d; amend and continue"_s,
+                                          {stop->currentStep, stop->totalSteps}),
+                          ToastType::notice);
+            else
+                showToast(localized(u"Rebase paused; amend and continue"_s), ToastType::notice);
+        } else {
+            completed = true;
+            showToast(localized(u"Rebase completed"_s), ToastType::notice);
+        }
+        co_await refreshStatus();
+        if (!self)
+            co_return;
+        if (completed && m_onCommitSuccess)
+            m_onCommitSuccess();
+    }
+    m_isRunningControl = false;
+    Q_EMIT isRunningControlChanged(false);
+}

@@ -1,0 +1,335 @@
+#include "ViewModels/ChangesPaneViewModel.h"
+
+#include "Models/FileSystemError.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/UsageAnalytics.h"
+#include "Services/WorkingTreeFiles.h"
+#include "Support/LogRedaction.h"
+#include "ViewModels/OperationFailure.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPromise>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A step that ran at once, as a finished future, so it ends like a git call.
+QFuture<void> doneWith(const std::optional<QString> &failure)
+{
+    QPromise<void> promise;
+    promise.start();
+    if (failure)
+        promise.setException(std::make_exception_ptr(FileSystemError(*failure)));
+    promise.finish();
+    return promise.future();
+}
+
+QStringList pathsOf(const QList<FileChange> &files)
+{
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const FileChange &file : files)
+        paths.append(file.path);
+    return paths;
+}
+
+bool deletesFromDisk(const FileChange &file)
+{
+    return std::holds_alternative<FileStatusKind::Untracked>(file.status)
+        || file.shownStatus() == TrackedStatus::added;
+}
+
+void logDiscardAllFailure(const char *scope, const QString &reason)
+{
+    if (qstrcmp(scope, "unstageAll") == 0)
+        Log::staging().error("op=discard.all scope=unstageAll reason=%{public}s", reason);
+    else
+        Log::staging().error("op=discard.all scope=file reason=%{public}s", reason);
+    sendUsageSignal(u"discard.all"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, QString::fromLatin1(scope)}});
+}
+
+// The discard of every change, without the model: it goes on when the tab closes. Returns the
+// paths that could not be discarded, each once.
+QCoro::Task<QStringList> discardEverything(GitServiceProtocol &service, RepoEntry repo, QList<FileChange> staged,
+                                           QList<FileChange> unstaged)
+{
+    QStringList failed;
+    const auto fail = [&failed](const QString &path) {
+        if (!failed.contains(path))
+            failed.append(path);
+    };
+    QList<FileChange> work = unstaged + staged;
+    if (!staged.isEmpty()) {
+        QFuture<void> unstaging = service.unstageAll(repo);
+        const std::optional<OperationFailure> failure = co_await failureOf(unstaging);
+        if (failure) {
+            logDiscardAllFailure("unstageAll", failure->logSafeDescription);
+            for (const FileChange &file : std::as_const(staged))
+                fail(file.path);
+        } else {
+            // After the unstage a staged rename is a deletion and a new file, and a new file is
+            // untracked: the lists taken before no longer say how to undo them, git now does.
+            QSet<QString> named;
+            for (const FileChange &file : std::as_const(work)) {
+                named.insert(file.path);
+                if (file.originalPath)
+                    named.insert(*file.originalPath);
+            }
+            QFuture<StatusResult> reading = service.status(repo);
+            const std::optional<OperationFailure> statusFailure = co_await failureOf(QFuture<void>(reading));
+            if (!statusFailure && reading.resultCount() > 0) {
+                const ChangesPaneViewModel::SplitStatus now =
+                    ChangesPaneViewModel::splitStatus(reading.result().files);
+                work.clear();
+                for (const FileChange &file : now.unstaged + now.staged)
+                    if (named.contains(file.path))
+                        work.append(file);
+            }
+        }
+    }
+    for (const FileChange &file : std::as_const(work)) {
+        std::optional<OperationFailure> failure;
+        if (deletesFromDisk(file)) {
+            // Whole repositories inside this one are never thrown away with the rest.
+            if (const auto error = WorkingTreeFiles::removeItem(repo.path, file.path,
+                                                                WorkingTreeFiles::NestedRepositories::spare))
+                failure = OperationFailure::from(FileSystemError(*error));
+        } else {
+            QFuture<void> restoring = service.discardChanges(repo, file.path);
+            failure = co_await failureOf(restoring);
+        }
+        if (failure) {
+            logDiscardAllFailure("file", failure->logSafeDescription);
+            fail(file.path);
+        }
+    }
+    co_return failed;
+}
+
+} // namespace
+
+void ChangesPaneViewModel::showToast(const QString &message, ToastType type)
+{
+    if (m_toastManager)
+        m_toastManager->show(message, type, toastDuration(type));
+}
+
+void ChangesPaneViewModel::setDiscardingAll(bool discarding)
+{
+    m_isDiscardingAll = discarding;
+    Q_EMIT isDiscardingAllChanged(discarding);
+}
+
+void ChangesPaneViewModel::moveFirstWithPath(bool toStaged, const QString &path)
+{
+    QList<FileChange> from = toStaged ? m_unstagedFiles : m_stagedFiles;
+    const std::optional<qsizetype> index = firstIndexWithPath(from, path);
+    if (!index)
+        return;
+    const FileChange moved = from.takeAt(*index);
+    QList<FileChange> to = toStaged ? m_stagedFiles : m_unstagedFiles;
+    to.append(moved);
+    if (toStaged) {
+        setUnstagedFiles(from);
+        setStagedFiles(to);
+    } else {
+        setStagedFiles(from);
+        setUnstagedFiles(to);
+    }
+}
+
+void ChangesPaneViewModel::removeUnstagedWithPath(const QString &path)
+{
+    setUnstagedFiles(removeAllWithPath(m_unstagedFiles, path));
+}
+
+QCoro::Task<> ChangesPaneViewModel::finishFileOperation(QFuture<void> work, const char *name,
+                                                        const Log::Logger &logger, QString failureFormat,
+                                                        std::function<void()> afterSuccess)
+{
+    QPointer self(this);
+    const std::optional<OperationFailure> failure = co_await failureOf(std::move(work));
+    if (!self)
+        co_return;
+    if (failure) {
+        // The name is one of the operations' fixed words, never outside text.
+        const QByteArray line = "op=" + QByteArray(name) + " reason=%{public}s";
+        logger.error(line.constData(), failure->logSafeDescription);
+        sendUsageSignal(QString::fromLatin1(name), {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(failureFormat, {removeUserInfo(failure->description)}), ToastType::warning);
+    }
+    co_await refreshStatus();
+    if (self && !failure && afterSuccess)
+        afterSuccess();
+}
+
+void ChangesPaneViewModel::stageFile(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    Log::staging().info("op=stage.file scope=file");
+    sendUsageSignal(u"stage.file"_s, {{u"scope"_s, u"file"_s}});
+    moveFirstWithPath(true, path);
+    finishFileOperation(m_service.stage(m_repo, path), "stage.file", Log::staging(), u"Stage failed: %@"_s);
+}
+
+void ChangesPaneViewModel::unstageFile(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    Log::staging().info("op=unstage.file scope=file");
+    sendUsageSignal(u"unstage.file"_s, {{u"scope"_s, u"file"_s}});
+    moveFirstWithPath(false, path);
+    finishFileOperation(m_service.unstage(m_repo, path), "unstage.file", Log::staging(),
+                        u"Unstage failed: %@"_s);
+}
+
+void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
+{
+    const QStringList paths = pathsOf(files);
+    Log::staging().info("op=stage.selected count=%ld", qint64(files.size()));
+    sendUsageSignal(u"stage.selected"_s, {{u"count"_s, QString::number(files.size())}});
+    for (const QString &path : paths)
+        moveFirstWithPath(true, path);
+    finishFileOperation(m_service.stageFiles(m_repo, paths), "stage.selected", Log::staging(),
+                        u"Stage failed: %@"_s);
+}
+
+void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
+{
+    const QStringList paths = pathsOf(files);
+    Log::staging().info("op=unstage.selected count=%ld", qint64(files.size()));
+    sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
+    for (const QString &path : paths)
+        moveFirstWithPath(false, path);
+    finishFileOperation(m_service.unstageFiles(m_repo, paths), "unstage.selected", Log::staging(),
+                        u"Unstage failed: %@"_s);
+}
+
+void ChangesPaneViewModel::stageAll()
+{
+    const QList<FileChange> moving = m_unstagedFiles;
+    Log::staging().info("op=stage.all count=%ld", qint64(moving.size()));
+    sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(moving.size())}});
+    setUnstagedFiles({});
+    setStagedFiles(m_stagedFiles + moving);
+    finishFileOperation(m_service.stageAll(m_repo), "stage.all", Log::staging(), u"Stage all failed: %@"_s);
+}
+
+void ChangesPaneViewModel::unstageAll()
+{
+    const QList<FileChange> moving = m_stagedFiles;
+    Log::staging().info("op=unstage.all count=%ld", qint64(moving.size()));
+    sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(moving.size())}});
+    setStagedFiles({});
+    setUnstagedFiles(m_unstagedFiles + moving);
+    finishFileOperation(m_service.unstageAll(m_repo), "unstage.all", Log::staging(), u"Unstage all failed: %@"_s);
+}
+
+void ChangesPaneViewModel::discardFile(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    const bool untracked = std::holds_alternative<FileStatusKind::Untracked>(file.status);
+    Log::staging().info("op=discard.file scope=file");
+    sendUsageSignal(u"discard.file"_s, {{u"scope"_s, u"file"_s}});
+    removeUnstagedWithPath(path);
+    QFuture<void> work = untracked
+        ? doneWith(WorkingTreeFiles::removeItem(m_repo.path, path))
+        : m_service.discardChanges(m_repo, path);
+    finishFileOperation(std::move(work), "discard.file", Log::staging(), u"Discard failed: %@"_s);
+}
+
+void ChangesPaneViewModel::ignoreFile(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    if (const auto failure = WorkingTreeFiles::appendToGitignore(m_repo.path, path)) {
+        Log::staging().error("op=ignore.file reason=%{public}s", logSafeDescription(*failure));
+        sendUsageSignal(u"ignore.file"_s, {{u"result"_s, u"error"_s}});
+        showToast(localized(u"Failed to update .gitignore"_s), ToastType::warning);
+        return;
+    }
+    removeUnstagedWithPath(path);
+    refreshStatus();
+}
+
+void ChangesPaneViewModel::stashFile(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    Log::staging().info("op=stash.file scope=file");
+    sendUsageSignal(u"stash.file"_s, {{u"scope"_s, u"file"_s}});
+    removeUnstagedWithPath(path);
+    finishFileOperation(m_service.stashFile(m_repo, path), "stash.file", Log::staging(), u"Stash failed: %@"_s,
+                        [this] {
+                            if (m_onStashComplete)
+                                m_onStashComplete();
+                        });
+}
+
+void ChangesPaneViewModel::resolveOurs(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    Log::ops().info("op=conflict.resolveOurs");
+    sendUsageSignal(u"conflict.resolveOurs"_s, {});
+    removeUnstagedWithPath(path);
+    finishFileOperation(m_service.resolveConflictUsingOurs(m_repo, path), "conflict.resolveOurs", Log::ops(),
+                        u"Resolve conflict failed: %@"_s);
+}
+
+void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    Log::ops().info("op=conflict.resolveTheirs");
+    sendUsageSignal(u"conflict.resolveTheirs"_s, {});
+    removeUnstagedWithPath(path);
+    finishFileOperation(m_service.resolveConflictUsingTheirs(m_repo, path), "conflict.resolveTheirs",
+                        Log::ops(), u"Resolve conflict failed: %@"_s);
+}
+
+void ChangesPaneViewModel::deleteFile(const FileChange &file)
+{
+    // The file may be an entry of the lists that this call rewrites.
+    const QString path = file.path;
+    if (const auto failure = WorkingTreeFiles::removeItem(m_repo.path, path)) {
+        Log::staging().error("op=delete.file reason=%{public}s", logSafeDescription(*failure));
+        sendUsageSignal(u"delete.file"_s, {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(u"Failed to delete file: %@"_s, {removeUserInfo(*failure)}), ToastType::warning);
+        return;
+    }
+    removeUnstagedWithPath(path);
+    setStagedFiles(removeAllWithPath(m_stagedFiles, path));
+    refreshStatus();
+}
+
+void ChangesPaneViewModel::discardAll()
+{
+    if (m_isDiscardingAll)
+        return;
+    const QList<FileChange> staged = m_stagedFiles;
+    const QList<FileChange> unstaged = m_unstagedFiles;
+    setDiscardingAll(true);
+    setSelectedFiles({});
+    runDiscardAll(staged, unstaged);
+}
+
+QCoro::Task<> ChangesPaneViewModel::runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged)
+{
+    QPointer self(this);
+    const QStringList failed = co_await discardEverything(m_service, m_repo, std::move(staged), std::move(unstaged));
+    if (!self)
+        co_return;
+    co_await refreshStatus();
+    if (!self)
+        co_return;
+    setDiscardingAll(false);
+    if (!failed.isEmpty())
+        showToast(localizedFormat(u"Failed to discard %d file(s)"_s, {int(failed.size())}), ToastType::warning);
+}

@@ -1,0 +1,100 @@
+#include "Models/FileTreeNode.h"
+
+#include <QtCore/QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileChange changeAt(const QString &path, const QString &id = {})
+{
+    FileChange change;
+    change.path = path;
+    change.id = id.isEmpty() ? path : id;
+    change.status = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
+    return change;
+}
+
+// "folder[child child] file": each level in its order, folders with their contents.
+QString describe(const QList<FileTreeNode> &nodes)
+{
+    QStringList parts;
+    for (const FileTreeNode &node : nodes)
+        parts.append(node.isFolder() ? node.name + u'[' + describe(node.children) + u']' : node.name);
+    return parts.join(u' ');
+}
+
+QList<FileChange> changesAt(const QStringList &paths)
+{
+    QList<FileChange> changes;
+    for (const QString &path : paths)
+        changes.append(changeAt(path));
+    return changes;
+}
+
+struct TreeCase
+{
+    const char *name;
+    QStringList paths;
+    QString tree;
+};
+
+class FileTreeBuild : public testing::TestWithParam<TreeCase>
+{
+};
+
+TEST_P(FileTreeBuild, GivesFoldersFirstThenFilesInCodePointOrder)
+{
+    EXPECT_EQ(describe(FileTreeNode::buildTree(changesAt(GetParam().paths))), GetParam().tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileTreeBuild,
+    testing::Values(
+        TreeCase{"Mixed", {u"src/b.c"_s, u"README"_s, u"src/a/x.c"_s, u"Makefile"_s}, u"src[a[x.c] b.c] Makefile README"_s},
+        TreeCase{"CaseSensitive", {u"src/b.txt"_s, u"src/a.txt"_s, u"README"_s, u"Src/x.txt"_s},
+                 u"Src[x.txt] src[a.txt b.txt] README"_s},
+        TreeCase{"NoNaturalNumbers", {u"file2"_s, u"file10"_s}, u"file10 file2"_s},
+        TreeCase{"UpperBeforeLower", {u"alpha"_s, u"Zeta"_s}, u"Zeta alpha"_s},
+        TreeCase{"DigitsBeforeLetters", {u"b"_s, u"1"_s, u"B"_s}, u"1 B b"_s},
+        TreeCase{"EmptyPiecesDropped", {u"/a//b/"_s}, u"a[b]"_s},
+        TreeCase{"NoPiecesSkipped", {u"/"_s, u""_s, u"x"_s}, u"x"_s},
+        TreeCase{"ChainsNotMerged", {u"a/b/c/d.txt"_s}, u"a[b[c[d.txt]]]"_s},
+        TreeCase{"FolderReplacesEarlierFile", {u"a"_s, u"a/b"_s}, u"a[b]"_s},
+        TreeCase{"FileReplacesEarlierFolder", {u"a/b"_s, u"a"_s}, u"a"_s},
+        // U+FB01 (a ligature) is above the surrogates in UTF-16 but below U+1F600 as a code point.
+        TreeCase{"CodePointsNotCodeUnits", {u"\U0001F600"_s, u"\uFB01"_s}, u"\uFB01 \U0001F600"_s},
+        // A decomposed "é" sorts as the precomposed U+00E9, after "z", not as the "e" it starts with.
+        TreeCase{"NormalisedBeforeCompared", {u"z"_s, u"e\u0301"_s, u"f"_s}, u"f z e\u0301"_s},
+        TreeCase{"Empty", {}, u""_s}),
+    [](const testing::TestParamInfo<TreeCase> &info) { return info.param.name; });
+
+TEST(FileTreeNode, IdsAreJoinedPathsAndTheLaterChangeOfAPathWins)
+{
+    const QList<FileTreeNode> tree = FileTreeNode::buildTree(
+        {changeAt(u"src/a/x.c"_s, u"staged:src/a/x.c"_s), changeAt(u"/src//a/x.c"_s, u"later"_s)});
+    ASSERT_EQ(tree.size(), 1);
+    EXPECT_EQ(tree[0].id, u"src"_s);
+    EXPECT_FALSE(tree[0].file.has_value());
+    const FileTreeNode &folder = tree[0].children.at(0);
+    EXPECT_EQ(folder.id, u"src/a"_s);
+    ASSERT_EQ(folder.children.size(), 1);
+    const FileTreeNode &file = folder.children[0];
+    EXPECT_EQ(file.id, u"src/a/x.c"_s);
+    EXPECT_EQ(file.name, u"x.c"_s);
+    EXPECT_TRUE(file.children.isEmpty());
+    ASSERT_TRUE(file.file.has_value());
+    EXPECT_EQ(file.file->id, u"later"_s);
+}
+
+TEST(FileTreeNode, TwoSpellingsOfOneAccentedNameAreTwoFiles)
+{
+    const QList<FileTreeNode> tree = FileTreeNode::buildTree({changeAt(u"caf\u00e9"_s), changeAt(u"cafe\u0301"_s)});
+    ASSERT_EQ(tree.size(), 2);
+    EXPECT_EQ(tree[0].file->path, u"cafe\u0301"_s);
+    EXPECT_EQ(tree[1].file->path, u"caf\u00e9"_s);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "ViewModels/ChangesPaneViewModel.h"
+
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/ToastManager.h"
+
+#include "support/EventLoop.h"
+#include "support/ManualScheduler.h"
+#include "support/TempRepo.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList messages(const ToastManager &toasts)
+{
+    QStringList out;
+    for (const ToastItem &toast : toasts.toasts())
+        out.append(toast.message);
+    return out;
+}
+
+// A clone of a bare upstream, its branch tracking the upstream's.
+class ChangesPaneCommitGit : public testing::Test
+{
+protected:
+    ChangesPaneCommitGit()
+    {
+        Preferences::shared().remove(u"autoPrune"_s);
+        TempRepo::runGit({u"init"_s, u"-q"_s, u"--bare"_s, upstream.path()}, upstream.path());
+        branch = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
+        repo.git({u"remote"_s, u"add"_s, u"origin"_s, upstream.path()});
+        repo.write(u"a.txt"_s, "1\n");
+        repo.commitAll(u"base"_s);
+        repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, branch});
+    }
+
+    std::unique_ptr<ChangesPaneViewModel> makeModel()
+    {
+        auto model = std::make_unique<ChangesPaneViewModel>(&git, repo.entry());
+        model->setToastManager(&toasts);
+        return model;
+    }
+
+    // Stages a change and commits it through the model with the given flags.
+    void commitThrough(ChangesPaneViewModel &model, const QString &subject, bool amend, bool push)
+    {
+        repo.write(u"a.txt"_s, subject.toUtf8() + "\n");
+        repo.git({u"add"_s, u"a.txt"_s});
+        QCoro::waitFor(model.refreshStatus());
+        model.setCommitSubject(subject);
+        model.setAmend(amend);
+        model.setCommitAndPush(push);
+        model.commit();
+    }
+
+    QString upstreamHead() const
+    {
+        return QString::fromUtf8(
+            TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"rev-parse"_s, branch}, upstream.path()).out.trimmed());
+    }
+
+    QTemporaryDir upstream;
+    TempRepo repo;
+    QString branch;
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+};
+
+TEST_F(ChangesPaneCommitGit, PushesAndThenPrunesGoneRemoteBranches)
+{
+    repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/old-feature"_s});
+    TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"branch"_s, u"-D"_s, u"old-feature"_s}, upstream.path());
+    ASSERT_TRUE(repo.git({u"branch"_s, u"-r"_s}).contains(u"origin/old-feature"_s));
+
+    const auto model = makeModel();
+    commitThrough(*model, u"Second"_s, false, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    EXPECT_EQ(messages(toasts), QStringList{u"Committed and pushed"_s});
+    EXPECT_EQ(upstreamHead(), repo.head());
+    ASSERT_TRUE(serveEventsUntil([&] { return !repo.git({u"branch"_s, u"-r"_s}).contains(u"old-feature"_s); }));
+}
+
+TEST_F(ChangesPaneCommitGit, AmendingAPushedCommitAsksAndContinueForcePushes)
+{
+    const auto model = makeModel();
+    commitThrough(*model, u"Second"_s, false, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    const QString published = upstreamHead();
+
+    commitThrough(*model, u"Second, reworded"_s, true, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return model->pendingAmendPushConfirmation(); }));
+    EXPECT_EQ(upstreamHead(), published);
+    model->confirmAmendPush();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    EXPECT_NE(repo.head(), published);
+    EXPECT_EQ(upstreamHead(), repo.head());
+    EXPECT_EQ(messages(toasts).last(), u"Committed and pushed"_s);
+}
+
+TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
+{
+    const auto model = makeModel();
+    commitThrough(*model, u"Local"_s, false, false);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    commitThrough(*model, u"Local, reworded"_s, true, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    EXPECT_FALSE(model->pendingAmendPushConfirmation());
+    EXPECT_EQ(upstreamHead(), repo.head());
+    EXPECT_EQ(messages(toasts).last(), u"Committed and pushed"_s);
+}
+
+TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
+{
+    TempRepo repo;
+    repo.write(u"c.txt"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    const QString start = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
+    repo.branch(u"other"_s);
+    repo.checkout(u"other"_s);
+    repo.write(u"c.txt"_s, "theirs\n");
+    const QString theirs = repo.commitAll(u"theirs"_s);
+    repo.checkout(start);
+    repo.write(u"c.txt"_s, "ours\n");
+    repo.commitAll(u"ours"_s);
+    ASSERT_NE(repo.gitResult({u"cherry-pick"_s, theirs}).exitCode, 0);
+
+    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    RepoEntry entry = repo.entry();
+    entry.state = RepositoryState::cherryPicking;
+    ChangesPaneViewModel model(&git, entry);
+    ManualScheduler scheduler;
+    ToastManager toasts(scheduler);
+    model.setToastManager(&toasts);
+    int successes = 0;
+    model.setOnCommitSuccess([&] { ++successes; });
+    model.abortCherryPick();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isRunningControl(); }));
+    EXPECT_EQ(messages(toasts), QStringList{u"Cherry-pick aborted"_s});
+    EXPECT_EQ(model.repoState(), RepositoryState::clean);
+    EXPECT_TRUE(model.unstagedFiles().isEmpty());
+    EXPECT_EQ(repo.read(u"c.txt"_s), "ours\n");
+    EXPECT_EQ(successes, 1);
+}
+
+} // namespace
