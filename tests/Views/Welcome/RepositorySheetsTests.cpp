@@ -1,8 +1,10 @@
 #include "Views/Welcome/CloneRepositorySheet.h"
 #include "Views/Welcome/InitRepositorySheet.h"
+#include "Views/Welcome/RepositorySheets.h"
 
 #include "Models/GitServiceError.h"
 #include "Services/Preferences.h"
+#include "ViewModels/AppViewModel.h"
 #include "ViewModels/CloneSheetModel.h"
 #include "ViewModels/InitSheetModel.h"
 #include "Views/DesignSystem/TButton.h"
@@ -12,6 +14,7 @@
 
 #include "support/FakeFileChooser.h"
 #include "support/FakeGitService.h"
+#include "support/FakeWorkspaceTab.h"
 #include "support/ManualScheduler.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -188,6 +191,31 @@ TEST_F(RepositorySheetsTest, RendersLightAndDark)
     QCoro::waitFor(initModel->create());
     saveLightAndDarkScreenshots(*init, u"init-sheet"_s, init->sizeHint());
     EXPECT_NE(init->errorBanner(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Presented over the application model: what the sheet makes opens as a tab.
+TEST_F(RepositorySheetsTest, APresentedSheetOpensItsRepositoryThroughTheApplicationModel)
+{
+    auto tabCalls = std::make_shared<TabCallLog>();
+    AppViewModel app(git, preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+    QWidget window;
+    window.show();
+    QPointer<InitRepositorySheet> sheet = presentInitSheet(app, git, &engine.engine(), &window);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->testAttribute(Qt::WA_DeleteOnClose));
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+
+    sheet->model()->setDirectoryPath(u"/srv/new"_s);
+    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.activeRepository().has_value(); }, 20000));
+    EXPECT_EQ(app.activeRepository()->path, u"/srv/new"_s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet.isNull(); }, 20000));
 }
 
 } // namespace
