@@ -1,16 +1,6 @@
-#include "GitBench.h"
+#include "GraphBench.h"
 
-#include "Services/NativeGitService.h"
-#include "Services/Preferences.h"
 #include "Services/RelativeDateFormatter.h"
-#include "Services/Scheduler.h"
-#include "Services/SubprocessExecutor.h"
-#include "ViewModels/RepoGraphPaneViewModel.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QTemporaryDir>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -21,27 +11,20 @@ using namespace Qt::StringLiterals;
 // counters: the CSV output of a program needs the same counters in every benchmark.)
 namespace {
 
-struct Fixture
+struct Window
 {
-    QTemporaryDir folder;
-    std::unique_ptr<Preferences> preferences;
-    std::shared_ptr<NativeGitService> service;
-    Scheduler scheduler;
-    QList<GraphCommit> window;
+    QList<GraphCommit> commits;
 
-    Fixture()
+    Window()
     {
-        preferences = std::make_unique<Preferences>(folder.filePath(u"preferences.json"_s));
-        service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(*preferences),
-                                                     *preferences);
-        const RepoEntry repo = service->open(GitBench::bigRepo()).result();
-        window = service->commitGraph(repo, RepoGraphPaneViewModel::graphLimit).result();
+        GraphBench::BigRepo &big = GraphBench::BigRepo::shared();
+        commits = big.service->commitGraph(big.repo, RepoGraphPaneViewModel::graphLimit).result();
     }
 };
 
-Fixture &fixture()
+Window &window()
 {
-    static Fixture instance;
+    static Window instance;
     return instance;
 }
 
@@ -49,16 +32,17 @@ void rebuildRows(benchmark::State &state)
 {
     if (!GitBench::needsBigRepo(state))
         return;
-    Fixture &f = fixture();
-    RepoGraphPaneViewModel model(f.service, f.scheduler);
+    GraphBench::BigRepo &big = GraphBench::BigRepo::shared();
+    const QList<GraphCommit> &commits = window().commits;
+    RepoGraphPaneViewModel model(big.service, big.scheduler);
     model.setWIPCounts(3, 1);
     // The first rebuild words the date texts, as a load does.
-    model.rebuildRows(f.window);
+    model.rebuildRows(commits);
     for (auto _ : state) {
-        model.rebuildRows(f.window);
+        model.rebuildRows(commits);
         benchmark::DoNotOptimize(model.commits().data());
     }
-    if (model.commits().size() != f.window.size() + 1)
+    if (model.commits().size() != commits.size() + 1)
         state.SkipWithError("no working-changes row: the window has no HEAD commit");
 }
 
@@ -66,11 +50,11 @@ void dateTexts(benchmark::State &state)
 {
     if (!GitBench::needsBigRepo(state))
         return;
-    Fixture &f = fixture();
+    const QList<GraphCommit> &commits = window().commits;
     RelativeDateFormatter &formatter = RelativeDateFormatter::shared();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state) {
-        for (const GraphCommit &commit : std::as_const(f.window))
+        for (const GraphCommit &commit : std::as_const(commits))
             benchmark::DoNotOptimize(formatter.text(commit.date, now));
     }
 }

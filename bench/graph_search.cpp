@@ -1,16 +1,4 @@
-#include "GitBench.h"
-
-#include "Services/NativeGitService.h"
-#include "Services/Preferences.h"
-#include "Services/Scheduler.h"
-#include "Services/SubprocessExecutor.h"
-#include "ViewModels/RepoGraphPaneViewModel.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QTemporaryDir>
-
-#include <memory>
+#include "GraphBench.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,33 +9,24 @@ using namespace Qt::StringLiterals;
 // benchmark.)
 namespace {
 
-struct Fixture
+struct Loaded
 {
-    QTemporaryDir folder;
-    std::unique_ptr<Preferences> preferences;
-    std::shared_ptr<NativeGitService> service;
-    Scheduler scheduler;
     std::unique_ptr<RepoGraphPaneViewModel> model;
     QString hashPrefix;
 
-    Fixture()
+    Loaded()
     {
-        preferences = std::make_unique<Preferences>(folder.filePath(u"preferences.json"_s));
-        service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(*preferences),
-                                                     *preferences);
-        model = std::make_unique<RepoGraphPaneViewModel>(service, scheduler);
-        model->load(service->open(GitBench::bigRepo()).result());
-        QDeadlineTimer limit(std::chrono::minutes(2));
-        while (model->cachedGraphCommits().isEmpty() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (!model->cachedGraphCommits().isEmpty())
+        GraphBench::BigRepo &big = GraphBench::BigRepo::shared();
+        model = std::make_unique<RepoGraphPaneViewModel>(big.service, big.scheduler);
+        model->load(big.repo);
+        if (GraphBench::waitForLoad(*model))
             hashPrefix = model->cachedGraphCommits().at(1000).hash.left(4);
     }
 };
 
-Fixture &fixture()
+Loaded &loaded()
 {
-    static Fixture instance;
+    static Loaded instance;
     return instance;
 }
 
@@ -55,7 +34,7 @@ void search(benchmark::State &state, const QString &query)
 {
     if (!GitBench::needsBigRepo(state))
         return;
-    Fixture &f = fixture();
+    Loaded &f = loaded();
     if (f.model->cachedGraphCommits().isEmpty()) {
         state.SkipWithError("the graph did not load");
         return;
