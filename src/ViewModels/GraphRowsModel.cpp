@@ -94,7 +94,7 @@ QVariant GraphRowsModel::data(const QModelIndex &index, int role) const
         return commit != m_commitsByHash.cend() && commit->isHead;
     }
     case GraphRowRole::RefOpacities:
-        return QVariant::fromValue(m_refOpacitiesByRow.value(index.row()));
+        return QVariant::fromValue(m_refOpacitiesByRow.value(index.row()).toHash());
     case GraphRowRole::Opacity:
         return rowOpacity(row);
     default:

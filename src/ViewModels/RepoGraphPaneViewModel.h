@@ -7,6 +7,7 @@
 #include "Models/GraphCommit.h"
 #include "Models/RepoEntry.h"
 #include "Models/ResetMode.h"
+#include "ViewModels/RefOpacities.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDateTime>
@@ -62,7 +63,7 @@ public:
     // Row index → the refs shown on that row; rows without pills have no entry.
     using RefsByRow = QHash<int, QList<GraphRef>>;
     // Row index → ref identity ("localBranch:main") → opacity of its pill, 0.05 to 1.
-    using RefOpacitiesByRow = QHash<int, QHash<QString, double>>;
+    using RefOpacitiesByRow = QHash<int, RefOpacities>;
 
     static constexpr int graphLimit = 2000;
     static constexpr qint64 fileChangesDelayMs = 150;

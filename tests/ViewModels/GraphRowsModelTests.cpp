@@ -56,7 +56,7 @@ TEST_F(GraphRowsModelTest, RefsHeadAndOpacitiesComeFromTheGraphModel)
         const QModelIndex index = rows.index(entry.key(), GraphRowsModel::refsColumn);
         EXPECT_EQ(index.data(GraphRowRole::Refs).value<QList<GraphRef>>(), entry.value());
         const auto opacities = index.data(GraphRowRole::RefOpacities).value<QHash<QString, double>>();
-        EXPECT_EQ(opacities, model.refOpacitiesByRow().value(entry.key()));
+        EXPECT_EQ(opacities, model.refOpacitiesByRow().value(entry.key()).toHash());
     }
     const QString head = model.selectedHash().value_or(QString());
     const int headRow = rows.rowOfHash(head);

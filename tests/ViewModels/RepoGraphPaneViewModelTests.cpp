@@ -326,7 +326,7 @@ TEST_P(RefFading, FollowsFirstParentsWithFadingPills)
     const auto expected = GetParam().expected();
     QMap<QString, QList<QPair<QString, double>>> actual;
     for (auto row = model.refsByRow().cbegin(); row != model.refsByRow().cend(); ++row) {
-        const QHash<QString, double> opacities = model.refOpacitiesByRow().value(row.key());
+        const RefOpacities opacities = model.refOpacitiesByRow().value(row.key());
         QList<QPair<QString, double>> pills;
         for (const GraphRef &ref : row.value())
             pills.append({ref.id(), opacities.value(ref.id(), -1)});
