@@ -4,7 +4,6 @@
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
-#include <QtCore/QSet>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
@@ -26,25 +25,11 @@ constexpr qreal quotePadding = 12;
 constexpr qreal listIndent = 8 + 20 + 6;
 constexpr qreal tableColumnGap = 16;
 constexpr qreal tableRowGap = 6;
-constexpr qsizetype blocksPerGroup = 64;
 
 // Set on every block that holds content, so the next block never takes its place.
 constexpr int usedBlockProperty = QTextFormat::UserProperty + 1;
-// Set on the frames that only group top-level blocks.
-constexpr int groupFrameProperty = QTextFormat::UserProperty + 2;
-// The characters a document marks a frame's start and end with.
-constexpr char16_t frameStartMark = 0xfdd0;
-constexpr char16_t frameEndMark = 0xfdd1;
 
 const QColor codeOrange(0xFF, 0x95, 0x00);
-
-qreal headingTop(int level) { return level <= 2 ? headingTopLarge : headingTopSmall; }
-
-bool isText(const MarkdownBlock &block)
-{
-    return block.kind == MarkdownBlockKind::paragraph || block.kind == MarkdownBlockKind::heading
-        || block.kind == MarkdownBlockKind::source;
-}
 
 QFont styled(TextStyle style, bool monospaced, bool bold = false)
 {
@@ -92,7 +77,7 @@ void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRende
     document.setDefaultFont(m_body);
     document.setIndentWidth(listIndent);
     document.setDocumentMargin(0);
-    // Nothing here is ever undone; an undo record per insertion only costs memory.
+    // Nothing here is ever undone; an undo record per insertion only costs time and memory.
     document.setUndoRedoEnabled(false);
     Context context;
     QTextDocument *doc = &document;
@@ -102,32 +87,7 @@ void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRende
     // redoes its work after every insertion.
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    if (model.blocks.size() <= blocksPerGroup) {
-        insertBlocks(context, model.blocks);
-    } else {
-        // The document files each new frame among its siblings by a linear search. Grouping the
-        // top-level blocks in plain frames keeps those sibling lists short in long texts. A group
-        // ends only between two lines of text, where the boundary changes nothing in the layout.
-        const QList<MarkdownBlock> &blocks = model.blocks;
-        Context inner = context;
-        qsizetype groupStart = 0;
-        for (qsizetype i = 0; i < blocks.size(); ++i) {
-            if (i == 0 || (i - groupStart >= blocksPerGroup && isText(blocks[i - 1]) && isText(blocks[i]))) {
-                // The first block of a frame loses its top margin: the group carries it.
-                QTextFrameFormat format;
-                format.setProperty(groupFrameProperty, true);
-                if (i > 0)
-                    format.setTopMargin(context.spacing
-                                        + (blocks[i].kind == MarkdownBlockKind::heading ? headingTop(blocks[i].level) : 0));
-                QTextFrame *group = frameCursor(context).insertFrame(format);
-                inner.end = [group] { return group->lastCursorPosition(); };
-                groupStart = i;
-            }
-            insertBlock(inner, blocks[i], i == 0);
-        }
-        // The empty block after the last group takes no room.
-        frameCursor(context);
-    }
+    insertBlocks(context, model.blocks);
     edit.endEditBlock();
 }
 
@@ -171,7 +131,7 @@ void MarkdownDocumentBuilder::insertBlock(const Context &context, const Markdown
     const qreal top = first ? 0 : context.spacing;
     switch (block.kind) {
     case MarkdownBlockKind::heading: {
-        QTextCursor cursor = newBlock(context, top + headingTop(block.level));
+        QTextCursor cursor = newBlock(context, top + (block.level <= 2 ? headingTopLarge : headingTopSmall));
         QTextCharFormat base = context.text;
         base.setFont(headingFont(block.level));
         cursor.setBlockCharFormat(base);
@@ -388,54 +348,4 @@ void MarkdownDocumentBuilder::insertRuns(QTextCursor &cursor, const QList<Markdo
         text.replace(u'\n', QChar::LineSeparator);
         cursor.insertText(text, format);
     }
-}
-
-std::optional<QString> MarkdownDocumentBuilder::plainTextOf(const QTextCursor &selection)
-{
-    const QTextDocument *document = selection.document();
-    if (!document || !selection.hasSelection())
-        return std::nullopt;
-    const int from = selection.selectionStart();
-    const int to = selection.selectionEnd();
-    // Where the groups' frames start and end, as document positions.
-    QSet<int> marks;
-    for (const QTextFrame *frame : document->rootFrame()->childFrames()) {
-        if (!frame->frameFormat().boolProperty(groupFrameProperty))
-            continue;
-        for (const int mark : {frame->firstPosition() - 1, frame->lastPosition()}) {
-            if (mark >= from && mark < to)
-                marks.insert(mark);
-        }
-    }
-    if (marks.isEmpty())
-        return std::nullopt;
-
-    const QString raw = selection.selectedText();
-    QString text;
-    text.reserve(raw.size());
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const int position = from + int(i);
-        if (marks.contains(position)) {
-            // One group's end and the next one's start stand where one paragraph break stood.
-            if (raw[i] == frameEndMark && marks.contains(position + 1)) {
-                text += u'\n';
-                ++i;
-            }
-            continue;
-        }
-        switch (raw[i].unicode()) {
-        case frameStartMark:
-        case frameEndMark:
-        case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            text += u'\n';
-            break;
-        case QChar::Nbsp:
-            text += u' ';
-            break;
-        default:
-            text += raw[i];
-        }
-    }
-    return text;
 }

@@ -6,7 +6,6 @@
 #include <QtGui/QTextCharFormat>
 
 #include <functional>
-#include <optional>
 
 class QTextCursor;
 class QTextDocument;
@@ -22,12 +21,6 @@ public:
 
     // Replaces the document's content; its default font becomes the body font.
     void build(QTextDocument &document, const MarkdownRenderModel &model) const;
-
-    // A long text is laid out in groups of blocks, each in a plain frame that changes nothing on
-    // screen. Copied as plain text, each group boundary would add an empty line: this gives the
-    // selection's text without them, or nothing when the selection crosses no boundary (and
-    // the document's own conversion is exact).
-    static std::optional<QString> plainTextOf(const QTextCursor &selection);
 
 private:
     struct Context

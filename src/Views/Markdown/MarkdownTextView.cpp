@@ -3,9 +3,6 @@
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QMimeData>
-#include <QtGui/QTextCursor>
-#include <QtGui/QTextDocumentFragment>
 #include <QtGui/QDesktopServices>
 
 MarkdownTextView::MarkdownTextView(QWidget *parent)
@@ -40,18 +37,6 @@ void MarkdownTextView::changeEvent(QEvent *event)
     QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         rebuild();
-}
-
-QMimeData *MarkdownTextView::createMimeDataFromSelection() const
-{
-    const QTextCursor selection = textCursor();
-    const std::optional<QString> text = MarkdownDocumentBuilder::plainTextOf(selection);
-    if (!text)
-        return QTextBrowser::createMimeDataFromSelection();
-    auto *data = new QMimeData;
-    data->setHtml(selection.selection().toHtml());
-    data->setText(*text);
-    return data;
 }
 
 void MarkdownTextView::rebuild()

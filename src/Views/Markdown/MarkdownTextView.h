@@ -28,7 +28,6 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
-    QMimeData *createMimeDataFromSelection() const override;
 
 private:
     void rebuild();

@@ -4,10 +4,6 @@
 #include "support/Screenshots.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtGui/QAbstractTextDocumentLayout>
-#include <QtGui/QClipboard>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
@@ -92,64 +88,6 @@ TEST(MarkdownTextView, ShowsTheTextSelectableAndParsesOnlyWhenItChanges)
     setScheme(view, ColorScheme::light);
     EXPECT_EQ(view.renderModel(), before);
     EXPECT_EQ(view.document()->toPlainText(), shown);
-}
-
-// Long enough that the document is laid out in groups of blocks.
-QString longText(QStringList *lines = nullptr)
-{
-    QStringList blocks;
-    for (int i = 0; i < 300; ++i) {
-        const QString line = i % 9 == 0 ? u"Heading %1"_s.arg(i) : u"Paragraph %1"_s.arg(i);
-        blocks << (i % 9 == 0 ? (i % 2 ? u"## "_s : u"#### "_s) + line : line);
-        if (lines)
-            *lines << line;
-    }
-    return blocks.join(u"\n\n"_s);
-}
-
-TEST(MarkdownTextView, ALongTextKeepsEveryGapBetweenItsBlocks)
-{
-    MarkdownTextView view;
-    view.setMarkdownText(longText());
-    QTextDocument *document = view.document();
-    document->setTextWidth(600);
-    QAbstractTextDocumentLayout *layout = document->documentLayout();
-    QRectF previous;
-    int checked = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block.text().isEmpty())
-            continue;
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (previous.isValid()) {
-            EXPECT_DOUBLE_EQ(rect.top() - previous.bottom(), block.blockFormat().topMargin()) << block.text().toStdString();
-            ++checked;
-        }
-        previous = rect;
-    }
-    EXPECT_EQ(checked, 299);
-}
-
-TEST(MarkdownTextView, CopiesALongTextLineByLine)
-{
-    QStringList lines;
-    MarkdownTextView view;
-    view.setMarkdownText(longText(&lines));
-    QClipboard *clipboard = QGuiApplication::clipboard();
-
-    view.selectAll();
-    view.copy();
-    EXPECT_EQ(clipboard->text(), lines.join(u'\n'));
-
-    // From inside one line to inside another, across many blocks.
-    const QTextCursor first = view.document()->find(u"Paragraph 100"_s);
-    const QTextCursor last = view.document()->find(u"Paragraph 250"_s);
-    QTextCursor selection(view.document());
-    selection.setPosition(first.selectionStart() + 4);
-    selection.setPosition(last.selectionStart() + 4, QTextCursor::KeepAnchor);
-    view.setTextCursor(selection);
-    view.copy();
-    const QString expected = lines.mid(100, 151).join(u'\n');
-    EXPECT_EQ(clipboard->text(), expected.mid(4, expected.size() - 4 - 9));
 }
 
 TEST(MarkdownTextViewScreenshots, RenderSampleReadme)
