@@ -23,6 +23,20 @@ namespace CodeDiffRouting {
 
 QString displayPath(const FileDiff &file) { return file.newPath.isEmpty() ? file.oldPath : file.newPath; }
 
+QString blobObject(const QString &commit, const FileDiff &file)
+{
+    if (file.newPath.isEmpty())
+        return commit + u"^:"_s + file.oldPath;
+    return commit + u':' + file.newPath;
+}
+
+QString fullPath(const QString &repoPath, const QString &filePath)
+{
+    if (repoPath.endsWith(u'/') || filePath.startsWith(u'/') || repoPath.isEmpty())
+        return repoPath + filePath;
+    return repoPath + u'/' + filePath;
+}
+
 FilePreviewKind previewKind(const QString &path, bool isBinary)
 {
     static const QSet<QString> imageExtensions{u"png"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s,  u"bmp"_s, u"tiff"_s,

@@ -35,6 +35,13 @@ namespace CodeDiffRouting {
 // The file's new path, or its old path when it has no new one (a deletion).
 QString displayPath(const FileDiff &file);
 
+// The git object holding the file as the commit shows it: "<commit>:<newPath>", or for a deletion
+// the version before it, "<commit>^:<oldPath>" (the first parent, the side a merge is shown against).
+QString blobObject(const QString &commit, const FileDiff &file);
+
+// A repository-relative path inside the working tree, with one "/" between the two.
+QString fullPath(const QString &repoPath, const QString &filePath);
+
 // From the path alone: an image extension (any case) is an image, else a text unless the diff
 // called it binary.
 FilePreviewKind previewKind(const QString &path, bool isBinary);

@@ -1,6 +1,7 @@
 #include "Services/SigningKeyService.h"
 
 #include "Services/GitThreadPool.h"
+#include "Services/IcuLocale.h"
 #include "Services/LocalizationManager.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,18 +40,6 @@ std::optional<double> parseSeconds(const QString &field)
     if (!std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-icu::Locale icuLocale(const QString &name)
-{
-    // The language setting speaks BCP 47 ("zh-Hans"); ICU names ("en_US") work as well.
-    UErrorCode status = U_ZERO_ERROR;
-    QString tag = name;
-    tag.replace(u'_', u'-');
-    icu::Locale locale = icu::Locale::forLanguageTag(tag.toStdString(), status);
-    if (U_FAILURE(status) || locale.isBogus())
-        return icu::Locale(name.toUtf8().constData());
-    return locale;
 }
 
 std::optional<QString> mediumDate(double secondsSince1970, const QString &locale,

@@ -108,3 +108,19 @@ TEST(CodeDiffRouting, DisplayPathIsTheNewPathElseTheOld)
     file.newPath.clear();
     EXPECT_EQ(CodeDiffRouting::displayPath(file), u"a.txt"_s);
 }
+
+TEST(CodeDiffRouting, ACommitsFileIsItsObjectOrTheOneBeforeItsDeletion)
+{
+    FileDiff file;
+    file.oldPath = u"old name.txt"_s;
+    file.newPath = u"dir/new.txt"_s;
+    EXPECT_EQ(CodeDiffRouting::blobObject(u"abc123"_s, file), u"abc123:dir/new.txt"_s);
+    file.newPath.clear();
+    EXPECT_EQ(CodeDiffRouting::blobObject(u"abc123"_s, file), u"abc123^:old name.txt"_s);
+}
+
+TEST(CodeDiffRouting, FullPathJoinsWithOneSlash)
+{
+    EXPECT_EQ(CodeDiffRouting::fullPath(u"/r"_s, u"a/b.txt"_s), u"/r/a/b.txt"_s);
+    EXPECT_EQ(CodeDiffRouting::fullPath(u"/r/"_s, u"a.txt"_s), u"/r/a.txt"_s);
+}

@@ -282,7 +282,7 @@ QFuture<QList<GraphCommit>> FakeGitService::commitGraph(const RepoEntry &repo, i
 QFuture<DiffResult> FakeGitService::diff(const RepoEntry &repo, const DiffContext &context, std::optional<int> contextLines)
 {
     if (isHeld(u"diff"))
-        return holdCall<DiffResult>(u"diff", {repo.path, QString(), contextLines ? QString::number(*contextLines) : QString()});
+        return holdCall<DiffResult>(u"diff", {repo.path, context.description(), contextLines ? QString::number(*contextLines) : QString()});
     return MockGitService::diff(repo, context, contextLines);
 }
 

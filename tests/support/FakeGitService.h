@@ -29,8 +29,9 @@ public:
     struct HeldCall
     {
         QString operation;
-        // The repository path and the call's text, number and flag arguments, as text; an
-        // argument of any other type is an empty string.
+        // The repository path and the call's text, number and flag arguments, as text; a
+        // DiffContext as its description ("commit(hash: \"H\", parentIndex: 0)"); an argument
+        // of any other type is an empty string.
         QStringList arguments;
         bool settled = false;
     };

@@ -1,6 +1,7 @@
 #include "Views/DesignSystem/ThemeCardView.h"
 
 #include "Services/LocalizationManager.h"
+#include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtGui/QFocusEvent>
@@ -11,6 +12,19 @@
 
 using namespace Qt::StringLiterals;
 using namespace ThemePainting;
+
+namespace {
+
+// What a card knows of a theme outside the catalogue.
+TovikTheme namedTheme(const QString &id, const QString &name)
+{
+    TovikTheme theme;
+    theme.id = id;
+    theme.name = name;
+    return theme;
+}
+
+} // namespace
 
 ThemeCardView::ThemeCardView(const TovikTheme &theme, ColorScheme mode, bool isSelected,
                              std::function<void()> onSelect, QWidget *parent)
@@ -27,6 +41,13 @@ ThemeCardView::ThemeCardView(const TovikTheme &theme, ColorScheme mode, bool isS
             m_onSelect();
     });
     updateAccessibility();
+}
+
+ThemeCardView::ThemeCardView(const QString &id, const QString &name, QList<QColor> swatches, bool isSelected,
+                             std::function<void()> onSelect, QWidget *parent)
+    : ThemeCardView(namedTheme(id, name), ColorScheme::light, isSelected, std::move(onSelect), parent)
+{
+    m_ownSwatches = std::move(swatches);
 }
 
 void ThemeCardView::setMode(ColorScheme mode)
@@ -61,6 +82,20 @@ QList<QColor> ThemeCardView::swatchColors(const ThemeTokens &tokens)
     QList<QColor> colors{tokens.accent, tokens.panel, tokens.fg};
     colors.append(tokens.lanes);
     return colors;
+}
+
+QList<QColor> ThemeCardView::swatches() const { return m_ownSwatches.value_or(swatchColors(tokens())); }
+
+ThemeCardView::CardColors ThemeCardView::colors() const
+{
+    if (!m_ownSwatches) {
+        const ThemeTokens &t = tokens();
+        return {t.panel, t.fg, t.accent, t.stroke};
+    }
+    // A user's theme has no design tokens: the card takes the window's colours.
+    const QPalette &p = palette();
+    return {p.color(QPalette::Base), p.color(QPalette::Text), p.color(QPalette::Highlight),
+            withOpacity(p.color(QPalette::WindowText), 0.15)};
 }
 
 QFont ThemeCardView::nameFont() { return designFont(10); }
@@ -99,7 +134,7 @@ void ThemeCardView::focusInEvent(QFocusEvent *event)
 
 void ThemeCardView::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &t = tokens();
+    const CardColors t = colors();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
@@ -107,20 +142,20 @@ void ThemeCardView::paintEvent(QPaintEvent *)
     QPainterPath card;
     card.addRoundedRect(bounds, cardRadius, cardRadius);
     painter.setClipPath(card);
-    painter.fillRect(bounds, t.panel);
+    painter.fillRect(bounds, t.background);
     if (m_isHovered && !m_isSelected)
         painter.fillPath(card, withOpacity(t.accent, 0.06));
 
     // The strip: equal stripes, rounded as a whole.
     const QRectF strip(padding, padding, bounds.width() - 2 * padding, stripHeight);
-    const QList<QColor> swatches = swatchColors(t);
+    const QList<QColor> swatches = this->swatches();
     {
         painter.save();
         QPainterPath stripShape;
         stripShape.addRoundedRect(strip, stripRadius, stripRadius);
         painter.setClipPath(stripShape, Qt::IntersectClip);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        const qreal stripe = strip.width() / swatches.size();
+        const qreal stripe = strip.width() / std::max<qsizetype>(swatches.size(), 1);
         for (qsizetype i = 0; i < swatches.size(); ++i) {
             // Whole pixels, so neighbouring stripes neither overlap nor leave a seam.
             const qreal left = std::round(strip.left() + i * stripe);
@@ -134,7 +169,7 @@ void ThemeCardView::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(font);
     const QRectF nameRect(padding, strip.bottom() + stripToName, strip.width(), metrics.height());
     painter.setFont(font);
-    painter.setPen(t.fg);
+    painter.setPen(t.text);
     painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter,
                      metrics.elidedText(m_theme.name, Qt::ElideRight, int(nameRect.width())));
 
@@ -147,5 +182,13 @@ void ThemeCardView::paintEvent(QPaintEvent *)
         const qreal inset = m_isSelected ? 2 : 0;
         strokeInside(painter, bounds.adjusted(inset, inset, -inset, -inset), cardRadius - inset,
                      withOpacity(t.accent, 0.55), 2);
+    }
+    // Drawn in the window's accent, the outline alone is easy to miss: a user's theme is marked too.
+    if (m_ownSwatches && m_isSelected) {
+        const QRectF mark(bounds.right() - checkMarkSize - 3, 3, checkMarkSize, checkMarkSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(mark.adjusted(2, 2, -2, -2));
+        Symbols::paint(painter, mark, u"checkmark.circle.fill"_s, t.accent);
     }
 }

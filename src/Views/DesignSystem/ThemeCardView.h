@@ -7,10 +7,13 @@
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
+#include <optional>
 
-// The card of one catalogue theme in the theme picker: a strip of the theme's colours above its
-// name, drawn entirely in that theme's palette for the given scheme, whatever the application
-// uses. A click only calls onSelect; the caller decides what is selected and tells the card.
+// The card of one theme: a strip of the theme's colours above its name. A catalogue theme's card
+// is drawn entirely in that theme's palette for the given scheme, whatever the application uses;
+// the card of a user's theme file shows that theme's own swatches in the window's colours, with a
+// check mark when selected. A click only calls onSelect; the caller decides what is selected and
+// tells the card.
 class ThemeCardView : public QAbstractButton
 {
     Q_OBJECT
@@ -18,7 +21,11 @@ class ThemeCardView : public QAbstractButton
 public:
     ThemeCardView(const TovikTheme &theme, ColorScheme mode, bool isSelected, std::function<void()> onSelect,
                   QWidget *parent = nullptr);
+    // A theme outside the catalogue: its id, name and swatch colours are all the card knows.
+    ThemeCardView(const QString &id, const QString &name, QList<QColor> swatches, bool isSelected,
+                  std::function<void()> onSelect, QWidget *parent = nullptr);
 
+    // For a user's theme, only its id and name.
     const TovikTheme &theme() const { return m_theme; }
     ColorScheme mode() const { return m_mode; }
     void setMode(ColorScheme mode);
@@ -30,6 +37,8 @@ public:
     const ThemeTokens &tokens() const;
     // accent, panel, fg, then every lane colour.
     static QList<QColor> swatchColors(const ThemeTokens &tokens);
+    // The strip's colours as drawn.
+    QList<QColor> swatches() const;
     static QFont nameFont();
 
     QSize sizeHint() const override;
@@ -40,6 +49,7 @@ public:
     static constexpr int stripToName = 5;
     static constexpr qreal stripRadius = 4;
     static constexpr qreal cardRadius = 6;
+    static constexpr int checkMarkSize = 14;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +58,14 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
 
 private:
+    struct CardColors
+    {
+        QColor background;
+        QColor text;
+        QColor accent;
+        QColor stroke;
+    };
+    CardColors colors() const;
     void updateAccessibility();
 
     TovikTheme m_theme;
@@ -56,4 +74,6 @@ private:
     bool m_isHovered = false;
     bool m_focusFromKeyboard = false;
     std::function<void()> m_onSelect;
+    // Set for a theme outside the catalogue.
+    std::optional<QList<QColor>> m_ownSwatches;
 };

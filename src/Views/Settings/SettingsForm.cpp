@@ -1,5 +1,7 @@
 #include "Views/Settings/SettingsForm.h"
 
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/Settings/SettingsSectionPanel.h"
 
 #include <QtWidgets/QFormLayout>
@@ -26,6 +28,7 @@ SettingsForm::SettingsForm(QWidget *parent) : QScrollArea(parent), m_content(new
     // The form sits on the window's colour, not on a view's base colour.
     viewport()->setBackgroundRole(QPalette::Window);
     m_content->setBackgroundRole(QPalette::Window);
+    new ThemeObserver(this, nullptr, [this] { recolourLabels(); });
 }
 
 QWidget *SettingsForm::addPanel(const QString &header)
@@ -83,6 +86,73 @@ void SettingsForm::addRow(QFormLayout *section, const QString &label, QWidget *f
     trailing->addStretch(1);
     trailing->addWidget(field);
     section->addRow(labelWidget, trailing);
+}
+
+QLabel *SettingsForm::addHint(QFormLayout *section, const QString &text)
+{
+    auto *hint = new QLabel(text);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setWordWrap(true);
+    hint->setFont(textStyleFont(TextStyle::caption));
+    setForeground(hint, ForegroundLevel::secondary);
+    section->addRow(hint);
+    return hint;
+}
+
+void SettingsForm::setForeground(QLabel *label, ForegroundLevel level)
+{
+    for (auto &[styled, styledLevel] : m_styledLabels) {
+        if (styled == label) {
+            styledLevel = level;
+            recolourLabels();
+            return;
+        }
+    }
+    m_styledLabels.append({label, level});
+    recolourLabels();
+}
+
+void SettingsForm::recolourLabels()
+{
+    // From the form's palette: a label's own already holds the colour set last.
+    for (const auto &[label, level] : std::as_const(m_styledLabels)) {
+        if (!label)
+            continue;
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, foregroundStyle(palette(), level));
+        label->setPalette(colours);
+    }
+}
+
+QLabel *SettingsForm::addErrorSection(const QString &objectName)
+{
+    QVBoxLayout *column = addColumnSection();
+    auto *text = new QLabel;
+    text->setObjectName(objectName);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setFont(textStyleFont(TextStyle::callout));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, errorColor());
+    text->setPalette(palette);
+    column->addWidget(text);
+    sectionOf(column)->hide();
+    return text;
+}
+
+void SettingsForm::showError(QLabel *errorText, const std::optional<QString> &message)
+{
+    errorText->setText(message.value_or(QString()));
+    sectionOf(errorText->parentWidget()->layout())->setVisible(message.has_value());
+}
+
+QColor SettingsForm::errorColor() { return QColor(0xFF, 0x3B, 0x30); }
+
+QWidget *SettingsForm::sectionOf(QLayout *sectionLayout)
+{
+    // A section is the panel that holds the layout, inside the widget that also holds the header.
+    return sectionLayout->parentWidget()->parentWidget();
 }
 
 void SettingsForm::finish() { m_column->addStretch(1); }

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "Views/DesignSystem/ForegroundStyle.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
 #include <QtWidgets/QScrollArea>
 
+#include <optional>
+
 class QFormLayout;
+class QLabel;
 class QVBoxLayout;
 
 // The grouped form of a settings tab: sections from top to bottom in a scroll area, each an
@@ -23,6 +30,19 @@ public:
     enum class FieldWidth { natural, fill };
     static void addRow(QFormLayout *section, const QString &label, QWidget *field,
                        FieldWidth width = FieldWidth::natural);
+    // A hint under the control of the row before it: a caption in the secondary colour.
+    QLabel *addHint(QFormLayout *section, const QString &text);
+    // Colours a label's text at a strength of the form's text colour, now and whenever the form
+    // turns light or dark.
+    void setForeground(QLabel *label, ForegroundLevel level);
+    // The last section of a tab: a model's error message, unchanged, in red. It is shown only
+    // while there is a message (an empty one included); see showError.
+    QLabel *addErrorSection(const QString &objectName);
+    static void showError(QLabel *errorText, const std::optional<QString> &message);
+    static QColor errorColor();
+    // The section (header and panel) that holds a section's layout, to show or hide it whole.
+    static QWidget *sectionOf(QLayout *sectionLayout);
+
     // Closes the column, so that the sections keep their height when the window grows.
     void finish();
 
@@ -30,7 +50,9 @@ public:
 
 private:
     QWidget *addPanel(const QString &header);
+    void recolourLabels();
 
     QWidget *m_content;
     QVBoxLayout *m_column;
+    QList<std::pair<QPointer<QLabel>, ForegroundLevel>> m_styledLabels;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <memory>
+#include <mutex>
+
+class LocalizationManager;
+
+// Words a moment relative to another in the chosen language, with abbreviated units: "5 sec. ago",
+// "3 min. ago", "2 hr. ago", "3 days ago". The unit is the largest that fits (weeks from 7 days,
+// 30-day months, 365-day years); a moment after `now` reads "in …". Follows the language of its
+// localisation manager, which announces no change, so the language is compared on every call.
+// Safe to call from any thread.
+class RelativeDateFormatter
+{
+public:
+    explicit RelativeDateFormatter(const LocalizationManager &localization);
+    ~RelativeDateFormatter();
+    RelativeDateFormatter(const RelativeDateFormatter &) = delete;
+    RelativeDateFormatter &operator=(const RelativeDateFormatter &) = delete;
+
+    // One formatter for the whole program, over the shared localisation manager.
+    static RelativeDateFormatter &shared();
+
+    QString text(const QDateTime &date, const QDateTime &now) const;
+
+private:
+    struct Formatter;
+
+    const LocalizationManager &m_localization;
+    mutable std::mutex m_lock;
+    // Made for the language it names; remade when the language changes.
+    mutable std::unique_ptr<Formatter> m_formatter;
+};

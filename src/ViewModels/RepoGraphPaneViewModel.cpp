@@ -1,0 +1,370 @@
+#include "ViewModels/RepoGraphPaneViewModel.h"
+
+#include "Models/CommitGraphLayout.h"
+#include "Models/DiffContext.h"
+#include "Models/DiffResult.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/RelativeDateFormatter.h"
+#include "Services/Scheduler.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The value of a finished service call; its error is rethrown. A call cancelled without a value
+// (its service went away) has none, and reading it would crash.
+template <class T>
+std::optional<T> finishedValue(QFuture<T> future)
+{
+    future.waitForFinished();
+    if (future.resultCount() == 0)
+        return std::nullopt;
+    return future.result();
+}
+
+struct RefWalkLimits
+{
+    int steps;
+    double floor;
+};
+
+RefWalkLimits refWalkLimits(GraphRefType type, qsizetype rowCount)
+{
+    // A tag marks a release: its pill stays faintly visible far down the history; a branch tip
+    // fades out within ten rows.
+    if (type == GraphRefType::tag)
+        return {int(std::min<qsizetype>(rowCount, 200)), 0.05};
+    return {10, 0.0};
+}
+
+} // namespace
+
+RepoGraphPaneViewModel::RepoGraphPaneViewModel(std::shared_ptr<GitServiceProtocol> service,
+                                               Scheduler &scheduler, Clock clock, QObject *parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+    , m_scheduler(scheduler)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
+    , m_dates(RelativeDateFormatter::shared())
+{
+}
+
+RepoGraphPaneViewModel::~RepoGraphPaneViewModel() = default;
+
+void RepoGraphPaneViewModel::load(const RepoEntry &repo)
+{
+    m_repo = repo;
+    Q_EMIT repoChanged();
+    m_fileChangesCache.clear();
+    // A load still running is abandoned: its answer meets a newer generation and is dropped.
+    const quint64 generation = ++m_loadGeneration;
+    Log::graph().info("op=graph.load");
+    runLoad(repo, generation);
+}
+
+QCoro::Task<> RepoGraphPaneViewModel::runLoad(RepoEntry repo, quint64 generation)
+{
+    QPointer self(this);
+    QFuture<QList<GraphCommit>> request = m_service->commitGraph(repo, graphLimit);
+    std::optional<QList<GraphCommit>> loaded;
+    QString failure;
+    try {
+        QFuture<void> done(request);
+        co_await done;
+        loaded = finishedValue(request);
+    } catch (const std::exception &error) {
+        failure = logSafeDescription(error);
+    }
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    if (loaded)
+        applyLoaded(std::move(*loaded));
+    else if (!failure.isNull())
+        applyLoadFailure(failure);
+}
+
+void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
+{
+    m_cachedGraphCommits = std::move(graphCommits);
+    m_rowTexts.clear();
+    rebuildRows(m_cachedGraphCommits);
+    Log::graph().info("op=graph.loaded count=%ld", qint64(m_commits.size()));
+    setUserDrivenSelection(false);
+
+    if (m_selectedHash) {
+        const auto kept = m_commitsByHash.constFind(*m_selectedHash);
+        if (kept != m_commitsByHash.cend()) {
+            setSelectedCommit(*kept);
+            return;
+        }
+    }
+    const auto head = std::find_if(m_cachedGraphCommits.cbegin(), m_cachedGraphCommits.cend(),
+                                   [](const GraphCommit &commit) { return commit.isHead; });
+    if (head != m_cachedGraphCommits.cend())
+        setSelectedHash(head->hash);
+}
+
+void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
+{
+    Log::graph().error("op=graph.load reason=%{public}s", reason);
+    m_cachedGraphCommits.clear();
+    m_rowTexts.clear();
+    m_commitsByHash.clear();
+    m_commits.clear();
+    // No row refers to the ref maps any more; they go with the rows.
+    m_refsByRow.clear();
+    m_refOpacitiesByRow.clear();
+    Q_EMIT rowsChanged();
+    setSelectedHash(std::nullopt);
+    setSelectedNodeFileChanges(std::nullopt);
+    setLoadingFileChanges(false);
+}
+
+const CommitInfo &RepoGraphPaneViewModel::rowTexts(const GraphCommit &commit, const QDateTime &now)
+{
+    auto found = m_rowTexts.find(commit.hash);
+    if (found == m_rowTexts.end()) {
+        CommitInfo info;
+        info.message = commit.subject;
+        info.author = commit.authors.isEmpty() ? QString() : commit.authors.first().name;
+        info.date = m_dates.text(commit.date, now);
+        found = m_rowTexts.insert(commit.hash, std::move(info));
+    }
+    return *found;
+}
+
+QString RepoGraphPaneViewModel::wipDateText() const
+{
+    // U+270E LOWER RIGHT PENCIL, then the counts.
+    const QString pencil = u"\u270E "_s;
+    if (m_wipUnstagedCount >= 1 && m_wipStagedCount >= 1)
+        return pencil + QString::number(m_wipUnstagedCount) + u" / "_s + QString::number(m_wipStagedCount);
+    return pencil + QString::number(m_wipUnstagedCount + m_wipStagedCount);
+}
+
+void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
+{
+    const QDateTime now = m_clock();
+
+    std::optional<GraphCommit> wip;
+    if (m_wipUnstagedCount + m_wipStagedCount > 0) {
+        const auto head = std::find_if(graphCommits.cbegin(), graphCommits.cend(),
+                                       [](const GraphCommit &commit) { return commit.isHead; });
+        if (head != graphCommits.cend()) {
+            GraphCommit row;
+            row.hash = wipHash;
+            row.parentHashes = {head->hash};
+            row.subject = u"// WIP"_s;
+            row.date = now;
+            wip = std::move(row);
+        }
+    }
+    const qsizetype count = graphCommits.size() + (wip ? 1 : 0);
+    // The list in row order, without copying the commits.
+    auto commitAt = [&](qsizetype i) -> const GraphCommit & {
+        if (wip)
+            return i == 0 ? *wip : graphCommits.at(i - 1);
+        return graphCommits.at(i);
+    };
+
+    QHash<QString, GraphCommit> byHash;
+    byHash.reserve(count);
+    std::vector<DAGNode> nodes;
+    nodes.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const GraphCommit &commit = commitAt(i);
+        byHash.insert(commit.hash, commit);
+        nodes.push_back(DAGNode{commit.hash, commit.parentHashes});
+        if (!wip || i > 0)
+            rowTexts(commit, now);
+    }
+    if (wip)
+        m_rowTexts.insert(wipHash, CommitInfo{wip->subject, QString(), wipDateText()});
+
+    QList<CommitRow> rows = layoutCommitGraph(nodes, m_rowTexts);
+
+    QHash<QString, int> rowOfHash;
+    rowOfHash.reserve(rows.size());
+    for (int row = 0; row < rows.size(); ++row)
+        rowOfHash.insert(rows.at(row).hash, row);
+
+    RefsByRow refs;
+    RefOpacitiesByRow opacities;
+    for (qsizetype i = 0; i < count; ++i) {
+        const GraphCommit &commit = commitAt(i);
+        for (const GraphRef &ref : commit.refs) {
+            const RefWalkLimits limits = refWalkLimits(ref.type, rows.size());
+            const QString key = ref.id();
+            const GraphCommit *at = &commit;
+            for (int step = 0; step < limits.steps; ++step) {
+                const auto row = rowOfHash.constFind(at->hash);
+                if (row == rowOfHash.cend())
+                    break;
+                refs[*row].append(ref);
+                opacities[*row].insert(key, std::max(limits.floor, 1.0 + step * -0.1));
+                // Only the first parent: the pill follows the branch's own line.
+                if (at->parentHashes.isEmpty())
+                    break;
+                const auto parent = byHash.constFind(at->parentHashes.first());
+                if (parent == byHash.cend())
+                    break;
+                at = &*parent;
+            }
+        }
+    }
+
+    m_commitsByHash = std::move(byHash);
+    m_commits = std::move(rows);
+    m_refsByRow = std::move(refs);
+    m_refOpacitiesByRow = std::move(opacities);
+    Q_EMIT rowsChanged();
+}
+
+void RepoGraphPaneViewModel::setWIPCounts(int unstaged, int staged)
+{
+    if (unstaged == m_wipUnstagedCount && staged == m_wipStagedCount)
+        return;
+    m_wipUnstagedCount = unstaged;
+    m_wipStagedCount = staged;
+    Q_EMIT wipCountsChanged();
+    rebuildRows(m_cachedGraphCommits);
+}
+
+void RepoGraphPaneViewModel::setSelectedHash(const std::optional<QString> &hash)
+{
+    if (hash == m_selectedHash)
+        return;
+    m_selectedHash = hash;
+    std::optional<GraphCommit> commit;
+    if (hash) {
+        const auto found = m_commitsByHash.constFind(*hash);
+        if (found != m_commitsByHash.cend())
+            commit = *found;
+    }
+    Q_EMIT selectedHashChanged(m_selectedHash);
+    setSelectedCommit(std::move(commit));
+    setSelectedNodeFileChanges(std::nullopt);
+}
+
+void RepoGraphPaneViewModel::setSelectedCommit(std::optional<GraphCommit> commit)
+{
+    m_selectedCommit = std::move(commit);
+    Q_EMIT selectedCommitChanged();
+}
+
+void RepoGraphPaneViewModel::setUserDrivenSelection(bool userDriven)
+{
+    if (userDriven == m_isUserDrivenSelection)
+        return;
+    m_isUserDrivenSelection = userDriven;
+    Q_EMIT isUserDrivenSelectionChanged(userDriven);
+}
+
+void RepoGraphPaneViewModel::setSelectedNodeFileChanges(std::optional<QList<FileChange>> files)
+{
+    if (files == m_selectedNodeFileChanges)
+        return;
+    m_selectedNodeFileChanges = std::move(files);
+    Q_EMIT selectedNodeFileChangesChanged();
+}
+
+void RepoGraphPaneViewModel::setLoadingFileChanges(bool loading)
+{
+    if (loading == m_isLoadingFileChanges)
+        return;
+    m_isLoadingFileChanges = loading;
+    Q_EMIT isLoadingFileChangesChanged(loading);
+}
+
+void RepoGraphPaneViewModel::selectCommit(const QString &hash)
+{
+    Log::graph().info("op=commit.select");
+    sendUsageSignal(u"commit.select"_s);
+    setUserDrivenSelection(true);
+    setSelectedHash(hash);
+}
+
+QCoro::Task<> RepoGraphPaneViewModel::loadFileChanges(std::stop_token stop)
+{
+    if (!m_selectedCommit || !m_repo) {
+        setSelectedNodeFileChanges(std::nullopt);
+        co_return;
+    }
+    const QString hash = m_selectedCommit->hash;
+    const auto cached = m_fileChangesCache.constFind(hash);
+    if (cached != m_fileChangesCache.cend()) {
+        setSelectedNodeFileChanges(*cached);
+        co_return;
+    }
+    const RepoEntry repo = *m_repo;
+    const bool isMerge = m_selectedCommit->parentHashes.size() >= 2;
+    QPointer self(this);
+
+    // The selection must rest a moment first: stepping through rows with the arrow keys sends no
+    // request for the rows passed over.
+    QFuture<void> wait = m_scheduler.delay(fileChangesDelayMs);
+    {
+        std::stop_callback endWait(stop, [wait]() mutable { wait.cancel(); });
+        co_await wait;
+    }
+    if (!self || stop.stop_requested() || !m_selectedCommit || m_selectedCommit->hash != hash)
+        co_return;
+
+    Log::graph().info("op=fileChanges.load");
+    const quint64 request = ++m_fileChangesRequest;
+    const quint64 generation = m_loadGeneration;
+    setLoadingFileChanges(true);
+    setSelectedNodeFileChanges(std::nullopt);
+
+    std::optional<QList<FileChange>> files;
+    QString failure;
+    try {
+        if (isMerge) {
+            // A merge against its first parent: what the merge brought into the branch.
+            QFuture<DiffResult> diff = m_service->diff(repo, DiffContext::commit(hash, 0));
+            QFuture<void> done(diff);
+            co_await done;
+            if (std::optional<DiffResult> result = finishedValue(diff)) {
+                QList<FileChange> changes;
+                changes.reserve(result->files.size());
+                for (const FileDiff &file : std::as_const(result->files))
+                    changes.append(FileChange::fromDiff(file));
+                files = std::move(changes);
+            }
+        } else {
+            QFuture<QList<FileChange>> changes = m_service->commitFileChanges(repo, hash);
+            QFuture<void> done(changes);
+            co_await done;
+            files = finishedValue(changes);
+        }
+    } catch (const std::exception &error) {
+        failure = logSafeDescription(error);
+    }
+    if (!self)
+        co_return;
+    const bool stillSelected = m_selectedCommit && m_selectedCommit->hash == hash;
+    if (files) {
+        // The cache holds only lists fetched since the last load began.
+        if (generation == m_loadGeneration)
+            m_fileChangesCache.insert(hash, *files);
+        Log::graph().info("op=fileChanges.loaded count=%ld", qint64(files->size()));
+        if (stillSelected)
+            setSelectedNodeFileChanges(std::move(files));
+    } else if (!failure.isNull()) {
+        Log::graph().error("op=fileChanges.load reason=%{public}s", failure);
+        // An empty list, not none: the pane stops waiting.
+        if (stillSelected)
+            setSelectedNodeFileChanges(QList<FileChange>());
+    }
+    if (request == m_fileChangesRequest)
+        setLoadingFileChanges(false);
+}

@@ -1,0 +1,60 @@
+#include "Views/Diff/FileLineDelegate.h"
+
+#include "Views/DesignSystem/ThemePainting.h"
+#include "Views/Diff/FileRowsView.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+FileLineDelegate::FileLineDelegate(FileRowsView *view) : QAbstractItemDelegate(view), m_view(view) {}
+
+QSize FileLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const int width = m_view->rowWidth();
+    const FileTextModel &model = *m_view->textModel();
+    if (!index.isValid() || index.row() >= model.rowCount())
+        return {width, 0};
+    int height = model.heights().height(index.row(), width);
+    if (height == 0) {
+        const HunkBlockStyle &style = m_view->rowStyle();
+        const int code = style.code.height(model.lineView(index.row()), FileRowsView::textWidth(width));
+        height = qMax(1, qMax(code, int(std::ceil(style.numberLineHeight))));
+        model.heights().store(index.row(), width, height);
+    }
+    return {width, height};
+}
+
+void FileLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const FileTextModel &model = *m_view->textModel();
+    if (!index.isValid() || index.row() >= model.rowCount())
+        return;
+    const HunkBlockStyle &style = m_view->rowStyle();
+    const QRect rect = option.rect;
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip);
+
+    // The number, centred against the row like the rest of it.
+    const QString number = QString::number(qint64(index.row()) + 1);
+    const qreal numberRight = rect.left() + FileRowsView::paddingX + FileRowsView::numberWidth;
+    const qreal baseline = rect.top() + (rect.height() - style.numberLineHeight) / 2 + style.numberAscent;
+    painter->setFont(style.numberFont);
+    painter->setPen(m_view->themeTokens().fg3);
+    painter->drawText(QPointF(numberRight - QFontMetricsF(style.numberFont).horizontalAdvance(number), baseline),
+                      number);
+
+    const CodeTextLayout &code = style.code;
+    const qreal block = rect.height() < 2 * code.lineHeight() ? code.lineHeight() : rect.height();
+    const qreal top = rect.top() + qMax<qreal>(0, (rect.height() - block) / 2);
+    const std::array<QColor, 9> colors = m_view->syntaxColors();
+    const QList<QTextLayout::FormatRange> formats = CodeTextLayout::formats(model.tokens(index.row()), colors);
+    const qreal clipBottom = qMin<qreal>(rect.bottom() + 1, painter->clipBoundingRect().bottom());
+    code.draw(*painter, QPointF(rect.left() + FileRowsView::textLeft(), top), FileRowsView::textWidth(rect.width()), 0,
+              model.lineView(index.row()), formats, colors[std::size_t(SyntaxTokenType::plain)], clipBottom);
+
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(rect, ThemePainting::withOpacity(option.palette.color(QPalette::Highlight), 0.3));
+    painter->restore();
+}

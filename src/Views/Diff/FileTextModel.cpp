@@ -1,0 +1,73 @@
+#include "Views/Diff/FileTextModel.h"
+
+#include "Views/Common/CodeRowsView.h"
+
+FileTextModel::Lines FileTextModel::Lines::index(QString text)
+{
+    Lines lines;
+    lines.starts.reserve(std::size_t(text.size() / 32 + 1));
+    lines.starts.push_back(0);
+    const QChar *data = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == u'\n')
+            lines.starts.push_back(i + 1);
+    }
+    lines.starts.shrink_to_fit();
+    lines.text = std::move(text);
+    return lines;
+}
+
+FileTextModel::FileTextModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void FileTextModel::setLines(Lines lines, SourceLanguage language)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    if (m_lines.starts.empty())
+        m_lines.starts.push_back(0);
+    m_language = language;
+    m_tokens.reset(qsizetype(m_lines.starts.size()));
+    m_heights.reset(qsizetype(m_lines.starts.size()));
+    endResetModel();
+}
+
+int FileTextModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.starts.size());
+}
+
+QString FileTextModel::lineView(int row) const
+{
+    const std::size_t line = std::size_t(row);
+    const qsizetype start = m_lines.starts[line];
+    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : m_lines.text.size();
+    return QString::fromRawData(m_lines.text.constData() + start, end - start);
+}
+
+QVariant FileTextModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case CodeRowsView::CopyTextRole: {
+        // A copy: the value may outlive the text it came from.
+        const QString line = lineView(index.row());
+        return QString(line.constData(), line.size());
+    }
+    default:
+        return {};
+    }
+}
+
+std::span<const LineTokenCache::Token> FileTextModel::tokens(int row) const
+{
+    return m_tokens.tokens(row, lineView(row), m_language);
+}
+
+qsizetype FileTextModel::byteSize() const
+{
+    return m_lines.text.capacity() * qsizetype(sizeof(QChar))
+           + qsizetype(m_lines.starts.capacity() * sizeof(qsizetype)) + m_tokens.byteSize() + m_heights.byteSize();
+}

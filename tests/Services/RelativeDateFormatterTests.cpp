@@ -1,0 +1,85 @@
+#include "Services/RelativeDateFormatter.h"
+
+#include "Services/LocalizationManager.h"
+#include "Services/Preferences.h"
+#include "Services/UsageAnalytics.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime kNow = QDateTime(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc());
+
+class RelativeDates : public testing::Test
+{
+protected:
+    ~RelativeDates() override { resetUsageAnalyticsForTesting(); }
+
+    QTemporaryDir dir;
+    Preferences preferences{dir.path() + u"/prefs.ini"_s};
+    LocalizationManager localization{preferences};
+    RelativeDateFormatter formatter{localization};
+};
+
+struct OffsetCase
+{
+    const char *name;
+    qint64 seconds;
+    QString text;
+
+    friend void PrintTo(const OffsetCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class RelativeDateOffsets : public RelativeDates, public testing::WithParamInterface<OffsetCase>
+{
+};
+
+TEST_P(RelativeDateOffsets, UseTheLargestUnitThatFits)
+{
+    EXPECT_EQ(formatter.text(kNow.addSecs(GetParam().seconds), kNow), GetParam().text);
+}
+
+constexpr qint64 kMinute = 60;
+constexpr qint64 kHour = 60 * kMinute;
+constexpr qint64 kDay = 24 * kHour;
+
+INSTANTIATE_TEST_SUITE_P(
+    English, RelativeDateOffsets,
+    testing::Values(OffsetCase{"now", 0, u"0 sec. ago"_s},
+                    OffsetCase{"seconds", -5, u"5 sec. ago"_s},
+                    OffsetCase{"lastSecond", -59, u"59 sec. ago"_s},
+                    OffsetCase{"firstMinute", -60, u"1 min. ago"_s},
+                    OffsetCase{"minutes", -3 * kMinute - 59, u"3 min. ago"_s},
+                    OffsetCase{"hours", -2 * kHour, u"2 hr. ago"_s},
+                    OffsetCase{"lastHour", -kDay + 1, u"23 hr. ago"_s},
+                    OffsetCase{"days", -3 * kDay, u"3 days ago"_s},
+                    OffsetCase{"oneDay", -kDay, u"1 day ago"_s},
+                    OffsetCase{"weeks", -7 * kDay, u"1 wk. ago"_s},
+                    OffsetCase{"lastWeek", -29 * kDay, u"4 wk. ago"_s},
+                    OffsetCase{"thirtyDayMonths", -30 * kDay, u"1 mo. ago"_s},
+                    OffsetCase{"lastMonth", -364 * kDay, u"12 mo. ago"_s},
+                    OffsetCase{"years", -365 * kDay, u"1 yr. ago"_s},
+                    OffsetCase{"future", 5 * kMinute, u"in 5 min."_s}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RelativeDates, FollowTheChosenLanguage)
+{
+    const QDateTime date = kNow.addSecs(-3 * kDay);
+    ASSERT_EQ(formatter.text(date, kNow), u"3 days ago"_s);
+
+    localization.setLanguage(u"zh-Hans"_s);
+    const QString chinese = formatter.text(date, kNow);
+    EXPECT_FALSE(chinese.isEmpty());
+    EXPECT_NE(chinese, u"3 days ago"_s);
+    EXPECT_TRUE(chinese.contains(u'3'));
+
+    localization.setLanguage(u"en"_s);
+    EXPECT_EQ(formatter.text(date, kNow), u"3 days ago"_s);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "Views/Diff/FileContentView.h"
+
+#include "Views/DesignSystem/TLoadingState.h"
+#include "Views/Diff/FileRowsView.h"
+#include "Views/Markdown/MarkdownTextView.h"
+#include "HeldReader.h"
+#include "support/EventLoop.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStackedLayout>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+QStringList rowTexts(const FileContentView &view)
+{
+    QStringList texts;
+    const FileTextModel *model = view.rowsView()->textModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->index(row).data(CodeRowsView::CopyTextRole).toString());
+    return texts;
+}
+
+QWidget *currentPage(const FileContentView &view)
+{
+    return static_cast<QStackedLayout *>(view.layout())->currentWidget();
+}
+
+bool waitShown(FileContentView &view)
+{
+    return serveEventsUntil([&view] { return !view.isLoading(); });
+}
+
+class FileContentViewTest : public testing::Test
+{
+protected:
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    TestThemeEngine theme;
+    QTemporaryDir dir;
+    FileContentView view{&theme.engine()};
+};
+
+} // namespace
+
+struct LinesCase
+{
+    const char *name;
+    QByteArray bytes;
+    QStringList rows;
+};
+
+void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
+
+class FileContentLines : public FileContentViewTest, public testing::WithParamInterface<LinesCase> {};
+
+// Rows split at every line feed, numbered from 1: a final line feed gives a last, empty row.
+TEST_P(FileContentLines, OneRowPerLine)
+{
+    const QString path = write(u"f.txt"_s, GetParam().bytes);
+    view.setSource(FileBytes::fromWorkingTree(path), u"f.txt"_s);
+    ASSERT_TRUE(waitShown(view));
+    EXPECT_EQ(rowTexts(view), GetParam().rows);
+    EXPECT_EQ(currentPage(view), view.rowsView());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileContentLines,
+    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s, u""_s}},
+                    LinesCase{"empty", "", {u""_s}},
+                    LinesCase{"no_final_newline", "x", {u"x"_s}},
+                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s, u""_s}},
+                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s, u""_s}},
+                    LinesCase{"utf16_with_bom", QByteArray("\xFF\xFEh\0i\0\n\0j\0", 10), {u"hi"_s, u"j"_s}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FileContentViewTest, NoRepositoryShowsOneRowSaying)
+{
+    view.setSource(std::nullopt, u"a.swift"_s);
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_EQ(rowTexts(view), QStringList{u"(no repo path)"_s});
+}
+
+struct UnreadableCase
+{
+    const char *name;
+    // Makes the path under the folder and returns it.
+    std::function<QString(const QString &folder)> make;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.name; }
+
+class FileContentUnreadable : public FileContentViewTest, public testing::WithParamInterface<UnreadableCase> {};
+
+// A named pipe would block a plain read for good: it fails at once like a folder.
+TEST_P(FileContentUnreadable, ShowsThePlaceholder)
+{
+    view.setSource(FileBytes::fromWorkingTree(GetParam().make(dir.path())), u"x"_s);
+    ASSERT_TRUE(waitShown(view));
+    EXPECT_EQ(rowTexts(view), QStringList{u"(binary or unreadable file)"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileContentUnreadable,
+    testing::Values(UnreadableCase{"missing", [](const QString &d) -> QString { return d + u"/gone.txt"_s; }},
+                    UnreadableCase{"folder",
+                                   [](const QString &d) -> QString {
+                                       QDir(d).mkdir(u"sub"_s);
+                                       return d + u"/sub"_s;
+                                   }},
+                    UnreadableCase{"named_pipe",
+                                   [](const QString &d) -> QString {
+                                       const QString path = d + u"/pipe"_s;
+                                       EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                                       return path;
+                                   }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(FileContentViewTest, AFailedReadShowsThePlaceholder)
+{
+    HeldReader held;
+    view.setSource(held.reader(), u"f.txt"_s);
+    held.fail();
+    ASSERT_TRUE(waitShown(view));
+    EXPECT_EQ(rowTexts(view), QStringList{u"(binary or unreadable file)"_s});
+}
+
+TEST_F(FileContentViewTest, ShowsLoadingUntilTheReadFinishes)
+{
+    HeldReader held;
+    view.setSource(held.reader(), u"f.txt"_s);
+    settle();
+    EXPECT_TRUE(view.isLoading());
+    auto *loading = view.findChild<TLoadingState *>(u"file-content.loading"_s);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(currentPage(view), loading);
+    EXPECT_EQ(loading->text(), u"Loading file..."_s);
+
+    held.finish("one\n");
+    ASSERT_TRUE(waitShown(view));
+    EXPECT_EQ(view.fileContent(), u"one\n"_s);
+}
+
+// A read that finishes after another file was set must not replace that file's text, and a new
+// file never shows the last one's rows while it loads.
+TEST_F(FileContentViewTest, ALateReadOfThePreviousFileIsDropped)
+{
+    HeldReader first;
+    HeldReader second;
+    view.setSource(FileBytes::fromWorkingTree(write(u"z.txt"_s, "zero\n")), u"z.txt"_s);
+    ASSERT_TRUE(waitShown(view));
+
+    view.setSource(first.reader(), u"a.txt"_s);
+    EXPECT_TRUE(view.isLoading());
+    EXPECT_NE(rowTexts(view).first(), u"zero"_s);
+    view.setSource(second.reader(), u"b.txt"_s);
+    second.finish("b\n");
+    ASSERT_TRUE(waitShown(view));
+    QSignalSpy shown(&view, &FileContentView::contentShown);
+    first.finish("a\n");
+    settle();
+    for (int i = 0; i < 20; ++i)
+        settle();
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(view.fileContent(), u"b\n"_s);
+    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s, u""_s}));
+}
+
+TEST_F(FileContentViewTest, MarkdownRendersTheSameTextWithoutReadingAgain)
+{
+    HeldReader held;
+    view.setSource(held.reader(), u"notes.txt"_s);
+    view.setRenderMarkdown(true);
+    held.finish("# Title\n\nSome *text*.\n");
+    ASSERT_TRUE(waitShown(view));
+    ASSERT_NE(view.markdownView(), nullptr);
+    EXPECT_TRUE(view.markdownView()->isVisibleTo(&view));
+    EXPECT_EQ(view.markdownView()->markdownText(), u"# Title\n\nSome *text*.\n"_s);
+    EXPECT_TRUE(view.markdownView()->toPlainText().contains(u"Title"_s));
+
+    view.setRenderMarkdown(false);
+    EXPECT_EQ(currentPage(view), view.rowsView());
+    EXPECT_EQ(rowTexts(view).first(), u"# Title"_s);
+    view.setRenderMarkdown(true);
+    EXPECT_TRUE(view.markdownView()->isVisibleTo(&view));
+    EXPECT_EQ(held.calls(), 1);
+
+    // The placeholders are rendered too.
+    view.setSource(std::nullopt, u"notes.txt"_s);
+    EXPECT_EQ(view.markdownView()->markdownText(), u"(no repo path)"_s);
+}
+
+// Rows are measured without highlighting and only painted rows are highlighted, so a long file
+// shows its first screen without tokenizing the whole of it.
+TEST_F(FileContentViewTest, OnlyRowsInViewAreHighlighted)
+{
+    QByteArray text;
+    for (int i = 0; i < 50'000; ++i)
+        text += "    int value" + QByteArray::number(i) + " = compute(value, \"step\"); // step\n";
+    view.setSource(FileBytes::fromWorkingTree(write(u"big.cpp"_s, text)), u"big.cpp"_s);
+    ASSERT_TRUE(waitShown(view));
+    view.resize(800, 600);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    view.grab();
+    const qsizetype tokenized = view.rowsView()->textModel()->tokenizedLineCount();
+    EXPECT_GT(tokenized, 10);
+    EXPECT_LT(tokenized, 500);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'001);
+}
+
+TEST_F(FileContentViewTest, RendersASourceFile)
+{
+    const QByteArray source = "// Greets the world.\n"
+                              "import Foundation\n"
+                              "\n"
+                              "struct Greeter {\n"
+                              "    let name: String\n"
+                              "    func greet() -> String {\n"
+                              "        return \"Hello, \\(name)!\" // a long line that wraps when the pane is narrow "
+                              "enough to need it\n"
+                              "    }\n"
+                              "}\n";
+    view.setSource(FileBytes::fromWorkingTree(write(u"Greeter.swift"_s, source)), u"Greeter.swift"_s);
+    ASSERT_TRUE(waitShown(view));
+    saveLightAndDarkScreenshots(view, u"file-content"_s, QSize(560, 300));
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 10);
+}

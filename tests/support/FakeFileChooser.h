@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Views/Common/FileChooser.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <memory>
+
+// Stands in for the open dialog of a view: answers each request with the next queued path (an
+// empty path is Cancel, and so is a request with nothing queued) and records what was asked.
+class FakeFileChooser
+{
+public:
+    struct Request
+    {
+        QString caption;
+        QString folder;
+        QString filter;
+
+        friend bool operator==(const Request &, const Request &) = default;
+    };
+
+    void answer(const QString &path) { m_state->answers.append(path); }
+    QList<Request> requests() const { return m_state->requests; }
+
+    // The chooser to hand to a view; it shares this object's queue and record.
+    FileChooser chooser() const
+    {
+        return [state = m_state](QWidget *, const QString &caption, const QString &folder, const QString &filter) {
+            state->requests.append({caption, folder, filter});
+            return state->answers.isEmpty() ? QString() : state->answers.takeFirst();
+        };
+    }
+
+private:
+    struct State
+    {
+        QList<QString> answers;
+        QList<Request> requests;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
