@@ -2,10 +2,15 @@
 
 #include "Models/GitServiceError.h"
 #include "Models/LastPathComponent.h"
+#include "Services/FileSystemWatcher.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/Preferences.h"
+#include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/WorkspaceTabState.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFileInfo>
@@ -16,11 +21,245 @@
 using namespace Qt::StringLiterals;
 
 AppViewModel::AppViewModel(GitServiceProtocol &service, Preferences &preferences, Scheduler &scheduler,
-                           QObject *parent)
-    : QObject(parent), m_service(service), m_preferences(preferences), m_toastManager(scheduler)
+                           TabFactory tabFactory, QObject *parent)
+    : QObject(parent), m_service(service), m_preferences(preferences), m_tabFactory(std::move(tabFactory)),
+      m_toastManager(scheduler)
 {
+    if (!m_tabFactory) {
+        m_tabFactory = [](const RepoEntry &repo, GitServiceProtocol *git) {
+            return std::make_unique<WorkspaceTabState>(repo, git);
+        };
+    }
     loadRecents();
     QTimer::singleShot(0, this, [this] { validateRecents(); });
+    autoOpen();
+}
+
+AppViewModel::~AppViewModel() = default;
+
+WorkspaceTabState *AppViewModel::activeTab() const
+{
+    if (!m_activeTabID)
+        return nullptr;
+    for (WorkspaceTabState *tab : m_openTabs) {
+        if (tab->id() == *m_activeTabID)
+            return tab;
+    }
+    return nullptr;
+}
+
+void AppViewModel::setMode(AppMode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged(mode);
+}
+
+void AppViewModel::setActiveRepository(const std::optional<RepoEntry> &repo)
+{
+    if (m_activeRepository == repo)
+        return;
+    m_activeRepository = repo;
+    Q_EMIT activeRepositoryChanged(repo);
+}
+
+void AppViewModel::setActiveTabID(const std::optional<QUuid> &id)
+{
+    if (m_activeTabID == id)
+        return;
+    m_activeTabID = id;
+    Q_EMIT activeTabIDChanged(id);
+}
+
+void AppViewModel::setStashPromptPlaceholder(const QString &text)
+{
+    if (m_stashPromptPlaceholder == text)
+        return;
+    m_stashPromptPlaceholder = text;
+    Q_EMIT stashPromptPlaceholderChanged(text);
+}
+
+void AppViewModel::setStashPromptDraft(const QString &text)
+{
+    if (m_stashPromptDraft == text)
+        return;
+    m_stashPromptDraft = text;
+    Q_EMIT stashPromptDraftChanged(text);
+}
+
+void AppViewModel::autoOpen()
+{
+    if (!qEnvironmentVariableIsSet(autoOpenVariable))
+        return;
+    const QString path = qEnvironmentVariable(autoOpenVariable).trimmed();
+    // A worktree or a submodule has a ".git" file, not a folder: both count.
+    if (path.isEmpty() || !QFileInfo::exists(path + u"/.git"_s)) {
+        Log::app().error("TOVIK_AUTOTEST_OPEN_REPO is set but path is invalid or not a git repo");
+        return;
+    }
+    QTimer::singleShot(0, this, [this, path] { openRepository(path); });
+}
+
+void AppViewModel::openRepository(const QString &path)
+{
+    Log::repo().info("op=repo.open");
+    sendUsageSignal(u"repo.open"_s);
+    runOpen(path, ++m_openGeneration);
+}
+
+QCoro::Task<> AppViewModel::runOpen(QString path, quint64 generation)
+{
+    QPointer self(this);
+    std::optional<RepoEntry> opened;
+    std::optional<QString> reason;
+    std::optional<QString> shownError;
+    try {
+        QFuture<RepoEntry> future = m_service.open(path);
+        co_await future;
+        if (!self)
+            co_return;
+        future.waitForFinished(); // rethrows the open's error
+        if (future.resultCount() == 0)
+            co_return; // cancelled without an answer: the service is going away
+        opened = future.result();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        reason = logSafeDescription(error);
+        shownError = toastErrorText(error);
+    }
+    const bool superseded = generation != m_openGeneration;
+    if (opened) {
+        // A superseded open still counts as a recently opened repository.
+        addToRecents(path, *opened);
+        if (superseded)
+            co_return;
+        setActiveRepository(*opened);
+        openTab(*opened);
+        setMode(AppMode::working);
+        Log::repo().info("op=repo.open status=success");
+        sendUsageSignal(u"repo.open"_s, {{u"status"_s, u"success"_s}});
+        co_return;
+    }
+    if (superseded)
+        co_return;
+    Log::repo().error("op=repo.open reason=%{public}s", *reason);
+    sendUsageSignal(u"repo.open"_s, {{u"result"_s, u"error"_s}});
+    m_toastManager.show(u"Failed to open repository: "_s + *shownError, ToastType::error, 5);
+}
+
+void AppViewModel::switchRepository(const RepoEntry &repo)
+{
+    Log::repo().info("op=repo.switch");
+    sendUsageSignal(u"repo.switch"_s);
+    setActiveRepository(repo);
+    addToRecents(repo.path, repo);
+    openTab(repo);
+    setMode(AppMode::working);
+}
+
+void AppViewModel::openTab(const RepoEntry &repo)
+{
+    for (WorkspaceTabState *tab : std::as_const(m_openTabs)) {
+        if (tab->repo().path == repo.path) {
+            Log::app().info("op=tab.switch existing=true");
+            sendUsageSignal(u"tab.switch"_s, {{u"existing"_s, u"true"_s}});
+            setActiveTabID(tab->id());
+            return;
+        }
+    }
+    Log::app().info("op=tab.open tabCount=%ld", qint64(m_openTabs.size() + 1));
+    sendUsageSignal(u"tab.open"_s);
+    WorkspaceTabState *tab = m_tabFactory(repo, &m_service).release();
+    tab->setParent(this);
+    tab->changesPaneViewModel()->setToastManager(&m_toastManager);
+    wireActivityReports(*tab);
+    tab->loadData();
+    m_openTabs.append(tab);
+    Q_EMIT openTabsChanged();
+    setActiveTabID(tab->id());
+    startAutoFetch();
+}
+
+void AppViewModel::wireActivityReports(WorkspaceTabState &tab)
+{
+    // One entry per tab on the stack: a new report from the pane replaces the tab's previous one.
+    auto slot = std::make_shared<std::optional<QUuid>>();
+    QPointer self(this);
+    tab.changesPaneViewModel()->setActivityMessage([self, slot](const std::optional<QString> &message) {
+        if (!self)
+            return;
+        if (message) {
+            if (*slot)
+                self->popActivity(**slot);
+            *slot = self->pushActivity(*message);
+        } else if (*slot) {
+            const QUuid id = **slot;
+            slot->reset();
+            self->popActivity(id);
+        }
+    });
+}
+
+void AppViewModel::closeTab(const QUuid &id)
+{
+    Log::app().info("op=tab.close");
+    sendUsageSignal(u"tab.close"_s);
+    const auto found = std::find_if(m_openTabs.cbegin(), m_openTabs.cend(),
+                                    [&](const WorkspaceTabState *tab) { return tab->id() == id; });
+    if (found == m_openTabs.cend())
+        return;
+    WorkspaceTabState *closing = *found;
+    if (FileSystemWatcher *watcher = closing->fileWatcher())
+        watcher->stop();
+    closing->setFileWatcher(nullptr);
+    closing->close();
+    m_openTabs.removeIf([&](const WorkspaceTabState *tab) { return tab->id() == id; });
+    // Views may still hold the tab while this turn of the event loop ends.
+    closing->deleteLater();
+    Q_EMIT openTabsChanged();
+    if (m_activeTabID != id)
+        return;
+    // The rightmost tab, not a neighbour of the closed one.
+    setActiveTabID(m_openTabs.isEmpty() ? std::nullopt : std::optional<QUuid>(m_openTabs.last()->id()));
+    WorkspaceTabState *active = activeTab();
+    setActiveRepository(active ? std::optional<RepoEntry>(active->repo()) : std::nullopt);
+    if (!m_openTabs.isEmpty())
+        return;
+    Log::app().info("op=tab.close allClosed=true");
+    sendUsageSignal(u"tab.close"_s, {{u"allClosed"_s, u"true"_s}});
+    stopAutoFetch();
+    setMode(AppMode::welcome);
+}
+
+void AppViewModel::showOpenPanel()
+{
+    if (!m_folderChooser)
+        return;
+    const std::optional<QString> folder = m_folderChooser();
+    if (folder && !folder->isEmpty())
+        openRepository(*folder);
+}
+
+void AppViewModel::startAutoFetch()
+{
+    stopAutoFetch();
+    m_consecutiveAutoFetchFailures = 0;
+    m_isAutoFetchBackedOff = false;
+    Log::git().info("op=fetch.auto.start");
+    m_autoFetchTask = ++m_autoFetchLoops;
+    Q_EMIT autoFetchChanged();
+}
+
+void AppViewModel::stopAutoFetch()
+{
+    if (m_autoFetchTask)
+        Log::git().info("op=fetch.auto.stop");
+    m_autoFetchTask.reset();
+    m_consecutiveAutoFetchFailures = 0;
+    m_isAutoFetchBackedOff = false;
+    Q_EMIT autoFetchChanged();
 }
 
 QUuid AppViewModel::pushActivity(const QString &message)

@@ -10,15 +10,18 @@
 #include <QtCore/QString>
 #include <QtCore/QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class GitServiceProtocol;
 class Preferences;
 class Scheduler;
+class WorkspaceTabState;
 
-// The application model: which screen the main window shows, the activity messages of the
-// toolbar, the recent repositories and the toast queue of the main window. One lives for the
-// whole run, on the GUI thread.
+// The application model: which screen the main window shows, the open repositories as tabs, the
+// activity messages of the toolbar, the recent repositories and the toast queue of the main
+// window. One lives for the whole run, on the GUI thread.
 class AppViewModel : public QObject
 {
     Q_OBJECT
@@ -32,16 +35,38 @@ public:
         bool operator==(const Activity &) const = default;
     };
 
+    // Makes the tab of a repository that has none yet.
+    using TabFactory = std::function<std::unique_ptr<WorkspaceTabState>(const RepoEntry &, GitServiceProtocol *)>;
+    // Asks the user for one folder; none when the user cancels.
+    using FolderChooser = std::function<std::optional<QString>()>;
+
     static constexpr qsizetype maxRecentRepositories = 30;
     static inline const QString recentsKey = QStringLiteral("recentRepositoryPaths");
+    static constexpr int maxConsecutiveAutoFetchFailures = 3;
+    static constexpr const char *autoOpenVariable = "TOVIK_AUTOTEST_OPEN_REPO";
 
-    // Loads the recent list from the preferences and checks it on a later turn of the event loop.
-    // The service, the preferences and the scheduler must outlive the model.
+    // Loads the recent list from the preferences and checks it on a later turn of the event loop,
+    // then opens the repository that TOVIK_AUTOTEST_OPEN_REPO names, if any. Tabs come from the
+    // factory, by default real ones. The service, the preferences and the scheduler must outlive
+    // the model.
     AppViewModel(GitServiceProtocol &service, Preferences &preferences, Scheduler &scheduler,
-                 QObject *parent = nullptr);
+                 TabFactory tabFactory = {}, QObject *parent = nullptr);
+    ~AppViewModel() override;
 
     AppMode mode() const { return m_mode; }
+    // The repository last opened or switched to; none on the welcome screen.
+    const std::optional<RepoEntry> &activeRepository() const { return m_activeRepository; }
     ToastManager &toastManager() { return m_toastManager; }
+
+    // In the order of the tab bar, oldest first. The model owns them.
+    const QList<WorkspaceTabState *> &openTabs() const { return m_openTabs; }
+    const std::optional<QUuid> &activeTabID() const { return m_activeTabID; }
+    WorkspaceTabState *activeTab() const;
+
+    const QString &stashPromptPlaceholder() const { return m_stashPromptPlaceholder; }
+    void setStashPromptPlaceholder(const QString &text);
+    const QString &stashPromptDraft() const { return m_stashPromptDraft; }
+    void setStashPromptDraft(const QString &text);
 
     const QList<Activity> &activityStack() const { return m_activityStack; }
     // The message of the newest activity still running.
@@ -63,23 +88,69 @@ public:
     void addToRecents(const QString &path, const RepoEntry &entry);
     void removeRecent(const QString &path);
 
+    // Opens the repository at the path into a tab, or activates its tab. A newer call supersedes
+    // one still waiting for git; failures are shown as a toast.
+    void openRepository(const QString &path);
+    // Makes an opened repository the active one; runs no git command.
+    void switchRepository(const RepoEntry &repo);
+    void closeTab(const QUuid &id);
+    // Activates the tab of the repository's path, or makes, loads and activates a new one.
+    void openTab(const RepoEntry &repo);
+
+    // Lets the user choose a folder and opens it. Without a chooser it does nothing.
+    void showOpenPanel();
+    void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+
+    // The periodic fetch of the active repository. The loop's number identifies the running loop;
+    // a stopped or restarted loop sees a different one and ends.
+    const std::optional<quint64> &autoFetchTask() const { return m_autoFetchTask; }
+    int consecutiveAutoFetchFailures() const { return m_consecutiveAutoFetchFailures; }
+    bool isAutoFetchBackedOff() const { return m_isAutoFetchBackedOff; }
+    void startAutoFetch();
+    void stopAutoFetch();
+
 Q_SIGNALS:
     void modeChanged(AppMode mode);
+    void activeRepositoryChanged(const std::optional<RepoEntry> &repo);
+    void openTabsChanged();
+    void activeTabIDChanged(const std::optional<QUuid> &id);
+    void stashPromptPlaceholderChanged(const QString &text);
+    void stashPromptDraftChanged(const QString &text);
+    void autoFetchChanged();
     void activityMessageChanged(const std::optional<QString> &message);
     void recentRepositoriesChanged();
     void selectedRecentRepoPathChanged(const std::optional<QString> &path);
 
 private:
     void loadRecents();
+    void autoOpen();
+    QCoro::Task<> runOpen(QString path, quint64 generation);
+    void setMode(AppMode mode);
+    void setActiveRepository(const std::optional<RepoEntry> &repo);
+    void setActiveTabID(const std::optional<QUuid> &id);
     void setActivityMessage(const std::optional<QString> &message);
     void setRecentRepositories(QList<RepoEntry> entries);
+    void wireActivityReports(WorkspaceTabState &tab);
 
     GitServiceProtocol &m_service;
     Preferences &m_preferences;
+    TabFactory m_tabFactory;
+    FolderChooser m_folderChooser;
     AppMode m_mode = AppMode::welcome;
+    std::optional<RepoEntry> m_activeRepository;
     QList<RepoEntry> m_recentRepositories;
     std::optional<QString> m_selectedRecentRepoPath;
     ToastManager m_toastManager;
     std::optional<QString> m_activityMessage;
     QList<Activity> m_activityStack;
+    QString m_stashPromptPlaceholder;
+    QString m_stashPromptDraft;
+    // Raised by every openRepository: an open that finds it changed was superseded.
+    quint64 m_openGeneration = 0;
+    std::optional<quint64> m_autoFetchTask;
+    quint64 m_autoFetchLoops = 0;
+    int m_consecutiveAutoFetchFailures = 0;
+    bool m_isAutoFetchBackedOff = false;
+    QList<WorkspaceTabState *> m_openTabs;
+    std::optional<QUuid> m_activeTabID;
 };

@@ -1,101 +1,14 @@
-#include "ViewModels/AppViewModel.h"
+#include "AppViewModelFixture.h"
 
 #include "Models/GitServiceError.h"
 #include "Models/ProcessLaunchError.h"
-#include "Services/Preferences.h"
 #include "Support/ToastErrorText.h"
 
-#include "support/EventLoop.h"
-#include "support/GitServiceProtocolMock.h"
-#include "support/ManualScheduler.h"
-#include "support/RecordingLogSink.h"
-
-#include <QtCore/QDir>
-#include <QtCore/QPromise>
 #include <QtCore/QSettings>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace Qt::StringLiterals;
-using testing::_;
-using testing::Return;
 
 namespace {
-
-QFuture<RepoEntry> openedAs(const QString &path)
-{
-    RepoEntry entry;
-    entry.path = path;
-    QPromise<RepoEntry> promise;
-    promise.start();
-    promise.addResult(entry);
-    promise.finish();
-    return promise.future();
-}
-
-template <class E>
-QFuture<RepoEntry> failingWith(const E &error)
-{
-    QPromise<RepoEntry> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(error));
-    promise.finish();
-    return promise.future();
-}
-
-QStringList paths(const QList<RepoEntry> &entries)
-{
-    QStringList out;
-    for (const RepoEntry &entry : entries)
-        out.append(entry.path);
-    return out;
-}
-
-class AppViewModelTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
-    }
-
-    // A model over the stored list, its start-up check finished.
-    std::unique_ptr<AppViewModel> makeModel()
-    {
-        auto model = std::make_unique<AppViewModel>(service, *preferences, scheduler);
-        validated(*model);
-        return model;
-    }
-
-    // Runs the start-up check to its end (it starts on the next turn of the event loop).
-    void validated(AppViewModel &model)
-    {
-        sink.clear();
-        bool done = false;
-        QTimer::singleShot(0, &model, [&] { done = true; });
-        ASSERT_TRUE(serveEventsUntil([&] { return done; }));
-    }
-
-    QStringList stored() const { return preferences->stringList(AppViewModel::recentsKey).value_or(QStringList()); }
-
-    QString folder(const QString &name)
-    {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(QDir().mkpath(path));
-        return path;
-    }
-
-    RecordingLogSink sink;
-    QTemporaryDir dir;
-    std::unique_ptr<Preferences> preferences;
-    ManualScheduler scheduler;
-    testing::NiceMock<GitServiceProtocolMock> service;
-};
 
 TEST_F(AppViewModelTest, ActivityStackShowsTheNewestRunningActivity)
 {
@@ -137,8 +50,7 @@ TEST_F(AppViewModelTest, LoadsEveryStoredPathAsItStands)
         many.append(u"/nowhere/repo-%1"_s.arg(i));
     many.append(many.first());
     preferences->setValue(AppViewModel::recentsKey, many);
-    ON_CALL(service, open(_)).WillByDefault([](const QString &path) { return openedAs(path); });
-    AppViewModel model(service, *preferences, scheduler);
+    AppViewModel model(git, *preferences, scheduler);
 
     // No cut to 30 and no duplicate removal at load; only path-only entries.
     EXPECT_EQ(paths(model.recentRepositories()), many);
@@ -153,7 +65,7 @@ TEST_F(AppViewModelTest, AddingPutsTheEntryFirstAndKeepsThirty)
     for (int i = 0; i < 40; ++i)
         many.append(u"/nowhere/repo-%1"_s.arg(i));
     preferences->setValue(AppViewModel::recentsKey, many);
-    auto model = std::make_unique<AppViewModel>(service, *preferences, scheduler);
+    auto model = newModel();
 
     RepoEntry opened;
     opened.path = u"/work/new"_s;
@@ -179,7 +91,7 @@ TEST_F(AppViewModelTest, AddingPutsTheEntryFirstAndKeepsThirty)
 TEST_F(AppViewModelTest, RemovingClearsTheSelectionAndAlwaysSaves)
 {
     preferences->setValue(AppViewModel::recentsKey, QStringList{u"/a/x"_s, u"/b/y"_s, u"/a/x"_s});
-    auto model = std::make_unique<AppViewModel>(service, *preferences, scheduler);
+    auto model = newModel();
     model->setSelectedRecentRepoPath(u"/a/x"_s);
     sink.clear();
 
@@ -203,7 +115,7 @@ class RecentsRoundTrip : public AppViewModelTest, public testing::WithParamInter
 TEST_P(RecentsRoundTrip, ReadsBackWhatWasSaved)
 {
     {
-        auto model = std::make_unique<AppViewModel>(service, *preferences, scheduler);
+        auto model = newModel();
         for (auto it = GetParam().crbegin(); it != GetParam().crend(); ++it) {
             RepoEntry entry;
             entry.path = *it;
@@ -211,7 +123,7 @@ TEST_P(RecentsRoundTrip, ReadsBackWhatWasSaved)
         }
     }
     Preferences reopened(preferences->filePath());
-    AppViewModel model(service, reopened, scheduler);
+    AppViewModel model(git, reopened, scheduler);
     EXPECT_EQ(paths(model.recentRepositories()), GetParam());
 }
 
@@ -227,7 +139,7 @@ TEST_F(AppViewModelTest, APlainStoredTextIsOnePath)
         raw.setValue(AppViewModel::recentsKey, u"/home/u/solo"_s);
     }
     Preferences reopened(preferences->filePath());
-    AppViewModel model(service, reopened, scheduler);
+    AppViewModel model(git, reopened, scheduler);
     EXPECT_EQ(paths(model.recentRepositories()), QStringList{u"/home/u/solo"_s});
 }
 
@@ -239,16 +151,17 @@ TEST_F(AppViewModelTest, ValidationRemovesGoneFoldersAndFoldersGitRefuses)
     const QString gone = dir.filePath(u"gone/same"_s);
     const QString missing = dir.filePath(u"missing"_s);
     preferences->setValue(AppViewModel::recentsKey, QStringList{good, gone, plain, kept, missing});
-    EXPECT_CALL(service, open(good)).WillOnce(Return(openedAs(good)));
-    EXPECT_CALL(service, open(kept)).WillOnce(Return(openedAs(kept)));
-    EXPECT_CALL(service, open(plain))
-        .WillOnce(Return(failingWith(GitServiceError::commandFailed(
-            u"git rev-parse"_s, u"fatal: not a git repository (or any of the parent directories): .git"_s))));
-    EXPECT_CALL(service, open(gone)).Times(0);
-    EXPECT_CALL(service, open(missing)).Times(0);
+    git.hold(u"open"_s);
 
-    auto model = std::make_unique<AppViewModel>(service, *preferences, scheduler);
+    auto model = newModel();
+    // One open at a time, in list order; the paths that are gone are never asked about.
+    answerOpen(0, good);
+    answerOpen(1, plain,
+               std::make_exception_ptr(GitServiceError::commandFailed(
+                   u"rev-parse"_s, u"fatal: not a git repository (or any of the parent directories): .git"_s)));
+    answerOpen(2, kept);
     ASSERT_TRUE(serveEventsUntil([&] { return model->recentRepositories().size() == 2; }));
+    EXPECT_EQ(git.heldCount(u"open"_s), 3);
     EXPECT_EQ(paths(model->recentRepositories()), (QStringList{good, kept}));
     EXPECT_EQ(stored(), (QStringList{good, kept}));
     const QStringList errors = sink.lines(u"repo"_s, Log::Level::error);
@@ -264,22 +177,16 @@ TEST_F(AppViewModelTest, ValidationKeepsEntriesAddedMeanwhile)
 {
     const QString plain = folder(u"plain"_s);
     preferences->setValue(AppViewModel::recentsKey, QStringList{plain});
-    QPromise<RepoEntry> held;
-    held.start();
-    bool asked = false;
-    EXPECT_CALL(service, open(plain)).WillOnce([&](const QString &) {
-        asked = true;
-        return held.future();
-    });
-    auto model = std::make_unique<AppViewModel>(service, *preferences, scheduler);
-    ASSERT_TRUE(serveEventsUntil([&] { return asked; }));
+    git.hold(u"open"_s);
+    auto model = newModel();
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"open"_s) == 1; }));
 
     RepoEntry added;
     added.path = u"/work/added"_s;
     model->addToRecents(added.path, added);
-    held.setException(std::make_exception_ptr(GitServiceError::commandFailed(u"git rev-parse"_s, u"fatal"_s)));
-    held.finish();
+    answerOpen(0, plain, std::make_exception_ptr(GitServiceError::commandFailed(u"rev-parse"_s, u"fatal"_s)));
     ASSERT_TRUE(serveEventsUntil([&] { return model->recentRepositories().size() == 1; }));
+    EXPECT_EQ(paths(model->recentRepositories()), QStringList{u"/work/added"_s});
     EXPECT_EQ(stored(), QStringList{u"/work/added"_s});
 }
 
@@ -288,15 +195,16 @@ TEST_F(AppViewModelTest, GitThatCannotStartRemovesNothing)
     const QString a = folder(u"a"_s);
     const QString b = folder(u"b"_s);
     preferences->setValue(AppViewModel::recentsKey, QStringList{a, b});
-    EXPECT_CALL(service, open(_)).Times(2).WillRepeatedly([](const QString &) {
-        return failingWith(ProcessLaunchError(u"No such file or directory"_s));
-    });
-    auto model = makeModel();
+    git.hold(u"open"_s);
+    auto model = newModel();
+    answerOpen(0, a, std::make_exception_ptr(ProcessLaunchError(u"No such file or directory"_s)));
+    answerOpen(1, b, std::make_exception_ptr(ProcessLaunchError(u"No such file or directory"_s)));
+    ASSERT_TRUE(serveEventsUntil([&] { return sink.lines(u"repo"_s, Log::Level::error).size() == 2; }));
+    settle(*model);
 
     EXPECT_EQ(paths(model->recentRepositories()), (QStringList{a, b}));
     EXPECT_EQ(stored(), (QStringList{a, b}));
-    EXPECT_EQ(sink.lines(u"repo"_s, Log::Level::error).size(), 2);
-    EXPECT_TRUE(sink.lines(u"app"_s).isEmpty());
+    EXPECT_EQ(sink.lines(u"app"_s), QStringList{u"op=recents.loaded count=2"_s});
     EXPECT_TRUE(model->toastManager().toasts().isEmpty());
 }
 
@@ -304,10 +212,15 @@ TEST_F(AppViewModelTest, AllValidSavesAndShowsNothing)
 {
     const QString a = folder(u"a"_s);
     preferences->setValue(AppViewModel::recentsKey, QStringList{a});
-    EXPECT_CALL(service, open(a)).WillOnce(Return(openedAs(a)));
-    auto model = makeModel();
-    EXPECT_TRUE(sink.records().isEmpty());
+    git.hold(u"open"_s);
+    auto model = newModel();
+    answerOpen(0, a);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.pendingCount() == 0; }));
+    settle(*model);
+    EXPECT_EQ(sink.lines(u"app"_s), QStringList{u"op=recents.loaded count=1"_s});
+    EXPECT_TRUE(sink.lines(u"repo"_s).isEmpty());
     EXPECT_TRUE(model->toastManager().toasts().isEmpty());
+    EXPECT_EQ(stored(), QStringList{a});
 }
 
 TEST(ToastErrorText, RemovesTheUserInfoOfUrls)

@@ -1,0 +1,5 @@
+#include "Services/FileSystemWatcher.h"
+
+void FileSystemWatcher::stop()
+{
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Models/RepoEntry.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QUuid>
+
+#include <memory>
+#include <optional>
+
+class ChangesPaneViewModel;
+class FileSystemWatcher;
+class GitServiceProtocol;
+
+// One open repository's tab: its identity, its repository and the models of its panes, which it
+// owns for its whole life. GUI thread only.
+class WorkspaceTabState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the pane models; loads nothing yet. The service must outlive the tab.
+    WorkspaceTabState(const RepoEntry &repo, GitServiceProtocol *service, QObject *parent = nullptr);
+    ~WorkspaceTabState() override;
+
+    const QUuid &id() const { return m_id; }
+    const RepoEntry &repo() const { return m_repo; }
+    // The current local branch of the latest listing; none before it and on a detached HEAD.
+    const std::optional<QString> &currentBranchName() const { return m_currentBranchName; }
+    ChangesPaneViewModel *changesPaneViewModel() const { return m_changesPaneViewModel.get(); }
+
+    // None until the tab starts watching, and again once the tab is closed.
+    FileSystemWatcher *fileWatcher() const { return m_fileWatcher.get(); }
+    void setFileWatcher(std::unique_ptr<FileSystemWatcher> watcher);
+
+    // Starts the tab's loads and returns at once; the tab reports their failures itself.
+    virtual void loadData();
+    // Reloads what the user sees; a second call soon after supersedes the first.
+    virtual void refresh();
+    // Abandons the tab's running work; returns at once.
+    virtual void close();
+
+Q_SIGNALS:
+    void currentBranchNameChanged(const std::optional<QString> &name);
+    void fileWatcherChanged();
+
+protected:
+    WorkspaceTabState(const RepoEntry &repo, std::unique_ptr<ChangesPaneViewModel> changesPaneViewModel,
+                      QObject *parent);
+
+    void setCurrentBranchName(const std::optional<QString> &name);
+
+private:
+    const QUuid m_id = QUuid::createUuid();
+    const RepoEntry m_repo;
+    std::optional<QString> m_currentBranchName;
+    std::unique_ptr<ChangesPaneViewModel> m_changesPaneViewModel;
+    std::unique_ptr<FileSystemWatcher> m_fileWatcher;
+};

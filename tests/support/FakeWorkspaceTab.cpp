@@ -1,0 +1,68 @@
+#include "support/FakeWorkspaceTab.h"
+
+#include "Services/FileSystemWatcher.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingFileWatcher : public FileSystemWatcher
+{
+public:
+    RecordingFileWatcher(QUuid tab, QString path, std::shared_ptr<TabCallLog> log)
+        : m_tab(tab), m_path(std::move(path)), m_log(std::move(log))
+    {
+    }
+
+    void stop() override { m_log->record(m_tab, u"watcher.stop"_s, m_path); }
+
+private:
+    QUuid m_tab;
+    QString m_path;
+    std::shared_ptr<TabCallLog> m_log;
+};
+
+} // namespace
+
+void TabCallLog::record(const QUuid &tab, const QString &operation, const QString &path)
+{
+    m_calls.append({tab, operation, path});
+}
+
+QStringList TabCallLog::texts() const
+{
+    QStringList out;
+    for (const Call &call : m_calls)
+        out.append(call.operation + u' ' + call.path);
+    return out;
+}
+
+FakeWorkspaceTab::FakeWorkspaceTab(const RepoEntry &repo, GitServiceProtocol *git, std::shared_ptr<TabCallLog> log)
+    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(git, repo), nullptr), m_log(std::move(log))
+{
+}
+
+void FakeWorkspaceTab::loadData()
+{
+    m_log->record(id(), u"loadData"_s, repo().path);
+    if (!fileWatcher())
+        setFileWatcher(std::make_unique<RecordingFileWatcher>(id(), repo().path, m_log));
+}
+
+void FakeWorkspaceTab::refresh()
+{
+    m_log->record(id(), u"refresh"_s, repo().path);
+}
+
+void FakeWorkspaceTab::close()
+{
+    m_log->record(id(), u"close"_s, repo().path);
+}
+
+AppViewModel::TabFactory FakeWorkspaceTab::factory(std::shared_ptr<TabCallLog> log)
+{
+    return [log](const RepoEntry &repo, GitServiceProtocol *git) -> std::unique_ptr<WorkspaceTabState> {
+        return std::make_unique<FakeWorkspaceTab>(repo, git, log);
+    };
+}

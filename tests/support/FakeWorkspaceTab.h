@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/WorkspaceTabState.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QUuid>
+
+#include <memory>
+
+// What the fake tabs of one test were asked to do, in call order, across all of them.
+class TabCallLog
+{
+public:
+    struct Call
+    {
+        QUuid tab;
+        QString operation;
+        QString path;
+    };
+
+    void record(const QUuid &tab, const QString &operation, const QString &path);
+    const QList<Call> &calls() const { return m_calls; }
+    // "operation path", one per call.
+    QStringList texts() const;
+    void clear() { m_calls.clear(); }
+
+private:
+    QList<Call> m_calls;
+};
+
+// A tab that loads nothing: it records loadData, refresh, close and its watcher's stop in the
+// shared log. loadData gives it a watcher, as a real tab starts watching when it loads.
+class FakeWorkspaceTab : public WorkspaceTabState
+{
+    Q_OBJECT
+
+public:
+    FakeWorkspaceTab(const RepoEntry &repo, GitServiceProtocol *git, std::shared_ptr<TabCallLog> log);
+
+    void loadData() override;
+    void refresh() override;
+    void close() override;
+
+    using WorkspaceTabState::setCurrentBranchName;
+
+    // Makes fake tabs that all record into the log.
+    static AppViewModel::TabFactory factory(std::shared_ptr<TabCallLog> log);
+
+private:
+    std::shared_ptr<TabCallLog> m_log;
+};
