@@ -1,6 +1,7 @@
 #include "Views/DesignSystem/TButton.h"
 
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -71,6 +72,17 @@ void TButton::setLoading(bool loading)
     setButtonStyle(style);
 }
 
+void TButton::setSymbol(const QString &name)
+{
+    if (name == m_symbol)
+        return;
+    m_symbol = name;
+    updateGeometry();
+    update();
+}
+
+int TButton::symbolSize() const { return qRound(m_style.labelFontSize()); }
+
 QFont TButton::labelFont() const { return designFont(m_style.labelFontSize(), m_style.labelFontWeight()); }
 
 QSize TButton::chipSize() const
@@ -85,6 +97,8 @@ QSize TButton::labelRowSize() const
 {
     const QFontMetrics metrics(labelFont());
     QSize row(metrics.size(Qt::TextShowMnemonic, text()).width(), metrics.height());
+    if (!m_symbol.isEmpty())
+        row.rwidth() += symbolSize() + symbolSpacing;
     if (m_style.kbdHint) {
         const QSize chip = chipSize();
         row.rwidth() += TButtonStyle::chipSpacing + chip.width();
@@ -178,6 +192,12 @@ void TButton::paintEvent(QPaintEvent *)
         const int mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this)
                                  ? Qt::TextShowMnemonic
                                  : Qt::TextHideMnemonic;
+        if (!m_symbol.isEmpty()) {
+            const int side = symbolSize();
+            Symbols::paint(painter, QRectF(x, bounds.center().y() - side / 2.0, side, side), m_symbol,
+                           m_style.labelColor(tokens));
+            x += side + symbolSpacing;
+        }
         painter.setFont(labelFont());
         painter.setPen(m_style.labelColor(tokens));
         painter.drawText(QRectF(x, top, labelWidth, row.height()), Qt::AlignCenter | mnemonic, text());

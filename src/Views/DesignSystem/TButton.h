@@ -28,6 +28,11 @@ public:
     void setKbdHint(const std::optional<QString> &hint);
     bool isLoading() const { return m_style.isLoading; }
     void setLoading(bool loading);
+    // A symbol (resources/icons/symbols) before the label, tinted like the label; empty: none.
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &name);
+
+    static constexpr int symbolSpacing = 5;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -44,10 +49,12 @@ private:
     QFont labelFont() const;
     QSize chipSize() const;
     QSize labelRowSize() const;
+    int symbolSize() const;
 
     TButtonStyle m_style;
     QPointer<ThemeEngine> m_engine;
     TSpinner *m_spinner;
+    QString m_symbol;
     // Tab focus shows a ring; focus from a click does not.
     bool m_focusFromKeyboard = false;
 };

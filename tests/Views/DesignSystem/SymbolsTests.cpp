@@ -34,7 +34,12 @@ const QStringList &symbolNames()
     static const QStringList names{u"info.circle"_s, u"exclamationmark.triangle"_s, u"xmark.circle"_s,
                                    u"checkmark.circle"_s, u"tray"_s, u"lock.shield"_s, u"eye"_s, u"eye.slash"_s,
                                    u"checkmark.circle.fill"_s, u"exclamationmark.triangle.fill"_s,
-                                   u"xmark.circle.fill"_s, u"sun.max"_s, u"moon"_s, u"circle.lefthalf.filled"_s};
+                                   u"xmark.circle.fill"_s, u"sun.max"_s, u"moon"_s, u"circle.lefthalf.filled"_s,
+                                   u"plus"_s, u"minus"_s, u"xmark"_s, u"checkmark"_s, u"trash"_s, u"cloud"_s,
+                                   u"chevron.right"_s, u"chevron.left"_s, u"chevron.down"_s, u"chevron.up"_s,
+                                   u"arrow.down"_s, u"arrow.up"_s, u"arrow.clockwise"_s, u"magnifyingglass"_s,
+                                   u"doc"_s, u"doc.on.doc"_s, u"folder"_s, u"photo"_s, u"tag"_s, u"ellipsis"_s,
+                                   u"arrow.triangle.branch"_s};
     return names;
 }
 

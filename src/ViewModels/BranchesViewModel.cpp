@@ -1,0 +1,101 @@
+#include "ViewModels/BranchesViewModel.h"
+
+#include "Services/GitServiceProtocol.h"
+#include "Support/ErrorDescription.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+#include "ViewModels/OperationFailure.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
+
+BranchesViewModel::BranchesViewModel(GitServiceProtocol &service, QObject *parent)
+    : QObject(parent), m_service(service)
+{
+}
+
+void BranchesViewModel::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+}
+
+QList<BranchEntry> BranchesViewModel::filteredBranches() const
+{
+    if (m_searchText.isEmpty())
+        return m_branches;
+    const QString needle = m_searchText.toLower();
+    QList<BranchEntry> matches;
+    for (const BranchEntry &branch : m_branches) {
+        if (branch.name.toLower().contains(needle)
+            || (branch.upstream && branch.upstream->name.toLower().contains(needle)))
+            matches.append(branch);
+    }
+    return matches;
+}
+
+QCoro::Task<> BranchesViewModel::load(RepoEntry repo)
+{
+    const QPointer<BranchesViewModel> self(this);
+    setLoading(true);
+    setErrorMessage(std::nullopt);
+    QFuture<QList<BranchEntry>> listing = m_service.branches(repo);
+    try {
+        QList<BranchEntry> branches = co_await listing;
+        if (!self)
+            co_return;
+        m_branches = std::move(branches);
+        Q_EMIT branchesChanged();
+        Log::ui().info("op=ui.branches.loaded count=%ld", qint64(m_branches.size()));
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        setErrorMessage(errorDescription(error));
+        Log::ui().error("op=ui.branches.loadFailed reason=%{public}s", logSafeDescription(error));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<> BranchesViewModel::checkout(BranchEntry branch, RepoEntry repo)
+{
+    co_await changeThenReload(m_service.checkoutBranch(repo, branch.name), repo,
+                              "op=ui.branches.checkoutFailed reason=%{public}s");
+}
+
+QCoro::Task<> BranchesViewModel::deleteBranch(BranchEntry branch, RepoEntry repo)
+{
+    co_await changeThenReload(m_service.deleteBranch(repo, branch.name, false), repo,
+                              "op=ui.branches.deleteFailed reason=%{public}s");
+}
+
+QCoro::Task<> BranchesViewModel::changeThenReload(QFuture<void> change, RepoEntry repo, const char *failureLine)
+{
+    const QPointer<BranchesViewModel> self(this);
+    const std::optional<OperationFailure> failure = co_await failureOf(change);
+    if (!self)
+        co_return;
+    if (failure) {
+        setErrorMessage(failure->description);
+        Log::ui().error(failureLine, failure->logSafeDescription);
+        co_return;
+    }
+    co_await load(repo);
+}
+
+void BranchesViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void BranchesViewModel::setErrorMessage(const std::optional<QString> &message)
+{
+    if (message == m_errorMessage)
+        return;
+    m_errorMessage = message;
+    Q_EMIT errorMessageChanged();
+}

@@ -1,0 +1,461 @@
+#include "Views/Sidebar/ManageRemotesSheet.h"
+
+#include "Models/TextTrimming.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/OperationFailure.h"
+#include "ViewModels/ToastManager.h"
+#include "Views/Common/DestructiveAlert.h"
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TInlineBanner.h"
+#include "Views/DesignSystem/TSpinner.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/TovikTextField.h"
+#include "Views/Sidebar/RemoteListModel.h"
+#include "Views/Sidebar/RemoteRowDelegate.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QStackedWidget>
+
+using namespace Qt::StringLiterals;
+using namespace ThemePainting;
+
+namespace {
+
+constexpr int standardPadding = 16;
+
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, color);
+    label->setPalette(colours);
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+bool isReturn(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+// A hairline in the stroke colour.
+class Divider final : public QWidget
+{
+public:
+    Divider(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), tokensFor(m_engine, this).stroke);
+    }
+
+private:
+    QPointer<ThemeEngine> m_engine;
+};
+
+} // namespace
+
+ManageRemotesSheet::ManageRemotesSheet(GitServiceProtocol &service, RepoEntry repo, ToastManager *toastManager,
+                                       ThemeEngine *engine, std::function<void()> onDismiss,
+                                       std::function<void()> onRemotesChanged, QWidget *parent)
+    : QDialog(parent), m_service(service), m_repo(std::move(repo)), m_toastManager(toastManager), m_engine(engine),
+      m_onDismiss(std::move(onDismiss)), m_onRemotesChanged(std::move(onRemotesChanged)),
+      m_model(new RemoteListModel(this)), m_title(plainLabel(localized(u"Manage Remotes"_s), this)),
+      m_done(new TButton(localized(u"Done"_s), TButtonKind::secondary, engine, this)),
+      m_content(new QStackedWidget(this)), m_loadingLabel(plainLabel(localized(u"Loading remotes…"_s), this)),
+      m_loadErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, engine, this)),
+      m_list(new QListView(this)), m_emptyTitle(plainLabel(localized(u"No remotes configured"_s), this)),
+      m_emptySubtitle(plainLabel(localized(u"Add a remote to push and pull from a server."_s), this)),
+      m_divider1(new Divider(engine, this)), m_divider2(new Divider(engine, this)),
+      m_addRemote(new TButton(localized(u"Add Remote"_s), TButtonKind::ghost, engine, this)), m_form(new QWidget(this)),
+      m_nameField(new TovikTextField(engine, m_form)), m_urlField(new TovikTextField(engine, m_form)),
+      m_add(new TButton(localized(u"Add"_s), TButtonKind::primary, engine, m_form)),
+      m_cancelAdd(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, m_form)),
+      m_addErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, engine, this))
+{
+    setWindowTitle(localized(u"Manage Remotes"_s));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetWidth, sheetHeight);
+
+    m_title->setFont(designFont(15, u"semibold"_s));
+    m_done->setAccessibleName(localized(u"Done"_s));
+    // Return belongs to the add form's fields; Done answers Escape through reject().
+    m_done->setAutoDefault(false);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(standardPadding, standardPadding, standardPadding, standardPadding);
+    header->addWidget(m_title);
+    header->addStretch(1);
+    header->addWidget(m_done);
+
+    // Loading.
+    auto *loadingPage = new QWidget(m_content);
+    auto *spinner = new TSpinner(loadingPage);
+    spinner->setObjectName(u"remotes.spinner"_s);
+    auto *loadingColumn = new QVBoxLayout(loadingPage);
+    loadingColumn->setSpacing(8);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingColumn->addWidget(m_loadingLabel, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    m_loadingLabel->setParent(loadingPage);
+    m_loadingLabel->setFont(textStyleFont(TextStyle::caption));
+
+    // Failed load.
+    auto *errorPage = new QWidget(m_content);
+    auto *errorColumn = new QVBoxLayout(errorPage);
+    errorColumn->setContentsMargins(standardPadding, 0, standardPadding, 0);
+    errorColumn->setSpacing(8);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(m_loadErrorBanner);
+    errorColumn->addStretch(1);
+    m_loadErrorBanner->setParent(errorPage);
+
+    // The list; a list view paints its rows through the delegate, no widget per row.
+    auto *delegate = new RemoteRowDelegate(engine, m_list);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setUniformItemSizes(false);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setAccessibleName(localized(u"Remotes"_s));
+    m_list->setParent(m_content);
+    connect(delegate, &RemoteRowDelegate::removeRequested, this,
+            [this](const QModelIndex &index) { requestRemoval(m_model->remoteAt(index.row())); });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &point) {
+        const QModelIndex index = m_list->indexAt(point);
+        if (!index.isValid())
+            return;
+        QMenu *menu = makeContextMenu(index.row());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_list->viewport()->mapToGlobal(point));
+    });
+
+    // No remotes: the block sits where the list's rows would.
+    auto *emptyPage = new QWidget(m_content);
+    auto *emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->setContentsMargins(0, 20, 0, 20);
+    emptyColumn->setSpacing(8);
+    emptyColumn->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(m_emptySubtitle, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    m_emptyTitle->setParent(emptyPage);
+    m_emptySubtitle->setParent(emptyPage);
+    m_emptyTitle->setFont(textStyleFont(TextStyle::callout));
+    m_emptySubtitle->setFont(textStyleFont(TextStyle::caption));
+
+    m_content->addWidget(loadingPage);
+    m_content->addWidget(errorPage);
+    m_content->addWidget(m_list);
+    m_content->addWidget(emptyPage);
+
+    // The add section.
+    m_addRemote->setSymbol(u"plus"_s);
+    m_addRemote->setAccessibleName(localized(u"Add remote"_s));
+    m_addRemote->setAutoDefault(false);
+    m_nameField->setPlaceholderText(localized(u"Name"_s));
+    m_nameField->setAccessibleName(localized(u"Remote name"_s));
+    m_nameField->setFixedWidth(nameFieldWidth);
+    m_urlField->setPlaceholderText(localized(u"URL"_s));
+    m_urlField->setAccessibleName(localized(u"Remote URL"_s));
+    m_add->setAccessibleName(localized(u"Add remote"_s));
+    m_add->setDefault(true);
+    m_cancelAdd->setAccessibleName(localized(u"Cancel add remote"_s));
+    m_cancelAdd->setAutoDefault(false);
+    auto *formRow = new QHBoxLayout(m_form);
+    formRow->setContentsMargins(0, 0, 0, 0);
+    formRow->setSpacing(8);
+    formRow->addWidget(m_nameField, 0, Qt::AlignVCenter);
+    formRow->addWidget(m_urlField, 1, Qt::AlignVCenter);
+    formRow->addWidget(m_add, 0, Qt::AlignVCenter);
+    formRow->addWidget(m_cancelAdd, 0, Qt::AlignVCenter);
+    auto *addSection = new QVBoxLayout;
+    addSection->setContentsMargins(standardPadding, standardPadding, standardPadding, standardPadding);
+    addSection->setSpacing(8);
+    addSection->addWidget(m_addRemote, 0, Qt::AlignLeft);
+    addSection->addWidget(m_form);
+    addSection->addWidget(m_addErrorBanner);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addWidget(m_divider1);
+    column->addWidget(m_content, 1);
+    column->addWidget(m_divider2);
+    column->addLayout(addSection);
+
+    m_nameField->installEventFilter(this);
+    m_urlField->installEventFilter(this);
+    connect(m_done, &QPushButton::clicked, this, &ManageRemotesSheet::reject);
+    connect(m_addRemote, &QPushButton::clicked, this, &ManageRemotesSheet::beginAddRemote);
+    connect(m_add, &QPushButton::clicked, this, &ManageRemotesSheet::submitNewRemote);
+    connect(m_cancelAdd, &QPushButton::clicked, this, &ManageRemotesSheet::cancelAddRemote);
+    connect(m_nameField, &QLineEdit::textChanged, this, &ManageRemotesSheet::updateAddSection);
+    connect(m_urlField, &QLineEdit::textChanged, this, &ManageRemotesSheet::updateAddSection);
+
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    applyTheme();
+    updateContent();
+    updateAddSection();
+    loadRemotes();
+}
+
+const QList<RemoteEntry> &ManageRemotesSheet::remotes() const { return m_model->remotes(); }
+
+ManageRemotesSheet::ContentState ManageRemotesSheet::contentState() const
+{
+    if (m_isLoading)
+        return ContentState::loading;
+    if (m_loadError)
+        return ContentState::error;
+    return m_model->rowCount() > 0 ? ContentState::list : ContentState::empty;
+}
+
+QCoro::Task<> ManageRemotesSheet::loadRemotes()
+{
+    const QPointer<ManageRemotesSheet> self(this);
+    m_isLoading = true;
+    m_loadError.reset();
+    updateContent();
+    QFuture<QList<RemoteEntry>> listing = m_service.listRemotes(m_repo);
+    try {
+        QList<RemoteEntry> remotes = co_await listing;
+        if (!self)
+            co_return;
+        m_model->setRemotes(remotes);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        m_loadError = toastErrorText(error);
+    }
+    m_isLoading = false;
+    updateContent();
+}
+
+void ManageRemotesSheet::beginAddRemote()
+{
+    m_isAddingRemote = true;
+    updateAddSection();
+    m_nameField->setFocus(Qt::OtherFocusReason);
+}
+
+void ManageRemotesSheet::submitNewRemote()
+{
+    const QString name = trimSpacesAndTabs(m_nameField->text());
+    const QString url = trimSpacesAndTabs(m_urlField->text());
+    if (name.isEmpty() || url.isEmpty())
+        return;
+    for (const RemoteEntry &remote : remotes()) {
+        if (remote.name == name) {
+            m_addError = localizedFormat(u"A remote named '%@' already exists."_s, {name});
+            updateAddSection();
+            return;
+        }
+    }
+    performAddRemote(name, url);
+}
+
+QCoro::Task<> ManageRemotesSheet::performAddRemote(QString name, QString url)
+{
+    // Everything the add needs after its await is held here: the window may be gone by then.
+    const QPointer<ManageRemotesSheet> self(this);
+    const std::function<void()> onRemotesChanged = m_onRemotesChanged;
+    QFuture<void> adding = m_service.addRemote(m_repo, name, url);
+    const std::optional<OperationFailure> failure = co_await failureOf(adding);
+    // A call the service dropped (it is shutting down) neither failed nor added anything.
+    if (adding.isCanceled() && !failure)
+        co_return;
+    if (failure) {
+        if (self) {
+            self->m_addError = removeUserInfo(failure->description);
+            self->updateAddSection();
+        }
+        co_return;
+    }
+    if (self) {
+        self->m_nameField->clear();
+        self->m_urlField->clear();
+        self->m_addError.reset();
+        self->m_isAddingRemote = false;
+        self->updateAddSection();
+        co_await self->loadRemotes();
+    }
+    if (onRemotesChanged)
+        onRemotesChanged();
+}
+
+void ManageRemotesSheet::cancelAddRemote()
+{
+    m_isAddingRemote = false;
+    m_nameField->clear();
+    m_urlField->clear();
+    m_addError.reset();
+    updateAddSection();
+}
+
+void ManageRemotesSheet::requestRemoval(const RemoteEntry &remote)
+{
+    // One confirmation at a time; a closed one may still wait for its deletion.
+    if (m_removalAlert && m_removalAlert->isVisible())
+        return;
+    m_remoteToDelete = remote;
+    m_removalAlert = openDestructiveAlert(
+        this, localized(u"Remove Remote"_s),
+        localizedFormat(u"Are you sure you want to remove the remote '%@'? This will remove all remote-tracking branches and configuration for this remote."_s,
+                        {remote.name}),
+        localized(u"Remove"_s), [this] { confirmRemoveRemote(); }, [this] { m_remoteToDelete.reset(); });
+}
+
+void ManageRemotesSheet::confirmRemoveRemote()
+{
+    if (!m_remoteToDelete)
+        return;
+    const QString name = m_remoteToDelete->name;
+    m_remoteToDelete.reset();
+    performRemoveRemote(name);
+}
+
+QCoro::Task<> ManageRemotesSheet::performRemoveRemote(QString name)
+{
+    const QPointer<ManageRemotesSheet> self(this);
+    const QPointer<ToastManager> toastManager = m_toastManager;
+    const std::function<void()> onRemotesChanged = m_onRemotesChanged;
+    QFuture<void> removing = m_service.removeRemote(m_repo, name);
+    const std::optional<OperationFailure> failure = co_await failureOf(removing);
+    if (removing.isCanceled() && !failure)
+        co_return;
+    if (failure) {
+        if (toastManager)
+            toastManager->show(localizedFormat(u"Remove remote failed: %@"_s, {removeUserInfo(failure->description)}),
+                               ToastType::error, 5);
+        co_return;
+    }
+    if (self)
+        co_await self->loadRemotes();
+    if (onRemotesChanged)
+        onRemotesChanged();
+}
+
+void ManageRemotesSheet::copyToClipboard(const QString &url)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(url);
+    // setText reports nothing: a clipboard that does not read back the text did not take it.
+    if (clipboard->text() != url && m_toastManager)
+        m_toastManager->show(localized(u"Could not copy to clipboard"_s), ToastType::warning, 4);
+}
+
+QMenu *ManageRemotesSheet::makeContextMenu(int row)
+{
+    const RemoteEntry remote = m_model->remoteAt(row);
+    auto *menu = new QMenu(this);
+    menu->addAction(localized(u"Copy Fetch URL"_s), this,
+                    [this, remote] { copyToClipboard(RemoteListModel::shownURL(remote.fetchURL)); });
+    if (remote.pushURL != remote.fetchURL) {
+        menu->addAction(localized(u"Copy Push URL"_s), this,
+                        [this, remote] { copyToClipboard(RemoteListModel::shownURL(remote.pushURL)); });
+    }
+    menu->addSeparator();
+    menu->addAction(localizedFormat(u"Remove '%@'"_s, {remote.name}), this, [this, remote] { requestRemoval(remote); });
+    return menu;
+}
+
+void ManageRemotesSheet::reject()
+{
+    if (m_onDismiss)
+        m_onDismiss();
+}
+
+bool ManageRemotesSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return in a field submits, exactly like Add, and is consumed so the dialog does not press
+    // its default button with the same key.
+    if ((watched == m_nameField || watched == m_urlField) && event->type() == QEvent::KeyPress
+        && isReturn(static_cast<QKeyEvent *>(event))) {
+        submitNewRemote();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ManageRemotesSheet::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTheme();
+}
+
+void ManageRemotesSheet::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
+}
+
+void ManageRemotesSheet::updateContent()
+{
+    switch (contentState()) {
+    case ContentState::loading:
+        m_content->setCurrentIndex(0);
+        break;
+    case ContentState::error:
+        m_loadErrorBanner->setTitle(m_loadError.value_or(QString()));
+        m_content->setCurrentIndex(1);
+        break;
+    case ContentState::list:
+        m_content->setCurrentIndex(2);
+        break;
+    case ContentState::empty:
+        m_content->setCurrentIndex(3);
+        break;
+    }
+}
+
+void ManageRemotesSheet::updateAddSection()
+{
+    m_addRemote->setVisible(!m_isAddingRemote);
+    m_form->setVisible(m_isAddingRemote);
+    m_add->setEnabled(!trimSpacesAndTabs(m_nameField->text()).isEmpty()
+                      && !trimSpacesAndTabs(m_urlField->text()).isEmpty());
+    m_addErrorBanner->setVisible(m_isAddingRemote && m_addError.has_value());
+    m_addErrorBanner->setTitle(m_addError.value_or(QString()));
+}
+
+void ManageRemotesSheet::applyTheme()
+{
+    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    setTextColor(m_title, tokens.fg);
+    setTextColor(m_loadingLabel, tokens.fg2);
+    setTextColor(m_emptyTitle, foregroundStyle(palette(), ForegroundLevel::secondary));
+    setTextColor(m_emptySubtitle, foregroundStyle(palette(), ForegroundLevel::tertiary));
+    m_content->findChild<TSpinner *>(u"remotes.spinner"_s)->setColor(tokens.accent);
+    QPalette listPalette = m_list->palette();
+    listPalette.setColor(QPalette::Base, tokens.panel);
+    m_list->setPalette(listPalette);
+    update();
+}
