@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "Services/LocalizationManager.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,5 +23,8 @@ int main(int argc, char **argv)
     testing::InitGoogleMock(&argc, argv);
     TestEnvironment::setUp();
     TestApplication app(argc, argv);
+    // The program makes its language bundle at start; so do the tests, so that the bundle's
+    // first-use log line falls into no test's recording, whichever test touches a text first.
+    LocalizationManager::shared();
     return RUN_ALL_TESTS();
 }
