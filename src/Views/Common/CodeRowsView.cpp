@@ -73,8 +73,11 @@ const ThemeTokens &CodeRowsView::themeTokens() const
 
 std::array<QColor, 9> CodeRowsView::syntaxColors() const
 {
-    std::array<QColor, 9> colors = m_highlighter.palette();
-    const ThemeTokens &tokens = themeTokens();
+    return readableSyntaxColors(m_highlighter.palette(), themeTokens());
+}
+
+std::array<QColor, 9> CodeRowsView::readableSyntaxColors(std::array<QColor, 9> colors, const ThemeTokens &tokens)
+{
     const QColor &window = tokens.window;
     const bool darkWindow = luminance(window) < 0.18;
     QColor &plain = colors[std::size_t(SyntaxTokenType::plain)];

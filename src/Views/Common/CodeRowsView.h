@@ -35,6 +35,8 @@ public:
     // a theme has one set, and the pale colours of a set made for dark surfaces are darkened on a
     // light one (plain text then takes the primary text colour).
     std::array<QColor, 9> syntaxColors() const;
+    // The same rule for any set of colours and tokens.
+    static std::array<QColor, 9> readableSyntaxColors(std::array<QColor, 9> colors, const ThemeTokens &tokens);
 
     // The width every row is laid out at.
     int rowWidth() const;

@@ -1,0 +1,428 @@
+#include "ViewModels/ConflictResolutionViewModel.h"
+
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "ViewModels/ConflictParser.h"
+#include "ViewModels/OperationFailure.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QStringDecoder>
+
+#include <array>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// Pieces between line feeds, as the log lines count them.
+qint64 pieceCount(const QString &text)
+{
+    return text.count(u'\n') + 1;
+}
+
+bool holdsMarkerLine(const QString &text)
+{
+    static constexpr std::array<QStringView, 4> markers{u"<<<<<<<", u"|||||||", u"=======", u">>>>>>>"};
+    for (const QStringView piece : QStringView(text).tokenize(u'\n')) {
+        for (const QStringView marker : markers) {
+            if (piece.startsWith(marker))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ConflictResolutionViewModel::ConflictResolutionViewModel(RepoEntry repo, ConflictEntry conflict,
+                                                         std::shared_ptr<GitServiceProtocol> service, QObject *parent)
+    : QObject(parent), m_repo(std::move(repo)), m_conflict(std::move(conflict)), m_service(std::move(service))
+{
+}
+
+ConflictResolutionViewModel::~ConflictResolutionViewModel() = default;
+
+ConflictDecisions ConflictResolutionViewModel::defaultDecisions(const QList<ConflictHunk> &hunks)
+{
+    ConflictDecisions decisions;
+    for (const ConflictHunk &hunk : hunks) {
+        if (const auto *conflict = hunk.kind.conflict()) {
+            decisions[hunk.id] = LineSelection{QList<bool>(conflict->ours.size(), true),
+                                               QList<bool>(conflict->theirs.size(), false)};
+        }
+    }
+    return decisions;
+}
+
+// --- Fields
+
+void ConflictResolutionViewModel::setHunks(const QList<ConflictHunk> &hunks)
+{
+    if (assign(m_hunks, hunks))
+        Q_EMIT hunksChanged();
+}
+
+void ConflictResolutionViewModel::setDecisions(const ConflictDecisions &decisions)
+{
+    if (assign(m_decisions, decisions))
+        Q_EMIT decisionsChanged();
+}
+
+void ConflictResolutionViewModel::setBaseText(const QString &text)
+{
+    if (assign(m_baseText, text))
+        Q_EMIT baseTextChanged();
+}
+
+void ConflictResolutionViewModel::setOursText(const QString &text)
+{
+    if (assign(m_oursText, text))
+        Q_EMIT oursTextChanged();
+}
+
+void ConflictResolutionViewModel::setTheirsText(const QString &text)
+{
+    if (assign(m_theirsText, text))
+        Q_EMIT theirsTextChanged();
+}
+
+void ConflictResolutionViewModel::setRawWorkingTreeText(const QString &text)
+{
+    if (assign(m_rawWorkingTreeText, text))
+        Q_EMIT rawWorkingTreeTextChanged();
+}
+
+void ConflictResolutionViewModel::setIsLoading(bool loading)
+{
+    if (assign(m_isLoading, loading))
+        Q_EMIT isLoadingChanged();
+}
+
+void ConflictResolutionViewModel::setLoadError(const std::optional<QString> &error)
+{
+    if (assign(m_loadError, error))
+        Q_EMIT loadErrorChanged();
+}
+
+void ConflictResolutionViewModel::setSaveError(const std::optional<QString> &error)
+{
+    if (assign(m_saveError, error))
+        Q_EMIT saveErrorChanged();
+}
+
+void ConflictResolutionViewModel::setIsSaving(bool saving)
+{
+    if (assign(m_isSaving, saving))
+        Q_EMIT isSavingChanged();
+}
+
+void ConflictResolutionViewModel::setLoadGeneration(qint64 generation)
+{
+    if (assign(m_loadGeneration, generation))
+        Q_EMIT loadGenerationChanged();
+}
+
+std::optional<ConflictHunk> ConflictResolutionViewModel::hunk(qint64 id) const
+{
+    for (const ConflictHunk &hunk : m_hunks) {
+        if (hunk.id == id)
+            return hunk;
+    }
+    return std::nullopt;
+}
+
+QList<qint64> ConflictResolutionViewModel::conflictHunkIDs() const
+{
+    QList<qint64> ids;
+    for (const ConflictHunk &hunk : m_hunks) {
+        if (hunk.isConflict())
+            ids.append(hunk.id);
+    }
+    return ids;
+}
+
+// --- Loading
+
+QString ConflictResolutionViewModel::workingTreePath() const
+{
+    // A plain join, as the service writes it.
+    QString filePath = m_repo.path;
+    if (!filePath.endsWith(u'/'))
+        filePath += u'/';
+    return filePath + m_conflict.path;
+}
+
+std::optional<QString> ConflictResolutionViewModel::notResolvableAsText() const
+{
+    static const QStringList linkOrSubmodule{u"120000"_s, u"160000"_s};
+    const auto hasMode = [](const std::optional<QString> &mode) { return mode && linkOrSubmodule.contains(*mode); };
+    const QFileInfo info(workingTreePath());
+    // isSymLink first: exists() and isDir() look through a link.
+    if (hasMode(m_conflict.baseMode) || hasMode(m_conflict.oursMode) || hasMode(m_conflict.theirsMode)
+        || info.isSymLink() || !info.exists() || info.isDir()) {
+        return localized(u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ConflictResolutionViewModel::readWorkingTreeText() const
+{
+    QFile file(workingTreePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    // Strict, and keeping a byte-order mark: the default decoder drops a bad byte's tail without
+    // an error and strips the mark, so a save would lose either.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QCoro::Task<> ConflictResolutionViewModel::load()
+{
+    QPointer self(this);
+    const qint64 generation = m_loadGeneration + 1;
+    setLoadGeneration(generation);
+    Log::ops().info("op=mergeEditor.opened conflictHunks=pending");
+    setIsLoading(true);
+    setLoadError(std::nullopt);
+
+    const auto read = [service = m_service, repo = m_repo](const std::optional<QString> &hash) {
+        // An absent stage (the base of a file both sides added) is empty text, not an error.
+        if (!hash)
+            return QtFuture::makeReadyFuture(QString());
+        return service->readBlob(repo, *hash);
+    };
+    std::array<QFuture<QString>, 3> reads{read(m_conflict.oursHash), read(m_conflict.theirsHash),
+                                          read(m_conflict.baseHash)};
+    const std::optional<QString> workingTree = readWorkingTreeText();
+
+    std::array<QString, 3> texts;
+    std::optional<OperationFailure> failure;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        // Every read is awaited, also after a failure, so none is left running unobserved.
+        try {
+            texts[i] = co_await reads[i];
+        } catch (const std::exception &error) {
+            if (!failure)
+                failure = OperationFailure::from(error);
+        }
+    }
+    if (!self)
+        co_return;
+    if (generation != m_loadGeneration) {
+        // A newer load owns every field but this one.
+        setIsLoading(false);
+        co_return;
+    }
+    if (failure) {
+        setLoadError(failure->description);
+        Log::ops().error("op=mergeEditor.load reason=%{public}s", failure->logSafeDescription);
+        setIsLoading(false);
+        co_return;
+    }
+    if (!workingTree) {
+        // Loading it as empty text would let a save replace the file with nothing.
+        setLoadError(localized(u"This file could not be read as UTF-8 text."_s));
+        Log::ops().error("op=mergeEditor.load reason=workingTreeUnreadable");
+        setIsLoading(false);
+        co_return;
+    }
+
+    setOursText(texts[0]);
+    setTheirsText(texts[1]);
+    setBaseText(texts[2]);
+    setRawWorkingTreeText(*workingTree);
+    const QList<ConflictHunk> hunks = ConflictParser::parse(*workingTree);
+    // Both are replaced together, so a listener of either sees matching hunks and decisions.
+    m_hunks = hunks;
+    m_decisions = defaultDecisions(hunks);
+    Q_EMIT hunksChanged();
+    Q_EMIT decisionsChanged();
+    Log::ops().info("op=mergeEditor.loaded hunks=%ld", qint64(hunks.size()));
+    if (!m_hasLoaded) {
+        m_hasLoaded = true;
+        Q_EMIT hasLoadedChanged();
+    }
+    setIsLoading(false);
+}
+
+// --- Saving
+
+bool ConflictResolutionViewModel::refuseUnloaded(const char *logLine)
+{
+    if (m_hasLoaded)
+        return false;
+    setSaveError(localized(u"The conflict is not loaded, so nothing was saved."_s));
+    Log::ops().error(logLine);
+    return true;
+}
+
+QCoro::Task<bool> ConflictResolutionViewModel::save()
+{
+    if (refuseUnloaded("op=mergeEditor.save reason=notLoaded"))
+        co_return false;
+    QPointer self(this);
+    setIsSaving(true);
+    setSaveError(std::nullopt);
+    const QString text = ConflictParser::compose(m_hunks, m_decisions);
+    QFuture<void> writing = m_service->writeResolvedFile(m_repo, m_conflict.path, text);
+    const std::optional<OperationFailure> failure = co_await failureOf(writing);
+    if (!self)
+        co_return !failure;
+    if (failure) {
+        setSaveError(failure->description);
+        Log::ops().error("op=mergeEditor.save reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"mergeEditor.save"_s, {{u"result"_s, u"error"_s}});
+        setIsSaving(false);
+        co_return false;
+    }
+    Log::ops().info("op=mergeEditor.saved strategy=hunks lines=%ld", pieceCount(text));
+    sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, u"hunks"_s}});
+    setIsSaving(false);
+    co_return true;
+}
+
+QCoro::Task<bool> ConflictResolutionViewModel::saveRawText(QString text)
+{
+    Log::ops().debug("op=mergeEditor.rawTextEdit lines=%ld", pieceCount(text));
+    if (refuseUnloaded("op=mergeEditor.setRawText reason=notLoaded"))
+        co_return false;
+    // Any marker line counts, also outside a block: a heading underline of "=" is refused too.
+    if (holdsMarkerLine(text)) {
+        setSaveError(localized(u"Remove conflict markers before saving."_s));
+        Log::ops().error("op=mergeEditor.setRawText reason=conflictMarkersPresent");
+        co_return false;
+    }
+    QPointer self(this);
+    setIsSaving(true);
+    setSaveError(std::nullopt);
+    QFuture<void> writing = m_service->writeResolvedFile(m_repo, m_conflict.path, text);
+    const std::optional<OperationFailure> failure = co_await failureOf(writing);
+    if (!self)
+        co_return !failure;
+    if (failure) {
+        setSaveError(failure->description);
+        Log::ops().error("op=mergeEditor.setRawText reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"mergeEditor.setRawText"_s, {{u"result"_s, u"error"_s}});
+        setIsSaving(false);
+        co_return false;
+    }
+    setRawWorkingTreeText(text);
+    Log::ops().info("op=mergeEditor.saved strategy=rawText lines=%ld", pieceCount(text));
+    sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, u"rawText"_s}});
+    setIsSaving(false);
+    co_return true;
+}
+
+// --- Choices
+
+void ConflictResolutionViewModel::applyAllOurs()
+{
+    applyPreset(Preset::allOurs);
+}
+
+void ConflictResolutionViewModel::applyAllTheirs()
+{
+    applyPreset(Preset::allTheirs);
+}
+
+void ConflictResolutionViewModel::applyPreset(Preset preset)
+{
+    const bool ours = preset == Preset::allOurs;
+    ConflictDecisions decisions = m_decisions;
+    qint64 count = 0;
+    for (const ConflictHunk &hunk : std::as_const(m_hunks)) {
+        if (const auto *conflict = hunk.kind.conflict()) {
+            decisions[hunk.id] =
+                LineSelection{QList<bool>(conflict->ours.size(), ours), QList<bool>(conflict->theirs.size(), !ours)};
+            ++count;
+        }
+    }
+    setDecisions(decisions);
+    if (ours)
+        Log::ops().info("op=mergeEditor.preset strategy=allOurs hunks=%ld", count);
+    else
+        Log::ops().info("op=mergeEditor.preset strategy=allTheirs hunks=%ld", count);
+    sendUsageSignal(u"mergeEditor.preset"_s, {{u"strategy"_s, ours ? u"allOurs"_s : u"allTheirs"_s}});
+}
+
+void ConflictResolutionViewModel::setWholeHunk(qint64 hunkID, bool ours, bool theirs)
+{
+    for (const ConflictHunk &hunk : std::as_const(m_hunks)) {
+        if (hunk.id != hunkID)
+            continue;
+        const auto *conflict = hunk.kind.conflict();
+        if (!conflict)
+            return;
+        ConflictDecisions decisions = m_decisions;
+        decisions[hunkID] =
+            LineSelection{QList<bool>(conflict->ours.size(), ours), QList<bool>(conflict->theirs.size(), theirs)};
+        setDecisions(decisions);
+        return;
+    }
+}
+
+void ConflictResolutionViewModel::takeOursOnly(qint64 hunkID)
+{
+    setWholeHunk(hunkID, true, false);
+}
+
+void ConflictResolutionViewModel::takeTheirsOnly(qint64 hunkID)
+{
+    setWholeHunk(hunkID, false, true);
+}
+
+void ConflictResolutionViewModel::takeBoth(qint64 hunkID)
+{
+    setWholeHunk(hunkID, true, true);
+}
+
+void ConflictResolutionViewModel::clearSelection(qint64 hunkID)
+{
+    setWholeHunk(hunkID, false, false);
+}
+
+void ConflictResolutionViewModel::toggle(qint64 hunkID, qint64 line, bool ours)
+{
+    const auto found = m_decisions.find(hunkID);
+    if (found == m_decisions.end())
+        return;
+    const QList<bool> &flags = ours ? found->second.oursIncluded : found->second.theirsIncluded;
+    if (line < 0 || line >= flags.size())
+        return;
+    ConflictDecisions decisions = m_decisions;
+    QList<bool> &changed = ours ? decisions[hunkID].oursIncluded : decisions[hunkID].theirsIncluded;
+    changed[line] = !changed[line];
+    setDecisions(decisions);
+}
+
+void ConflictResolutionViewModel::toggleOurs(qint64 hunkID, qint64 line)
+{
+    toggle(hunkID, line, true);
+}
+
+void ConflictResolutionViewModel::toggleTheirs(qint64 hunkID, qint64 line)
+{
+    toggle(hunkID, line, false);
+}

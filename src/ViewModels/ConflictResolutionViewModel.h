@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Models/ConflictEntry.h"
+#include "Models/RepoEntry.h"
+#include "ViewModels/ConflictHunk.h"
+#include "ViewModels/LineSelection.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+class GitServiceProtocol;
+
+// The merge editor's model for one unmerged path: the three stage texts, the working-tree text
+// cut into hunks, one line choice per conflict hunk, and the two ways of saving (the composed
+// text, or a text edited by hand), each of which writes the file and stages it. GUI thread only.
+//
+// Loads overlap freely: each raises loadGeneration and applies its result only while it is still
+// the latest. Saves and loads do not wait for each other.
+class ConflictResolutionViewModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<ConflictHunk> hunks READ hunks WRITE setHunks NOTIFY hunksChanged)
+    Q_PROPERTY(ConflictDecisions decisions READ decisions WRITE setDecisions NOTIFY decisionsChanged)
+    Q_PROPERTY(QString baseText READ baseText WRITE setBaseText NOTIFY baseTextChanged)
+    Q_PROPERTY(QString oursText READ oursText WRITE setOursText NOTIFY oursTextChanged)
+    Q_PROPERTY(QString theirsText READ theirsText WRITE setTheirsText NOTIFY theirsTextChanged)
+    Q_PROPERTY(QString rawWorkingTreeText READ rawWorkingTreeText WRITE setRawWorkingTreeText
+                   NOTIFY rawWorkingTreeTextChanged)
+    Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(std::optional<QString> saveError READ saveError WRITE setSaveError NOTIFY saveErrorChanged)
+    Q_PROPERTY(bool isSaving READ isSaving WRITE setIsSaving NOTIFY isSavingChanged)
+    Q_PROPERTY(qint64 loadGeneration READ loadGeneration WRITE setLoadGeneration NOTIFY loadGenerationChanged)
+    Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
+
+public:
+    // Starts nothing: the editor calls load() when it is shown.
+    ConflictResolutionViewModel(RepoEntry repo, ConflictEntry conflict, std::shared_ptr<GitServiceProtocol> service,
+                                QObject *parent = nullptr);
+    ~ConflictResolutionViewModel() override;
+
+    // Every conflict hunk with all ours lines in and no theirs line; clean hunks get none.
+    static ConflictDecisions defaultDecisions(const QList<ConflictHunk> &hunks);
+
+    const RepoEntry &repo() const { return m_repo; }
+    const ConflictEntry &conflict() const { return m_conflict; }
+    const std::shared_ptr<GitServiceProtocol> &service() const { return m_service; }
+
+    const QList<ConflictHunk> &hunks() const { return m_hunks; }
+    const ConflictDecisions &decisions() const { return m_decisions; }
+    const QString &baseText() const { return m_baseText; }
+    const QString &oursText() const { return m_oursText; }
+    const QString &theirsText() const { return m_theirsText; }
+    const QString &rawWorkingTreeText() const { return m_rawWorkingTreeText; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    const std::optional<QString> &saveError() const { return m_saveError; }
+    bool isSaving() const { return m_isSaving; }
+    qint64 loadGeneration() const { return m_loadGeneration; }
+    // A load has been applied at least once; until then nothing may be saved.
+    bool hasLoaded() const { return m_hasLoaded; }
+
+    void setHunks(const QList<ConflictHunk> &hunks);
+    void setDecisions(const ConflictDecisions &decisions);
+    void setBaseText(const QString &text);
+    void setOursText(const QString &text);
+    void setTheirsText(const QString &text);
+    void setRawWorkingTreeText(const QString &text);
+    void setIsLoading(bool loading);
+    void setLoadError(const std::optional<QString> &error);
+    void setSaveError(const std::optional<QString> &error);
+    void setIsSaving(bool saving);
+    void setLoadGeneration(qint64 generation);
+
+    // The first hunk with this id.
+    std::optional<ConflictHunk> hunk(qint64 id) const;
+    // The ids of the conflict hunks, in text order.
+    QList<qint64> conflictHunkIDs() const;
+
+    // Why this conflict cannot be edited as text, or none when it can: a symbolic link (saving
+    // would write through it), a submodule, a folder or a missing working-tree file. Looks at the
+    // file system now; callers ask again before every load and save.
+    std::optional<QString> notResolvableAsText() const;
+
+    // Reads the three stages and the working-tree file, then parses. Never throws: a failure is
+    // held in loadError.
+    QCoro::Task<> load();
+    // Writes and stages the composed text; true when both succeeded.
+    QCoro::Task<bool> save();
+    // Writes and stages a text edited by hand, unless a line of it still begins with a marker.
+    QCoro::Task<bool> saveRawText(QString text);
+
+    void applyAllOurs();
+    void applyAllTheirs();
+    void takeOursOnly(qint64 hunkID);
+    void takeTheirsOnly(qint64 hunkID);
+    void takeBoth(qint64 hunkID);
+    void clearSelection(qint64 hunkID);
+    void toggleOurs(qint64 hunkID, qint64 line);
+    void toggleTheirs(qint64 hunkID, qint64 line);
+
+Q_SIGNALS:
+    void hunksChanged();
+    void decisionsChanged();
+    void baseTextChanged();
+    void oursTextChanged();
+    void theirsTextChanged();
+    void rawWorkingTreeTextChanged();
+    void isLoadingChanged();
+    void loadErrorChanged();
+    void saveErrorChanged();
+    void isSavingChanged();
+    void loadGenerationChanged();
+    void hasLoadedChanged();
+
+private:
+    enum class Preset { allOurs, allTheirs };
+    void applyPreset(Preset preset);
+    // Replaces the decision of one conflict hunk with every ours and theirs flag as given.
+    void setWholeHunk(qint64 hunkID, bool ours, bool theirs);
+    void toggle(qint64 hunkID, qint64 line, bool ours);
+    // Refuses a save while nothing has been loaded, logging the given line.
+    bool refuseUnloaded(const char *logLine);
+    QString workingTreePath() const;
+    // The working-tree file as text; none when it is missing or not UTF-8.
+    std::optional<QString> readWorkingTreeText() const;
+
+    const RepoEntry m_repo;
+    const ConflictEntry m_conflict;
+    const std::shared_ptr<GitServiceProtocol> m_service;
+
+    QList<ConflictHunk> m_hunks;
+    ConflictDecisions m_decisions;
+    QString m_baseText;
+    QString m_oursText;
+    QString m_theirsText;
+    QString m_rawWorkingTreeText;
+    bool m_isLoading = false;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_saveError;
+    bool m_isSaving = false;
+    qint64 m_loadGeneration = 0;
+    bool m_hasLoaded = false;
+};

@@ -1,0 +1,494 @@
+#include "Views/Conflict/ConflictResolutionView.h"
+
+#include "Models/ThemeFonts.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Conflict/MergePanelsView.h"
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/MiddleElidedLabel.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TSpinner.h"
+#include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QCoro/QCoroTask>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStackedWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor warningYellow(255, 204, 0);
+const QColor errorRed(255, 59, 48);
+
+using Model = ConflictResolutionViewModel;
+using View = ConflictResolutionView;
+
+ThemeFonts themeFonts(const ThemeEngine *engine)
+{
+    return engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts : ThemeFonts::defaults();
+}
+
+QFont captionFont(const ThemeEngine *engine)
+{
+    const ThemeFont caption = themeFonts(engine).caption;
+    return (engine ? engine->resolvedFont(caption, false) : caption).font();
+}
+
+QFont monospacedFont(const ThemeEngine *engine)
+{
+    const ThemeFont mono = themeFonts(engine).monospaced;
+    return (engine ? engine->resolvedFont(mono, true) : mono).font();
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+void fillWith(QWidget *widget, QPalette::ColorRole role)
+{
+    widget->setAutoFillBackground(true);
+    widget->setBackgroundRole(role);
+}
+
+TButton *smallButton(const QString &text, TButtonKind kind, ThemeEngine *engine, const QString &name, QWidget *parent)
+{
+    auto *button = new TButton(text, kind, engine, parent);
+    button->setButtonSize(TButtonSize::small);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The tasks below hold the model until they end, so a save or a reload finishes even when the
+// sheet closed meanwhile; the view is reached only through a guard.
+
+QCoro::Task<> initialLoad(QPointer<View> view, QPointer<Model> model)
+{
+    co_await model->load();
+    if (!view || !model)
+        co_return;
+    view->setRawBuffer(model->rawWorkingTreeText());
+}
+
+QCoro::Task<> reload(std::shared_ptr<Model> model)
+{
+    co_await model->load();
+}
+
+QCoro::Task<> save(QPointer<View> view, std::shared_ptr<Model> model, View::Mode mode, QString buffer)
+{
+    const bool saved = mode == View::Mode::merge ? co_await model->save() : co_await model->saveRawText(buffer);
+    if (saved && view)
+        view->accept();
+}
+
+QCoro::Task<> backToMerge(QPointer<View> view, std::shared_ptr<Model> model, bool load)
+{
+    if (load)
+        co_await model->load();
+    if (!view)
+        co_return;
+    view->setRawBuffer(model->rawWorkingTreeText());
+    view->setCurrentConflictIndex(0);
+    view->setMode(View::Mode::merge);
+}
+
+} // namespace
+
+ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model,
+                                               ThemeEngine *engine, QWidget *parent)
+    : QDialog(parent), m_model(std::move(model)), m_engine(engine)
+{
+    setObjectName(u"merge-editor"_s);
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(1000, 700);
+    setWindowTitle(m_model->conflict().path);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeHeader());
+    column->addWidget(makeDivider());
+    m_saveErrorBanner = makeSaveErrorBanner();
+    column->addWidget(m_saveErrorBanner);
+
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(u"merge-editor.content"_s);
+    m_loadingPage = makeLoadingPage();
+    m_loadErrorPage = makeLoadErrorPage();
+    m_mergePage = new MergePanelsView(this, m_engine, m_content);
+    m_rawTextPage = makeRawTextPage();
+    for (QWidget *page : {m_loadingPage, m_loadErrorPage, static_cast<QWidget *>(m_mergePage), m_rawTextPage})
+        m_content->addWidget(page);
+    column->addWidget(m_content, 1);
+
+    const auto refresh = [this] {
+        updateHeader();
+        updateContent();
+        updateSaveEnabled();
+    };
+    connect(m_model.get(), &Model::hunksChanged, this, refresh);
+    connect(m_model.get(), &Model::decisionsChanged, this, &View::updateSaveEnabled);
+    connect(m_model.get(), &Model::isLoadingChanged, this, refresh);
+    connect(m_model.get(), &Model::loadErrorChanged, this, refresh);
+    connect(m_model.get(), &Model::isSavingChanged, this, &View::updateSaveEnabled);
+    connect(m_model.get(), &Model::hasLoadedChanged, this, &View::updateSaveEnabled);
+    connect(m_model.get(), &Model::saveErrorChanged, this, [this] {
+        updateSaveError();
+        updateSaveEnabled();
+    });
+    connect(this, &View::modeChanged, this, refresh);
+    connect(this, &View::currentConflictIndexChanged, this, &View::updateHeader);
+
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    if (engine) {
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &View::applyTheme);
+        connect(engine, &ThemeEngine::fontsChanged, this, &View::applyTheme);
+    }
+    applyTheme();
+    refresh();
+    updateSaveError();
+}
+
+ConflictResolutionView::~ConflictResolutionView() = default;
+
+QWidget *ConflictResolutionView::makeHeader()
+{
+    auto *header = new QWidget(this);
+    header->setObjectName(u"merge-editor.header"_s);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+    m_symbol = new TSymbol(u"doc.text"_s, 14, header);
+    m_symbol->setFixedSize(14, 14);
+    m_path = new MiddleElidedLabel(m_model->conflict().path, header);
+    m_path->setObjectName(u"merge-editor.path"_s);
+    m_path->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_counter = new QLabel(header);
+    m_counter->setObjectName(u"merge-editor.conflict-count"_s);
+    m_counter->setTextFormat(Qt::PlainText);
+    m_toggle = smallButton(localized(u"Open in Text Editor"_s), TButtonKind::secondary, m_engine,
+                           u"merge-editor.toggle-raw-text"_s, header);
+    m_cancel = smallButton(localized(u"Cancel"_s), TButtonKind::secondary, m_engine, u"merge-editor.cancel"_s, header);
+    // "&&": a single ampersand would mark a mnemonic and vanish from the label.
+    m_save = smallButton(localized(u"Save & Stage"_s).replace(u'&', u"&&"_s), TButtonKind::primary, m_engine,
+                         u"merge-editor.save"_s, header);
+    row->addWidget(m_symbol);
+    row->addWidget(m_path, 1);
+    row->addWidget(m_counter);
+    row->addStretch(0);
+    row->addWidget(m_toggle);
+    row->addWidget(m_cancel);
+    row->addWidget(m_save);
+    connect(m_toggle, &QPushButton::clicked, this, &View::toggleMode);
+    // Nothing is written or asked: the sheet just closes.
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_save, &QPushButton::clicked, this, &View::performSave);
+    return header;
+}
+
+QWidget *ConflictResolutionView::makeSaveErrorBanner()
+{
+    auto *banner = new QWidget(this);
+    banner->setObjectName(u"merge-editor.save-error"_s);
+    auto *outer = new QVBoxLayout(banner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *strip = new QWidget(banner);
+    fillWith(strip, QPalette::Base);
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(8);
+    m_warning = new TSymbol(u"exclamationmark.triangle.fill"_s, 14, strip);
+    m_warning->setFixedSize(14, 14);
+    m_warning->setColor(warningYellow);
+    m_saveErrorText = new QLabel(strip);
+    m_saveErrorText->setObjectName(u"merge-editor.save-error-text"_s);
+    m_saveErrorText->setTextFormat(Qt::PlainText);
+    m_saveErrorText->setWordWrap(true);
+    m_retrySave = smallButton(localized(u"Try Save Again"_s), TButtonKind::secondary, m_engine,
+                              u"merge-editor.retry-save"_s, strip);
+    row->addWidget(m_warning);
+    row->addWidget(m_saveErrorText, 1);
+    row->addWidget(m_retrySave);
+    outer->addWidget(strip);
+    outer->addWidget(makeDivider());
+    connect(m_retrySave, &QPushButton::clicked, this, &View::performSave);
+    return banner;
+}
+
+QWidget *ConflictResolutionView::makeLoadingPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(u"merge-editor.loading"_s);
+    auto *column = new QVBoxLayout(page);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    auto *spinner = new TSpinner(page);
+    auto *label = new QLabel(localized(u"Loading conflict…"_s), page);
+    label->setObjectName(u"merge-editor.loading-label"_s);
+    row->addStretch(1);
+    row->addWidget(spinner);
+    row->addWidget(label);
+    row->addStretch(1);
+    column->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *ConflictResolutionView::makeLoadErrorPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(u"merge-editor.load-error"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setSpacing(8);
+    m_loadErrorText = new QLabel(page);
+    m_loadErrorText->setObjectName(u"merge-editor.load-error-text"_s);
+    m_loadErrorText->setTextFormat(Qt::PlainText);
+    m_loadErrorText->setWordWrap(true);
+    m_loadErrorText->setAlignment(Qt::AlignCenter);
+    setTextColor(m_loadErrorText, errorRed);
+    auto *retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, m_engine, page);
+    retry->setObjectName(u"merge-editor.retry-load"_s);
+    retry->setAutoDefault(false);
+    column->addStretch(1);
+    column->addWidget(m_loadErrorText);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    connect(retry, &QPushButton::clicked, this, &View::retryLoad);
+    return page;
+}
+
+QWidget *ConflictResolutionView::makeRawTextPage()
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(u"merge-editor.raw-text"_s);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_rawNotice = new QWidget(page);
+    fillWith(m_rawNotice, QPalette::Window);
+    auto *row = new QHBoxLayout(m_rawNotice);
+    row->setContentsMargins(10, 6, 10, 6);
+    m_rawNoticeText = new QLabel(localized(u"Hand-edit mode: your edits will be written verbatim on Save."_s), m_rawNotice);
+    row->addWidget(m_rawNoticeText);
+    row->addStretch(1);
+    m_rawEditor = new QPlainTextEdit(page);
+    m_rawEditor->setObjectName(u"merge-editor.raw-text-field"_s);
+    m_rawEditor->setFrameShape(QFrame::NoFrame);
+    m_rawEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_rawEditor->document()->setDocumentMargin(6);
+    column->addWidget(m_rawNotice);
+    column->addWidget(makeDivider());
+    column->addWidget(m_rawEditor, 1);
+    return page;
+}
+
+QWidget *ConflictResolutionView::makeDivider()
+{
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    m_dividers.append(divider);
+    return divider;
+}
+
+// --- State
+
+void ConflictResolutionView::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged();
+}
+
+void ConflictResolutionView::setCurrentConflictIndex(int index)
+{
+    if (m_currentConflictIndex == index)
+        return;
+    m_currentConflictIndex = index;
+    Q_EMIT currentConflictIndexChanged();
+}
+
+QString ConflictResolutionView::rawBuffer() const
+{
+    return m_rawEditor->toPlainText();
+}
+
+void ConflictResolutionView::setRawBuffer(const QString &text)
+{
+    m_rawEditor->setPlainText(text);
+}
+
+QList<qsizetype> ConflictResolutionView::conflictHunkIndices() const
+{
+    QList<qsizetype> indices;
+    const QList<ConflictHunk> &hunks = m_model->hunks();
+    for (qsizetype i = 0; i < hunks.size(); ++i) {
+        if (hunks[i].isConflict())
+            indices.append(i);
+    }
+    return indices;
+}
+
+std::optional<qint64> ConflictResolutionView::currentConflictHunkID() const
+{
+    const QList<qsizetype> indices = conflictHunkIndices();
+    if (m_currentConflictIndex < 0 || m_currentConflictIndex >= indices.size())
+        return std::nullopt;
+    return m_model->hunks()[indices[m_currentConflictIndex]].id;
+}
+
+QString ConflictResolutionView::counterText() const
+{
+    return localizedFormat(u"Conflict %d of %d"_s,
+                           {m_currentConflictIndex + 1, int(conflictHunkIndices().size())});
+}
+
+bool ConflictResolutionView::canSave() const
+{
+    // Before a load has been applied there is nothing to save: the merge view would compose an
+    // empty file and the text buffer is empty.
+    if (!m_model->hasLoaded() || m_model->isLoading() || m_model->loadError() || m_model->isSaving())
+        return false;
+    if (m_mode == Mode::rawText)
+        return true;
+    for (const ConflictHunk &hunk : m_model->hunks()) {
+        if (hunk.isConflict() && m_model->decisions().find(hunk.id) == m_model->decisions().end())
+            return false;
+    }
+    return true;
+}
+
+// --- Actions
+
+bool ConflictResolutionView::refuseNonText()
+{
+    const std::optional<QString> reason = m_model->notResolvableAsText();
+    if (!reason)
+        return false;
+    m_model->setLoadError(reason);
+    return true;
+}
+
+void ConflictResolutionView::startLoad()
+{
+    if (!refuseNonText())
+        reload(m_model);
+}
+
+void ConflictResolutionView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (!refuseNonText())
+        initialLoad(QPointer(this), QPointer(m_model.get()));
+}
+
+void ConflictResolutionView::retryLoad()
+{
+    startLoad();
+}
+
+void ConflictResolutionView::toggleMode()
+{
+    if (m_mode == Mode::merge) {
+        // The file as loaded, markers included: choices made in the merge view are not carried over.
+        setRawBuffer(m_model->rawWorkingTreeText());
+        setMode(Mode::rawText);
+        return;
+    }
+    backToMerge(QPointer(this), m_model, !refuseNonText());
+}
+
+void ConflictResolutionView::performSave()
+{
+    if (!canSave() || refuseNonText())
+        return;
+    save(QPointer(this), m_model, m_mode, rawBuffer());
+}
+
+void ConflictResolutionView::goToPreviousConflict()
+{
+    if (m_currentConflictIndex >= 1)
+        setCurrentConflictIndex(m_currentConflictIndex - 1);
+}
+
+void ConflictResolutionView::goToNextConflict()
+{
+    if (m_currentConflictIndex < int(conflictHunkIndices().size()) - 1)
+        setCurrentConflictIndex(m_currentConflictIndex + 1);
+}
+
+// --- Showing
+
+void ConflictResolutionView::applyTheme()
+{
+    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const QPalette &palette = this->palette();
+    const QColor secondary = foregroundStyle(palette, ForegroundLevel::secondary);
+    QFont caption = captionFont(m_engine);
+    m_symbol->setColor(secondary);
+    QFont pathFont = caption;
+    pathFont.setWeight(QFont::DemiBold);
+    m_path->setFont(pathFont);
+    m_counter->setFont(caption);
+    setTextColor(m_counter, secondary);
+    m_saveErrorText->setFont(caption);
+    m_rawNoticeText->setFont(caption);
+    setTextColor(m_rawNoticeText, secondary);
+    m_rawEditor->setFont(monospacedFont(m_engine));
+    for (QWidget *divider : std::as_const(m_dividers)) {
+        QPalette dividerPalette = divider->palette();
+        dividerPalette.setColor(QPalette::Window, tokens.stroke);
+        divider->setPalette(dividerPalette);
+    }
+}
+
+void ConflictResolutionView::updateHeader()
+{
+    const qsizetype count = conflictHunkIndices().size();
+    m_counter->setVisible(count > 0);
+    m_counter->setText(counterText());
+    m_toggle->setText(m_mode == Mode::merge ? localized(u"Open in Text Editor"_s) : localized(u"Back to Merge View"_s));
+}
+
+void ConflictResolutionView::updateContent()
+{
+    if (m_model->isLoading()) {
+        m_content->setCurrentWidget(m_loadingPage);
+    } else if (m_model->loadError()) {
+        m_loadErrorText->setText(*m_model->loadError());
+        m_content->setCurrentWidget(m_loadErrorPage);
+    } else {
+        m_content->setCurrentWidget(m_mode == Mode::merge ? m_mergePage : m_rawTextPage);
+    }
+}
+
+void ConflictResolutionView::updateSaveEnabled()
+{
+    const bool enabled = canSave();
+    m_save->setEnabled(enabled);
+    m_retrySave->setEnabled(enabled);
+}
+
+void ConflictResolutionView::updateSaveError()
+{
+    const std::optional<QString> &error = m_model->saveError();
+    m_saveErrorBanner->setVisible(error.has_value());
+    m_saveErrorText->setText(error.value_or(QString()));
+}

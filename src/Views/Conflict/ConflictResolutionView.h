@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QDialog>
+
+#include <memory>
+
+class ConflictResolutionViewModel;
+class MergePanelsView;
+class MiddleElidedLabel;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class TButton;
+class TSymbol;
+class ThemeEngine;
+
+// The merge editor: a window-modal sheet in which the user resolves one unmerged file, either by
+// choosing lines in the merge view or by editing the file as text, and saves the result staged.
+// The editor keeps no repository data: everything lives in its model, which the caller owns
+// together with it (operations started here keep the model alive until they end, also after the
+// sheet closed).
+class ConflictResolutionView : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Mode { merge, rawText };
+
+    ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model, ThemeEngine *engine,
+                           QWidget *parent = nullptr);
+    ~ConflictResolutionView() override;
+
+    ConflictResolutionViewModel *model() const { return m_model.get(); }
+    MergePanelsView *mergePanels() const { return m_mergePage; }
+    Mode mode() const { return m_mode; }
+    // A position among the conflict hunks, not a hunk id.
+    int currentConflictIndex() const { return m_currentConflictIndex; }
+    void setCurrentConflictIndex(int index);
+    // The hand-edit text.
+    QString rawBuffer() const;
+    void setRawBuffer(const QString &text);
+
+    // Positions in the model's hunks of the conflict hunks, in order.
+    QList<qsizetype> conflictHunkIndices() const;
+    // The id of the current conflict hunk; none without conflicts.
+    std::optional<qint64> currentConflictHunkID() const;
+    // "Conflict 2 of 5".
+    QString counterText() const;
+    bool canSave() const;
+
+    void toggleMode();
+    // Saves in the current mode; the sheet closes when the file was written and staged.
+    void performSave();
+    void retryLoad();
+    void goToPreviousConflict();
+    void goToNextConflict();
+    void setMode(Mode mode);
+
+Q_SIGNALS:
+    void modeChanged();
+    void currentConflictIndexChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *makeHeader();
+    QWidget *makeSaveErrorBanner();
+    QWidget *makeLoadingPage();
+    QWidget *makeLoadErrorPage();
+    QWidget *makeRawTextPage();
+    QWidget *makeDivider();
+    // Refuses a conflict that cannot be edited as text (shown as the load error); true when refused.
+    bool refuseNonText();
+    void startLoad();
+    void applyTheme();
+    void updateContent();
+    void updateHeader();
+    void updateSaveEnabled();
+    void updateSaveError();
+
+    const std::shared_ptr<ConflictResolutionViewModel> m_model;
+    QPointer<ThemeEngine> m_engine;
+    Mode m_mode = Mode::merge;
+    int m_currentConflictIndex = 0;
+    bool m_shownOnce = false;
+
+    TSymbol *m_symbol = nullptr;
+    TSymbol *m_warning = nullptr;
+    MiddleElidedLabel *m_path = nullptr;
+    QLabel *m_counter = nullptr;
+    TButton *m_toggle = nullptr;
+    TButton *m_cancel = nullptr;
+    TButton *m_save = nullptr;
+    QWidget *m_saveErrorBanner = nullptr;
+    QLabel *m_saveErrorText = nullptr;
+    TButton *m_retrySave = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QWidget *m_loadingPage = nullptr;
+    QWidget *m_loadErrorPage = nullptr;
+    QLabel *m_loadErrorText = nullptr;
+    MergePanelsView *m_mergePage = nullptr;
+    QWidget *m_rawTextPage = nullptr;
+    QWidget *m_rawNotice = nullptr;
+    QLabel *m_rawNoticeText = nullptr;
+    QPlainTextEdit *m_rawEditor = nullptr;
+    QList<QWidget *> m_dividers;
+};

@@ -1,0 +1,134 @@
+#include "ViewModels/ConflictResolutionViewModel.h"
+
+#include "Models/OperationResults.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/TempRepo.h"
+#include "support/WaitForResult.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A merge of "other" into main, with diff3 markers, that stops on two files: "f" changed on both
+// sides and "n" added on both (no base stage).
+class ConflictResolutionWithGit : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        repo.git({u"config"_s, u"merge.conflictStyle"_s, u"diff3"_s});
+        repo.write(u"f"_s, "top\nbase\nbottom\n");
+        repo.commitAll(u"base"_s);
+        repo.branch(u"other"_s);
+        repo.write(u"f"_s, "top\nours\nbottom\n");
+        repo.write(u"n"_s, "new ours\n");
+        repo.commitAll(u"ours"_s);
+        repo.checkout(u"other"_s);
+        repo.write(u"f"_s, "top\ntheirs\nbottom\n");
+        repo.write(u"n"_s, "new theirs\n");
+        repo.commitAll(u"theirs"_s);
+        repo.checkout(u"main"_s);
+        const MergeResult result = waitForResult(git->merge(repo.entry(), u"other"_s));
+        const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base());
+        ASSERT_NE(conflict, nullptr);
+        for (const ConflictEntry &entry : conflict->files)
+            conflicts.insert(entry.path, entry);
+        ASSERT_EQ(conflicts.size(), 2);
+    }
+
+    std::unique_ptr<ConflictResolutionViewModel> modelFor(const QString &path)
+    {
+        return std::make_unique<ConflictResolutionViewModel>(repo.entry(), conflicts.value(path), git);
+    }
+
+    QString unmerged() const { return repo.git({u"ls-files"_s, u"-u"_s}); }
+
+    TempRepo repo;
+    std::shared_ptr<NativeGitService> git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                           Preferences::shared());
+    QHash<QString, ConflictEntry> conflicts;
+};
+
+} // namespace
+
+TEST_F(ConflictResolutionWithGit, TakingTheirsWritesAndStagesOnlyThatFile)
+{
+    auto model = modelFor(u"f"_s);
+    QCoro::waitFor(model->load());
+    ASSERT_EQ(model->loadError(), std::nullopt);
+    EXPECT_EQ(model->baseText(), u"top\nbase\nbottom\n"_s);
+    EXPECT_EQ(model->oursText(), u"top\nours\nbottom\n"_s);
+    EXPECT_EQ(model->theirsText(), u"top\ntheirs\nbottom\n"_s);
+    ASSERT_EQ(model->hunks().size(), 3);
+    const auto *block = model->hunks()[1].kind.conflict();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->ours, QStringList{u"ours"_s});
+    EXPECT_EQ(block->base, QStringList{u"base"_s});
+    EXPECT_EQ(block->theirs, QStringList{u"theirs"_s});
+
+    model->takeTheirsOnly(1);
+    EXPECT_TRUE(QCoro::waitFor(model->save()));
+
+    EXPECT_EQ(repo.read(u"f"_s), "top\ntheirs\nbottom\n");
+    const QStringList stillUnmerged = unmerged().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(stillUnmerged.size(), 2);
+    for (const QString &line : stillUnmerged)
+        EXPECT_TRUE(line.endsWith(u"\tn"_s)) << line.toStdString();
+}
+
+TEST_F(ConflictResolutionWithGit, AFileAddedOnBothSidesHasAnEmptyBaseSection)
+{
+    auto model = modelFor(u"n"_s);
+    EXPECT_EQ(conflicts.value(u"n"_s).baseHash, std::nullopt);
+
+    QCoro::waitFor(model->load());
+
+    ASSERT_EQ(model->loadError(), std::nullopt);
+    EXPECT_EQ(model->baseText(), QString());
+    ASSERT_EQ(model->hunks().size(), 2);
+    const auto *block = model->hunks()[0].kind.conflict();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->base, QStringList());
+    EXPECT_EQ(block->ours, QStringList{u"new ours"_s});
+    EXPECT_EQ(block->theirs, QStringList{u"new theirs"_s});
+}
+
+TEST_F(ConflictResolutionWithGit, ABlankStageHashFailsTheLoadWithTheServicesError)
+{
+    ConflictEntry entry = conflicts.value(u"f"_s);
+    entry.oursHash = u" "_s;
+    ConflictResolutionViewModel model(repo.entry(), entry, git);
+
+    QCoro::waitFor(model.load());
+
+    EXPECT_EQ(model.loadError(), u"git cat-file blob failed: empty hash"_s);
+    EXPECT_FALSE(model.hasLoaded());
+}
+
+// The write succeeds and the staging fails: the new text is on disk but the path stays unmerged.
+TEST_F(ConflictResolutionWithGit, AStaleIndexLockLeavesTheTextWrittenButUnstaged)
+{
+    auto model = modelFor(u"f"_s);
+    QCoro::waitFor(model->load());
+    const QString before = unmerged();
+    repo.write(u".git/index.lock"_s, "");
+
+    EXPECT_FALSE(QCoro::waitFor(model->save()));
+
+    EXPECT_EQ(repo.read(u"f"_s), "top\nours\nbottom\n");
+    ASSERT_TRUE(model->saveError());
+    EXPECT_TRUE(model->saveError()->startsWith(u"git add failed: fatal: Unable to create"_s))
+        << model->saveError()->toStdString();
+    repo.remove(u".git/index.lock"_s);
+    EXPECT_EQ(unmerged(), before);
+}

@@ -1,0 +1,458 @@
+#include "Views/Conflict/ConflictResolutionView.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/OperationResults.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/DesignSystem/TButton.h"
+#include "support/FakeGitService.h"
+#include "support/Screenshots.h"
+#include "support/TempRepo.h"
+#include "support/TestThemeEngine.h"
+#include "support/WaitForResult.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray twoConflicts = "top\n"
+                                "<<<<<<< HEAD\n"
+                                "ours one\n"
+                                "=======\n"
+                                "theirs one\n"
+                                ">>>>>>> topic\n"
+                                "middle\n"
+                                "<<<<<<< HEAD\n"
+                                "ours two\n"
+                                "=======\n"
+                                "theirs two\n"
+                                ">>>>>>> topic\n";
+
+bool eventually(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
+
+class MergeEditorTest : public testing::Test
+{
+protected:
+    MergeEditorTest()
+    {
+        git->blobs = {{u"o"_s, u"ours"_s}, {u"t"_s, u"theirs"_s}, {u"b"_s, u"base"_s}};
+        writeFile(twoConflicts);
+    }
+
+    void writeFile(const QByteArray &bytes)
+    {
+        QFile file(folder.filePath(u"src/main.cpp"_s));
+        QDir().mkpath(folder.filePath(u"src"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    ConflictResolutionView &openView()
+    {
+        RepoEntry repo;
+        repo.path = folder.path();
+        ConflictEntry conflict;
+        conflict.path = u"src/main.cpp"_s;
+        conflict.oursHash = u"o"_s;
+        conflict.theirsHash = u"t"_s;
+        conflict.baseHash = u"b"_s;
+        model = std::make_shared<ConflictResolutionViewModel>(repo, conflict, git);
+        view = std::make_unique<ConflictResolutionView>(model, &theme.engine());
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        return *view;
+    }
+
+    bool loaded() { return eventually([this] { return !model->isLoading() && model->hasLoaded(); }); }
+
+    template <class T = QWidget>
+    T *child(const QString &name) const
+    {
+        T *found = view->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString page() const { return child<QStackedWidget>(u"merge-editor.content"_s)->currentWidget()->objectName(); }
+    bool saveEnabled() const { return child<TButton>(u"merge-editor.save"_s)->isEnabled(); }
+    void click(const QString &name) { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton); }
+
+    TestThemeEngine theme;
+    QTemporaryDir folder;
+    std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
+    std::shared_ptr<ConflictResolutionViewModel> model;
+    std::unique_ptr<ConflictResolutionView> view;
+};
+
+} // namespace
+
+TEST_F(MergeEditorTest, ShowsTheSpinnerWhileLoadingThenTheMergeView)
+{
+    git->hold(u"readBlob"_s);
+    ConflictResolutionView &editor = openView();
+    EXPECT_EQ(editor.objectName(), u"merge-editor"_s);
+    EXPECT_TRUE(editor.isModal());
+    EXPECT_GE(editor.minimumWidth(), 1000);
+    EXPECT_GE(editor.minimumHeight(), 700);
+    ASSERT_EQ(git->heldCount(u"readBlob"_s), 3);
+    EXPECT_EQ(page(), u"merge-editor.loading"_s);
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_FALSE(child(u"merge-editor.conflict-count"_s)->isVisible());
+
+    for (int i = 0; i < 3; ++i)
+        git->finish(u"readBlob"_s, i, u"blob"_s);
+    ASSERT_TRUE(loaded());
+
+    EXPECT_EQ(page(), u"merge-editor.panels"_s);
+    EXPECT_EQ(editor.rawBuffer(), QString::fromUtf8(twoConflicts));
+    EXPECT_TRUE(child(u"merge-editor.conflict-count"_s)->isVisible());
+    EXPECT_EQ(child<QLabel>(u"merge-editor.conflict-count"_s)->text(), u"Conflict 1 of 2"_s);
+    EXPECT_EQ(child<TButton>(u"merge-editor.toggle-raw-text"_s)->text(), u"Open in Text Editor"_s);
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_EQ(git->heldCount(u"readBlob"_s), 3);
+}
+
+TEST_F(MergeEditorTest, AFailedLoadShowsTheErrorAndRetryLoadsAgain)
+{
+    git->blobs.remove(u"t"_s);
+    openView();
+    ASSERT_TRUE(eventually([this] { return model->loadError().has_value(); }));
+    EXPECT_EQ(page(), u"merge-editor.load-error"_s);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.load-error-text"_s)->text(), u"git cat-file blob failed: unknown hash: t"_s);
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_FALSE(child(u"merge-editor.retry-save"_s)->isEnabled());
+
+    git->blobs.insert(u"t"_s, u"theirs"_s);
+    click(u"merge-editor.retry-load"_s);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(page(), u"merge-editor.panels"_s);
+    EXPECT_EQ(model->loadError(), std::nullopt);
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_EQ(view->mode(), ConflictResolutionView::Mode::merge);
+}
+
+struct EnablingCase
+{
+    const char *name;
+    std::function<void(ConflictResolutionViewModel &, ConflictResolutionView &)> act;
+    bool enabled;
+};
+
+std::ostream &operator<<(std::ostream &os, const EnablingCase &c)
+{
+    return os << c.name;
+}
+
+class SaveEnabling : public MergeEditorTest, public testing::WithParamInterface<EnablingCase>
+{
+};
+
+TEST_P(SaveEnabling, FollowsTheLoadTheDecisionsAndTheMode)
+{
+    openView();
+    ASSERT_TRUE(loaded());
+
+    GetParam().act(*model, *view);
+
+    EXPECT_EQ(saveEnabled(), GetParam().enabled);
+    EXPECT_EQ(child(u"merge-editor.retry-save"_s)->isEnabled(), GetParam().enabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveEnabling,
+    testing::Values(
+        EnablingCase{"Loaded", [](auto &, auto &) {}, true},
+        EnablingCase{"EveryLineLeftOut", [](auto &m, auto &) { m.clearSelection(1); m.clearSelection(3); }, true},
+        EnablingCase{"AConflictWithoutDecision", [](auto &m, auto &) { m.setDecisions({{1, {}}}); }, false},
+        EnablingCase{"WithoutDecisionInHandEditMode",
+                     [](auto &m, auto &v) { m.setDecisions({}); v.toggleMode(); }, true},
+        EnablingCase{"WhileSaving", [](auto &m, auto &) { m.setIsSaving(true); }, false},
+        EnablingCase{"WhileLoading", [](auto &m, auto &) { m.setIsLoading(true); }, false},
+        EnablingCase{"AfterAFailedLoad", [](auto &m, auto &) { m.setLoadError(u"failed"_s); }, false},
+        EnablingCase{"NoConflictHunks",
+                     [](auto &m, auto &) { m.setHunks({ConflictHunk{0, ConflictHunkKind::Clean{{u"x"_s}}}}); }, true}),
+    [](const testing::TestParamInfo<EnablingCase> &info) { return std::string(info.param.name); });
+
+TEST_F(MergeEditorTest, NothingCanBeSavedBeforeTheFirstLoad)
+{
+    git->hold(u"readBlob"_s);
+    openView();
+    view->performSave();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(git->heldCount(u"writeResolvedFile"_s), 0);
+    EXPECT_TRUE(git->resolvedWrites.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        git->finish(u"readBlob"_s, i, u"blob"_s);
+    ASSERT_TRUE(loaded());
+}
+
+TEST_F(MergeEditorTest, HandEditModeRefusesMarkersAndKeepsTheSheetOpen)
+{
+    openView();
+    ASSERT_TRUE(loaded());
+    click(u"merge-editor.toggle-raw-text"_s);
+    EXPECT_EQ(view->mode(), ConflictResolutionView::Mode::rawText);
+    EXPECT_EQ(page(), u"merge-editor.raw-text"_s);
+    EXPECT_EQ(child<TButton>(u"merge-editor.toggle-raw-text"_s)->text(), u"Back to Merge View"_s);
+    EXPECT_EQ(child<QPlainTextEdit>(u"merge-editor.raw-text-field"_s)->toPlainText(), QString::fromUtf8(twoConflicts));
+
+    click(u"merge-editor.save"_s);
+
+    ASSERT_TRUE(eventually([this] { return child(u"merge-editor.save-error"_s)->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(u"merge-editor.save-error-text"_s)->text(), u"Remove conflict markers before saving."_s);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->mode(), ConflictResolutionView::Mode::rawText);
+    EXPECT_EQ(view->rawBuffer(), QString::fromUtf8(twoConflicts));
+    EXPECT_TRUE(git->resolvedWrites.isEmpty());
+}
+
+TEST_F(MergeEditorTest, HandEditModeWritesTheBufferVerbatimAndCloses)
+{
+    openView();
+    ASSERT_TRUE(loaded());
+    view->toggleMode();
+    auto *editor = child<QPlainTextEdit>(u"merge-editor.raw-text-field"_s);
+    editor->clear();
+    QTest::keyClicks(editor, u"top mine"_s);
+    const QString typed = editor->toPlainText();
+
+    click(u"merge-editor.save"_s);
+
+    ASSERT_TRUE(eventually([this] { return !view->isVisible(); }));
+    EXPECT_EQ(git->resolvedWrites, (QList<MockGitService::ResolvedWrite>{{u"src/main.cpp"_s, typed}}));
+    EXPECT_EQ(view->result(), QDialog::Accepted);
+}
+
+TEST_F(MergeEditorTest, BackToTheMergeViewReloadsAndDropsTypedText)
+{
+    openView();
+    ASSERT_TRUE(loaded());
+    view->setCurrentConflictIndex(1);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.conflict-count"_s)->text(), u"Conflict 2 of 2"_s);
+    view->toggleMode();
+    QTest::keyClicks(child<QPlainTextEdit>(u"merge-editor.raw-text-field"_s), u"typed"_s);
+    const qint64 generation = model->loadGeneration();
+
+    click(u"merge-editor.toggle-raw-text"_s);
+
+    ASSERT_TRUE(eventually([this] { return view->mode() == ConflictResolutionView::Mode::merge; }));
+    EXPECT_EQ(model->loadGeneration(), generation + 1);
+    EXPECT_EQ(view->currentConflictIndex(), 0);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.conflict-count"_s)->text(), u"Conflict 1 of 2"_s);
+    EXPECT_EQ(view->rawBuffer(), QString::fromUtf8(twoConflicts));
+    EXPECT_EQ(page(), u"merge-editor.panels"_s);
+}
+
+TEST_F(MergeEditorTest, CancelClosesWithoutWritingAnything)
+{
+    openView();
+    ASSERT_TRUE(loaded());
+    model->takeTheirsOnly(1);
+    click(u"merge-editor.cancel"_s);
+    EXPECT_FALSE(view->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(git->resolvedWrites.isEmpty());
+    EXPECT_EQ(git->heldCount(u"writeResolvedFile"_s), 0);
+}
+
+TEST_F(MergeEditorTest, AFailedSaveShowsTheBannerAndTrySaveAgainCloses)
+{
+    openView();
+    ASSERT_TRUE(loaded());
+    model->takeTheirsOnly(3);
+    git->hold(u"writeResolvedFile"_s);
+    click(u"merge-editor.save"_s);
+    ASSERT_EQ(git->heldCount(u"writeResolvedFile"_s), 1);
+    EXPECT_FALSE(saveEnabled());
+    git->fail(u"writeResolvedFile"_s, 0, GitServiceError::commandFailed(u"add"_s, u"fatal: disk full"_s));
+
+    ASSERT_TRUE(eventually([this] { return child(u"merge-editor.save-error"_s)->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(u"merge-editor.save-error-text"_s)->text(), u"git add failed: fatal: disk full"_s);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->mode(), ConflictResolutionView::Mode::merge);
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{false}, {true}}));
+
+    click(u"merge-editor.retry-save"_s);
+    ASSERT_EQ(git->heldCount(u"writeResolvedFile"_s), 2);
+    EXPECT_EQ(git->heldCall(u"writeResolvedFile"_s, 1).arguments,
+              (QStringList{folder.path(), u"src/main.cpp"_s, u"top\nours one\nmiddle\ntheirs two\n"_s}));
+    git->finish(u"writeResolvedFile"_s, 1);
+    ASSERT_TRUE(eventually([this] { return !view->isVisible(); }));
+}
+
+TEST_F(MergeEditorTest, AFileWithoutConflictsIsSavedUnchanged)
+{
+    writeFile("already resolved\n");
+    openView();
+    ASSERT_TRUE(loaded());
+    EXPECT_FALSE(child(u"merge-editor.conflict-count"_s)->isVisible());
+    EXPECT_TRUE(saveEnabled());
+
+    click(u"merge-editor.save"_s);
+
+    ASSERT_TRUE(eventually([this] { return !view->isVisible(); }));
+    EXPECT_EQ(git->resolvedWrites,
+              (QList<MockGitService::ResolvedWrite>{{u"src/main.cpp"_s, u"already resolved\n"_s}}));
+}
+
+TEST_F(MergeEditorTest, RendersTheHandEditModeWithASaveError)
+{
+    writeFile(twoConflicts + QByteArray("a/very/long/path/that/keeps/going/for/a/while\n"));
+    openView();
+    ASSERT_TRUE(loaded());
+    view->toggleMode();
+    view->performSave();
+    ASSERT_TRUE(eventually([this] { return model->saveError().has_value(); }));
+    saveLightAndDarkScreenshots(*view, u"merge-editor-hand-edit"_s, QSize(1000, 700));
+
+    model->setLoadError(u"git cat-file blob failed: fatal: Not a valid object name 1234567"_s);
+    saveLightAndDarkScreenshots(*view, u"merge-editor-load-error"_s, QSize(1000, 700));
+}
+
+// --- Real git
+
+namespace {
+
+class CountingGitService : public NativeGitService
+{
+public:
+    using NativeGitService::NativeGitService;
+    QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override
+    {
+        ++writes;
+        return NativeGitService::writeResolvedFile(repo, path, content);
+    }
+    std::atomic<int> writes = 0;
+};
+
+class MergeEditorWithGit : public testing::Test
+{
+protected:
+    // Commits the base, makes the two sides with `ours` and `theirs`, merges "other" and returns
+    // the conflicts by path.
+    QHash<QString, ConflictEntry> merge(const std::function<void()> &ours, const std::function<void()> &theirs)
+    {
+        repo.commitAll(u"base"_s);
+        repo.branch(u"other"_s);
+        ours();
+        repo.commitAll(u"ours"_s);
+        repo.checkout(u"other"_s);
+        theirs();
+        repo.commitAll(u"theirs"_s);
+        repo.checkout(u"main"_s);
+        const MergeResult result = waitForResult(git->merge(repo.entry(), u"other"_s));
+        QHash<QString, ConflictEntry> byPath;
+        if (const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base())) {
+            for (const ConflictEntry &entry : conflict->files)
+                byPath.insert(entry.path, entry);
+        }
+        return byPath;
+    }
+
+    std::unique_ptr<ConflictResolutionView> open(const ConflictEntry &entry)
+    {
+        model = std::make_shared<ConflictResolutionViewModel>(repo.entry(), entry, git);
+        auto view = std::make_unique<ConflictResolutionView>(model, &theme.engine());
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        return view;
+    }
+
+    QString unmerged() const { return repo.git({u"ls-files"_s, u"-u"_s}); }
+
+    TestThemeEngine theme;
+    TempRepo repo;
+    std::shared_ptr<CountingGitService> git = std::make_shared<CountingGitService>(
+        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    std::shared_ptr<ConflictResolutionViewModel> model;
+};
+
+const QString notText =
+    u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s;
+
+} // namespace
+
+TEST_F(MergeEditorWithGit, ASymbolicLinkConflictIsNeverEditedAsText)
+{
+    repo.write(u"target-a"_s, "a\n");
+    repo.write(u"target-b"_s, "b\n");
+    QFile::link(u"target-a"_s, repo.filePath(u"link"_s));
+    const auto conflicts = merge(
+        [&] {
+            repo.remove(u"link"_s);
+            QFile::link(u"target-b"_s, repo.filePath(u"link"_s));
+        },
+        [&] {
+            repo.remove(u"link"_s);
+            QFile::link(u"missing"_s, repo.filePath(u"link"_s));
+        });
+    ASSERT_TRUE(conflicts.contains(u"link"_s));
+    const QString before = unmerged();
+
+    auto view = open(conflicts.value(u"link"_s));
+    ASSERT_EQ(model->loadError(), notText);
+    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), notText);
+    EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.save"_s)->isEnabled());
+    view->toggleMode();
+    view->performSave();
+    view->retryLoad();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(git->writes, 0);
+    EXPECT_EQ(model->loadGeneration(), 0);
+    EXPECT_EQ(QFileInfo(repo.filePath(u"link"_s)).symLinkTarget(), repo.filePath(u"target-b"_s));
+    EXPECT_EQ(repo.read(u"target-b"_s), "b\n");
+    EXPECT_EQ(unmerged(), before);
+}
+
+TEST_F(MergeEditorWithGit, ABothDeletedConflictHasNoFileToEdit)
+{
+    repo.write(u"a"_s, "one\ntwo\nthree\n");
+    const auto conflicts = merge([&] { repo.git({u"mv"_s, u"a"_s, u"b"_s}); },
+                                 [&] { repo.git({u"mv"_s, u"a"_s, u"c"_s}); });
+    ASSERT_TRUE(conflicts.contains(u"a"_s)) << conflicts.keys().join(u' ').toStdString();
+
+    auto view = open(conflicts.value(u"a"_s));
+    view->performSave();
+
+    EXPECT_EQ(model->loadError(), notText);
+    EXPECT_EQ(git->writes, 0);
+    EXPECT_FALSE(QFileInfo::exists(repo.filePath(u"a"_s)));
+}
+
+TEST_F(MergeEditorWithGit, AHandEditedFileIsWrittenAndStaged)
+{
+    repo.write(u"f"_s, "base\n");
+    const auto conflicts = merge([&] { repo.write(u"f"_s, "ours\n"); }, [&] { repo.write(u"f"_s, "theirs\n"); });
+    auto view = open(conflicts.value(u"f"_s));
+    ASSERT_TRUE(eventually([this] { return model->hasLoaded() && !model->isLoading(); }));
+    view->toggleMode();
+    view->setRawBuffer(u"resolved by hand\n"_s);
+
+    view->performSave();
+
+    ASSERT_TRUE(eventually([&] { return !view->isVisible(); }));
+    EXPECT_EQ(repo.read(u"f"_s), "resolved by hand\n");
+    EXPECT_EQ(unmerged(), QString());
+    EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u"f\n"_s);
+    EXPECT_EQ(git->writes, 1);
+}
