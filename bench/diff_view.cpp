@@ -1,8 +1,12 @@
 // The diff of one large file in the hunk list: the first frame, paging with a cold token cache,
-// and the memory the view keeps beside the patch. Runs on the offscreen platform.
+// and the memory the view keeps beside the patch; and the same file shown whole, from its bytes to
+// the first frame. Runs on the offscreen platform.
 #include "Parsing/DiffParser.h"
+#include "Services/FileTextDecoding.h"
 #include "Services/Preferences.h"
 #include "Services/ThemeEngine.h"
+#include "Views/Diff/FileContentView.h"
+#include "Views/Diff/FileRowsView.h"
 #include "Views/Diff/HunkListView.h"
 
 #include <QtCore/QCoreApplication>
@@ -189,6 +193,65 @@ void BM_ViewMemory(benchmark::State &state)
     }
 }
 
+// The whole file of about 50,000 lines, as the working tree holds it.
+QByteArray wholeFile()
+{
+    QByteArray text;
+    for (int n = 0; n < fileLines; ++n) {
+        text += "    int value" + QByteArray::number(n) + " = compute(value, \"step\", " + QByteArray::number(n * 7)
+                + "); // step " + QByteArray::number(n % 50) + '\n';
+    }
+    return text;
+}
+
+// From the file's bytes, read, to the whole-file view's first frame: the decode and the line table
+// run on a worker, the rows are measured and the visible ones highlighted and painted here.
+void BM_WholeFileFirstFrame(benchmark::State &state)
+{
+    const QByteArray bytes = wholeFile();
+    double decodedMs = 0;
+    double paintedMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<FileContentView>(&engine().engine);
+        view->resize(1100, 800);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        settle();
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        view->setSource([bytes] { return QtFuture::makeReadyFuture(bytes); }, u"src/generated.cpp"_s);
+        while (view->isLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qint64 decoded = clock.nsecsElapsed();
+        settle();
+        benchmark::DoNotOptimize(view->grab());
+        const qint64 painted = clock.nsecsElapsed();
+        state.PauseTiming();
+        // Wall time until the decoded lines were applied, and from then to the painted frame.
+        decodedMs += double(decoded) / 1e6;
+        paintedMs += double(painted - decoded) / 1e6;
+        ++runs;
+        state.counters["file_bytes"] = double(bytes.size());
+        state.counters["model_bytes"] = double(view->rowsView()->textModel()->byteSize());
+        state.counters["tokenized_lines"] = double(view->rowsView()->textModel()->tokenizedLineCount());
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["applied_ms"] = decodedMs / qMax(1, runs);
+    state.counters["frame_after_ms"] = paintedMs / qMax(1, runs);
+}
+
+// The worker's part of it: decoding the bytes and finding the line starts.
+void BM_WholeFileDecode(benchmark::State &state)
+{
+    const QByteArray bytes = wholeFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FileTextModel::Lines::index(decodeFileText(bytes)));
+}
+
 void layouts(benchmark::internal::Benchmark *bench)
 {
     bench->ArgNames({"split", "hunks"});
@@ -201,6 +264,8 @@ void layouts(benchmark::internal::Benchmark *bench)
 BENCHMARK(BM_FirstFrame)->Apply(layouts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageDownColdTokens)->Apply(layouts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewMemory)->Apply(layouts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeFileFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeFileDecode)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

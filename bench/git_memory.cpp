@@ -66,8 +66,8 @@ void measure(benchmark::State &state, const QStringList &args, Parse parse)
     if (!GitBench::needsBigRepo(state))
         return;
     GitBench::PlainEnvironment environment;
-    const QString output = QString::fromUtf8(GitBench::spawnGit(
-        QStandardPaths::findExecutable(u"git"_s).toStdString(), GitBench::bigRepo(), args, environment));
+    const QByteArray output = GitBench::spawnGit(QStandardPaths::findExecutable(u"git"_s).toStdString(),
+                                                 GitBench::bigRepo(), args, environment);
     for (auto _ : state) {
         malloc_trim(0);
         const size_t before = heapInUse();
@@ -89,13 +89,13 @@ void measure(benchmark::State &state, const QStringList &args, Parse parse)
 void graphCommits(benchmark::State &state)
 {
     measure(state, {u"log"_s, u"--all"_s, u"--topo-order"_s, GitOutputParser::graphLogFormat},
-            [](const QString &output) { return GitOutputParser::parseCommitGraph(output, {u"origin"_s}); });
+            [](const QByteArray &output) { return GitOutputParser::parseCommitGraph(QByteArrayView(output), {u"origin"_s}); });
 }
 
 void commitEntries(benchmark::State &state)
 {
     measure(state, {u"log"_s, u"--all"_s, GitOutputParser::commitLogFormat},
-            [](const QString &output) { return GitOutputParser::parseCommitHistory(output); });
+            [](const QByteArray &output) { return GitOutputParser::parseCommitHistory(QByteArrayView(output)); });
 }
 
 } // namespace

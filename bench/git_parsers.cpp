@@ -119,15 +119,15 @@ QByteArray syntheticStashList(int entries)
     return out;
 }
 
-using Parse = std::function<qsizetype(const QString &)>;
+using Parse = std::function<qsizetype(const QByteArray &)>;
 
-// Decoding and parsing one output, as a run through the executor does after git has ended. The
-// parse returns its record count.
+// What Tovik does with one output after git has ended: the log parsers read git's bytes, the
+// others decode them first, as the executor's text form does. The parse returns its record count.
 void parseBenchmark(benchmark::State &state, const QByteArray &output, const Parse &parse)
 {
     qsizetype records = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(records = parse(QString::fromUtf8(output)));
+        benchmark::DoNotOptimize(records = parse(output));
     state.SetBytesProcessed(state.iterations() * output.size());
     state.SetItemsProcessed(state.iterations() * records);
     state.counters["records"] = double(records);
@@ -195,28 +195,28 @@ int main(int argc, char **argv)
 
     registerRepoOutput({"graphLog all commits",
                         {u"log"_s, u"--all"_s, u"--topo-order"_s, graphLogFormat},
-                        [remotes](const QString &text) { return parseCommitGraph(text, remotes).size(); }});
+                        [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
     registerRepoOutput({"commitLog all commits",
                         {u"log"_s, u"--all"_s, commitLogFormat},
-                        [](const QString &text) { return parseCommitHistory(text).size(); }});
+                        [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
     registerRepoOutput({"status work tree",
                         {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
-                        [](const QString &text) { return parseStatusResult(text).files.size(); }});
+                        [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); }});
     registerRepoOutput({"branches",
                         {u"branch"_s, u"-a"_s, u"--format"_s, branchListFormat},
-                        [](const QString &text) { return parseBranches(text).size(); }});
+                        [](const QByteArray &bytes) { return parseBranches(QString::fromUtf8(bytes)).size(); }});
     registerRepoOutput({"tags",
                         {u"tag"_s, u"-l"_s, u"--format"_s, tagListFormat},
-                        [](const QString &text) { return parseTags(text).size(); }});
+                        [](const QByteArray &bytes) { return parseTags(QString::fromUtf8(bytes)).size(); }});
 
     registerSynthetic("status 25000 entries (memory)", syntheticStatus(25000),
-                      [](const QString &text) { return parseStatusResult(text).files.size(); });
+                      [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); });
     registerSynthetic("diff 200000 lines (memory)", syntheticDiff(200000),
-                      [](const QString &text) { return parseDiff(text).files.size(); });
+                      [](const QByteArray &bytes) { return parseDiff(QString::fromUtf8(bytes)).files.size(); });
     registerSynthetic("blame 50000 lines (memory)", syntheticBlame(50000),
-                      [](const QString &text) { return parseBlame(text).size(); });
+                      [](const QByteArray &bytes) { return parseBlame(QString::fromUtf8(bytes)).size(); });
     registerSynthetic("stash list 200 entries (memory)", syntheticStashList(200),
-                      [](const QString &text) { return parseStashList(text).size(); });
+                      [](const QByteArray &bytes) { return parseStashList(QString::fromUtf8(bytes)).size(); });
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

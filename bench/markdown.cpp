@@ -44,6 +44,31 @@ void BM_MarkdownToDocument(benchmark::State &state)
 }
 BENCHMARK(BM_MarkdownToDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// The two halves apart: cmark-gfm's parse with the walk into the render model, and the layout
+// of a parsed model into the document.
+void BM_MarkdownRenderModel(benchmark::State &state)
+{
+    const QString text = readme(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkdownRenderModel::parse(text).blocks.size());
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_MarkdownRenderModel)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownDocumentBuild(benchmark::State &state)
+{
+    const QString text = readme(state.range(0));
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(text);
+    const MarkdownDocumentBuilder builder(QApplication::palette());
+    for (auto _ : state) {
+        QTextDocument document;
+        builder.build(document, model);
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_MarkdownDocumentBuild)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -75,6 +75,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
+    // The services hand the logs over as git's bytes. Any bytes parse; where they are valid
+    // UTF-8, they read exactly as their decoded text does.
+    const QByteArray raw = Fuzz::bytes(data, size);
+    const QList<CommitEntry> historyOfBytes = GitOutputParser::parseCommitHistory(QByteArrayView(raw));
+    const QList<GraphCommit> graphOfBytes = GitOutputParser::parseCommitGraph(QByteArrayView(raw), remotes);
+    for (const CommitEntry &entry : historyOfBytes)
+        FUZZ_CHECK(Fuzz::isHex(entry.hash, false) && entry.authorDate.isValid());
+    for (const GraphCommit &commit : graphOfBytes)
+        FUZZ_CHECK(!commit.hash.isEmpty() && commit.authors.size() == 1);
+    if (output.toUtf8() == raw) {
+        FUZZ_CHECK(historyOfBytes.size() == history.size());
+        for (qsizetype i = 0; i < history.size(); ++i)
+            FUZZ_CHECK(sameEntry(historyOfBytes[i], history[i]));
+        FUZZ_CHECK(graphOfBytes.size() == graph.size());
+        for (qsizetype i = 0; i < graph.size(); ++i)
+            FUZZ_CHECK(sameGraphCommit(graphOfBytes[i], graph[i]));
+    }
+
     // A date that reads is a real moment in UTC, and reads the same again.
     const std::optional<QDateTime> date = GitOutputParser::dateFormatter().read(output);
     FUZZ_CHECK(GitOutputParser::dateFormatter().read(output) == date);

@@ -3,6 +3,7 @@
 #include "Models/CommitEntry.h"
 #include "Models/GraphCommit.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -27,10 +28,13 @@ inline const QString graphLogFormat =
     QStringLiteral("--format=%x00.%H%x00.%h%x00.%P%x00.%aN%x00.%aE%x00.%aI%x00.%s%x00.%b%x00.%D%x00");
 
 // Commits of a "log" run with commitLogFormat, in output order. Malformed records are dropped.
+// The bytes form reads git's output as it came (UTF-8) and decodes only the fields it keeps.
 QList<CommitEntry> parseCommitHistory(const QString &output);
+QList<CommitEntry> parseCommitHistory(QByteArrayView output);
 
 // Commits of a "log" run with graphLogFormat, in output order, with their decorations sorted
 // into local branches, remote branches (the first part names one of `remoteNames`) and tags.
 QList<GraphCommit> parseCommitGraph(const QString &output, const QSet<QString> &remoteNames);
+QList<GraphCommit> parseCommitGraph(QByteArrayView output, const QSet<QString> &remoteNames);
 
 } // namespace GitOutputParser

@@ -7,6 +7,14 @@ std::optional<ColorScheme> DesktopSettingsProtocol::colorScheme()
     return value ? colorSchemeFromValue(*value) : std::nullopt;
 }
 
+std::optional<bool> DesktopSettingsProtocol::animationsEnabled()
+{
+    const std::optional<QVariant> value = read(QString::fromUtf16(interfaceGroup), QString::fromUtf16(animationsKey));
+    if (!value || value->typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return value->toBool();
+}
+
 std::optional<ColorScheme> DesktopSettingsProtocol::colorSchemeFromValue(const QVariant &value)
 {
     // The portal sends an unsigned 32-bit number; only whole numbers count.

@@ -24,6 +24,12 @@ public:
     // setting.
     virtual std::optional<QVariant> read(const QString &group, const QString &key) = 0;
 
+    static constexpr const char16_t *interfaceGroup = u"org.gnome.desktop.interface";
+    static constexpr const char16_t *animationsKey = u"enable-animations";
+
+    // Whether the desktop animates; nothing when it does not say. False asks for less motion.
+    std::optional<bool> animationsEnabled();
+
     // The desktop's preferred scheme; nothing when it states no preference or cannot be asked.
     std::optional<ColorScheme> colorScheme();
     // The portal's colour-scheme value: 1 prefers dark, 2 prefers light, 0 (or anything else)

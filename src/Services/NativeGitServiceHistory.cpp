@@ -103,9 +103,10 @@ QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &rep
     Log::staging().debug("commitHistory: limit=%ld in %s", limit, repo.path);
     return m_opRunner.serializedExecute<QList<CommitEntry>>(
         repo.path, [exec = m_executor, repoPath = repo.path, limit] {
-            return GitOutputParser::parseCommitHistory(exec->run(
-                {u"log"_s, u"-n"_s, QString::number(limit), GitOutputParser::commitLogFormat},
-                repoPath));
+            // The parser reads git's bytes and decodes only the fields it keeps.
+            const QByteArray output = exec->runRaw(
+                {u"log"_s, u"-n"_s, QString::number(limit), GitOutputParser::commitLogFormat}, repoPath);
+            return GitOutputParser::parseCommitHistory(QByteArrayView(output));
         });
 }
 
@@ -121,11 +122,11 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
         runner.serializedExecuteInto<QList<GraphCommit>>(
             repoPath,
             [exec, repoPath, limit, names] {
-                return GitOutputParser::parseCommitGraph(
-                    exec->run({u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s,
-                               QString::number(limit), GitOutputParser::graphLogFormat},
-                              repoPath),
-                    names);
+                const QByteArray output =
+                    exec->runRaw({u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, QString::number(limit),
+                                  GitOutputParser::graphLogFormat},
+                                 repoPath);
+                return GitOutputParser::parseCommitGraph(QByteArrayView(output), names);
             },
             promise);
     };

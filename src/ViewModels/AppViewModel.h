@@ -53,6 +53,8 @@ public:
                  TabFactory tabFactory = {}, QObject *parent = nullptr);
     ~AppViewModel() override;
 
+    // The git command service of every open and fetch of this model, handed on to every tab.
+    GitServiceProtocol &service() const { return m_service; }
     AppMode mode() const { return m_mode; }
     // The repository last opened or switched to; none on the welcome screen.
     const std::optional<RepoEntry> &activeRepository() const { return m_activeRepository; }

@@ -2,10 +2,11 @@
 
 #include "Support/ErrorDescription.h"
 #include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
 
 OperationFailure OperationFailure::from(const std::exception &error)
 {
-    return OperationFailure{errorDescription(error), ::logSafeDescription(error)};
+    return OperationFailure{errorDescription(error), ::logSafeDescription(error), toastErrorText(error)};
 }
 
 QCoro::Task<std::optional<OperationFailure>> failureOf(QFuture<void> future)

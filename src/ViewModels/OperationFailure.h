@@ -13,6 +13,9 @@ struct OperationFailure
 {
     QString description;
     QString logSafeDescription;
+    // The description as a toast shows it (toastErrorText): a token in a remote URL never
+    // reaches the screen.
+    QString toastText;
 
     static OperationFailure from(const std::exception &error);
 };

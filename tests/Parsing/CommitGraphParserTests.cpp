@@ -226,3 +226,108 @@ TEST(CommitGraphParser, LogsCharactersAndCommits)
               (QStringList{u"parseCommitGraph: %1 chars"_s.arg(output.size()),
                            u"parseCommitGraph: 2 commits"_s, u"parseCommitGraph: 0 chars"_s}));
 }
+
+namespace {
+
+// One record in bytes, each field as given.
+QByteArray byteRecord(const QList<QByteArray> &fields)
+{
+    QByteArray record;
+    for (const QByteArray &field : fields)
+        record += QByteArray(1, '\0') + '.' + field;
+    return record + QByteArray(1, '\0') + '\n';
+}
+
+QList<QByteArray> byteFields(const QByteArray &subject)
+{
+    QList<QByteArray> f;
+    for (const QString &field : fields())
+        f.append(field.toUtf8());
+    f[6] = subject;
+    return f;
+}
+
+} // namespace
+
+// git's bytes are read as they came: a field decodes as it would in the decoded whole output,
+// whatever bytes it holds, and never ends early.
+TEST(CommitGraphParser, TheBytesFormDecodesEachFieldAsTheWholeOutputWould)
+{
+    const QList<QByteArray> subjects{"caf\xC3\xA9 \xE6\x95\xB0\xE6\x8D\xAE", "\xF0\x9F\x8E\x89 party",
+                                     "latin \xE9t\xE9", "cut \xE2\x82", "\xFF\xFE", ". dot first",
+                                     "\xC3", ""};
+    QByteArray output;
+    for (const QByteArray &subject : subjects)
+        output += byteRecord(byteFields(subject));
+    const QList<GraphCommit> commits = parseCommitGraph(QByteArrayView(output), {});
+    ASSERT_EQ(commits.size(), subjects.size());
+    const QStringList decoded = QString::fromUtf8(output).split(QChar(0x00));
+    for (qsizetype i = 0; i < subjects.size(); ++i) {
+        // Each record is 10 pieces: 9 fields and the closing line break.
+        EXPECT_EQ(commits[i].subject, decoded[i * 10 + 7].sliced(1)) << subjects[i].toStdString();
+        EXPECT_EQ(commits[i].body, u"Body line"_s);
+        EXPECT_EQ(commits[i].authors[0].name, u"Ann Author"_s);
+    }
+    EXPECT_EQ(commits[0].subject, u"café 数据"_s);
+}
+
+TEST(CommitGraphParser, TheBytesFormReadsWhatTheTextFormReads)
+{
+    QStringList merge = fields(hashA);
+    merge[2] = hashB + u' ' + hashA.toUpper();
+    merge[3] = u"Zoë Ünal"_s;
+    merge[8] = u"HEAD -> main, origin/main, tag: v1 ✓"_s;
+    QStringList root = fields(hashB);
+    root[2] = QString();
+    root[7] = u"multi\nline\n"_s;
+    const QString output = logRecord(merge) + u"stray"_s + logRecord(root);
+    const QSet<QString> remotes{u"origin"_s};
+    const QList<GraphCommit> fromText = parseCommitGraph(output, remotes);
+    const QList<GraphCommit> fromBytes = parseCommitGraph(QByteArrayView(output.toUtf8()), remotes);
+    ASSERT_EQ(fromText.size(), 2);
+    ASSERT_EQ(fromBytes.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        const GraphCommit &a = fromText[i];
+        const GraphCommit &b = fromBytes[i];
+        EXPECT_EQ(a.hash, b.hash);
+        EXPECT_EQ(a.abbreviatedHash, b.abbreviatedHash);
+        EXPECT_EQ(a.parentHashes, b.parentHashes);
+        EXPECT_EQ(a.subject, b.subject);
+        EXPECT_EQ(a.body, b.body);
+        EXPECT_EQ(a.authors, b.authors);
+        EXPECT_EQ(a.date, b.date);
+        EXPECT_EQ(a.refs, b.refs);
+        EXPECT_EQ(a.isHead, b.isHead);
+    }
+    EXPECT_EQ(fromBytes[0].authors[0].name, u"Zoë Ünal"_s);
+    EXPECT_EQ(fromBytes[0].refs.last().name, u"v1 ✓"_s);
+    EXPECT_EQ(fromBytes[0].refs[1].type, GraphRefType::remoteBranch);
+    EXPECT_TRUE(fromBytes[1].parentHashes.isEmpty());
+}
+
+// Ids are drawn in batches in a long history: every one is still a distinct random identifier.
+TEST(CommitGraphParser, EveryAuthorOfALongHistoryHasItsOwnRandomId)
+{
+    QString output;
+    for (int i = 0; i < 5000; ++i)
+        output += logRecord(fields(u"%1"_s.arg(i, 40, 16, QLatin1Char('0'))));
+    const QList<GraphCommit> commits = parseCommitGraph(QByteArrayView(output.toUtf8()), {});
+    ASSERT_EQ(commits.size(), 5000);
+    QSet<QUuid> ids;
+    for (const GraphCommit &commit : commits) {
+        const QUuid id = commit.authors[0].id;
+        EXPECT_EQ(id.version(), QUuid::Random);
+        EXPECT_EQ(id.variant(), QUuid::DCE);
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 5000);
+}
+
+TEST(CommitGraphParser, TheBytesFormLogsBytes)
+{
+    RecordingLogSink sink;
+    const QByteArray output = logRecord(fields(hashA)).toUtf8();
+    parseCommitGraph(QByteArrayView(output), {});
+    EXPECT_EQ(sink.lines(u"parser"_s, Log::Level::debug),
+              (QStringList{u"parseCommitGraph: %1 bytes"_s.arg(output.size()), u"parseCommitGraph: 1 commits"_s}));
+}

@@ -271,3 +271,33 @@ TEST(CommitHistoryParser, ReadsRealGitOutput)
     EXPECT_EQ(entries[2].hash, root);
     EXPECT_TRUE(entries[2].parentHashes.isEmpty());
 }
+
+// The services hand git's bytes over as they came.
+TEST(CommitHistoryParser, TheBytesFormReadsWhatTheTextFormReads)
+{
+    QStringList first = fields(hashA);
+    first[3] = u"Zoë Ünal"_s;
+    first[9] = u"Füße ✓"_s;
+    first[11] = u"HEAD -> main, tag: v1"_s;
+    const QString output = logRecord(first) + logRecord(fields(hashB));
+    const QList<CommitEntry> fromText = parseCommitHistory(output);
+    const QList<CommitEntry> fromBytes = parseCommitHistory(QByteArrayView(output.toUtf8()));
+    ASSERT_EQ(fromText.size(), 2);
+    ASSERT_EQ(fromBytes.size(), 2);
+    for (qsizetype i = 0; i < 2; ++i) {
+        const CommitEntry &a = fromText[i];
+        const CommitEntry &b = fromBytes[i];
+        EXPECT_EQ(a.hash, b.hash);
+        EXPECT_EQ(a.abbreviatedHash, b.abbreviatedHash);
+        EXPECT_EQ(a.authorName, b.authorName);
+        EXPECT_EQ(a.authorEmail, b.authorEmail);
+        EXPECT_EQ(a.authorDate, b.authorDate);
+        EXPECT_EQ(a.subject, b.subject);
+        EXPECT_EQ(a.body, b.body);
+        EXPECT_EQ(a.parentHashes, b.parentHashes);
+        EXPECT_EQ(a.refs, b.refs);
+    }
+    EXPECT_EQ(fromBytes[0].authorName, u"Zoë Ünal"_s);
+    EXPECT_EQ(fromBytes[0].subject, u"Füße ✓"_s);
+    EXPECT_EQ(fromBytes[0].refs, (QStringList{u"HEAD -> main"_s, u"tag: v1"_s}));
+}

@@ -3,6 +3,7 @@
 #include "support/FakeGitServiceFixture.h"
 #include "support/WaitForResult.h"
 
+#include "Models/OperationCancelledError.h"
 #include "Models/ProcessLaunchError.h"
 
 #include <QtCore/QCoreApplication>
@@ -93,4 +94,18 @@ TEST(FakeGitService, CallsStillHeldAreCancelledWithTheDouble)
     }
     EXPECT_TRUE(fetched.isFinished());
     EXPECT_TRUE(fetched.isCanceled());
+}
+
+TEST(FakeGitService, FailPendingEndsEveryCallStillHeld)
+{
+    FakeGitService git;
+    git.hold(u"branches"_s);
+    git.hold(u"fetch"_s);
+    QFuture<QList<BranchEntry>> listed = git.branches(repo);
+    QFuture<void> fetched = git.fetch(repo, u"origin"_s, false);
+    git.finish(u"fetch"_s, 0);
+    git.failPending();
+    EXPECT_EQ(git.pendingCount(), 0);
+    EXPECT_THROW(waitForResult(listed), OperationCancelledError);
+    EXPECT_NO_THROW(waitForResult(fetched));
 }

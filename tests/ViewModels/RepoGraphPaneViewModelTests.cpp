@@ -1,20 +1,15 @@
-#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "GraphPaneFixture.h"
 
 #include "Models/DiffResult.h"
 #include "Models/GitServiceError.h"
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
-#include "Services/UsageAnalytics.h"
 
 #include "support/EventLoop.h"
-#include "support/FakeGitService.h"
-#include "support/ManualScheduler.h"
-#include "support/RecordingLogSink.h"
 #include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
 
-#include <QtCore/QTimeZone>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -23,99 +18,13 @@
 #include <stop_token>
 
 using namespace Qt::StringLiterals;
+using namespace GraphPaneFixture;
 
 namespace {
 
-const QDateTime kNow = QDateTime(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc());
-
-GraphRef localBranch(const QString &name, bool isCurrent = false)
-{
-    return GraphRef{name, GraphRefType::localBranch, isCurrent};
-}
-
-GraphRef tag(const QString &name)
-{
-    return GraphRef{name, GraphRefType::tag, false};
-}
-
-GraphCommit commit(const QString &hash, const QStringList &parents, const QList<GraphRef> &refs = {},
-                   bool isHead = false)
-{
-    GraphCommit c;
-    c.hash = hash;
-    c.abbreviatedHash = hash.left(7);
-    c.parentHashes = parents;
-    c.subject = u"Subject of "_s + hash;
-    CommitAuthor author;
-    author.name = u"Ada"_s;
-    author.email = u"ada@example.org"_s;
-    c.authors = {author};
-    c.date = kNow.addSecs(-3600);
-    c.refs = refs;
-    c.isHead = isHead;
-    return c;
-}
-
-// A first-parent chain "<prefix>0" (top) … "<prefix>(n-1)"; the last commit's parent is `below`,
-// or none.
-QList<GraphCommit> chain(const QString &prefix, int n, const std::optional<QString> &below = std::nullopt)
-{
-    QList<GraphCommit> list;
-    for (int i = 0; i < n; ++i) {
-        QStringList parents;
-        if (i + 1 < n)
-            parents = {prefix + QString::number(i + 1)};
-        else if (below)
-            parents = {*below};
-        list.append(commit(prefix + QString::number(i), parents));
-    }
-    return list;
-}
-
-RepoEntry repoAt(const QString &path)
-{
-    RepoEntry repo;
-    repo.path = path;
-    return repo;
-}
-
-QStringList rowHashes(const QList<CommitRow> &rows)
-{
-    QStringList hashes;
-    for (const CommitRow &row : rows)
-        hashes.append(row.hash);
-    return hashes;
-}
-
-FileChange changed(const QString &path)
-{
-    FileChange change;
-    change.id = path;
-    change.path = path;
-    change.status = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
-    return change;
-}
-
-class RepoGraphPaneTest : public testing::Test
+class RepoGraphPaneTest : public GraphPaneFixture::Test
 {
 protected:
-    RepoGraphPaneTest()
-    {
-        initializeUsageAnalytics(u"tests"_s, usage);
-        git->hold(u"commitGraph"_s);
-        git->hold(u"commitFileChanges"_s);
-        git->hold(u"diff"_s);
-    }
-    ~RepoGraphPaneTest() override { resetUsageAnalyticsForTesting(); }
-
-    // Starts a load and answers it with the list.
-    void loadWith(const QList<GraphCommit> &list)
-    {
-        model.load(repo);
-        git->finish(u"commitGraph"_s, git->heldCount(u"commitGraph"_s) - 1, list);
-        ManualScheduler::settle();
-    }
-
     // Loads the list, then the selected commit's files (answered with `files`).
     void selectWithFiles(const QString &hash, const QList<FileChange> &files)
     {
@@ -126,14 +35,6 @@ protected:
         ManualScheduler::settle();
         ASSERT_EQ(model.selectedNodeFileChanges(), files);
     }
-
-    RecordingLogSink log;
-    std::shared_ptr<RecordingUsageAnalyticsClient> usage = std::make_shared<RecordingUsageAnalyticsClient>();
-    std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
-    ManualScheduler scheduler;
-    QDateTime now = kNow;
-    RepoGraphPaneViewModel model{git, scheduler, [this] { return now; }};
-    RepoEntry repo = repoAt(u"/work/app"_s);
 };
 
 // --- Loading
@@ -425,7 +326,7 @@ TEST_P(RefFading, FollowsFirstParentsWithFadingPills)
     const auto expected = GetParam().expected();
     QMap<QString, QList<QPair<QString, double>>> actual;
     for (auto row = model.refsByRow().cbegin(); row != model.refsByRow().cend(); ++row) {
-        const QHash<QString, double> opacities = model.refOpacitiesByRow().value(row.key());
+        const RefOpacities opacities = model.refOpacitiesByRow().value(row.key());
         QList<QPair<QString, double>> pills;
         for (const GraphRef &ref : row.value())
             pills.append({ref.id(), opacities.value(ref.id(), -1)});

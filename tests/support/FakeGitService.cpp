@@ -1,5 +1,7 @@
 #include "support/FakeGitService.h"
 
+#include "Models/OperationCancelledError.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -156,6 +158,16 @@ void FakeGitService::finish(const QString &operation, qsizetype index)
     if (entry.promise.type() != typeid(std::shared_ptr<QPromise<void>>))
         throw std::logic_error("FakeGitService::finish: the operation answers with a value");
     settle(entry);
+}
+
+void FakeGitService::failPending()
+{
+    for (Entry &entry : m_calls) {
+        if (entry.call.settled)
+            continue;
+        entry.setException(std::make_exception_ptr(OperationCancelledError()));
+        settle(entry);
+    }
 }
 
 void FakeGitService::failWith(const QString &operation, qsizetype index, std::exception_ptr error)

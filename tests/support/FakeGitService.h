@@ -63,6 +63,10 @@ public:
         failWith(operation, index, std::make_exception_ptr(error));
     }
     void failWith(const QString &operation, qsizetype index, std::exception_ptr error);
+    // Fails every call still held with OperationCancelledError. A coroutine that holds the
+    // double while it waits would otherwise keep it, and itself, alive after the test; call it,
+    // then let the event loop turn, before a test ends with calls still held.
+    void failPending();
 
     using MockGitService::createBranch;
     using MockGitService::diff;

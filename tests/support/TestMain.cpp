@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "Services/LocalizationManager.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,9 @@ int main(int argc, char **argv)
     testing::InitGoogleMock(&argc, argv);
     TestEnvironment::setUp();
     TestApplication app(argc, argv);
+    // The program makes its language bundle at start; so do the tests, so that the bundle's
+    // first-use log line falls into no test's recording, whichever test touches a text first.
+    LocalizationManager::shared();
     const int result = RUN_ALL_TESTS();
     // Answers a test left queued are delivered now: destroyed with the application, an unanswered
     // promise would post to the event list that the application's destructor holds locked.

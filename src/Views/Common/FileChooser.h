@@ -13,3 +13,8 @@ using FileChooser = std::function<QString(QWidget *parent, const QString &captio
 
 // The desktop's open dialog: files only, one file.
 FileChooser openFileDialog();
+// The desktop's save dialog, which may create folders; `folder` is the name it starts with, and a
+// name that exists is taken without asking.
+FileChooser saveFileDialog();
+// The desktop's folder dialog, which may create folders; the filter is not used.
+FileChooser folderDialog();

@@ -4,6 +4,7 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Conflict/MergePanelsView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/MiddleElidedLabel.h"
 #include "Views/DesignSystem/TButton.h"
@@ -125,11 +126,9 @@ ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutio
     m_content->setObjectName(u"merge-editor.content"_s);
     m_loadingPage = makeLoadingPage();
     m_loadErrorPage = makeLoadErrorPage();
-    // The panels of the merge view take this place.
-    m_mergePage = new QWidget(m_content);
-    m_mergePage->setObjectName(u"merge-editor.panels"_s);
+    m_mergePage = new MergePanelsView(this, m_engine, m_content);
     m_rawTextPage = makeRawTextPage();
-    for (QWidget *page : {m_loadingPage, m_loadErrorPage, m_mergePage, m_rawTextPage})
+    for (QWidget *page : {m_loadingPage, m_loadErrorPage, static_cast<QWidget *>(m_mergePage), m_rawTextPage})
         m_content->addWidget(page);
     column->addWidget(m_content, 1);
 
@@ -421,6 +420,18 @@ void ConflictResolutionView::performSave()
     if (!canSave() || refuseNonText())
         return;
     save(QPointer(this), m_model, m_mode, rawBuffer());
+}
+
+void ConflictResolutionView::goToPreviousConflict()
+{
+    if (m_currentConflictIndex >= 1)
+        setCurrentConflictIndex(m_currentConflictIndex - 1);
+}
+
+void ConflictResolutionView::goToNextConflict()
+{
+    if (m_currentConflictIndex < int(conflictHunkIndices().size()) - 1)
+        setCurrentConflictIndex(m_currentConflictIndex + 1);
 }
 
 // --- Showing

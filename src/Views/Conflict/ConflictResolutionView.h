@@ -6,6 +6,7 @@
 #include <memory>
 
 class ConflictResolutionViewModel;
+class MergePanelsView;
 class MiddleElidedLabel;
 class QLabel;
 class QPlainTextEdit;
@@ -31,6 +32,7 @@ public:
     ~ConflictResolutionView() override;
 
     ConflictResolutionViewModel *model() const { return m_model.get(); }
+    MergePanelsView *mergePanels() const { return m_mergePage; }
     Mode mode() const { return m_mode; }
     // A position among the conflict hunks, not a hunk id.
     int currentConflictIndex() const { return m_currentConflictIndex; }
@@ -51,6 +53,8 @@ public:
     // Saves in the current mode; the sheet closes when the file was written and staged.
     void performSave();
     void retryLoad();
+    void goToPreviousConflict();
+    void goToNextConflict();
     void setMode(Mode mode);
 
 Q_SIGNALS:
@@ -96,7 +100,7 @@ private:
     QWidget *m_loadingPage = nullptr;
     QWidget *m_loadErrorPage = nullptr;
     QLabel *m_loadErrorText = nullptr;
-    QWidget *m_mergePage = nullptr;
+    MergePanelsView *m_mergePage = nullptr;
     QWidget *m_rawTextPage = nullptr;
     QWidget *m_rawNotice = nullptr;
     QLabel *m_rawNoticeText = nullptr;

@@ -77,10 +77,18 @@ void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRende
     document.setDefaultFont(m_body);
     document.setIndentWidth(listIndent);
     document.setDocumentMargin(0);
+    // Nothing here is ever undone; an undo record per insertion only costs time and memory.
+    document.setUndoRedoEnabled(false);
     Context context;
     QTextDocument *doc = &document;
     context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
+    // One edit for the whole text: outside an edit the document rescans all its frames after
+    // every table or frame inserted (quadratic in long texts), and a layout attached to it
+    // redoes its work after every insertion.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     insertBlocks(context, model.blocks);
+    edit.endEditBlock();
 }
 
 void MarkdownDocumentBuilder::insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const

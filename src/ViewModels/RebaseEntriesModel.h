@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Models/RebasePlan.h"
+#include "Models/RebaseTodoEntry.h"
+
+#include <QtCore/QAbstractListModel>
+
+// The todo list of an interactive rebase while the user edits it: one row per entry, in the
+// order git will run them. Rows move by drag and drop (moveRows); exec steps are added and
+// removed by id; every other edit changes one entry in place.
+class RebaseEntriesModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        ActionRole,
+        ShortHashRole,
+        SubjectRole,
+        ExecCommandRole,
+        // "rebase-sheet.row.<short hash>" for a commit row; nothing for an exec step.
+        RowIdentifierRole,
+    };
+
+    explicit RebaseEntriesModel(QObject *parent = nullptr);
+
+    // Takes the listed entries only while there are none, so a second showing keeps the edits.
+    void fillIfEmpty(const QList<RebaseTodoEntry> &initial);
+    const QList<RebaseTodoEntry> &entries() const { return m_entries; }
+    int rowOf(const QUuid &id) const;
+
+    void setAction(int row, RebaseAction action);
+    // Stored as typed.
+    void setExecCommand(int row, const QString &command);
+    // The entry keeps its action; an entry that is gone is left alone.
+    void setRewordMessage(const QUuid &id, const QString &message);
+    // A new exec step with an empty command at the end.
+    void appendExec();
+    // Every entry with that id.
+    void removeEntries(const QUuid &id);
+    // Moves fixup! and squash! commits after their targets.
+    void autosquash(const QString &onto);
+
+    // Something other than a drop is left, and every exec step has a command git reads as one
+    // line.
+    bool canStart() const;
+    // Some subject begins "fixup! " or "squash! ".
+    bool canAutosquash() const;
+    RebasePlan plan(const QString &onto) const;
+
+    // Not blank (spaces and tabs) and no line break: a line break would add a todo line the user
+    // never saw.
+    static bool isRunnableExecCommand(const std::optional<QString> &command);
+    // The first seven characters of the hash.
+    static QString shortHash(const QString &hash);
+    // "Rebase onto "main" (4 commits)".
+    static QString headerText(const QString &onto, qsizetype count);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    // The destination is a position in the list before the move, as list views count it.
+    bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count, const QModelIndex &destinationParent,
+                  int destinationChild) override;
+
+Q_SIGNALS:
+    // Any change of the entries: counts, actions, commands, order.
+    void entriesChanged();
+
+private:
+    void reset(QList<RebaseTodoEntry> entries);
+    void changed(int row);
+
+    QList<RebaseTodoEntry> m_entries;
+};

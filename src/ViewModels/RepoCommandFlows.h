@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Models/BranchEntry.h"
+#include "Models/RepoEntry.h"
+#include "Services/Scheduler.h"
+#include "ViewModels/AppViewModel.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class Preferences;
+class WorkspaceTabState;
+
+// How far the current branch is from its upstream, for the toolbar's badges.
+struct UpstreamBadges
+{
+    qint64 behind = 0;
+    qint64 ahead = 0;
+    friend bool operator==(const UpstreamBadges &, const UpstreamBadges &) = default;
+};
+
+// The routines the repository commands of the toolbar and the menu share. It lives beside the
+// application model for the whole run, so a command finishes (pops its activity, refreshes) even
+// when the toolbar that started it is gone.
+class RepoCommandFlows : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A message stays at least this long, so a quick command is still seen.
+    static constexpr qint64 minimumActivityMilliseconds = 1500;
+    // The tab is refreshed again after this, when git's own writes have settled.
+    static constexpr qint64 secondRefreshMilliseconds = 800;
+
+    // The model, the scheduler and the preferences must outlive the flows.
+    RepoCommandFlows(AppViewModel &model, Scheduler &scheduler, Preferences &preferences, QObject *parent = nullptr);
+
+    // Shows the message while the operation runs, and on success for at least 1.5 s after it was
+    // shown; a failure removes it at once and is rethrown unchanged.
+    QCoro::Task<> withActivity(QString message, std::function<QCoro::Task<>()> operation);
+    template <class T>
+    QCoro::Task<T> withActivity(QString message, std::function<QCoro::Task<T>()> operation);
+
+    // Refreshes the active tab now and whichever tab is active 0.8 s later.
+    void refreshActiveTab();
+    // Fetches with the prune setting as it is now; errors reach the caller unchanged.
+    QCoro::Task<> fetchRemote(RepoEntry repo, QString remote);
+
+    // From the first current branch of a tab's local branches; none gives 0 and 0.
+    static UpstreamBadges badges(const QList<BranchEntry> &localBranches);
+
+private:
+    QCoro::Task<> refreshAgainLater();
+    QCoro::Task<> waitOutMinimum(qint64 start);
+
+    AppViewModel &m_model;
+    Scheduler &m_scheduler;
+    Preferences &m_preferences;
+};
+
+template <class T>
+QCoro::Task<T> RepoCommandFlows::withActivity(QString message, std::function<QCoro::Task<T>()> operation)
+{
+    const QPointer<RepoCommandFlows> self(this);
+    const QPointer<AppViewModel> model(&m_model);
+    const QUuid id = m_model.pushActivity(message);
+    const qint64 start = m_scheduler.now();
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value = co_await operation();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (model)
+            model->popActivity(id);
+        std::rethrow_exception(failure);
+    }
+    if (self)
+        co_await waitOutMinimum(start);
+    if (model)
+        model->popActivity(id);
+    co_return std::move(*value);
+}

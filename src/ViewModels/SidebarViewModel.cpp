@@ -1,0 +1,336 @@
+#include "ViewModels/SidebarViewModel.h"
+
+#include "Services/GitServiceProtocol.h"
+#include "Services/Scheduler.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The value of a detail read, or the fallback when it failed.
+template <class T>
+QCoro::Task<T> valueOr(QFuture<T> future, T fallback)
+{
+    try {
+        co_return co_await future;
+    } catch (const std::exception &) {
+        co_return fallback;
+    }
+}
+
+} // namespace
+
+SidebarViewModel::SidebarViewModel(std::shared_ptr<GitServiceProtocol> service, Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_scheduler(scheduler)
+{
+}
+
+SidebarViewModel::~SidebarViewModel()
+{
+    if (m_navigationDelay.isRunning())
+        m_navigationDelay.cancel();
+}
+
+void SidebarViewModel::setInteractiveRebaseContext(const std::optional<InteractiveRebaseContext> &context)
+{
+    if (context == m_interactiveRebaseContext)
+        return;
+    m_interactiveRebaseContext = context;
+    Q_EMIT interactiveRebaseContextChanged();
+}
+
+void SidebarViewModel::setPendingForceDeleteBranch(const std::optional<BranchEntry> &branch)
+{
+    if (branch == m_pendingForceDeleteBranch)
+        return;
+    m_pendingForceDeleteBranch = branch;
+    Q_EMIT pendingChanged();
+}
+
+void SidebarViewModel::setPendingRemoteDeleteBranch(const std::optional<BranchEntry> &branch)
+{
+    if (branch == m_pendingRemoteDeleteBranch)
+        return;
+    m_pendingRemoteDeleteBranch = branch;
+    Q_EMIT pendingChanged();
+}
+
+void SidebarViewModel::setPendingDeleteTag(const std::optional<TagEntry> &tag)
+{
+    if (tag.has_value() == m_pendingDeleteTag.has_value() && (!tag || (tag->id() == m_pendingDeleteTag->id())))
+        return;
+    m_pendingDeleteTag = tag;
+    Q_EMIT pendingChanged();
+}
+
+void SidebarViewModel::setPendingDropStash(const std::optional<StashEntry> &stash)
+{
+    if (stash == m_pendingDropStash)
+        return;
+    m_pendingDropStash = stash;
+    Q_EMIT pendingChanged();
+}
+
+void SidebarViewModel::insertRemoteTagName(const QString &name)
+{
+    if (m_remoteTagNames.contains(name))
+        return;
+    m_remoteTagNames.insert(name);
+    Q_EMIT remoteTagNamesChanged();
+}
+
+std::optional<BranchEntry> SidebarViewModel::currentBranch() const
+{
+    for (const BranchEntry &branch : m_localBranches) {
+        if (branch.isCurrent)
+            return branch;
+    }
+    return std::nullopt;
+}
+
+std::optional<UpstreamInfo> SidebarViewModel::currentUpstream() const
+{
+    const std::optional<BranchEntry> current = currentBranch();
+    return current ? current->upstream : std::nullopt;
+}
+
+void SidebarViewModel::selectBranch(const BranchEntry &branch)
+{
+    Log::ui().debug("op=branch.selected");
+    const bool changed = m_selectedBranchName != branch.name || !m_isNavigatingToCommit
+                         || m_selectedBranchHash != branch.hash;
+    m_selectedBranchName = branch.name;
+    m_isNavigatingToCommit = true;
+    m_selectedBranchHash = branch.hash;
+    if (changed)
+        Q_EMIT selectionChanged();
+    if (m_navigationDelay.isRunning())
+        m_navigationDelay.cancel();
+    runNavigationWait(++m_navigationGeneration);
+    if (onSelectBranch)
+        onSelectBranch(branch);
+}
+
+QCoro::Task<> SidebarViewModel::runNavigationWait(quint64 navigation)
+{
+    const QPointer<SidebarViewModel> self(this);
+    m_navigationDelay = m_scheduler.delay(navigationTimeoutMs);
+    QFuture<void> delay = m_navigationDelay;
+    co_await delay;
+    // A cancelled wait, a newer selection or an acknowledgement leaves the flag alone.
+    if (!self || delay.isCanceled() || navigation != self->m_navigationGeneration)
+        co_return;
+    self->setNavigating(false);
+}
+
+void SidebarViewModel::acknowledgeNavigation()
+{
+    ++m_navigationGeneration;
+    if (m_navigationDelay.isRunning())
+        m_navigationDelay.cancel();
+    m_navigationDelay = {};
+    setNavigating(false);
+}
+
+void SidebarViewModel::setNavigating(bool navigating)
+{
+    if (navigating == m_isNavigatingToCommit)
+        return;
+    m_isNavigatingToCommit = navigating;
+    Q_EMIT selectionChanged();
+}
+
+QSet<QString> SidebarViewModel::refFingerprint(const QList<BranchEntry> &branches)
+{
+    // Besides the ref and its commit, the current mark and the tracking state: a checkout of a
+    // branch at the same commit, or a new upstream count, must reach the trees' rows too.
+    QSet<QString> fingerprint;
+    fingerprint.reserve(branches.size());
+    for (const BranchEntry &branch : branches) {
+        QString entry = branch.fullRefName + u':' + branch.hash + u':' + (branch.isCurrent ? u"*"_s : QString());
+        if (branch.upstream) {
+            entry += u':' + branch.upstream->name + u':' + QString::number(branch.upstream->ahead) + u':'
+                     + QString::number(branch.upstream->behind) + u':' + (branch.upstream->isGone ? u"gone"_s : QString());
+        } else {
+            entry += u":"_s;
+        }
+        fingerprint.insert(entry);
+    }
+    return fingerprint;
+}
+
+QList<RemoteBranchTree> SidebarViewModel::remoteTrees(const QList<RemoteBranchGroup> &groups)
+{
+    QList<RemoteBranchTree> trees;
+    trees.reserve(groups.size());
+    for (const RemoteBranchGroup &group : groups) {
+        const QString prefix = group.remote + u'/';
+        QList<BranchEntry> stripped = group.branches;
+        for (BranchEntry &branch : stripped) {
+            if (branch.name.startsWith(prefix))
+                branch.name = branch.name.mid(prefix.size());
+        }
+        trees.append({group.remote, BranchTreeNode::buildTree(stripped, group.remote)});
+    }
+    return trees;
+}
+
+void SidebarViewModel::loadBranches(const RepoEntry &repo)
+{
+    if (!m_repo || *m_repo != repo)
+        m_cachedRefFingerprint.clear();
+    m_repo = repo;
+    const quint64 generation = ++m_loadBranchesGeneration;
+    Log::ui().debug("op=branches.load");
+    runLoad(repo, generation);
+}
+
+QCoro::Task<> SidebarViewModel::runLoad(RepoEntry repo, quint64 generation)
+{
+    const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
+    const auto current = [&] { return self && self->m_loadBranchesGeneration == generation; };
+
+    const bool hadFingerprint = !m_cachedRefFingerprint.isEmpty();
+    setLoading(true);
+    setLoadError(std::nullopt);
+
+    QList<BranchEntry> branches;
+    QFuture<QList<BranchEntry>> listing = service->branches(repo);
+    try {
+        branches = co_await listing;
+    } catch (const std::exception &error) {
+        if (current()) {
+            Log::ui().error("op=branches.load reason=%{public}s", logSafeDescription(error));
+            self->setLoadError(toastErrorText(error));
+            self->setLoading(false);
+        }
+        co_return;
+    }
+    if (!current())
+        co_return;
+
+    QList<BranchEntry> local;
+    QList<BranchEntry> remote;
+    for (const BranchEntry &branch : std::as_const(branches))
+        (branch.isRemote ? remote : local).append(branch);
+
+    QSet<QString> fingerprint = refFingerprint(branches);
+    const bool refsUnchanged = fingerprint == m_cachedRefFingerprint;
+    m_cachedRefFingerprint = std::move(fingerprint);
+    if (local != m_localBranches || remote != m_remoteBranches) {
+        m_localBranches = local;
+        m_remoteBranches = remote;
+        Q_EMIT branchesChanged();
+    }
+    if (!refsUnchanged) {
+        m_localTree = BranchTreeNode::buildTree(local, u"local"_s);
+        m_remoteGroupedTree = BranchTreeNode::groupByRemote(remote);
+        m_remoteGroupedTreeNodes = remoteTrees(m_remoteGroupedTree);
+        Q_EMIT treesChanged();
+    }
+    if (onBranchesLoaded)
+        onBranchesLoaded(local);
+    if (!self)
+        co_return;
+    setLoading(false);
+    Log::ui().debug("op=branches.load localCount=%ld remoteCount=%ld", qint64(local.size()), qint64(remote.size()));
+
+    const bool detailsRaised = !(hadFingerprint && refsUnchanged);
+    if (detailsRaised)
+        setLoadingDetails(true);
+
+    // The three reads run together; they are awaited in this order.
+    QFuture<std::optional<QString>> defaultRead = service->defaultBranch(repo);
+    QFuture<QList<TagEntry>> tagsRead = service->listTags(repo);
+    QFuture<QList<StashEntry>> stashRead = service->stashList(repo);
+    const std::optional<QString> defaultBranch = co_await valueOr(defaultRead, std::optional<QString>());
+    const QList<TagEntry> tags = co_await valueOr(tagsRead, QList<TagEntry>());
+    const QList<StashEntry> stashes = co_await valueOr(stashRead, QList<StashEntry>());
+    QSet<QString> merged;
+    if (defaultBranch && local.size() <= mergedBranchesLimit) {
+        QFuture<QStringList> mergedRead = service->mergedBranches(repo, *defaultBranch);
+        const QStringList names = co_await valueOr(mergedRead, QStringList());
+        merged = QSet<QString>(names.cbegin(), names.cend());
+    }
+    if (!self)
+        co_return;
+    if (!current()) {
+        // The load that raised the flag lowers it, even when a newer load took over.
+        if (detailsRaised)
+            self->setLoadingDetails(false);
+        co_return;
+    }
+    if (defaultBranch != m_mainBranchName || merged != m_mergedBranchNames) {
+        m_mainBranchName = defaultBranch;
+        m_mergedBranchNames = merged;
+        Q_EMIT detailsChanged();
+    }
+    if (tags != m_localTags) {
+        m_localTags = tags;
+        Q_EMIT tagsChanged();
+    }
+    setStashEntries(stashes);
+    if (detailsRaised)
+        setLoadingDetails(false);
+    Log::ui().debug("op=branches.loadDetails tagCount=%ld", qint64(tags.size()));
+}
+
+void SidebarViewModel::loadStashes(const RepoEntry &repo)
+{
+    runStashLoad(repo, ++m_loadStashesGeneration);
+}
+
+QCoro::Task<> SidebarViewModel::runStashLoad(RepoEntry repo, quint64 generation)
+{
+    const QPointer<SidebarViewModel> self(this);
+    QFuture<QList<StashEntry>> listing = m_service->stashList(repo);
+    try {
+        QList<StashEntry> stashes = co_await listing;
+        if (self && self->m_loadStashesGeneration == generation)
+            self->setStashEntries(stashes);
+    } catch (const std::exception &error) {
+        if (self && self->m_loadStashesGeneration == generation) {
+            Log::staging().error("op=stash.list reason=%{public}s", logSafeDescription(error));
+            self->setStashEntries({});
+        }
+    }
+}
+
+void SidebarViewModel::setLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT loadingChanged();
+}
+
+void SidebarViewModel::setLoadingDetails(bool loading)
+{
+    if (loading == m_isLoadingDetails)
+        return;
+    m_isLoadingDetails = loading;
+    Q_EMIT loadingChanged();
+}
+
+void SidebarViewModel::setLoadError(const std::optional<QString> &error)
+{
+    if (error == m_loadError)
+        return;
+    m_loadError = error;
+    Q_EMIT loadingChanged();
+}
+
+void SidebarViewModel::setStashEntries(const QList<StashEntry> &stashes)
+{
+    if (stashes == m_stashEntries)
+        return;
+    m_stashEntries = stashes;
+    Q_EMIT stashesChanged();
+}

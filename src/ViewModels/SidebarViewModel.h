@@ -1,0 +1,173 @@
+#pragma once
+
+#include "Models/BranchEntry.h"
+#include "Models/BranchTreeNode.h"
+#include "Models/InteractiveRebaseContext.h"
+#include "Models/RemoteBranchGroup.h"
+#include "Models/RemoteBranchTree.h"
+#include "Models/RepoEntry.h"
+#include "Models/StashEntry.h"
+#include "Models/TagEntry.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QFuture>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class GitServiceProtocol;
+class Scheduler;
+
+// The model behind one tab's sidebar: the local and remote branches with their folder trees, the
+// tags, the stashes, the default branch and the branches merged into it, a branch selection
+// with its navigation flag, and the targets of pending confirmations. One per tab, on the GUI
+// thread. Loads are ordered by generation counters: a newer load makes every result of an older
+// one count for nothing.
+class SidebarViewModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QList<BranchEntry> localBranches READ localBranches NOTIFY branchesChanged)
+    Q_PROPERTY(QList<BranchEntry> remoteBranches READ remoteBranches NOTIFY branchesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoadingDetails READ isLoadingDetails NOTIFY loadingChanged)
+    Q_PROPERTY(std::optional<QString> loadError READ loadError NOTIFY loadingChanged)
+    Q_PROPERTY(std::optional<InteractiveRebaseContext> interactiveRebaseContext READ interactiveRebaseContext
+                   WRITE setInteractiveRebaseContext NOTIFY interactiveRebaseContextChanged)
+    Q_PROPERTY(std::optional<QString> selectedBranchHash READ selectedBranchHash NOTIFY selectionChanged)
+    Q_PROPERTY(std::optional<QString> selectedBranchName READ selectedBranchName NOTIFY selectionChanged)
+    Q_PROPERTY(bool isNavigatingToCommit READ isNavigatingToCommit NOTIFY selectionChanged)
+    Q_PROPERTY(std::optional<QString> mainBranchName READ mainBranchName NOTIFY detailsChanged)
+    Q_PROPERTY(QList<TagEntry> localTags READ localTags NOTIFY tagsChanged)
+    Q_PROPERTY(QList<StashEntry> stashEntries READ stashEntries NOTIFY stashesChanged)
+
+public:
+    static constexpr qint64 navigationTimeoutMs = 2000;
+    // Above this many local branches the merged-branch query is not made.
+    static constexpr qsizetype mergedBranchesLimit = 200;
+
+    // The scheduler times the navigation flag and must outlive the model.
+    SidebarViewModel(std::shared_ptr<GitServiceProtocol> service, Scheduler &scheduler, QObject *parent = nullptr);
+    ~SidebarViewModel() override;
+
+    const std::shared_ptr<GitServiceProtocol> &service() const { return m_service; }
+
+    const QList<BranchEntry> &localBranches() const { return m_localBranches; }
+    const QList<BranchEntry> &remoteBranches() const { return m_remoteBranches; }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingDetails() const { return m_isLoadingDetails; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    const std::optional<RepoEntry> &repo() const { return m_repo; }
+    const std::optional<InteractiveRebaseContext> &interactiveRebaseContext() const { return m_interactiveRebaseContext; }
+    void setInteractiveRebaseContext(const std::optional<InteractiveRebaseContext> &context);
+
+    const std::optional<BranchEntry> &pendingForceDeleteBranch() const { return m_pendingForceDeleteBranch; }
+    void setPendingForceDeleteBranch(const std::optional<BranchEntry> &branch);
+    const std::optional<BranchEntry> &pendingRemoteDeleteBranch() const { return m_pendingRemoteDeleteBranch; }
+    void setPendingRemoteDeleteBranch(const std::optional<BranchEntry> &branch);
+    const std::optional<TagEntry> &pendingDeleteTag() const { return m_pendingDeleteTag; }
+    void setPendingDeleteTag(const std::optional<TagEntry> &tag);
+    const std::optional<StashEntry> &pendingDropStash() const { return m_pendingDropStash; }
+    void setPendingDropStash(const std::optional<StashEntry> &stash);
+
+    const std::optional<QString> &selectedBranchHash() const { return m_selectedBranchHash; }
+    const std::optional<QString> &selectedBranchName() const { return m_selectedBranchName; }
+    bool isNavigatingToCommit() const { return m_isNavigatingToCommit; }
+
+    const std::optional<QString> &mainBranchName() const { return m_mainBranchName; }
+    const QSet<QString> &mergedBranchNames() const { return m_mergedBranchNames; }
+    const QList<TagEntry> &localTags() const { return m_localTags; }
+    // Names of tags pushed from this model; never loaded from a remote.
+    const QSet<QString> &remoteTagNames() const { return m_remoteTagNames; }
+    void insertRemoteTagName(const QString &name);
+    const QList<StashEntry> &stashEntries() const { return m_stashEntries; }
+
+    const QList<BranchTreeNode> &localTree() const { return m_localTree; }
+    const QList<RemoteBranchGroup> &remoteGroupedTree() const { return m_remoteGroupedTree; }
+    const QList<RemoteBranchTree> &remoteGroupedTreeNodes() const { return m_remoteGroupedTreeNodes; }
+
+    // The first current local branch of the last applied load, and its upstream.
+    std::optional<BranchEntry> currentBranch() const;
+    std::optional<UpstreamInfo> currentUpstream() const;
+
+    quint64 loadBranchesGeneration() const { return m_loadBranchesGeneration; }
+    quint64 loadStashesGeneration() const { return m_loadStashesGeneration; }
+
+    // Told on the GUI thread; each may be empty.
+    std::function<void()> onCheckoutComplete;
+    std::function<void(const QList<BranchEntry> &)> onBranchesLoaded;
+    std::function<void(const BranchEntry &)> onSelectBranch;
+
+    // Marks the branch as selected and the graph as still to show its commit; the flag clears
+    // when the graph acknowledges or after two seconds.
+    void selectBranch(const BranchEntry &branch);
+    void acknowledgeNavigation();
+
+    // Both return at once; the work goes on in a task of its own.
+    void loadBranches(const RepoEntry &repo);
+    void loadStashes(const RepoEntry &repo);
+
+    // The ref fingerprint of a branch list: one text per entry, whatever the order.
+    static QSet<QString> refFingerprint(const QList<BranchEntry> &branches);
+    // Each remote's tree of its branches, their names without "<remote>/".
+    static QList<RemoteBranchTree> remoteTrees(const QList<RemoteBranchGroup> &groups);
+
+Q_SIGNALS:
+    void branchesChanged();
+    void treesChanged();
+    void loadingChanged();
+    void detailsChanged();
+    void tagsChanged();
+    void remoteTagNamesChanged();
+    void stashesChanged();
+    void selectionChanged();
+    void pendingChanged();
+    void interactiveRebaseContextChanged();
+
+private:
+    QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
+    QCoro::Task<> runNavigationWait(quint64 navigation);
+    QCoro::Task<> runStashLoad(RepoEntry repo, quint64 generation);
+    void setLoading(bool loading);
+    void setLoadingDetails(bool loading);
+    void setLoadError(const std::optional<QString> &error);
+    void setStashEntries(const QList<StashEntry> &stashes);
+    void setNavigating(bool navigating);
+
+    std::shared_ptr<GitServiceProtocol> m_service;
+    Scheduler &m_scheduler;
+
+    QList<BranchEntry> m_localBranches;
+    QList<BranchEntry> m_remoteBranches;
+    bool m_isLoading = false;
+    bool m_isLoadingDetails = false;
+    std::optional<QString> m_loadError;
+    std::optional<RepoEntry> m_repo;
+    std::optional<InteractiveRebaseContext> m_interactiveRebaseContext;
+    std::optional<BranchEntry> m_pendingForceDeleteBranch;
+    std::optional<BranchEntry> m_pendingRemoteDeleteBranch;
+    std::optional<TagEntry> m_pendingDeleteTag;
+    std::optional<StashEntry> m_pendingDropStash;
+    std::optional<QString> m_selectedBranchHash;
+    std::optional<QString> m_selectedBranchName;
+    bool m_isNavigatingToCommit = false;
+    std::optional<QString> m_mainBranchName;
+    QSet<QString> m_mergedBranchNames;
+    QList<TagEntry> m_localTags;
+    QSet<QString> m_remoteTagNames;
+    QList<StashEntry> m_stashEntries;
+    QList<BranchTreeNode> m_localTree;
+    QList<RemoteBranchGroup> m_remoteGroupedTree;
+    QList<RemoteBranchTree> m_remoteGroupedTreeNodes;
+
+    quint64 m_loadBranchesGeneration = 0;
+    quint64 m_loadStashesGeneration = 0;
+    // Raised by every selection and acknowledgement: a wait of an older one changes nothing.
+    quint64 m_navigationGeneration = 0;
+    QFuture<void> m_navigationDelay;
+    QSet<QString> m_cachedRefFingerprint;
+};

@@ -1,0 +1,167 @@
+#include "Views/Conflict/MergeLineListModel.h"
+
+#include "ViewModels/ConflictParser.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+
+using namespace Qt::StringLiterals;
+
+MergeLineListModel::MergeLineListModel(Side side, ConflictResolutionViewModel *model, QObject *parent)
+    : QAbstractListModel(parent), m_side(side), m_model(model), m_language(sourceLanguage(model->conflict().path))
+{
+    connect(model, &ConflictResolutionViewModel::hunksChanged, this, &MergeLineListModel::rebuild);
+    connect(model, &ConflictResolutionViewModel::decisionsChanged, this, &MergeLineListModel::decisionsChanged);
+    rebuild();
+}
+
+void MergeLineListModel::rebuild()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_output.clear();
+    m_lineStarts.clear();
+    if (m_model && m_side == Side::output) {
+        m_output = ConflictParser::compose(m_model->hunks(), m_model->decisions());
+        // Every line feed ends a line, so "" is one empty row and a final line feed leaves an
+        // empty last row.
+        m_lineStarts.push_back(0);
+        for (qsizetype i = m_output.indexOf(u'\n'); i >= 0; i = m_output.indexOf(u'\n', i + 1))
+            m_lineStarts.push_back(i + 1);
+    } else if (m_model) {
+        const QList<ConflictHunk> &hunks = m_model->hunks();
+        for (qsizetype h = 0; h < hunks.size(); ++h) {
+            const ConflictHunk &hunk = hunks[h];
+            qsizetype count = 0;
+            if (const auto *clean = hunk.kind.clean())
+                count = clean->lines.size();
+            else if (m_side == Side::ours)
+                count = hunk.kind.conflict()->ours.size();
+            else
+                count = hunk.kind.conflict()->theirs.size();
+            for (qsizetype p = 0; p < count; ++p)
+                m_rows.push_back(Row{qint32(h), qint32(p)});
+        }
+    }
+    m_tokens.reset(rowCount());
+    endResetModel();
+}
+
+void MergeLineListModel::decisionsChanged()
+{
+    if (m_side == Side::output) {
+        rebuild();
+        return;
+    }
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {IsOnRole});
+}
+
+int MergeLineListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_side == Side::output ? int(m_lineStarts.size()) : int(m_rows.size());
+}
+
+QString MergeLineListModel::text(int row) const
+{
+    if (row < 0 || row >= rowCount() || !m_model)
+        return {};
+    if (m_side == Side::output) {
+        const qsizetype start = m_lineStarts[std::size_t(row)];
+        const qsizetype end = std::size_t(row + 1) < m_lineStarts.size() ? m_lineStarts[std::size_t(row) + 1] - 1
+                                                                         : m_output.size();
+        return m_output.mid(start, end - start);
+    }
+    const Row &r = m_rows[std::size_t(row)];
+    const ConflictHunk &hunk = m_model->hunks()[r.hunk];
+    if (const auto *clean = hunk.kind.clean())
+        return clean->lines[r.position];
+    const auto *conflict = hunk.kind.conflict();
+    return (m_side == Side::ours ? conflict->ours : conflict->theirs)[r.position];
+}
+
+std::optional<bool> MergeLineListModel::isOn(const Row &row) const
+{
+    const ConflictHunk &hunk = m_model->hunks()[row.hunk];
+    if (!hunk.isConflict())
+        return std::nullopt;
+    const auto decision = m_model->decisions().find(hunk.id);
+    if (decision == m_model->decisions().end())
+        return false;
+    const QList<bool> &flags = m_side == Side::ours ? decision->second.oursIncluded : decision->second.theirsIncluded;
+    return row.position < flags.size() && flags[row.position];
+}
+
+QVariant MergeLineListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || !m_model)
+        return {};
+    const int row = index.row();
+    if (m_side == Side::output) {
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(row);
+        case HunkIDRole:
+            return 0;
+        case PositionRole:
+            return row;
+        case LineNumberRole:
+            return qint64(row) + 1;
+        case IsFocusedRole:
+            return false;
+        case IdentifierRole:
+            return QString(u"merge-editor.output.line.0."_s + QString::number(row));
+        default:
+            return {};
+        }
+    }
+    const Row &r = m_rows[std::size_t(row)];
+    const qint64 hunkID = m_model->hunks()[r.hunk].id;
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row);
+    case HunkIDRole:
+        return hunkID;
+    case PositionRole:
+        return r.position;
+    case LineNumberRole:
+        return qint64(r.position) + 1;
+    case IsOnRole: {
+        const std::optional<bool> on = isOn(r);
+        return on ? QVariant(*on) : QVariant();
+    }
+    case IsFocusedRole:
+        return m_model->hunks()[r.hunk].isConflict() && m_focusedHunk == hunkID;
+    case IdentifierRole:
+        return QString(u"merge-editor."_s + (m_side == Side::ours ? u"ours"_s : u"theirs"_s) + u".line."_s
+                       + QString::number(hunkID) + u'.' + QString::number(r.position));
+    default:
+        return {};
+    }
+}
+
+void MergeLineListModel::setFocusedHunk(std::optional<qint64> hunkID)
+{
+    if (m_focusedHunk == hunkID)
+        return;
+    m_focusedHunk = hunkID;
+    if (m_side != Side::output && !m_rows.empty())
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {IsFocusedRole});
+}
+
+int MergeLineListModel::firstRowOfHunk(qint64 hunkID) const
+{
+    if (m_side == Side::output || !m_model)
+        return -1;
+    const QList<ConflictHunk> &hunks = m_model->hunks();
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (hunks[m_rows[i].hunk].id == hunkID)
+            return int(i);
+    }
+    return -1;
+}
+
+std::span<const LineTokenCache::Token> MergeLineListModel::tokens(int row)
+{
+    return m_tokens.tokens(row, text(row), m_language);
+}

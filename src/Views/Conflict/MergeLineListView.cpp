@@ -1,0 +1,87 @@
+#include "Views/Conflict/MergeLineListView.h"
+
+#include "Services/ThemeEngine.h"
+#include "Views/Conflict/MergeLineDelegate.h"
+#include "Views/Conflict/MergeLineListModel.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtCore/QEasingCurve>
+#include <QtCore/QVariantAnimation>
+#include <QtWidgets/QScrollBar>
+
+MergeLineListView::MergeLineListView(MergeLineListModel *model, ThemeEngine *engine, QWidget *parent)
+    : QListView(parent), m_model(model), m_delegate(new MergeLineDelegate(engine, this)), m_engine(engine)
+{
+    setModel(model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    if (engine) {
+        // Row heights follow the theme's font.
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &QListView::doItemsLayout);
+        connect(engine, &ThemeEngine::fontsChanged, this, &QListView::doItemsLayout);
+    }
+    m_scroll = new QVariantAnimation(this);
+    m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_scroll, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
+    applyTheme();
+}
+
+void MergeLineListView::setAccent(const QColor &accent, bool tintBackground)
+{
+    m_accent = accent;
+    m_tintBackground = tintBackground;
+    m_delegate->setAccentTint(accent);
+    applyTheme();
+}
+
+void MergeLineListView::applyTheme()
+{
+    const QColor base = palette().color(QPalette::Window);
+    QPalette palette = this->palette();
+    QColor background = palette.color(QPalette::Base);
+    if (m_tintBackground && m_accent.isValid()) {
+        // The tint over the window, as an opaque colour the whole list area takes.
+        const qreal a = 0.12;
+        background = QColor::fromRgbF(float(m_accent.redF() * a + base.redF() * (1 - a)),
+                                      float(m_accent.greenF() * a + base.greenF() * (1 - a)),
+                                      float(m_accent.blueF() * a + base.blueF() * (1 - a)));
+    }
+    if (palette.color(QPalette::Base) != background) {
+        palette.setColor(QPalette::Base, background);
+        setPalette(palette);
+    }
+    viewport()->update();
+}
+
+void MergeLineListView::scrollRowToTop(int row)
+{
+    if (row < 0 || row >= model()->rowCount())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int from = bar->value();
+    m_scroll->stop();
+    scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtTop);
+    const int to = bar->value();
+    if (m_scrollDuration <= 0 || from == to)
+        return;
+    bar->setValue(from);
+    m_scroll->setDuration(m_scrollDuration);
+    m_scroll->setStartValue(from);
+    m_scroll->setEndValue(to);
+    m_scroll->start();
+}
+
+int MergeLineListView::firstVisibleRow() const
+{
+    return indexAt(QPoint(1, 1)).row();
+}

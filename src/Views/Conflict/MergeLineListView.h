@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QListView>
+
+class MergeLineDelegate;
+class MergeLineListModel;
+class QVariantAnimation;
+class ThemeEngine;
+
+// A painted list of merge lines: one row height for all, scrolled by pixels, no selection, on the
+// side's accent colour at 12 % (or the plain base for the output).
+class MergeLineListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    MergeLineListView(MergeLineListModel *model, ThemeEngine *engine, QWidget *parent = nullptr);
+
+    MergeLineListModel *lineModel() const { return m_model; }
+    MergeLineDelegate *delegate() const { return m_delegate; }
+    void setAccent(const QColor &accent, bool tintBackground);
+    // How long a scroll to a row takes; 0 jumps at once.
+    void setScrollDuration(int milliseconds) { m_scrollDuration = milliseconds; }
+    // Brings the row to the top, eased in and out over the scroll duration.
+    void scrollRowToTop(int row);
+    // The first row whose top is in view.
+    int firstVisibleRow() const;
+
+private:
+    void applyTheme();
+
+    MergeLineListModel *m_model;
+    MergeLineDelegate *m_delegate;
+    QPointer<ThemeEngine> m_engine;
+    QColor m_accent;
+    bool m_tintBackground = false;
+    int m_scrollDuration = 150;
+    QVariantAnimation *m_scroll = nullptr;
+};

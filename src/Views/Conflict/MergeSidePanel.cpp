@@ -1,0 +1,138 @@
+#include "Views/Conflict/MergeSidePanel.h"
+
+#include "Models/CommitRow.h"
+#include "Models/ThemeFonts.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Conflict/MergeLineDelegate.h"
+#include "Views/Conflict/MergeLineListView.h"
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QFont captionFont(const ThemeEngine *engine)
+{
+    const ThemeFont caption =
+        engine && engine->currentTheme().fonts ? engine->currentTheme().fonts->caption : ThemeFonts::defaults().caption;
+    return (engine ? engine->resolvedFont(caption, false) : caption).font();
+}
+
+void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    if (palette.color(role) == color)
+        return;
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, ThemeEngine *engine, QWidget *parent)
+    : QWidget(parent), m_isTheirs(isTheirs), m_engine(engine)
+{
+    setObjectName(isTheirs ? u"merge-editor.theirs-panel"_s : u"merge-editor.ours-panel"_s);
+    setMinimumWidth(260);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_header = new QWidget(this);
+    m_header->setAutoFillBackground(true);
+    m_header->setBackgroundRole(QPalette::Window);
+    auto *headerColumn = new QVBoxLayout(m_header);
+    headerColumn->setContentsMargins(10, 6, 10, 6);
+    headerColumn->setSpacing(2);
+    m_title = new QLabel(localized(isTheirs ? u"B · THEIRS"_s : u"A · OURS"_s), m_header);
+    m_subtitle = new QLabel(subtitle(isTheirs, isTheirs ? model->conflict().theirsHash : model->conflict().oursHash),
+                            m_header);
+    m_title->setObjectName(isTheirs ? u"merge-editor.theirs-title"_s : u"merge-editor.ours-title"_s);
+    m_subtitle->setObjectName(isTheirs ? u"merge-editor.theirs-subtitle"_s : u"merge-editor.ours-subtitle"_s);
+    for (QLabel *label : {m_title, m_subtitle})
+        label->setTextFormat(Qt::PlainText);
+    headerColumn->addWidget(m_title);
+    headerColumn->addWidget(m_subtitle);
+
+    m_lineModel = new MergeLineListModel(isTheirs ? MergeLineListModel::Side::theirs : MergeLineListModel::Side::ours,
+                                         model, this);
+    m_list = new MergeLineListView(m_lineModel, engine, this);
+    m_list->setObjectName(isTheirs ? u"merge-editor.theirs-list"_s : u"merge-editor.ours-list"_s);
+    QPointer<ConflictResolutionViewModel> guarded(model);
+    m_list->delegate()->setOnToggle([guarded, isTheirs](qint64 hunkID, qint64 line) {
+        if (!guarded)
+            return;
+        if (isTheirs)
+            guarded->toggleTheirs(hunkID, line);
+        else
+            guarded->toggleOurs(hunkID, line);
+    });
+
+    auto *footer = new QWidget(this);
+    auto *footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(10, 6, 10, 6);
+    m_takeAll = new TButton(localized(isTheirs ? u"Take all B"_s : u"Take all A"_s), TButtonKind::secondary, engine,
+                            footer);
+    m_takeAll->setButtonSize(TButtonSize::small);
+    m_takeAll->setAutoDefault(false);
+    m_takeAll->setObjectName(isTheirs ? u"merge-editor.take-all-theirs"_s : u"merge-editor.take-all-ours"_s);
+    footerRow->addWidget(m_takeAll);
+    footerRow->addStretch(1);
+    connect(m_takeAll, &QPushButton::clicked, model, [model, isTheirs] {
+        if (isTheirs)
+            model->applyAllTheirs();
+        else
+            model->applyAllOurs();
+    });
+
+    const auto divider = [this] {
+        auto *line = new QWidget(this);
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        m_dividers.append(line);
+        return line;
+    };
+    column->addWidget(m_header);
+    column->addWidget(divider());
+    column->addWidget(m_list, 1);
+    column->addWidget(divider());
+    column->addWidget(footer);
+
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    if (engine) {
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &MergeSidePanel::applyTheme);
+        connect(engine, &ThemeEngine::fontsChanged, this, &MergeSidePanel::applyTheme);
+    }
+    applyTheme();
+}
+
+QString MergeSidePanel::subtitle(bool isTheirs, const std::optional<QString> &hash)
+{
+    if (!hash || hash->isEmpty())
+        return localized(isTheirs ? u"Theirs"_s : u"Ours"_s);
+    return localizedFormat(isTheirs ? u"Commit %@ on MERGE_HEAD"_s : u"Commit %@ on HEAD"_s, {shortHash(*hash)});
+}
+
+void MergeSidePanel::applyTheme()
+{
+    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const QColor accent = m_isTheirs ? tokens.info : tokens.add;
+    QFont title = captionFont(m_engine);
+    const QFont caption = title;
+    title.setBold(true);
+    m_title->setFont(title);
+    m_subtitle->setFont(caption);
+    setColor(m_title, QPalette::WindowText, accent);
+    setColor(m_subtitle, QPalette::WindowText, foregroundStyle(palette(), ForegroundLevel::secondary));
+    for (QWidget *divider : std::as_const(m_dividers))
+        setColor(divider, QPalette::Window, tokens.stroke);
+    m_list->setAccent(accent, true);
+}

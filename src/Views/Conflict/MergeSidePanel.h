@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Views/Conflict/MergeLineListModel.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class ConflictResolutionViewModel;
+class MergeLineListView;
+class QLabel;
+class TButton;
+class ThemeEngine;
+
+// One side of the merge view: "A · OURS" or "B · THEIRS" with its commit, the side's lines with a
+// checkbox on every line of a conflict, and the take-all button.
+class MergeSidePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, ThemeEngine *engine, QWidget *parent = nullptr);
+
+    // "Commit abc1234 on HEAD", or "Ours" without a hash.
+    static QString subtitle(bool isTheirs, const std::optional<QString> &hash);
+
+    MergeLineListView *list() const { return m_list; }
+    MergeLineListModel *lineModel() const { return m_lineModel; }
+
+private:
+    void applyTheme();
+
+    const bool m_isTheirs;
+    QPointer<ThemeEngine> m_engine;
+    MergeLineListModel *m_lineModel;
+    MergeLineListView *m_list;
+    QWidget *m_header;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    TButton *m_takeAll;
+    QList<QWidget *> m_dividers;
+};

@@ -1,0 +1,263 @@
+#include "Views/Graph/GitGraphView.h"
+
+#include "Models/ColorScheme.h"
+#include "Models/ThemeTokens.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/GraphRowsModel.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "Views/Graph/GraphColumns.h"
+#include "Views/Graph/GraphTextDelegate.h"
+
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyleOptionMenuItem>
+
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ColumnSpec
+{
+    // 0: the column takes the remaining width.
+    int width;
+    int minimum;
+    // 0: no maximum.
+    int maximum;
+};
+
+constexpr ColumnSpec kColumns[GraphRowsModel::columnCount_] = {
+    {180, 40, 600}, {140, 60, 300}, {0, 150, 0}, {100, 60, 0}, {75, 50, 0}, {90, 60, 0},
+};
+
+constexpr const char *kDestructive = "tovikDestructive";
+
+// Draws the menu items marked destructive in the deletion colour; QMenu has no colour per item.
+class DestructiveItemStyle final : public QProxyStyle
+{
+public:
+    DestructiveItemStyle(const QColor &color) : QProxyStyle(QApplication::style()->name()), m_color(color) {}
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *menu = qobject_cast<const QMenu *>(widget);
+        const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuItem && menu && item && isDestructive(menu, item->rect)) {
+            QStyleOptionMenuItem colored = *item;
+            for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                colored.palette.setColor(role, m_color);
+            QProxyStyle::drawControl(element, &colored, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    static bool isDestructive(const QMenu *menu, const QRect &rect)
+    {
+        const QList<QAction *> actions = menu->actions();
+        return std::any_of(actions.cbegin(), actions.cend(), [&](QAction *action) {
+            return action->property(kDestructive).toBool() && menu->actionGeometry(action) == rect;
+        });
+    }
+
+    QColor m_color;
+};
+
+} // namespace
+
+GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent)
+    : QTableView(parent), m_graph(graph), m_engine(engine), m_rows(new GraphRowsModel(graph, this))
+{
+    setObjectName(u"graph.table"_s);
+    setModel(m_rows);
+    m_columns = new GraphColumns(this, engine, GraphRowsModel::graphColumn, GraphRowsModel::refsColumn);
+    setItemDelegateForColumn(GraphRowsModel::messageColumn,
+                             new GraphTextDelegate(GraphTextDelegate::Kind::message, engine, this));
+    setItemDelegateForColumn(GraphRowsModel::authorColumn,
+                             new GraphTextDelegate(GraphTextDelegate::Kind::author, engine, this));
+    setItemDelegateForColumn(GraphRowsModel::hashColumn,
+                             new GraphTextDelegate(GraphTextDelegate::Kind::hash, engine, this));
+    setItemDelegateForColumn(GraphRowsModel::dateColumn,
+                             new GraphTextDelegate(GraphTextDelegate::Kind::date, engine, this));
+
+    setShowGrid(false);
+    setAlternatingRowColors(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    setUpColumns();
+
+    connect(graph, &RepoGraphPaneViewModel::selectedHashChanged, this, &GitGraphView::applySelectedHash);
+    // After the rows model has taken the new rows (it connected first).
+    connect(graph, &RepoGraphPaneViewModel::rowsChanged, this, &GitGraphView::applySelectedHash);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &GitGraphView::selectionMoved);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
+        const QModelIndex index = indexAt(position);
+        if (!index.isValid())
+            return;
+        if (std::unique_ptr<QMenu> menu = contextMenuForRow(index.row()))
+            menu->exec(viewport()->mapToGlobal(position));
+    });
+    applySelectedHash();
+}
+
+GitGraphView::~GitGraphView() = default;
+
+void GitGraphView::setUpColumns()
+{
+    QHeaderView *header = horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setSectionsMovable(false);
+    header->setMinimumSectionSize(kColumns[GraphRowsModel::graphColumn].minimum);
+    for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+        if (kColumns[column].width == 0) {
+            header->setSectionResizeMode(column, QHeaderView::Stretch);
+        } else {
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            header->resizeSection(column, kColumns[column].width);
+        }
+    }
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int logicalIndex, int, int newSize) { limitSection(logicalIndex, newSize); });
+}
+
+void GitGraphView::limitSection(int logicalIndex, int newSize)
+{
+    if (logicalIndex < 0 || logicalIndex >= GraphRowsModel::columnCount_ || kColumns[logicalIndex].width == 0)
+        return;
+    const ColumnSpec &spec = kColumns[logicalIndex];
+    const int maximum = spec.maximum > 0 ? spec.maximum : std::numeric_limits<int>::max();
+    const int limited = std::clamp(newSize, spec.minimum, maximum);
+    if (limited != newSize)
+        horizontalHeader()->resizeSection(logicalIndex, limited);
+}
+
+void GitGraphView::setHighlightedHashes(const std::optional<QSet<QString>> &hashes)
+{
+    m_rows->setHighlightedHashes(hashes);
+}
+
+void GitGraphView::applySelectedHash()
+{
+    if (!m_graph)
+        return;
+    const std::optional<QString> hash = m_graph->selectedHash();
+    const bool unchanged = hash == m_lastAppliedHash;
+    m_lastAppliedHash = hash;
+    m_suppressSelectionEvents = true;
+    const int row = hash ? m_rows->rowOfHash(*hash) : -1;
+    if (row >= 0) {
+        const QModelIndex index = m_rows->index(row, 0);
+        const QModelIndexList selected = selectionModel()->selectedRows();
+        if (selected.size() != 1 || selected.first().row() != row)
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Only a new selection scrolls: a refresh never pulls the user back to it.
+        if (!unchanged)
+            scrollTo(index);
+    } else if (selectionModel()->hasSelection()) {
+        selectionModel()->clearSelection();
+    }
+    m_suppressSelectionEvents = false;
+}
+
+void GitGraphView::selectionMoved()
+{
+    if (m_suppressSelectionEvents || !m_graph)
+        return;
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    std::optional<QString> hash;
+    if (!selected.isEmpty() && selected.first().row() < m_rows->rowCount())
+        hash = m_rows->rows().at(selected.first().row()).hash;
+    if (hash == m_graph->selectedHash())
+        return;
+    if (hash && m_onUserSelect)
+        m_onUserSelect(*hash);
+    m_graph->setSelectedHash(hash);
+}
+
+void GitGraphView::mousePressEvent(QMouseEvent *event)
+{
+    // A click below the last row clears the selection, which QTableView keeps otherwise.
+    if (event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid()) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+std::unique_ptr<QMenu> GitGraphView::contextMenuForRow(int row)
+{
+    if (row < 0 || row >= m_rows->rowCount())
+        return nullptr;
+    const CommitRow &commit = m_rows->rows().at(row);
+    if (GraphRowsModel::isWorkingChangesRow(commit))
+        return nullptr;
+    const QString hash = commit.hash;
+    const QString shortened = shortHash(hash);
+
+    auto menu = std::make_unique<QMenu>(this);
+    menu->setObjectName(u"graph.context-menu"_s);
+    auto add = [this](QMenu *into, const QString &title, const GraphContextMenuAction &action) {
+        QAction *item = into->addAction(title);
+        connect(item, &QAction::triggered, this, [this, action] { perform(action); });
+        return item;
+    };
+    add(menu.get(), localized(u"Copy Commit Hash"_s), GraphContextMenuAction::copyHash(hash));
+    add(menu.get(), localized(u"Copy Commit Message"_s), GraphContextMenuAction::copyMessage(commit.message));
+    menu->addSeparator();
+    // The key belongs to the application's action; the menu only shows it.
+    add(menu.get(), localized(u"Search Git History…"_s) + u'\t' + m_searchShortcut.toString(QKeySequence::NativeText),
+        GraphContextMenuAction::searchHistory());
+    menu->addSeparator();
+    add(menu.get(), localized(u"Create Branch from Here..."_s), GraphContextMenuAction::createBranch(hash));
+    add(menu.get(), localized(u"Create Tag Here..."_s), GraphContextMenuAction::createTag(hash));
+    menu->addSeparator();
+    add(menu.get(), localizedFormat(u"Cherry-pick %@"_s, {shortened}), GraphContextMenuAction::cherryPick(hash));
+    add(menu.get(), localizedFormat(u"Revert %@"_s, {shortened}), GraphContextMenuAction::revert(hash));
+    menu->addSeparator();
+    QMenu *reset = menu->addMenu(localizedFormat(u"Reset to %@..."_s, {shortened}));
+    reset->setObjectName(u"graph.context-menu.reset"_s);
+    add(reset, localized(u"Soft: keep all changes staged"_s), GraphContextMenuAction::resetSoft(hash));
+    add(reset, localized(u"Mixed: keep changes unstaged"_s), GraphContextMenuAction::resetMixed(hash));
+    QAction *hard = add(reset, localized(u"Hard: discard all changes"_s), GraphContextMenuAction::resetHard(hash));
+    hard->setProperty(kDestructive, true);
+    const ThemeTokens &tokens = m_engine ? m_engine->tokens(colorSchemeOf(palette())) : ThemeTokens::defaultTokens();
+    auto *style = new DestructiveItemStyle(tokens.del);
+    style->setParent(reset);
+    reset->setStyle(style);
+    return menu;
+}
+
+void GitGraphView::perform(const GraphContextMenuAction &action)
+{
+    switch (action.kind) {
+    case GraphContextMenuAction::Kind::copyHash:
+    case GraphContextMenuAction::Kind::copyMessage:
+        QGuiApplication::clipboard()->setText(action.payload);
+        return;
+    default:
+        if (m_onContextMenuAction)
+            m_onContextMenuAction(action);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ViewModels/GraphContextMenuAction.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtGui/QKeySequence>
+#include <QtWidgets/QTableView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class GraphColumns;
+class GraphRowsModel;
+class QMenu;
+class RepoGraphPaneViewModel;
+class ThemeEngine;
+
+// The history of a tab as a six-column table: lanes, ref pills, message, author, short hash and
+// date. It follows the graph pane model's selected hash (selecting and scrolling to its row) and
+// writes the user's choice back, dims rows outside the highlighted hashes and offers the commit
+// actions on a right-click. Rows are painted by delegates: no widget per row.
+class GitGraphView final : public QTableView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 24;
+
+    // `engine` may be null: the default tokens are painted then.
+    GitGraphView(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent = nullptr);
+    ~GitGraphView() override;
+
+    GraphRowsModel *rowsModel() const { return m_rows; }
+    GraphColumns *columns() const { return m_columns; }
+
+    // Rows outside the set are dimmed (never the working-changes row); none dims nothing.
+    void setHighlightedHashes(const std::optional<QSet<QString>> &hashes);
+
+    // Called with the hash when the user selects a row, before the selection is written.
+    void setOnUserSelect(std::function<void(const QString &)> callback) { m_onUserSelect = std::move(callback); }
+    // Called with every context-menu action the table does not carry out itself.
+    void setOnContextMenuAction(std::function<void(const GraphContextMenuAction &)> callback)
+    {
+        m_onContextMenuAction = std::move(callback);
+    }
+    // The key shown beside "Search Git History…"; the table only shows it, the application's
+    // action owns it.
+    void setSearchShortcut(const QKeySequence &shortcut) { m_searchShortcut = shortcut; }
+
+    // The context menu of a row, built anew: none for the working-changes row or a row that is
+    // not there.
+    std::unique_ptr<QMenu> contextMenuForRow(int row);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void setUpColumns();
+    void applySelectedHash();
+    void selectionMoved();
+    void limitSection(int logicalIndex, int newSize);
+    void perform(const GraphContextMenuAction &action);
+
+    QPointer<RepoGraphPaneViewModel> m_graph;
+    QPointer<ThemeEngine> m_engine;
+    GraphRowsModel *m_rows;
+    GraphColumns *m_columns;
+    std::function<void(const QString &)> m_onUserSelect;
+    std::function<void(const GraphContextMenuAction &)> m_onContextMenuAction;
+    QKeySequence m_searchShortcut{Qt::CTRL | Qt::Key_F};
+    // True while the table's selection is set from the model, so it does not echo back.
+    bool m_suppressSelectionEvents = false;
+    std::optional<QString> m_lastAppliedHash;
+};

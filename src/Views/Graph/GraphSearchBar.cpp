@@ -1,0 +1,165 @@
+#include "Views/Graph/GraphSearchBar.h"
+
+#include "Models/ColorScheme.h"
+#include "Models/CommitSearchType.h"
+#include "Models/ThemeFonts.h"
+#include "Models/ThemeTokens.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/TSymbol.h"
+
+#include <QtCore/QEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QToolButton *symbolButton(const QString &objectName, const QString &label, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setIconSize(QSize(12, 12));
+    return button;
+}
+
+} // namespace
+
+GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent)
+    : QWidget(parent), m_graph(graph), m_engine(engine)
+{
+    setObjectName(u"graph.search-bar"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *rowWidget = new QWidget(this);
+    rowWidget->setFixedHeight(rowHeight);
+    auto *row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(6);
+
+    m_icon = new TSymbol(u"magnifyingglass"_s, 12, rowWidget);
+    m_icon->setFixedSize(14, 14);
+    m_field = new QLineEdit(rowWidget);
+    m_field->setObjectName(u"graph.search-field"_s);
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(localized(u"Search commits..."_s));
+    m_field->setText(graph->searchQuery());
+    m_scope = new QComboBox(rowWidget);
+    m_scope->setObjectName(u"graph.search-scope"_s);
+    m_scope->setAccessibleName(localized(u"Scope"_s));
+    m_scope->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_scope->setFocusPolicy(Qt::NoFocus);
+    for (CommitSearchType type : allCommitSearchTypes())
+        m_scope->addItem(localized(rawValue(type)), QVariant::fromValue(int(type)));
+    m_scope->setCurrentIndex(int(allCommitSearchTypes().indexOf(graph->searchScope())));
+    m_counter = new QLabel(rowWidget);
+    m_counter->setObjectName(u"graph.search-counter"_s);
+    m_previous = symbolButton(u"graph.search-previous"_s, localized(u"Previous match"_s), rowWidget);
+    m_next = symbolButton(u"graph.search-next"_s, localized(u"Next match"_s), rowWidget);
+    m_close = symbolButton(u"graph.search-close"_s, localized(u"Close search"_s), rowWidget);
+
+    row->addWidget(m_icon);
+    row->addWidget(m_field, 1);
+    row->addWidget(m_scope);
+    row->addWidget(m_counter);
+    row->addWidget(m_previous);
+    row->addWidget(m_next);
+    row->addWidget(m_close);
+    column->addWidget(rowWidget);
+    m_divider = new QWidget(this);
+    m_divider->setFixedHeight(1);
+    m_divider->setAutoFillBackground(true);
+    column->addWidget(m_divider);
+
+    connect(m_field, &QLineEdit::textEdited, graph, &RepoGraphPaneViewModel::setSearchQuery);
+    connect(m_field, &QLineEdit::returnPressed, graph, &RepoGraphPaneViewModel::nextMatch);
+    connect(graph, &RepoGraphPaneViewModel::searchQueryChanged, m_field, [this](const QString &query) {
+        if (m_field->text() != query)
+            m_field->setText(query);
+    });
+    connect(m_scope, &QComboBox::activated, graph, [this](int index) {
+        if (m_graph && index >= 0 && index < allCommitSearchTypes().size())
+            m_graph->setSearchScope(allCommitSearchTypes().at(index));
+    });
+    connect(graph, &RepoGraphPaneViewModel::searchScopeChanged, m_scope, [this](CommitSearchType scope) {
+        m_scope->setCurrentIndex(int(allCommitSearchTypes().indexOf(scope)));
+    });
+    connect(m_previous, &QToolButton::clicked, graph, &RepoGraphPaneViewModel::previousMatch);
+    connect(m_next, &QToolButton::clicked, graph, &RepoGraphPaneViewModel::nextMatch);
+    connect(m_close, &QToolButton::clicked, this, &GraphSearchBar::close);
+    connect(graph, &RepoGraphPaneViewModel::matchingHashesOrderedChanged, this, &GraphSearchBar::updateMatches);
+    connect(graph, &RepoGraphPaneViewModel::currentMatchIndexChanged, this, &GraphSearchBar::updateMatches);
+    if (engine) {
+        connect(engine, &ThemeEngine::tokensChanged, this, &GraphSearchBar::applyTheme);
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &GraphSearchBar::applyTheme);
+        connect(engine, &ThemeEngine::fontsChanged, this, &GraphSearchBar::applyTheme);
+    }
+    applyTheme();
+    updateMatches();
+}
+
+void GraphSearchBar::close()
+{
+    if (!m_graph)
+        return;
+    m_graph->toggleSearch();
+    if (!m_graph->isSearchVisible())
+        m_graph->clearSearch();
+}
+
+void GraphSearchBar::updateMatches()
+{
+    if (!m_graph)
+        return;
+    const qint64 count = m_graph->matchingHashesOrdered().size();
+    m_counter->setVisible(count > 0);
+    if (count > 0)
+        m_counter->setText(localizedFormat(u"%lld of %lld"_s, {qint64(m_graph->currentMatchIndex()) + 1, count}));
+    m_previous->setEnabled(count > 0);
+    m_next->setEnabled(count > 0);
+}
+
+void GraphSearchBar::applyTheme()
+{
+    const ThemeTokens &tokens = m_engine ? m_engine->tokens(colorSchemeOf(palette())) : ThemeTokens::defaultTokens();
+    const ThemeFonts &fonts = m_engine && m_engine->currentTheme().fonts ? *m_engine->currentTheme().fonts
+                                                                         : ThemeFonts::defaults();
+    const ThemeFont body = m_engine ? m_engine->resolvedFont(fonts.body, false) : fonts.body;
+    const ThemeFont caption = m_engine ? m_engine->resolvedFont(fonts.caption, false) : fonts.caption;
+    m_field->setFont(body.font());
+    m_counter->setFont(caption.font());
+    QPalette counterPalette = m_counter->palette();
+    counterPalette.setColor(QPalette::WindowText, tokens.fg2);
+    m_counter->setPalette(counterPalette);
+    m_icon->setColor(tokens.fg2);
+    m_previous->setIcon(Symbols::icon(u"chevron.up"_s, tokens.fg2, 12));
+    m_next->setIcon(Symbols::icon(u"chevron.down"_s, tokens.fg2, 12));
+    m_close->setIcon(Symbols::icon(u"xmark"_s, tokens.fg2, 12));
+    QPalette dividerPalette = m_divider->palette();
+    dividerPalette.setColor(QPalette::Window, tokens.stroke);
+    m_divider->setPalette(dividerPalette);
+}
+
+void GraphSearchBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+void GraphSearchBar::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applyTheme();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Models/CommitEntry.h"
+#include "Models/RepoEntry.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtWidgets/QDialog>
+
+#include <functional>
+#include <optional>
+
+class CommitPickerModel;
+class DisclosureGroup;
+class GitServiceProtocol;
+class QLabel;
+class QListView;
+class TButton;
+class TSpinner;
+class ThemeEngine;
+class TovikTextField;
+
+// The window in which the user names a new tag, may add a message and may pick one of the last
+// 50 commits to tag (the current HEAD otherwise). It checks the name and hands the three values
+// to its host; it creates nothing and never closes itself. Its only git call lists the commits;
+// a list that arrives after the window closed is dropped.
+class CreateTagSheet final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The trimmed name; the full hash of the picked commit, none for HEAD; the trimmed message,
+    // none when blank (a lightweight tag).
+    using CreateHandler =
+        std::function<void(const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message)>;
+
+    // The service must outlive the window.
+    CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, CreateHandler onCreate, std::function<void()> onCancel,
+                   ThemeEngine *engine, QWidget *parent = nullptr);
+
+    static constexpr int sheetWidth = 480;
+    static constexpr int pickerHeight = 160;
+    static constexpr int commitLimit = 50;
+
+    // Why the trimmed name is refused ("Invalid tag name: " and every broken rule), or none.
+    static std::optional<QString> rejectionFor(const QString &trimmedName);
+
+    bool isLoadingCommits() const { return m_isLoadingCommits; }
+    const QList<CommitEntry> &commits() const;
+    const std::optional<CommitEntry> &selectedCommit() const;
+    const std::optional<QString> &validationErrorMessage() const { return m_validationErrorMessage; }
+
+    TovikTextField *nameField() const { return m_nameField; }
+    TovikTextField *messageField() const { return m_messageField; }
+    DisclosureGroup *advancedGroup() const { return m_advanced; }
+    QListView *picker() const { return m_picker; }
+    QLabel *validationLabel() const { return m_validation; }
+    TButton *cancelButton() const { return m_cancel; }
+    TButton *createButton() const { return m_create; }
+
+    void submit();
+    // Row 0 is "Current HEAD".
+    void selectPickerRow(int row);
+    // Cancel and Escape.
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QCoro::Task<> loadCommits();
+    void nameEdited();
+    void updateSelectionSummary();
+    void updateState();
+    void applyTheme();
+
+    GitServiceProtocol &m_service;
+    RepoEntry m_repo;
+    CreateHandler m_onCreate;
+    std::function<void()> m_onCancel;
+    QPointer<ThemeEngine> m_engine;
+    bool m_isLoadingCommits = false;
+    std::optional<QString> m_validationErrorMessage;
+    bool m_hasCreated = false;
+
+    CommitPickerModel *m_model;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QLabel *m_nameLabel;
+    TovikTextField *m_nameField;
+    DisclosureGroup *m_advanced;
+    QLabel *m_messageLabel;
+    TovikTextField *m_messageField;
+    QLabel *m_commitLabel;
+    QWidget *m_loadingRow;
+    TSpinner *m_spinner;
+    QLabel *m_loadingLabel;
+    QWidget *m_pickerFrame;
+    QListView *m_picker;
+    QWidget *m_summary;
+    QLabel *m_summaryArrow;
+    QLabel *m_summaryHash;
+    QLabel *m_summarySubject;
+    QLabel *m_validation;
+    TButton *m_cancel;
+    TButton *m_create;
+};

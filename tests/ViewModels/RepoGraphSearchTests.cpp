@@ -1,0 +1,385 @@
+#include "GraphPaneFixture.h"
+
+#include "Models/CommitEntry.h"
+#include "Models/GitServiceError.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace GraphPaneFixture;
+
+namespace {
+
+CommitAuthor author(const QString &name, const std::optional<QString> &email)
+{
+    CommitAuthor a;
+    a.name = name;
+    a.email = email;
+    return a;
+}
+
+// Three commits with texts to find, top to bottom: a fix on main, a refactor tagged v1.0 whose
+// body mentions a fix, and a commit by an author with accents on a branch with accents.
+QList<GraphCommit> searchable()
+{
+    GraphCommit fix = commit(u"1a2b3c4d5e6f"_s, {u"9f8e7d6c5b4a"_s}, {localBranch(u"main"_s, true)}, true);
+    fix.subject = u"Fix crash on start"_s;
+    GraphCommit refactor = commit(u"9f8e7d6c5b4a"_s, {u"abcdef012345"_s}, {tag(u"v1.0"_s)});
+    refactor.subject = u"Refactor the loader"_s;
+    refactor.body = u"This also fixes the fix of last week."_s;
+    refactor.authors = {author(u"Grace"_s, u"grace@navy.mil"_s)};
+    GraphCommit accents = commit(u"abcdef012345"_s, {}, {localBranch(u"feature/ÉTÉ"_s)});
+    accents.subject = u"Straße names"_s;
+    accents.authors = {author(u"Émile"_s, std::nullopt), author(u"Bo"_s, u"bo@example.org"_s)};
+    return {fix, refactor, accents};
+}
+
+const QString kFix = u"1a2b3c4d5e6f"_s;
+const QString kRefactor = u"9f8e7d6c5b4a"_s;
+const QString kAccents = u"abcdef012345"_s;
+
+struct MatchCase
+{
+    const char *name;
+    CommitSearchType scope;
+    QString query;
+    QSet<QString> expected;
+
+    friend void PrintTo(const MatchCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class LocalMatching : public Test, public testing::WithParamInterface<MatchCase>
+{
+};
+
+TEST_P(LocalMatching, ComparesTheLowerCasedFieldsOfTheScope)
+{
+    model.setWIPCounts(2, 1);
+    loadWith(searchable());
+    EXPECT_EQ(model.localMatches(GetParam().query, GetParam().scope), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, LocalMatching,
+    testing::Values(
+        MatchCase{"messageInAnyCase", CommitSearchType::message, u"FIX"_s, {kFix}},
+        MatchCase{"messageNeverTheBody", CommitSearchType::message, u"last week"_s, {}},
+        MatchCase{"messageWithNonAscii", CommitSearchType::message, u"STRASSE"_s, {}},
+        MatchCase{"messageFullLowerCase", CommitSearchType::message, u"STRAẞE"_s, {kAccents}},
+        MatchCase{"authorName", CommitSearchType::author, u"GRACE"_s, {kRefactor}},
+        MatchCase{"authorEmail", CommitSearchType::author, u"navy.mil"_s, {kRefactor}},
+        MatchCase{"coAuthor", CommitSearchType::author, u"bo@"_s, {kAccents}},
+        MatchCase{"authorWithAccents", CommitSearchType::author, u"ÉMILE"_s, {kAccents}},
+        MatchCase{"refName", CommitSearchType::ref, u"v1."_s, {kRefactor}},
+        MatchCase{"refWithAccents", CommitSearchType::ref, u"été"_s, {kAccents}},
+        MatchCase{"hashPrefixInCapitals", CommitSearchType::hash, u"1A2B"_s, {kFix}},
+        MatchCase{"hashOnlyAtTheStart", CommitSearchType::hash, u"2b3c"_s, {}},
+        MatchCase{"allBySubject", CommitSearchType::all, u"loader"_s, {kRefactor}},
+        MatchCase{"allByEmail", CommitSearchType::all, u"example.org"_s, {kFix, kAccents}},
+        MatchCase{"allByRef", CommitSearchType::all, u"main"_s, {kFix}},
+        MatchCase{"allByHash", CommitSearchType::all, u"abcd"_s, {kAccents}},
+        MatchCase{"allNeverTheWorkingChangesRow", CommitSearchType::all, u"wip"_s, {}},
+        MatchCase{"diffHasNoLocalMatches", CommitSearchType::diff, u"fix"_s, {}},
+        MatchCase{"filePathHasNoLocalMatches", CommitSearchType::filePath, u"a"_s, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class CommitSearch : public Test
+{
+protected:
+    void SetUp() override
+    {
+        git->hold(u"searchCommits"_s);
+        loadWith(searchable());
+        model.toggleSearch();
+        log.clear();
+    }
+
+    CommitEntry entry(const QString &hash)
+    {
+        CommitEntry e;
+        e.hash = hash;
+        return e;
+    }
+};
+
+TEST_F(CommitSearch, SelectsTheFirstLocalMatchAtOnceAndAsksGitAfterAPause)
+{
+    model.setSelectedHash(kAccents);
+    model.setUserDrivenSelection(false);
+
+    model.setSearchQuery(u"e"_s);
+    scheduler.advance(100);
+    model.setSearchQuery(u"ex"_s);
+    scheduler.advance(299);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
+
+    EXPECT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kAccents}));
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), kFix);
+    EXPECT_TRUE(model.isUserDrivenSelection());
+
+    scheduler.advance(1);
+    ASSERT_EQ(git->heldCount(u"searchCommits"_s), 1);
+    EXPECT_EQ(git->heldCall(u"searchCommits"_s, 0).arguments,
+              (QStringList{u"/work/app"_s, u"ex"_s, QString(), u"500"_s}));
+    EXPECT_TRUE(model.isSearching());
+}
+
+TEST_F(CommitSearch, GitMatchesJoinTheLocalOnesWithoutMovingTheSelection)
+{
+    model.setSearchScope(CommitSearchType::message);
+    model.setSearchQuery(u"names"_s);
+    ASSERT_EQ(model.selectedHash(), kAccents);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix), entry(u"beyond"_s)});
+    ManualScheduler::settle();
+
+    EXPECT_EQ(model.matchingHashes(), (QSet<QString>{kFix, kAccents, u"beyond"_s}));
+    EXPECT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kAccents}));
+    // The position stays while it is in range, though it now names another commit.
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), kAccents);
+    EXPECT_FALSE(model.isSearching());
+}
+
+TEST_F(CommitSearch, AHashSearchNeverAsksGit)
+{
+    QSignalSpy searching(&model, &RepoGraphPaneViewModel::isSearchingChanged);
+    model.setSearchScope(CommitSearchType::hash);
+    model.setSearchQuery(u"9F8E"_s);
+    scheduler.advance(1000);
+
+    EXPECT_EQ(model.selectedHash(), kRefactor);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
+    EXPECT_EQ(searching.count(), 0);
+}
+
+TEST_F(CommitSearch, WithoutLocalMatchesTheSelectionStays)
+{
+    model.setSelectedHash(kRefactor);
+    model.setSearchScope(CommitSearchType::diff);
+    model.setSearchQuery(u"parseHeader"_s);
+
+    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_EQ(model.selectedHash(), kRefactor);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
+}
+
+TEST_F(CommitSearch, AnEmptyQueryEmptiesTheMatchesAndAsksNothing)
+{
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix)});
+    ManualScheduler::settle();
+    model.nextMatch();
+    model.setSelectedHash(kRefactor);
+
+    model.setSearchQuery(QString());
+    scheduler.advance(1000);
+
+    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_TRUE(model.matchingHashesOrdered().isEmpty());
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), kRefactor);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
+}
+
+TEST_F(CommitSearch, TheSameQueryOrScopeAgainStartsNothing)
+{
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    QSignalSpy matches(&model, &RepoGraphPaneViewModel::matchingHashesChanged);
+
+    model.setSearchQuery(u"fix"_s);
+    model.setSearchScope(CommitSearchType::all);
+    scheduler.advance(1000);
+
+    EXPECT_EQ(matches.count(), 0);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
+}
+
+TEST_F(CommitSearch, AFailureKeepsTheLocalMatchesAndLogsOnce)
+{
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    git->fail(u"searchCommits"_s, 0, GitServiceError::commandFailed(u"log"_s, u"fatal: bad pattern"_s, 128));
+    ManualScheduler::settle();
+
+    EXPECT_EQ(model.matchingHashes(), QSet<QString>{kFix});
+    EXPECT_FALSE(model.isSearching());
+    EXPECT_EQ(log.lines(u"ui"_s, Log::Level::error),
+              QStringList{u"op=search.commits reason=git log failed: fatal: bad pattern"_s});
+}
+
+TEST_F(CommitSearch, StepsWrapAroundAndANewQueryStartsAtItsFirstMatch)
+{
+    model.setSearchQuery(u"a"_s);
+    ASSERT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kRefactor, kAccents}));
+
+    model.nextMatch();
+    model.nextMatch();
+    EXPECT_EQ(model.currentMatchIndex(), 2);
+    EXPECT_EQ(model.selectedHash(), kAccents);
+    model.nextMatch();
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), kFix);
+    model.previousMatch();
+    EXPECT_EQ(model.currentMatchIndex(), 2);
+    EXPECT_EQ(model.selectedHash(), kAccents);
+
+    model.setUserDrivenSelection(false);
+    model.setSearchQuery(u"ref"_s);
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), kRefactor);
+    EXPECT_TRUE(model.isUserDrivenSelection());
+}
+
+TEST_F(CommitSearch, StepsDoNothingWithoutMatches)
+{
+    model.setSelectedHash(kRefactor);
+    model.setSearchQuery(u"nothing like it"_s);
+    model.nextMatch();
+    model.previousMatch();
+    EXPECT_EQ(model.selectedHash(), kRefactor);
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+}
+
+TEST_F(CommitSearch, ClearingResetsEverythingButTheBar)
+{
+    model.setSearchScope(CommitSearchType::author);
+    model.setSearchQuery(u"grace"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    ASSERT_TRUE(model.isSearching());
+    model.setSelectedHash(kAccents);
+    QSignalSpy matches(&model, &RepoGraphPaneViewModel::matchingHashesChanged);
+
+    model.clearSearch();
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix)});
+    scheduler.advance(1000);
+
+    EXPECT_EQ(model.searchQuery(), QString());
+    EXPECT_EQ(model.searchScope(), CommitSearchType::all);
+    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_TRUE(model.matchingHashesOrdered().isEmpty());
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_FALSE(model.isSearching());
+    EXPECT_TRUE(model.isSearchVisible());
+    EXPECT_EQ(model.selectedHash(), kAccents);
+    // Once by the clear; the late answer changes nothing, and the reset query starts no search.
+    EXPECT_EQ(matches.count(), 1);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
+}
+
+TEST_F(CommitSearch, AClearDuringThePauseSendsNothing)
+{
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(100);
+    model.clearSearch();
+    scheduler.advance(1000);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
+    EXPECT_EQ(scheduler.pendingDelays(), 0);
+}
+
+TEST_F(CommitSearch, OnlyTheNewestSearchEndsTheSearchingState)
+{
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    model.setSearchQuery(u"fixes"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    ASSERT_EQ(git->heldCount(u"searchCommits"_s), 2);
+
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kRefactor)});
+    ManualScheduler::settle();
+    EXPECT_TRUE(model.isSearching());
+    EXPECT_FALSE(model.matchingHashes().contains(kRefactor));
+
+    git->finish(u"searchCommits"_s, 1, QList<CommitEntry>{entry(kAccents)});
+    ManualScheduler::settle();
+    EXPECT_FALSE(model.isSearching());
+    EXPECT_TRUE(model.matchingHashes().contains(kAccents));
+}
+
+TEST_F(CommitSearch, AnAbandonedSearchStillEndsTheSearchingStateWhenNoOtherAsks)
+{
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    model.setSearchQuery(QString());
+    ASSERT_TRUE(model.isSearching());
+
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kRefactor)});
+    ManualScheduler::settle();
+
+    EXPECT_FALSE(model.isSearching());
+    EXPECT_TRUE(model.matchingHashes().isEmpty());
+}
+
+TEST_F(CommitSearch, AReloadKeepsTheOpenSearchAndTakesInNewMatches)
+{
+    QList<GraphCommit> list = searchable();
+    model.setSearchScope(CommitSearchType::message);
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix), entry(kAccents)});
+    ManualScheduler::settle();
+    ASSERT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kAccents}));
+    model.setSelectedHash(kAccents);
+
+    GraphCommit newer = commit(u"77aa"_s, {kFix});
+    newer.subject = u"Fix the fix"_s;
+    list[0].isHead = false;
+    list.prepend(newer);
+    list[0].isHead = true;
+    loadWith(list);
+
+    EXPECT_TRUE(model.isSearchVisible());
+    EXPECT_EQ(model.searchQuery(), u"fix"_s);
+    EXPECT_EQ(model.matchingHashesOrdered(), (QStringList{u"77aa"_s, kFix, kAccents}));
+    EXPECT_EQ(model.selectedHash(), kAccents);
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
+}
+
+TEST_F(CommitSearch, AReloadWithTheBarClosedLeavesTheMatchesAlone)
+{
+    model.setSearchScope(CommitSearchType::message);
+    model.setSearchQuery(u"fix"_s);
+    model.toggleSearch();
+    ASSERT_FALSE(model.isSearchVisible());
+
+    QList<GraphCommit> list = searchable();
+    GraphCommit newer = commit(u"77aa"_s, {kFix});
+    newer.subject = u"Fix the fix"_s;
+    list.prepend(newer);
+    loadWith(list);
+
+    EXPECT_EQ(model.matchingHashes(), QSet<QString>{kFix});
+}
+
+TEST(CommitSearchWithoutRepository, SearchesTheLoadedCommitsOnlyAndAsksNothing)
+{
+    auto git = std::make_shared<FakeGitService>();
+    git->hold(u"searchCommits"_s);
+    ManualScheduler scheduler;
+    RepoGraphPaneViewModel model(git, scheduler);
+    model.setSearchQuery(u"fix"_s);
+    scheduler.advance(1000);
+    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
+    EXPECT_FALSE(model.isSearching());
+}
+
+TEST_F(CommitSearch, ToggleOnlyFlipsTheBar)
+{
+    model.setSearchQuery(u"fix"_s);
+    model.toggleSearch();
+    EXPECT_FALSE(model.isSearchVisible());
+    EXPECT_EQ(model.searchQuery(), u"fix"_s);
+    EXPECT_EQ(model.matchingHashes(), QSet<QString>{kFix});
+    model.toggleSearch();
+    EXPECT_TRUE(model.isSearchVisible());
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+#include "Views/Conflict/MergePanelsView.h"
+
+#include "ViewModels/ConflictParser.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Conflict/ConflictResolutionView.h"
+#include "Views/Conflict/MergeLineListModel.h"
+#include "Views/Conflict/MergeLineListView.h"
+#include "Views/Conflict/MergeLineRowLayout.h"
+#include "Views/Conflict/MergeOutputPanel.h"
+#include "Views/Conflict/MergeSidePanel.h"
+#include "Views/DesignSystem/TButton.h"
+#include "support/FakeGitService.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::shared_ptr<ConflictResolutionViewModel> modelOver(const QString &text)
+{
+    ConflictEntry conflict;
+    conflict.path = u"app.py"_s;
+    auto model = std::make_shared<ConflictResolutionViewModel>(RepoEntry{}, conflict, std::make_shared<FakeGitService>());
+    const QList<ConflictHunk> hunks = ConflictParser::parse(text);
+    model->setHunks(hunks);
+    model->setDecisions(ConflictResolutionViewModel::defaultDecisions(hunks));
+    return model;
+}
+
+// One row of a list as short text: "<number> <text> [on|off|-] <identifier>".
+QStringList rowsOf(MergeLineListModel &rows)
+{
+    QStringList texts;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QModelIndex index = rows.index(r);
+        const QVariant on = index.data(MergeLineListModel::IsOnRole);
+        texts.append(QString::number(index.data(MergeLineListModel::LineNumberRole).toLongLong()) + u' '
+                     + index.data().toString() + u' ' + (on.isValid() ? (on.toBool() ? u"on"_s : u"off"_s) : u"-"_s)
+                     + u' ' + index.data(MergeLineListModel::IdentifierRole).toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(MergeLineRows, SideRowsPointIntoTheHunksWithNumbersRestartingPerHunk)
+{
+    auto model = modelOver(u"a\nb\n<<<<<<< L\nx1\nx2\n||||||| B\nbase\n=======\ny\n>>>>>>> R\n<<<<<<< L\nz\n=======\n>>>>>>> R"_s);
+    MergeLineListModel ours(MergeLineListModel::Side::ours, model.get());
+    MergeLineListModel theirs(MergeLineListModel::Side::theirs, model.get());
+    QAbstractItemModelTester oursTester(&ours);
+    QAbstractItemModelTester theirsTester(&theirs);
+
+    EXPECT_EQ(rowsOf(ours), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 b - merge-editor.ours.line.0.1"_s,
+                                         u"1 x1 on merge-editor.ours.line.1.0"_s, u"2 x2 on merge-editor.ours.line.1.1"_s,
+                                         u"1 z on merge-editor.ours.line.2.0"_s}));
+    // The base is shown nowhere; a side without lines gives no row.
+    EXPECT_EQ(rowsOf(theirs), (QStringList{u"1 a - merge-editor.theirs.line.0.0"_s, u"2 b - merge-editor.theirs.line.0.1"_s,
+                                           u"1 y off merge-editor.theirs.line.1.0"_s}));
+    EXPECT_EQ(ours.firstRowOfHunk(1), 2);
+    EXPECT_EQ(theirs.firstRowOfHunk(2), -1);
+
+    model->toggleTheirs(1, 0);
+    EXPECT_EQ(rowsOf(theirs).value(2), u"1 y on merge-editor.theirs.line.1.0"_s);
+    // A conflict without decision shows its boxes clear.
+    model->setDecisions({});
+    EXPECT_EQ(rowsOf(ours).value(2), u"1 x1 off merge-editor.ours.line.1.0"_s);
+
+    ours.setFocusedHunk(1);
+    EXPECT_TRUE(ours.index(3).data(MergeLineListModel::IsFocusedRole).toBool());
+    EXPECT_FALSE(ours.index(0).data(MergeLineListModel::IsFocusedRole).toBool());
+}
+
+struct OutputCase
+{
+    const char *name;
+    QString text;
+    QStringList rows;
+};
+
+std::ostream &operator<<(std::ostream &os, const OutputCase &c)
+{
+    return os << c.name;
+}
+
+class MergeOutputRows : public testing::TestWithParam<OutputCase>
+{
+};
+
+TEST_P(MergeOutputRows, AreTheComposedLinesWithEmptyPiecesKept)
+{
+    auto model = modelOver(GetParam().text);
+    MergeLineListModel output(MergeLineListModel::Side::output, model.get());
+    QAbstractItemModelTester tester(&output);
+    EXPECT_EQ(rowsOf(output), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MergeOutputRows,
+    testing::Values(OutputCase{"Empty", u""_s, {u"1  - merge-editor.output.line.0.0"_s}},
+                    OutputCase{"FinalLineFeed", u"a\n"_s,
+                               {u"1 a - merge-editor.output.line.0.0"_s, u"2  - merge-editor.output.line.0.1"_s}},
+                    OutputCase{"TwoLines", u"a\nb"_s,
+                               {u"1 a - merge-editor.output.line.0.0"_s, u"2 b - merge-editor.output.line.0.1"_s}},
+                    OutputCase{"ConflictComposedAsOurs", u"<<<<<<<\nx\n=======\ny\n>>>>>>>\nz"_s,
+                               {u"1 x - merge-editor.output.line.0.0"_s, u"2 z - merge-editor.output.line.0.1"_s}}),
+    [](const testing::TestParamInfo<OutputCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Two conflicts far apart, so a move scrolls, between clean lines.
+QByteArray sampleFile()
+{
+    QByteArray text = "import os\n<<<<<<< HEAD\ndef load(path):\n    return open(path).read()\n=======\n"
+                      "def load(path, encoding=\"utf-8\"):\n    with open(path, encoding=encoding) as f:\n"
+                      "        return f.read()\n>>>>>>> feature/encoding\n";
+    for (int i = 0; i < 60; ++i)
+        text += "value_" + QByteArray::number(i) + " = " + QByteArray::number(i * 3) + "\n";
+    text += "<<<<<<< HEAD\nTIMEOUT = 30\n=======\nTIMEOUT = 60\nRETRIES = 3\n>>>>>>> feature/encoding\nprint(load(\"x\"))\n";
+    // Enough lines below the last conflict for it to reach the top of a list.
+    for (int i = 0; i < 60; ++i)
+        text += "print(value_" + QByteArray::number(i) + ")\n";
+    return text;
+}
+
+class MergePanelsTest : public testing::Test
+{
+protected:
+    MergePanelsTest()
+    {
+        git->blobs = {{u"1f0c2d9e8b7a"_s, u"ours"_s}, {u"9a8b7c6d5e4f"_s, u"theirs"_s}};
+        QFile file(folder.filePath(u"app.py"_s));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sampleFile());
+    }
+
+    ConflictResolutionView &openView()
+    {
+        RepoEntry repo;
+        repo.path = folder.path();
+        ConflictEntry conflict;
+        conflict.path = u"app.py"_s;
+        conflict.oursHash = u"1f0c2d9e8b7a"_s;
+        conflict.theirsHash = u"9a8b7c6d5e4f"_s;
+        model = std::make_shared<ConflictResolutionViewModel>(repo, conflict, git);
+        view = std::make_unique<ConflictResolutionView>(model, &theme.engine());
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(1000, 700);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return model->hasLoaded() && !model->isLoading(); }, 10000));
+        panels()->setScrollDuration(0);
+        QCoreApplication::processEvents();
+        return *view;
+    }
+
+    MergePanelsView *panels() const { return view->mergePanels(); }
+    MergeLineListView *oursList() const { return panels()->oursPanel()->list(); }
+    MergeLineListView *theirsList() const { return panels()->theirsPanel()->list(); }
+    MergeLineListView *outputList() const { return panels()->outputPanel()->list(); }
+    QStringList outputTexts() const
+    {
+        QStringList texts;
+        for (int r = 0; r < outputList()->model()->rowCount(); ++r)
+            texts.append(outputList()->model()->index(r, 0).data().toString());
+        return texts;
+    }
+    template <class T = QWidget>
+    T *child(const QString &name) const
+    {
+        T *found = view->findChild<T *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void click(const QString &name) { QTest::mouseClick(child(name), Qt::LeftButton); }
+
+    // Clicks the checkbox of the row with this identifier, as a user would.
+    void clickCheckbox(MergeLineListView *list, const QString &identifier)
+    {
+        QAbstractItemModel *rows = list->model();
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            const QModelIndex index = rows->index(r, 0);
+            if (index.data(MergeLineListModel::IdentifierRole).toString() != identifier)
+                continue;
+            list->scrollTo(index);
+            const QRect box = MergeLineRowLayout::of(list->visualRect(index)).checkbox;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+            return;
+        }
+        ADD_FAILURE() << "no row " << identifier.toStdString();
+    }
+
+    TestThemeEngine theme;
+    QTemporaryDir folder;
+    std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
+    std::shared_ptr<ConflictResolutionViewModel> model;
+    std::unique_ptr<ConflictResolutionView> view;
+};
+
+} // namespace
+
+TEST_F(MergePanelsTest, AfterLoadingOursIsTickedAndTheOutputShowsOurVersion)
+{
+    openView();
+    for (const QString &name : {u"merge-editor.ours-panel"_s, u"merge-editor.theirs-panel"_s, u"merge-editor.output-panel"_s})
+        EXPECT_TRUE(child(name)->isVisible()) << name.toStdString();
+    EXPECT_GE(child(u"merge-editor.ours-panel"_s)->width(), 260);
+    EXPECT_GE(child(u"merge-editor.output-panel"_s)->height(), 180);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.ours-subtitle"_s)->text(), u"Commit 1f0c2d9 on HEAD"_s);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.theirs-subtitle"_s)->text(), u"Commit 9a8b7c6 on MERGE_HEAD"_s);
+    EXPECT_EQ(MergeSidePanel::subtitle(false, u""_s), u"Ours"_s);
+    EXPECT_EQ(MergeSidePanel::subtitle(true, std::nullopt), u"Theirs"_s);
+    EXPECT_EQ(MergeSidePanel::subtitle(false, u"abc"_s), u"Commit abc on HEAD"_s);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.ours-title"_s)->text(), u"A \u00B7 OURS"_s);
+
+    EXPECT_EQ(ConflictParser::compose(model->hunks(), model->decisions()).split(u'\n'), outputTexts());
+    EXPECT_EQ(outputTexts().value(1), u"def load(path):"_s);
+    EXPECT_EQ(outputTexts().last(), QString());
+    EXPECT_EQ(child<QLabel>(u"merge-editor.output-counter"_s)->text(), u"Conflict 1 of 2"_s);
+}
+
+TEST_F(MergePanelsTest, ACheckboxClickTakesTheLineOutOfTheOutputAndBackIn)
+{
+    openView();
+    const QStringList before = outputTexts();
+
+    clickCheckbox(oursList(), u"merge-editor.ours.line.1.0"_s);
+    EXPECT_EQ(model->decisions().at(1).oursIncluded, (QList<bool>{false, true}));
+    EXPECT_FALSE(outputTexts().contains(u"def load(path):"_s));
+    EXPECT_EQ(outputTexts().size(), before.size() - 1);
+
+    clickCheckbox(oursList(), u"merge-editor.ours.line.1.0"_s);
+    EXPECT_EQ(outputTexts(), before);
+
+    // Their line joins after ours.
+    clickCheckbox(theirsList(), u"merge-editor.theirs.line.3.1"_s);
+    EXPECT_EQ(outputTexts().mid(outputTexts().indexOf(u"TIMEOUT = 30"_s), 2),
+              (QStringList{u"TIMEOUT = 30"_s, u"RETRIES = 3"_s}));
+    // A line without a checkbox ignores the click.
+    clickCheckbox(oursList(), u"merge-editor.ours.line.0.0"_s);
+    EXPECT_EQ(model->decisions().size(), 2u);
+}
+
+TEST_F(MergePanelsTest, TakeAllAndPresetsChangeTheRightConflicts)
+{
+    openView();
+    click(u"merge-editor.take-all-theirs"_s);
+    EXPECT_EQ(model->decisions().at(1), (LineSelection{{false, false}, {true, true, true}}));
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{false}, {true, true}}));
+
+    click(u"merge-editor.next"_s);
+    EXPECT_EQ(view->currentConflictIndex(), 1);
+    click(u"merge-editor.preset.both"_s);
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{true}, {true, true}}));
+    EXPECT_EQ(model->decisions().at(1), (LineSelection{{false, false}, {true, true, true}}));
+    click(u"merge-editor.preset.clear"_s);
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{false}, {false, false}}));
+    click(u"merge-editor.preset.ours-only"_s);
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{true}, {false, false}}));
+    click(u"merge-editor.preset.theirs-only"_s);
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{false}, {true, true}}));
+    click(u"merge-editor.take-all-ours"_s);
+    EXPECT_EQ(model->decisions(), ConflictResolutionViewModel::defaultDecisions(model->hunks()));
+}
+
+TEST_F(MergePanelsTest, MovesStopAtTheEndsAndScrollEachSideToTheConflict)
+{
+    openView();
+    EXPECT_FALSE(child(u"merge-editor.prev"_s)->isEnabled());
+    EXPECT_TRUE(child(u"merge-editor.next"_s)->isEnabled());
+    EXPECT_EQ(oursList()->firstVisibleRow(), 0);
+    EXPECT_TRUE(oursList()->model()->index(1, 0).data(MergeLineListModel::IsFocusedRole).toBool());
+
+    click(u"merge-editor.next"_s);
+
+    EXPECT_FALSE(child(u"merge-editor.next"_s)->isEnabled());
+    EXPECT_TRUE(child(u"merge-editor.prev"_s)->isEnabled());
+    EXPECT_EQ(child<QLabel>(u"merge-editor.output-counter"_s)->text(), u"Conflict 2 of 2"_s);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.conflict-count"_s)->text(), u"Conflict 2 of 2"_s);
+    const int oursTop = oursList()->firstVisibleRow();
+    const int theirsTop = theirsList()->firstVisibleRow();
+    EXPECT_EQ(oursList()->model()->index(oursTop, 0).data(MergeLineListModel::IdentifierRole).toString(),
+              u"merge-editor.ours.line.3.0"_s);
+    EXPECT_EQ(theirsList()->model()->index(theirsTop, 0).data(MergeLineListModel::IdentifierRole).toString(),
+              u"merge-editor.theirs.line.3.0"_s);
+    EXPECT_TRUE(oursList()->model()->index(oursTop, 0).data(MergeLineListModel::IsFocusedRole).toBool());
+    EXPECT_FALSE(oursList()->model()->index(1, 0).data(MergeLineListModel::IsFocusedRole).toBool());
+
+    click(u"merge-editor.next"_s);
+    EXPECT_EQ(view->currentConflictIndex(), 1);
+    click(u"merge-editor.prev"_s);
+    click(u"merge-editor.prev"_s);
+    EXPECT_EQ(view->currentConflictIndex(), 0);
+}
+
+TEST_F(MergePanelsTest, OneConflictAndNoConflicts)
+{
+    QFile file(folder.filePath(u"app.py"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<<<<<<< HEAD\na\n=======\nb\n>>>>>>> x\n");
+    file.close();
+    openView();
+    EXPECT_FALSE(child(u"merge-editor.prev"_s)->isEnabled());
+    EXPECT_FALSE(child(u"merge-editor.next"_s)->isEnabled());
+    EXPECT_EQ(child<QLabel>(u"merge-editor.output-counter"_s)->text(), u"Conflict 1 of 1"_s);
+    EXPECT_TRUE(child(u"merge-editor.preset.both"_s)->isVisible());
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("clean\n");
+    file.close();
+    view->retryLoad();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return model->hunks().size() == 1 && !model->isLoading(); }, 10000));
+    EXPECT_FALSE(child(u"merge-editor.output-counter"_s)->isVisible());
+    EXPECT_FALSE(child(u"merge-editor.conflict-count"_s)->isVisible());
+    EXPECT_FALSE(child(u"merge-editor.prev"_s)->isEnabled());
+    EXPECT_FALSE(child(u"merge-editor.next"_s)->isEnabled());
+    for (const QString &name : {u"merge-editor.preset.ours-only"_s, u"merge-editor.preset.theirs-only"_s,
+                                u"merge-editor.preset.both"_s, u"merge-editor.preset.clear"_s})
+        EXPECT_FALSE(child(name)->isVisible()) << name.toStdString();
+    EXPECT_FALSE(oursList()->model()->index(0, 0).data(MergeLineListModel::IsOnRole).isValid());
+}
+
+TEST_F(MergePanelsTest, RendersTheMergeView)
+{
+    openView();
+    clickCheckbox(theirsList(), u"merge-editor.theirs.line.1.0"_s);
+    saveLightAndDarkScreenshots(*view, u"merge-editor-panels"_s, QSize(1100, 720));
+}

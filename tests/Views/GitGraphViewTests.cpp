@@ -1,0 +1,329 @@
+#include "Views/Graph/GitGraphView.h"
+
+#include "ViewModels/GraphPaneFixture.h"
+
+#include "ViewModels/GraphRowRole.h"
+#include "ViewModels/GraphRowsModel.h"
+#include "Views/Graph/GraphCellDelegate.h"
+#include "Views/Graph/GraphColumns.h"
+
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace GraphPaneFixture;
+
+namespace {
+
+// Counts the cells a column's delegate paints, and paints them as the delegate would.
+class CountingDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit CountingDelegate(QAbstractItemDelegate *inner) : m_inner(inner) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        ++paints;
+        m_inner->paint(painter, option, index);
+    }
+    mutable int paints = 0;
+
+private:
+    QAbstractItemDelegate *m_inner;
+};
+
+class GitGraphViewTest : public Test
+{
+protected:
+    void show(const QList<GraphCommit> &list, QSize size = {900, 600})
+    {
+        loadWith(list);
+        view = std::make_unique<GitGraphView>(&model, nullptr);
+        view->resize(size);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    QList<int> selectedRows() const
+    {
+        QList<int> rows;
+        for (const QModelIndex &index : view->selectionModel()->selectedRows())
+            rows.append(index.row());
+        return rows;
+    }
+
+    bool rowVisible(int row) const
+    {
+        const QRect rect = view->visualRect(view->rowsModel()->index(row, 2));
+        return view->viewport()->rect().intersects(rect);
+    }
+
+    QPoint centreOf(int row) const { return view->visualRect(view->rowsModel()->index(row, 2)).center(); }
+
+    std::unique_ptr<GitGraphView> view;
+};
+
+TEST_F(GitGraphViewTest, ASelectionFromOutsideSelectsAndScrollsOnce)
+{
+    show(MockGitService::longHistorySampleGraph());
+    const QString target = model.commits().at(40).hash;
+
+    model.setSelectedHash(target);
+    EXPECT_EQ(selectedRows(), QList<int>{40});
+    EXPECT_TRUE(rowVisible(40));
+
+    view->verticalScrollBar()->setValue(0);
+    ASSERT_FALSE(rowVisible(40));
+    loadWith(MockGitService::longHistorySampleGraph());
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(selectedRows(), QList<int>{40});
+
+    model.setSelectedHash(u"not-a-row"_s);
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_EQ(model.selectedHash(), u"not-a-row"_s);
+}
+
+TEST_F(GitGraphViewTest, ClicksSelectTellTheCallerAndClearBelowTheRows)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 5);
+    list[0].isHead = true;
+    show(list);
+    QStringList told;
+    std::optional<QString> selectedWhenTold;
+    view->setOnUserSelect([&](const QString &hash) {
+        told.append(hash);
+        selectedWhenTold = model.selectedHash();
+    });
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(3));
+    EXPECT_EQ(told, QStringList{u"c3"_s});
+    EXPECT_EQ(selectedWhenTold, u"c0"_s);
+    EXPECT_EQ(model.selectedHash(), u"c3"_s);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centreOf(3));
+    EXPECT_EQ(told.size(), 1);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 24 * 5 + 60));
+    EXPECT_EQ(model.selectedHash(), std::nullopt);
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(selectedRows().isEmpty());
+}
+
+TEST_F(GitGraphViewTest, AResetOfTheRowsSendsNoSelectionToTheCaller)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 5);
+    list[0].isHead = true;
+    show(list);
+    int told = 0;
+    view->setOnUserSelect([&](const QString &) { ++told; });
+    QSignalSpy selected(&model, &RepoGraphPaneViewModel::selectedHashChanged);
+
+    model.setWIPCounts(1, 0);
+
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(selectedRows(), QList<int>{1});
+}
+
+TEST_F(GitGraphViewTest, DimmingSparesTheWorkingChangesRow)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 5);
+    list[0].isHead = true;
+    model.setWIPCounts(1, 0);
+    show(list);
+
+    view->setHighlightedHashes(QSet<QString>{u"c2"_s});
+    auto opacity = [&](int row) { return view->rowsModel()->index(row, 2).data(GraphRowRole::Opacity).toDouble(); };
+    EXPECT_DOUBLE_EQ(opacity(0), 1.0);
+    EXPECT_DOUBLE_EQ(opacity(1), 0.3);
+    EXPECT_DOUBLE_EQ(opacity(3), 1.0);
+    view->setHighlightedHashes(std::nullopt);
+    EXPECT_DOUBLE_EQ(opacity(1), 1.0);
+}
+
+TEST_F(GitGraphViewTest, ColumnsKeepTheirLimits)
+{
+    show(chain(u"c"_s, 3), {1200, 400});
+    QHeaderView *header = view->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), 180);
+    EXPECT_EQ(header->sectionSize(1), 140);
+    EXPECT_EQ(header->sectionSize(3), 100);
+    EXPECT_EQ(header->sectionSize(4), 75);
+    EXPECT_EQ(header->sectionSize(5), 90);
+    EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
+
+    header->resizeSection(0, 700);
+    header->resizeSection(1, 20);
+    header->resizeSection(4, 10);
+    EXPECT_EQ(header->sectionSize(0), 600);
+    EXPECT_EQ(header->sectionSize(1), 60);
+    EXPECT_EQ(header->sectionSize(4), 50);
+    EXPECT_EQ(view->verticalHeader()->sectionSize(1), 24);
+    EXPECT_FALSE(view->showGrid());
+    EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(GitGraphViewTest, ARepaintPaintsTheVisibleRowsOnlyWithoutWidgets)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 2000);
+    list[0].isHead = true;
+    show(list);
+    auto *counting = new CountingDelegate(view->columns()->graphDelegate());
+    view->setItemDelegateForColumn(0, counting);
+
+    view->viewport()->repaint();
+
+    EXPECT_GT(counting->paints, 0);
+    EXPECT_LE(counting->paints, 26);
+    EXPECT_TRUE(view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+QStringList titles(const QMenu &menu)
+{
+    QStringList out;
+    for (QAction *action : menu.actions())
+        out.append(action->isSeparator() ? u"-"_s : action->text());
+    return out;
+}
+
+QAction *item(const QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions()) {
+        if (action->text() == title)
+            return action;
+        if (action->menu())
+            if (QAction *inner = item(*action->menu(), title))
+                return inner;
+    }
+    return nullptr;
+}
+
+class GraphContextMenu : public GitGraphViewTest
+{
+protected:
+    void SetUp() override
+    {
+        QList<GraphCommit> list = {commit(u"1a2b3c4d5e6f7a8b9c0d1a2b3c4d5e6f7a8b9c0d"_s, {u"p1"_s, u"p2"_s}, {}, true),
+                                   commit(u"p1"_s, {}), commit(u"p2"_s, {})};
+        list[0].subject = u"Merge the feature"_s;
+        model.setWIPCounts(2, 0);
+        show(list);
+        view->setOnContextMenuAction([this](const GraphContextMenuAction &action) { actions.append(action); });
+    }
+
+    QList<GraphContextMenuAction> actions;
+    const QString hash = u"1a2b3c4d5e6f7a8b9c0d1a2b3c4d5e6f7a8b9c0d"_s;
+};
+
+TEST_F(GraphContextMenu, ListsTheCommitActionsOfTheRow)
+{
+    std::unique_ptr<QMenu> menu = view->contextMenuForRow(1);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu),
+              (QStringList{u"Copy Commit Hash"_s, u"Copy Commit Message"_s, u"-"_s, u"Search Git History…\tCtrl+F"_s,
+                           u"-"_s, u"Create Branch from Here..."_s, u"Create Tag Here..."_s, u"-"_s,
+                           u"Cherry-pick 1a2b3c4"_s, u"Revert 1a2b3c4"_s, u"-"_s, u"Reset to 1a2b3c4..."_s}));
+    QMenu *reset = menu->actions().last()->menu();
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(titles(*reset), (QStringList{u"Soft: keep all changes staged"_s, u"Mixed: keep changes unstaged"_s,
+                                          u"Hard: discard all changes"_s}));
+
+    view->setSearchShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    EXPECT_EQ(view->contextMenuForRow(2)->actions().at(3)->text(), u"Search Git History…\tCtrl+Shift+K"_s);
+}
+
+TEST_F(GraphContextMenu, NoMenuOnTheWorkingChangesRowOrBelowTheRows)
+{
+    EXPECT_EQ(view->contextMenuForRow(0), nullptr);
+    EXPECT_EQ(view->contextMenuForRow(4), nullptr);
+    EXPECT_EQ(view->contextMenuForRow(-1), nullptr);
+}
+
+TEST_F(GraphContextMenu, CopiesTheFullHashAndTheMessage)
+{
+    std::unique_ptr<QMenu> menu = view->contextMenuForRow(1);
+    item(*menu, u"Copy Commit Hash"_s)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), hash);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasText());
+    item(*menu, u"Copy Commit Message"_s)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"Merge the feature"_s);
+    EXPECT_TRUE(actions.isEmpty());
+}
+
+TEST_F(GraphContextMenu, HandsEveryOtherItemToTheCaller)
+{
+    using Kind = GraphContextMenuAction::Kind;
+    const std::pair<QString, GraphContextMenuAction> expected[] = {
+        {u"Search Git History…\tCtrl+F"_s, GraphContextMenuAction::searchHistory()},
+        {u"Create Branch from Here..."_s, {Kind::createBranch, hash}},
+        {u"Create Tag Here..."_s, {Kind::createTag, hash}},
+        {u"Cherry-pick 1a2b3c4"_s, {Kind::cherryPick, hash}},
+        {u"Revert 1a2b3c4"_s, {Kind::revert, hash}},
+        {u"Soft: keep all changes staged"_s, {Kind::resetSoft, hash}},
+        {u"Mixed: keep changes unstaged"_s, {Kind::resetMixed, hash}},
+        {u"Hard: discard all changes"_s, {Kind::resetHard, hash}},
+    };
+    for (const auto &[title, action] : expected) {
+        std::unique_ptr<QMenu> menu = view->contextMenuForRow(1);
+        QAction *entry = item(*menu, title);
+        ASSERT_NE(entry, nullptr) << title.toStdString();
+        entry->trigger();
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_EQ(actions.takeLast(), action) << title.toStdString();
+    }
+}
+
+TEST_F(GitGraphViewTest, TheApplicationsActionOwnsCtrlF)
+{
+    QMainWindow window;
+    auto *action = new QAction(u"Search Git History…"_s, &window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    window.addAction(action);
+    QObject::connect(action, &QAction::triggered, &model, &RepoGraphPaneViewModel::toggleSearch);
+    QSignalSpy triggered(action, &QAction::triggered);
+    loadWith(chain(u"c"_s, 3));
+    auto *table = new GitGraphView(&model, nullptr);
+    window.setCentralWidget(table);
+    window.resize(800, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    table->setFocus();
+
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+
+    // A second owner of the key would make it ambiguous, and then neither fires.
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_TRUE(model.isSearchVisible());
+}
+
+TEST_F(GitGraphViewTest, RendersTheLongHistoryLightAndDark)
+{
+    TestThemeEngine theme;
+    now = QDateTime::currentDateTimeUtc();
+    QList<GraphCommit> list = MockGitService::longHistorySampleGraph();
+    model.setWIPCounts(3, 2);
+    loadWith(list);
+    GitGraphView table(&model, &theme.engine());
+    model.setSelectedHash(model.commits().at(4).hash);
+    QSet<QString> matches;
+    for (int row : {2, 4, 5, 9, 13})
+        matches.insert(model.commits().at(row).hash);
+    table.setHighlightedHashes(matches);
+    saveLightAndDarkScreenshots(table, u"graph-table"_s, QSize(1100, 420));
+    EXPECT_TRUE(table.viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "Views/Graph/GraphSearchBar.h"
+
+#include "ViewModels/GraphPaneFixture.h"
+
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace GraphPaneFixture;
+
+namespace {
+
+class GraphSearchBarTest : public Test
+{
+protected:
+    void SetUp() override
+    {
+        // Twelve commits whose subjects hold "fix", between others.
+        QList<GraphCommit> list = chain(u"c"_s, 20);
+        for (int i = 0; i < 20; ++i)
+            list[i].subject = (i % 5 < 3 ? u"Fix part %1"_s : u"Tidy part %1"_s).arg(i);
+        list[0].isHead = true;
+        loadWith(list);
+        model.toggleSearch();
+        bar = std::make_unique<GraphSearchBar>(&model, theme.operator->());
+        bar->resize(700, 31);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    }
+
+    template <class T>
+    T *child(const QString &name) const
+    {
+        return bar->findChild<T *>(name);
+    }
+
+    TestThemeEngine theme;
+    std::unique_ptr<GraphSearchBar> bar;
+};
+
+TEST_F(GraphSearchBarTest, WithoutMatchesTheCounterIsGoneAndTheStepsAreOff)
+{
+    EXPECT_FALSE(child<QLabel>(u"graph.search-counter"_s)->isVisible());
+    EXPECT_FALSE(child<QToolButton>(u"graph.search-previous"_s)->isEnabled());
+    EXPECT_FALSE(child<QToolButton>(u"graph.search-next"_s)->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(u"graph.search-field"_s)->placeholderText(), u"Search commits..."_s);
+
+    QTest::keyClick(child<QLineEdit>(u"graph.search-field"_s), Qt::Key_Return);
+    EXPECT_EQ(model.currentMatchIndex(), 0);
+}
+
+TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
+{
+    auto *field = child<QLineEdit>(u"graph.search-field"_s);
+    auto *counter = child<QLabel>(u"graph.search-counter"_s);
+    QTest::keyClicks(field, u"fix"_s);
+
+    EXPECT_EQ(model.searchQuery(), u"fix"_s);
+    ASSERT_EQ(model.matchingHashesOrdered().size(), 12);
+    EXPECT_TRUE(counter->isVisible());
+    EXPECT_EQ(counter->text(), u"1 of 12"_s);
+    EXPECT_TRUE(child<QToolButton>(u"graph.search-next"_s)->isEnabled());
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(counter->text(), u"2 of 12"_s);
+    QTest::mouseClick(child<QToolButton>(u"graph.search-next"_s), Qt::LeftButton);
+    EXPECT_EQ(counter->text(), u"3 of 12"_s);
+    QTest::mouseClick(child<QToolButton>(u"graph.search-previous"_s), Qt::LeftButton);
+    EXPECT_EQ(counter->text(), u"2 of 12"_s);
+    EXPECT_EQ(model.selectedHash(), model.matchingHashesOrdered().at(1));
+}
+
+TEST_F(GraphSearchBarTest, ChoosingAScopeSearchesAgain)
+{
+    auto *scope = child<QComboBox>(u"graph.search-scope"_s);
+    EXPECT_EQ(scope->count(), 7);
+    EXPECT_EQ(scope->itemText(3), u"Branch / Tag"_s);
+    scope->setCurrentIndex(1);
+    Q_EMIT scope->activated(1);
+    QTest::keyClicks(child<QLineEdit>(u"graph.search-field"_s), u"ada"_s);
+    ASSERT_EQ(model.searchScope(), CommitSearchType::message);
+    ASSERT_TRUE(model.matchingHashes().isEmpty());
+
+    scope->setCurrentIndex(2);
+    Q_EMIT scope->activated(2);
+
+    EXPECT_EQ(model.searchScope(), CommitSearchType::author);
+    EXPECT_EQ(model.matchingHashes().size(), 20);
+    EXPECT_EQ(child<QLabel>(u"graph.search-counter"_s)->text(), u"1 of 20"_s);
+}
+
+TEST_F(GraphSearchBarTest, ClosingClearsTheSearch)
+{
+    QTest::keyClicks(child<QLineEdit>(u"graph.search-field"_s), u"fix"_s);
+    model.setSearchScope(CommitSearchType::message);
+    QTest::mouseClick(child<QToolButton>(u"graph.search-close"_s), Qt::LeftButton);
+
+    EXPECT_FALSE(model.isSearchVisible());
+    EXPECT_EQ(model.searchQuery(), QString());
+    EXPECT_EQ(model.searchScope(), CommitSearchType::all);
+    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_EQ(child<QLineEdit>(u"graph.search-field"_s)->text(), QString());
+    EXPECT_EQ(child<QComboBox>(u"graph.search-scope"_s)->currentIndex(), 0);
+}
+
+TEST_F(GraphSearchBarTest, ShowingTheBarFocusesTheField)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *shown = new GraphSearchBar(&model, nullptr, &window);
+    layout->addWidget(other);
+    layout->addWidget(shown);
+    shown->hide();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    ASSERT_TRUE(other->hasFocus());
+
+    shown->show();
+
+    EXPECT_TRUE(shown->field()->hasFocus());
+}
+
+TEST_F(GraphSearchBarTest, RendersLightAndDark)
+{
+    model.setSearchQuery(u"fix"_s);
+    model.nextMatch();
+    saveLightAndDarkScreenshots(*bar, u"graph-search-bar"_s, QSize(700, 31));
+    EXPECT_EQ(child<QLabel>(u"graph.search-counter"_s)->text(), u"2 of 12"_s);
+}
+
+} // namespace
