@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ColumnSpec
+struct ColumnLimits
 {
     // 0: the column takes the remaining width.
     int width;
@@ -34,7 +34,7 @@ struct ColumnSpec
     int maximum;
 };
 
-constexpr ColumnSpec kColumns[GraphRowsModel::columnCount_] = {
+constexpr ColumnLimits kColumns[GraphRowsModel::columnCount_] = {
     {180, 40, 600}, {140, 60, 300}, {0, 150, 0}, {100, 60, 0}, {75, 50, 0}, {90, 60, 0},
 };
 
@@ -146,9 +146,9 @@ void GitGraphView::limitSection(int logicalIndex, int newSize)
 {
     if (logicalIndex < 0 || logicalIndex >= GraphRowsModel::columnCount_ || kColumns[logicalIndex].width == 0)
         return;
-    const ColumnSpec &spec = kColumns[logicalIndex];
-    const int maximum = spec.maximum > 0 ? spec.maximum : std::numeric_limits<int>::max();
-    const int limited = std::clamp(newSize, spec.minimum, maximum);
+    const ColumnLimits &limits = kColumns[logicalIndex];
+    const int maximum = limits.maximum > 0 ? limits.maximum : std::numeric_limits<int>::max();
+    const int limited = std::clamp(newSize, limits.minimum, maximum);
     if (limited != newSize)
         horizontalHeader()->resizeSection(logicalIndex, limited);
 }
