@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     void currentBranchNameChanged(const std::optional<QString> &name);
     void fileWatcherChanged();
+    // After every new listing of localBranches().
+    void localBranchesChanged();
 
 protected:
     WorkspaceTabState(const RepoEntry &repo, std::unique_ptr<ChangesPaneViewModel> changesPaneViewModel,

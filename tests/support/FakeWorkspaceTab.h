@@ -50,7 +50,11 @@ public:
     void loadStashes(const RepoEntry &repo) override;
     void reloadAfterStash() override;
 
-    void setLocalBranches(const QList<BranchEntry> &branches) { m_localBranches = branches; }
+    void setLocalBranches(const QList<BranchEntry> &branches)
+    {
+        m_localBranches = branches;
+        Q_EMIT localBranchesChanged();
+    }
 
     using WorkspaceTabState::setCurrentBranchName;
 
