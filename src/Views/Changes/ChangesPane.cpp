@@ -2,6 +2,8 @@
 
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Changes/ChangesPaneCommit.h"
+#include "Views/Changes/ChangesPaneHeader.h"
 #include "Views/Common/Divider.h"
 
 #include <QtCore/QTimer>
@@ -36,11 +38,11 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(placeholder(u"changes.header"_s, this));
+    column->addWidget(new ChangesPaneHeader(viewModel, engine, this));
     column->addWidget(placeholder(u"changes.banner"_s, this));
     column->addWidget(placeholder(u"changes.stage"_s, this), 1);
     column->addWidget(new Divider(engine, this));
-    column->addWidget(placeholder(u"changes.commit"_s, this));
+    column->addWidget(new ChangesPaneCommit(viewModel, engine, this));
 
     connect(viewModel, &ChangesPaneViewModel::selectedFilesChanged, this, &ChangesPane::selectionChanged);
     connect(viewModel, &ChangesPaneViewModel::stagedFilesChanged, this, &ChangesPane::listsChanged);

@@ -5,6 +5,8 @@
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -180,4 +182,26 @@ TEST_F(ChangesPaneTest, NothingToCloseWithoutADiff)
     model.setUnstagedFiles({});
     ManualScheduler::settle();
     EXPECT_FALSE(workspace.isDiffPaneVisible());
+}
+
+TEST(ChangesPaneRender, RendersSampleChanges)
+{
+    FakeGitService git;
+    RepoEntry repo;
+    repo.path = u"/r"_s;
+    TestThemeEngine theme;
+    ChangesPaneViewModel model(&git, repo);
+    WorkspaceViewModel workspace;
+    model.setUnstagedFiles({unstaged(u"src/main.c"_s), unstaged(u"README.md"_s)});
+    model.setStagedFiles({staged(u"src/app.c"_s)});
+    model.toggleSearch();
+    model.setSearchText(u"src"_s);
+    model.setCommitSubject(u"Teach the parser about quoted paths"_s);
+    model.setCommitDescription(u"Paths with spaces came back split in two."_s);
+    ChangesPane pane(&model, &workspace, &theme.engine());
+    saveLightAndDarkScreenshots(pane, u"changes-pane"_s, QSize(340, 520));
+    model.setRepoState(RepositoryState::merging);
+    model.setCommitSubject(QString(76, u'x'));
+    model.setCommitDescription(QString());
+    saveScreenshot(pane, u"changes-pane-merging-long-subject-dark"_s);
 }
