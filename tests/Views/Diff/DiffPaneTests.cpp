@@ -93,9 +93,11 @@ protected:
     // Selects the file, shows the pane's first load and waits until it has ended.
     bool open(const FileChange &file, const std::optional<QString> &commit = std::nullopt, bool staged = false)
     {
+        const quint64 generation = pane.model()->loadGeneration();
         workspace.showDiff(file, commit, false, staged);
         pane.model()->activate();
-        return settled();
+        return serveEventsUntil([this, generation] { return pane.model()->loadGeneration() > generation; }) &&
+               settled();
     }
 
     bool settled()
@@ -120,11 +122,16 @@ class DiffPaneOnDisk : public testing::Test
 protected:
     DiffPaneOnDisk() { diffViewModel.setRepo(repo.entry()); }
 
+    // Selects the file and waits for its load: the old content stays until the load starts.
     bool open(const FileChange &file)
     {
+        const quint64 generation = pane.model()->loadGeneration();
         workspace.showDiff(file, std::nullopt, false, false);
         pane.model()->activate();
-        return serveEventsUntil([this] { return pane.model()->content() != DiffPaneModel::Content::loading; });
+        return serveEventsUntil([this, generation] {
+            return pane.model()->loadGeneration() > generation &&
+                   pane.model()->content() != DiffPaneModel::Content::loading;
+        });
     }
 
     TestThemeEngine theme;
@@ -263,7 +270,7 @@ TEST_F(DiffPaneTest, AFailedLoadShowsTheErrorAndRetryLoadsOnceMore)
     EXPECT_EQ(error->retryButton()->text(), u"Retry"_s);
     EXPECT_EQ(error->retryButton()->kind(), TButtonKind::primary);
 
-    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    error->retryButton()->click();
     ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 2; }));
     EXPECT_EQ(pane.currentContent(), pane.loadingView());
     git->finish(u"diff"_s, 1, DiffResult{QUuid::createUuid(), {fileDiff(u"a.swift"_s)}});
@@ -475,7 +482,7 @@ TEST_F(DiffPaneTest, RendersItsStates)
     git->hold(u"diff"_s);
     workspace.showDiff(tracked(u"a.swift"_s), std::nullopt, false, false);
     ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 1; }));
-    git->fail(u"diff"_s, 0, GitServiceError::commandFailed(u"git diff"_s, u"fatal: bad object HEAD"_s));
+    git->fail(u"diff"_s, 0, GitServiceError::commandFailed(u"diff"_s, u"fatal: bad object HEAD"_s));
     ASSERT_TRUE(serveEventsUntil([&] { return pane.currentContent() == pane.errorView(); }));
     saveLightAndDarkScreenshots(pane, u"diff-pane-error"_s, QSize(560, 360));
 }
