@@ -2,6 +2,7 @@
 
 #include "Services/DesktopSettingsProtocol.h"
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 
 #include <memory>
@@ -56,6 +57,11 @@ public:
     AppViewModel &appViewModel() const { return *m_appViewModel; }
     RepoCommandFlows &commandFlows() const { return *m_flows; }
     WindowRegistry &windows() const { return *m_windows; }
+
+    // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
+    QCoro::Task<> menuFetch();
+    QCoro::Task<> menuPull();
+    QCoro::Task<> menuPush();
 
 private:
     void registerWindows();
