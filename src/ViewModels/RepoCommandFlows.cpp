@@ -53,12 +53,6 @@ QCoro::Task<> RepoCommandFlows::refreshAgainLater()
         tab->refresh();
 }
 
-void RepoCommandFlows::reloadAfterStash()
-{
-    if (WorkspaceTabState *tab = m_model.activeTab())
-        tab->reloadAfterStash();
-}
-
 QCoro::Task<> RepoCommandFlows::fetchRemote(RepoEntry repo, QString remote)
 {
     QFuture<void> fetched = m_model.service().fetch(repo, remote, FetchSettings::autoPruneEnabled(m_preferences));

@@ -50,9 +50,6 @@ public:
 
     // Refreshes the active tab now and whichever tab is active 0.8 s later.
     void refreshActiveTab();
-    // After a stash or a pop: the active tab's changes status, graph and stash list; nothing without
-    // a tab.
-    void reloadAfterStash();
     // Fetches with the prune setting as it is now; errors reach the caller unchanged.
     QCoro::Task<> fetchRemote(RepoEntry repo, QString remote);
 

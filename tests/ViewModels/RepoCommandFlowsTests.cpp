@@ -235,15 +235,4 @@ INSTANTIATE_TEST_SUITE_P(
                               UpstreamBadges{3, 1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(RepoCommandFlowsTest, ReloadAfterStashReloadsTheActiveTabOnly)
-{
-    flows->reloadAfterStash();
-    EXPECT_TRUE(tabCalls->texts().isEmpty());
-    open(u"/r/a"_s);
-    open(u"/r/b"_s);
-    tabCalls->clear();
-    flows->reloadAfterStash();
-    EXPECT_EQ(tabCalls->texts(), QStringList{u"reloadAfterStash /r/b"_s});
-}
-
 } // namespace
