@@ -121,7 +121,12 @@ protected:
     KeybindingRow *row(KeyBindingID id) const { return tab->row(id); }
     QString chipText(KeyBindingID id) const { return row(id)->chip()->text(); }
 
-    void press(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A click focuses the button; the keys that follow are typed into the field.
+    void press(QPushButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        field->setFocus();
+    }
     void record(KeyBindingID id) { press(row(id)->recordButton()); }
     // A key press where the user types: into the focus widget of the active window.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
