@@ -54,7 +54,7 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine), m_tile(tileImage()),
       m_focusedCard(u"open"_s)
 {
-    setObjectName(u"welcome.detail"_s);
+    setObjectName(u"WelcomeDetailView"_s);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(40, 32, 40, 32);

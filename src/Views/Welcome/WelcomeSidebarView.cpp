@@ -25,7 +25,7 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
                                        QWidget *parent)
     : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine)
 {
-    setObjectName(u"welcome.sidebar"_s);
+    setObjectName(u"WelcomeSidebarView"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

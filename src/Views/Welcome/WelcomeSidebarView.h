@@ -1,12 +1,12 @@
 #pragma once
 
+#include "Views/Welcome/OpenPathSheet.h"
 #include "Views/Welcome/WelcomeSheets.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class AppViewModel;
-class OpenPathSheet;
 class QListView;
 class QMenu;
 class RecentRepositoriesModel;
