@@ -133,10 +133,14 @@ QMenu *WelcomeSidebarView::makeRecentMenu(const QString &path, QWidget *parent)
             app->removeRecent(path);
     });
     menu->addSeparator();
-    QAction *fetch = menu->addAction(localized(u"Fetch and Open"_s));
-    QAction *pull = menu->addAction(localized(u"Pull and Open"_s));
-    fetch->setEnabled(false);
-    pull->setEnabled(false);
+    menu->addAction(localized(u"Fetch and Open"_s), menu, [app, path] {
+        if (app)
+            app->openRepositoryWithFetch(path);
+    });
+    menu->addAction(localized(u"Pull and Open"_s), menu, [app, path] {
+        if (app)
+            app->openRepositoryWithPull(path);
+    });
     return menu;
 }
 

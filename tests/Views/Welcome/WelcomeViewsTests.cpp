@@ -357,6 +357,14 @@ TEST_F(WelcomeViewsTest, TheRecentMenuActsOnItsOwnRow)
     EXPECT_EQ(paths(app->recentRepositories()), (QStringList{u"/srv/c"_s, u"/srv/b/"_s}));
     EXPECT_EQ(app->selectedRecentRepoPath(), u"/srv/c"_s);
     EXPECT_TRUE(uiLines().isEmpty());
+
+    // The open that comes with a fetch or a pull, for the menu's own path.
+    menu->actions().at(3)->trigger();
+    menu->actions().at(4)->trigger();
+    EXPECT_EQ(openCalls(), (QStringList{u"/srv/a"_s, u"/srv/a"_s, u"/srv/a"_s}));
+    const QStringList repoLines = sink.lines(u"repo"_s, Log::Level::info);
+    EXPECT_TRUE(repoLines.contains(u"op=repo.openWithFetch"_s)) << repoLines.join(u'|').toStdString();
+    EXPECT_TRUE(repoLines.contains(u"op=repo.openWithPull"_s)) << repoLines.join(u'|').toStdString();
 }
 
 TEST_F(WelcomeViewsTest, RecentModelPassesTheModelTester)
