@@ -49,12 +49,6 @@ QFont captionRoleFont(const ThemeEngine *engine)
     return (engine ? engine->resolvedFont(fonts.caption, false) : fonts.caption).font();
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color);
-    widget->setPalette(colours);
-}
 
 } // namespace
 

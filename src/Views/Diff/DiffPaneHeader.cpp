@@ -19,6 +19,7 @@
 #include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
@@ -86,12 +87,6 @@ QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool mon
     return (engine ? engine->resolvedFont(fonts.*role, monospaced) : fonts.*role).font();
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color);
-    widget->setPalette(colours);
-}
 
 } // namespace
 
