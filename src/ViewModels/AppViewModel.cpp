@@ -22,12 +22,13 @@ using namespace Qt::StringLiterals;
 
 AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferences &preferences,
                            Scheduler &scheduler, TabFactory tabFactory, QObject *parent)
-    : QObject(parent), m_service(std::move(service)), m_preferences(preferences), m_tabFactory(std::move(tabFactory)),
+    : QObject(parent), m_service(std::move(service)), m_preferences(preferences), m_scheduler(scheduler),
+      m_tabFactory(std::move(tabFactory)),
       m_toastManager(scheduler)
 {
     if (!m_tabFactory) {
-        m_tabFactory = [](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git) {
-            return std::make_unique<WorkspaceTabState>(repo, std::move(git));
+        m_tabFactory = [](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, Scheduler &tabScheduler) {
+            return std::make_unique<WorkspaceTabState>(repo, std::move(git), tabScheduler);
         };
     }
     loadRecents();
@@ -171,7 +172,7 @@ void AppViewModel::openTab(const RepoEntry &repo)
     }
     Log::app().info("op=tab.open tabCount=%ld", qint64(m_openTabs.size() + 1));
     sendUsageSignal(u"tab.open"_s);
-    WorkspaceTabState *tab = m_tabFactory(repo, m_service).release();
+    WorkspaceTabState *tab = m_tabFactory(repo, m_service, m_scheduler).release();
     tab->setParent(this);
     tab->changesPaneViewModel()->setToastManager(&m_toastManager);
     wireActivityReports(*tab);

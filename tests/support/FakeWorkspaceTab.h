@@ -32,13 +32,15 @@ private:
 };
 
 // A tab that loads nothing: it records loadData, refresh, close and its watcher's stop in the
-// shared log. loadData gives it a watcher, as a real tab starts watching when it loads.
+// shared log. loadData gives it a watcher, as a real tab starts watching when it loads. Its pane
+// models are real ones over the service, without their callbacks.
 class FakeWorkspaceTab : public WorkspaceTabState
 {
     Q_OBJECT
 
 public:
-    FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, std::shared_ptr<TabCallLog> log);
+    FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, Scheduler &scheduler,
+                     std::shared_ptr<TabCallLog> log);
 
     void loadData() override;
     void refresh() override;
