@@ -268,8 +268,10 @@ void ChangesPaneViewModel::cancelAmendPush()
 void ChangesPaneViewModel::cancelPendingWork()
 {
     if (m_pendingAmendPushContinuation) {
-        setPendingAmendPushConfirmation(false);
+        // Answered before the flag falls: a view that answers "no" whenever the question goes
+        // away finds nothing left to answer, so the tab closes without a toast.
         answerAmendPush(false);
+        setPendingAmendPushConfirmation(false);
     }
     if (m_commitTask != 0) {
         m_cancelledCommitRun = m_commitTask;

@@ -12,11 +12,15 @@ RepoCommandFlows::RepoCommandFlows(AppViewModel &model, Scheduler &scheduler, Pr
 
 QCoro::Task<> RepoCommandFlows::withActivity(QString message, std::function<QCoro::Task<>()> operation)
 {
-    // The operation lives in this frame's copy of the function while the wrapper awaits it.
-    co_await withActivity<bool>(std::move(message), [operation = std::move(operation)]() -> QCoro::Task<bool> {
+    // The operation lives in the wrapper's copy of the function while the wrapper awaits it. The
+    // task is named before it is awaited: g++ 12 destroys a lambda written inside a co_await
+    // expression twice.
+    std::function<QCoro::Task<bool>()> asValue = [operation = std::move(operation)]() -> QCoro::Task<bool> {
         co_await operation();
         co_return true;
-    });
+    };
+    QCoro::Task<bool> wrapped = withActivity<bool>(std::move(message), std::move(asValue));
+    co_await std::move(wrapped);
 }
 
 QCoro::Task<> RepoCommandFlows::waitOutMinimum(qint64 start)

@@ -81,6 +81,8 @@ WorkspaceTabState::~WorkspaceTabState()
 
 void WorkspaceTabState::installCallbacks()
 {
+    connect(m_sidebarViewModel.get(), &SidebarViewModel::branchesChanged, this,
+            &WorkspaceTabState::localBranchesChanged);
     const QPointer<WorkspaceTabState> tab(this);
     m_sidebarViewModel->onBranchesLoaded = [tab](const QList<BranchEntry> &branches) {
         if (tab)
@@ -304,4 +306,27 @@ void WorkspaceTabState::close()
 {
     abandonTasks();
     m_changesPaneViewModel->cancelPendingWork();
+}
+
+QList<BranchEntry> WorkspaceTabState::localBranches() const
+{
+    return m_sidebarViewModel->localBranches();
+}
+
+void WorkspaceTabState::reloadBranchesAndGraph(const RepoEntry &repo)
+{
+    m_sidebarViewModel->loadBranches(repo);
+    m_repoGraphPaneViewModel->load(repo);
+}
+
+void WorkspaceTabState::loadStashes(const RepoEntry &repo)
+{
+    m_sidebarViewModel->loadStashes(repo);
+}
+
+void WorkspaceTabState::reloadAfterStash()
+{
+    QCoro::Task<> status = m_changesPaneViewModel->refreshStatus();
+    m_repoGraphPaneViewModel->load(m_repo);
+    m_sidebarViewModel->loadStashes(m_repo);
 }

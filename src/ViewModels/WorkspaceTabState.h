@@ -87,9 +87,21 @@ public:
     // The name of the first current branch that is not a remote-tracking one.
     static std::optional<QString> currentLocalBranchName(const QList<BranchEntry> &branches);
 
+    // The local branches of the sidebar's latest listing; empty before it.
+    virtual QList<BranchEntry> localBranches() const;
+    // Reloads the sidebar's branches and the commit graph from `repo`, after a fetch of it.
+    virtual void reloadBranchesAndGraph(const RepoEntry &repo);
+    // Reloads the sidebar's stash list from `repo`.
+    virtual void loadStashes(const RepoEntry &repo);
+    // After a stash or a pop: the changes pane's status, the graph and the stash list, all of the
+    // tab's own repository.
+    virtual void reloadAfterStash();
+
 Q_SIGNALS:
     void currentBranchNameChanged(const std::optional<QString> &name);
     void fileWatcherChanged();
+    // After every new listing of localBranches().
+    void localBranchesChanged();
 
 protected:
     struct Unwired

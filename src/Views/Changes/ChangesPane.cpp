@@ -1,0 +1,100 @@
+#include "Views/Changes/ChangesPane.h"
+
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Changes/ChangesPaneCommit.h"
+#include "Views/Changes/ChangesPaneHeader.h"
+#include "Views/Common/Divider.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget *placeholder(const QString &objectName, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(objectName);
+    return widget;
+}
+
+bool holdsPath(const QList<FileChange> &files, const QString &path)
+{
+    return std::any_of(files.begin(), files.end(), [&](const FileChange &file) { return file.path == path; });
+}
+
+} // namespace
+
+ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel,
+                         ThemeEngine *engine, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel), m_workspace(workspaceViewModel),
+      m_lastListCount(viewModel->stagedFiles().size() + viewModel->unstagedFiles().size())
+{
+    setObjectName(u"changes-pane"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ChangesPaneHeader(viewModel, engine, this));
+    column->addWidget(placeholder(u"changes.banner"_s, this));
+    column->addWidget(placeholder(u"changes.stage"_s, this), 1);
+    column->addWidget(new Divider(engine, this));
+    column->addWidget(new ChangesPaneCommit(viewModel, engine, this));
+
+    connect(viewModel, &ChangesPaneViewModel::selectedFilesChanged, this, &ChangesPane::selectionChanged);
+    connect(viewModel, &ChangesPaneViewModel::stagedFilesChanged, this, &ChangesPane::listsChanged);
+    connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ChangesPane::listsChanged);
+}
+
+QWidget *ChangesPane::region(const QString &objectName) const
+{
+    return findChild<QWidget *>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+void ChangesPane::selectionChanged(const QSet<FileChange> &previous, const QSet<FileChange> &current)
+{
+    // Clearing the selection leaves the diff that is open.
+    if (current == previous || current.isEmpty() || !m_workspace)
+        return;
+    // With several files selected the diff shows the one whose path sorts last.
+    const FileChange shown = *std::max_element(current.begin(), current.end(), [](const FileChange &a, const FileChange &b) {
+        return a.path < b.path;
+    });
+    // The staged side only when the entry came from the staged list: a file with changes on both
+    // sides shows the side the user clicked.
+    const QList<FileChange> &staged = m_viewModel->stagedFiles();
+    const bool isStaged = std::any_of(staged.begin(), staged.end(), [&](const FileChange &file) {
+        return file.id == shown.id;
+    });
+    m_workspace->showDiff(shown, std::nullopt, false, isStaged);
+}
+
+void ChangesPane::listsChanged()
+{
+    // An operation often writes both lists one after the other (a file moving from one to the
+    // other); the count is judged once both writes are done, at the end of this turn.
+    if (m_listCheckQueued)
+        return;
+    m_listCheckQueued = true;
+    QTimer::singleShot(0, this, &ChangesPane::checkListCount);
+}
+
+void ChangesPane::checkListCount()
+{
+    m_listCheckQueued = false;
+    if (!m_viewModel || !m_workspace)
+        return;
+    const qsizetype count = m_viewModel->stagedFiles().size() + m_viewModel->unstagedFiles().size();
+    if (count == m_lastListCount)
+        return;
+    m_lastListCount = count;
+    const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
+    if (!shown)
+        return;
+    if (holdsPath(m_viewModel->stagedFiles(), shown->path) || holdsPath(m_viewModel->unstagedFiles(), shown->path))
+        return;
+    m_workspace->closeDiffPane();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class ThemeEngine;
+
+// A one-pixel line in the stroke colour across its layout: horizontal by default.
+class Divider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The engine may be null (the default tokens).
+    explicit Divider(ThemeEngine *engine, QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPointer<ThemeEngine> m_engine;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtWidgets/QWidget>
+
+class ThemeEngine;
+
+// The count at a toolbar button's top-right corner: digits on an accent disc. Hidden for 0 or less.
+class BadgeCount : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int minimumSide = 14;
+    static constexpr int widePadding = 3;
+    static constexpr qreal pointSize = 8;
+
+    explicit BadgeCount(ThemeEngine *engine, QWidget *parent = nullptr);
+
+    int count() const { return m_count; }
+    void setCount(int count);
+    // Plain decimal digits: no grouping, no cap.
+    QString text() const;
+    // Horizontal padding on each side of the digits.
+    int horizontalPadding() const;
+
+    // The digits keep this colour in every theme, dark enough on every accent.
+    static QColor digitColor();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeEngine *m_engine;
+    int m_count = 0;
+};

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Models/PendingBranchCreation.h"
+#include "Models/PullStrategy.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class AppViewModel;
+class GitToolbarButton;
+class GitToolbarSplitButton;
+class RepoCommandFlows;
+class ThemeEngine;
+
+// The row of repository commands in the main window's toolbar while a repository is open: Fetch,
+// Pull, Push, Branch, Tag, Stash and Pop, with the current branch's distance from its upstream as
+// badges on Pull and Push. It is made anew on every entry into the working mode, so its state
+// starts from its initial values each time; the commands themselves run in RepoCommandFlows and
+// outlive it.
+class GitToolbar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int spacing = 2;
+
+    // The model and the flows must outlive the toolbar; the engine may be null.
+    GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine *engine, QWidget *parent = nullptr);
+
+    static QString pullStrategyIcon(PullStrategy strategy);
+
+    GitToolbarButton *fetchButton() const { return m_fetch; }
+    GitToolbarSplitButton *pullButton() const { return m_pull; }
+    GitToolbarSplitButton *pushButton() const { return m_push; }
+    GitToolbarButton *branchButton() const { return m_branch; }
+    GitToolbarButton *tagButton() const { return m_tag; }
+    GitToolbarButton *stashButton() const { return m_stash; }
+    GitToolbarButton *popButton() const { return m_pop; }
+
+    PullStrategy selectedPullStrategy() const { return m_selectedPullStrategy; }
+    void setSelectedPullStrategy(PullStrategy strategy);
+    bool showCreateBranch() const { return m_showCreateBranch; }
+    void setShowCreateBranch(bool show);
+    bool showCreateTag() const { return m_showCreateTag; }
+    void setShowCreateTag(bool show);
+    bool showStashAlert() const { return m_showStashAlert; }
+    void setShowStashAlert(bool show);
+    bool showForcePushConfirmation() const { return m_showForcePushConfirmation; }
+    void setShowForcePushConfirmation(bool show);
+    bool showDiscardConfirmAlert() const { return m_showDiscardConfirmAlert; }
+    void setShowDiscardConfirmAlert(bool show);
+    const QString &stashMessage() const { return m_stashMessage; }
+    void setStashMessage(const QString &message) { m_stashMessage = message; }
+    const QString &stashPlaceholder() const { return m_stashPlaceholder; }
+    void setStashPlaceholder(const QString &placeholder) { m_stashPlaceholder = placeholder; }
+    const std::optional<PendingBranchCreation> &discardConfirmPending() const { return m_discardConfirmPending; }
+    void setDiscardConfirmPending(const std::optional<PendingBranchCreation> &pending)
+    {
+        m_discardConfirmPending = pending;
+    }
+
+    // Reads the badges again from the active tab's current branch.
+    void updateBadges();
+
+Q_SIGNALS:
+    void selectedPullStrategyChanged(PullStrategy strategy);
+    void showCreateBranchChanged(bool show);
+    void showCreateTagChanged(bool show);
+    void showStashAlertChanged(bool show);
+    void showForcePushConfirmationChanged(bool show);
+    void showDiscardConfirmAlertChanged(bool show);
+
+private:
+    void followActiveTab();
+    void setFlag(bool &flag, bool value, void (GitToolbar::*changed)(bool));
+
+    AppViewModel &m_model;
+    RepoCommandFlows &m_flows;
+    GitToolbarButton *m_fetch;
+    GitToolbarSplitButton *m_pull;
+    GitToolbarSplitButton *m_push;
+    GitToolbarButton *m_branch;
+    GitToolbarButton *m_tag;
+    GitToolbarButton *m_stash;
+    GitToolbarButton *m_pop;
+    QMetaObject::Connection m_branchesConnection;
+
+    PullStrategy m_selectedPullStrategy = PullStrategy::merge;
+    bool m_showCreateBranch = false;
+    bool m_showCreateTag = false;
+    bool m_showStashAlert = false;
+    bool m_showForcePushConfirmation = false;
+    bool m_showDiscardConfirmAlert = false;
+    QString m_stashMessage;
+    QString m_stashPlaceholder;
+    std::optional<PendingBranchCreation> m_discardConfirmPending;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+class ThemeEngine;
+
+// The thin vertical line between groups of toolbar buttons.
+class GitToolbarDivider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int lineHeight = 28;
+
+    explicit GitToolbarDivider(ThemeEngine *engine, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeEngine *m_engine;
+};

@@ -1,0 +1,292 @@
+#include "Views/Changes/ChangesPaneCommit.h"
+
+#include "Models/BranchEntry.h"
+#include "Models/CommitEntry.h"
+#include "Models/ThemeTokens.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ToastManager.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileChange stagedAt(const QString &path)
+{
+    FileChange file;
+    file.id = u"staged:"_s + path;
+    file.path = path;
+    file.status = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
+    file.displayStatus = TrackedStatus::modified;
+    return file;
+}
+
+class ChangesPaneCommitFormTest : public testing::Test
+{
+protected:
+    ChangesPaneCommitFormTest()
+    {
+        repo.path = u"/r"_s;
+        model.setToastManager(&toasts);
+    }
+    ~ChangesPaneCommitFormTest() override
+    {
+        git.failPending();
+        ManualScheduler::settle();
+    }
+
+    void build()
+    {
+        form = std::make_unique<ChangesPaneCommit>(&model, &theme.engine());
+        form->resize(320, 220);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    // HEAD is a commit the upstream already has: amending it and pushing asks first.
+    void publishedHead()
+    {
+        BranchEntry branch;
+        branch.name = u"main"_s;
+        branch.fullRefName = u"refs/heads/main"_s;
+        branch.isCurrent = true;
+        UpstreamInfo upstream;
+        upstream.name = u"origin/main"_s;
+        upstream.remoteName = u"origin"_s;
+        branch.upstream = upstream;
+        git.branchEntries = {branch};
+        CommitEntry previous;
+        previous.hash = QString(40, u'1');
+        previous.subject = u"Old"_s;
+        git.commitEntries = {previous};
+    }
+
+    const ThemeTokens &tokens() { return ThemePainting::tokensFor(&theme.engine(), form.get()); }
+
+    QStringList toastTexts()
+    {
+        QStringList out;
+        for (const ToastItem &toast : toasts.toasts())
+            out.append(toast.message);
+        return out;
+    }
+
+    FakeGitService git;
+    RepoEntry repo;
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+    TestThemeEngine theme;
+    ChangesPaneViewModel model{&git, repo};
+    std::unique_ptr<ChangesPaneCommit> form;
+};
+
+enum class Tint { fg3, mod, del };
+
+struct CounterCase
+{
+    std::string name;
+    QString subject;
+    QString counter;
+    Tint counterTint;
+    bool subjectRed;
+    bool submitEnabled;
+};
+
+void PrintTo(const CounterCase &row, std::ostream *os) { *os << row.name; }
+
+class CommitFormCounter : public ChangesPaneCommitFormTest, public testing::WithParamInterface<CounterCase>
+{
+};
+
+} // namespace
+
+TEST_P(CommitFormCounter, CountsGraphemesAndColoursByLength)
+{
+    build();
+    model.setCommitSubject(GetParam().subject);
+    EXPECT_EQ(form->counter()->text(), GetParam().counter);
+    const Tint tint = GetParam().counterTint;
+    EXPECT_EQ(form->counterColor(), tint == Tint::fg3 ? tokens().fg3 : tint == Tint::mod ? tokens().mod : tokens().del);
+    EXPECT_EQ(form->subjectTextColor() == tokens().del, GetParam().subjectRed);
+    EXPECT_EQ(form->submitButton()->isEnabled(), GetParam().submitEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CommitFormCounter,
+    testing::Values(CounterCase{"empty", QString(), u"0/72"_s, Tint::fg3, false, false},
+                    CounterCase{"at_72", QString(72, u'a'), u"72/72"_s, Tint::fg3, false, true},
+                    CounterCase{"at_73", QString(73, u'a'), u"73/72"_s, Tint::mod, false, true},
+                    CounterCase{"at_80", QString(80, u'a'), u"80/72"_s, Tint::mod, false, true},
+                    CounterCase{"at_81", QString(81, u'a'), u"81/72"_s, Tint::del, true, true},
+                    CounterCase{"blank_with_line_break", u"   \n"_s, u"4/72"_s, Tint::fg3, false, false},
+                    CounterCase{"combining_accent", u"e\u0301"_s, u"1/72"_s, Tint::fg3, false, true},
+                    CounterCase{"emoji_family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"_s,
+                                u"1/72"_s, Tint::fg3, false, true}),
+    [](const testing::TestParamInfo<CounterCase> &info) { return info.param.name; });
+
+TEST_F(ChangesPaneCommitFormTest, FieldsWriteTheModelAndFollowIt)
+{
+    build();
+    QTest::keyClicks(form->subjectField(), u"Fix login"_s);
+    EXPECT_EQ(model.commitSubject(), u"Fix login"_s);
+    EXPECT_EQ(form->counter()->text(), u"9/72"_s);
+    form->descriptionEditor()->setFocus();
+    QTest::keyClicks(form->descriptionEditor(), u" "_s);
+    EXPECT_EQ(model.commitDescription(), u" "_s);
+    QTest::mouseClick(form->amendBox(), Qt::LeftButton);
+    EXPECT_TRUE(model.isAmend());
+    EXPECT_EQ(form->submitButton()->text(), u"Amend Previous Commit"_s);
+    // A successful commit empties the form through the model.
+    model.setCommitSubject(QString());
+    model.setCommitDescription(QString());
+    model.setAmend(false);
+    EXPECT_EQ(form->subjectField()->text(), QString());
+    EXPECT_EQ(form->descriptionEditor()->toPlainText(), QString());
+    EXPECT_FALSE(form->amendBox()->isChecked());
+    EXPECT_EQ(form->submitButton()->text(), u"Commit"_s);
+}
+
+TEST_F(ChangesPaneCommitFormTest, SubmitCommitsOnceAndWaitsForTheRun)
+{
+    git.hold(u"commit"_s);
+    model.setStagedFiles({stagedAt(u"a.txt"_s)});
+    build();
+    model.setCommitSubject(u"Fix"_s);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"commit"_s) == 1; }));
+    EXPECT_FALSE(form->submitButton()->isEnabled());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    git.finish(u"commit"_s, 0, CommitEntry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
+    EXPECT_EQ(git.heldCount(u"commit"_s), 1);
+    EXPECT_EQ(form->subjectField()->text(), QString());
+    EXPECT_FALSE(form->submitButton()->isEnabled());
+}
+
+TEST_F(ChangesPaneCommitFormTest, EnteringAMergeTurnsPushOffOnce)
+{
+    build();
+    QTest::mouseClick(form->pushBox(), Qt::LeftButton);
+    ASSERT_TRUE(model.isCommitAndPush());
+    EXPECT_EQ(form->pushBox()->toolTip(), QString());
+
+    model.setRepoState(RepositoryState::merging);
+    EXPECT_FALSE(model.isCommitAndPush());
+    EXPECT_FALSE(form->pushBox()->isChecked());
+    EXPECT_FALSE(form->pushBox()->isEnabled());
+    EXPECT_EQ(form->pushBox()->toolTip(), u"Push is disabled during merge/rebase/cherry-pick"_s);
+    EXPECT_TRUE(form->amendBox()->isEnabled());
+
+    model.setRepoState(RepositoryState::clean);
+    EXPECT_FALSE(model.isCommitAndPush());
+    EXPECT_TRUE(form->pushBox()->isEnabled());
+    EXPECT_EQ(form->pushBox()->toolTip(), QString());
+}
+
+TEST_F(ChangesPaneCommitFormTest, AFormFirstShownWhileRebasingWritesNothing)
+{
+    model.setRepoState(RepositoryState::rebasing);
+    QSignalSpy writes(&model, &ChangesPaneViewModel::isCommitAndPushChanged);
+    build();
+    EXPECT_FALSE(form->pushBox()->isEnabled());
+    EXPECT_FALSE(form->pushBox()->isChecked());
+    EXPECT_EQ(form->pushBox()->toolTip(), u"Push is disabled during merge/rebase/cherry-pick"_s);
+    model.setRepoState(RepositoryState::merging);
+    EXPECT_EQ(writes.count(), 0);
+}
+
+namespace {
+
+enum class Answer { continueButton, cancelButton, escape };
+
+struct AmendPushCase
+{
+    std::string name;
+    Answer answer;
+    QStringList pushed;
+    QStringList toasts;
+};
+
+void PrintTo(const AmendPushCase &row, std::ostream *os) { *os << row.name; }
+
+class CommitFormAmendPush : public ChangesPaneCommitFormTest, public testing::WithParamInterface<AmendPushCase>
+{
+};
+
+const QString cancelledToast =
+    u"Amend-push cancelled; your amended commit is saved locally and requires a force push to publish"_s;
+
+} // namespace
+
+TEST_P(CommitFormAmendPush, ResumesTheCommitOnce)
+{
+    publishedHead();
+    build();
+    model.setCommitSubject(u"Fix"_s);
+    model.setAmend(true);
+    model.setCommitAndPush(true);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return form->forcePushAlert() != nullptr; }));
+    QMessageBox *alert = form->forcePushAlert();
+    EXPECT_EQ(alert->text(), u"Force Push Required"_s);
+    EXPECT_EQ(alert->informativeText(), u"The commit you're amending was already pushed. Pushing will require a force "
+                                         u"push, which can discard a colleague's work. Continue?"_s);
+    switch (GetParam().answer) {
+    case Answer::continueButton:
+        alert->findChild<QPushButton *>(u"alert.confirm"_s)->click();
+        break;
+    case Answer::cancelButton:
+        alert->findChild<QPushButton *>(u"alert.cancel"_s)->click();
+        break;
+    case Answer::escape:
+        QTest::keyClick(alert, Qt::Key_Escape);
+        break;
+    }
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
+    ManualScheduler::settle();
+    EXPECT_FALSE(model.pendingAmendPushConfirmation());
+    EXPECT_EQ(git.pushedRemotes, GetParam().pushed);
+    EXPECT_EQ(toastTexts().filter(u"Amend-push"_s), GetParam().toasts);
+    EXPECT_EQ(form->forcePushAlert(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CommitFormAmendPush,
+    testing::Values(AmendPushCase{"continue", Answer::continueButton, {u"origin"_s}, {}},
+                    AmendPushCase{"cancel", Answer::cancelButton, {}, {cancelledToast}},
+                    AmendPushCase{"escape", Answer::escape, {}, {cancelledToast}}),
+    [](const testing::TestParamInfo<AmendPushCase> &info) { return info.param.name; });
+
+TEST_F(ChangesPaneCommitFormTest, AQuestionAnsweredElsewhereClosesTheAlert)
+{
+    publishedHead();
+    build();
+    model.setCommitSubject(u"Fix"_s);
+    model.setAmend(true);
+    model.setCommitAndPush(true);
+    model.commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return form->forcePushAlert() != nullptr; }));
+    model.cancelPendingWork();
+    ASSERT_TRUE(serveEventsUntil([&] { return form->forcePushAlert() == nullptr; }));
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
+    EXPECT_TRUE(git.pushedRemotes.isEmpty());
+    EXPECT_TRUE(toastTexts().filter(u"Amend-push"_s).isEmpty());
+}
