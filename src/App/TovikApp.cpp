@@ -1,5 +1,6 @@
 #include "App/TovikApp.h"
 
+#include "App/AppMenus.h"
 #include "App/AppParts.h"
 #include "App/TerminationSignals.h"
 #include "App/TovikStyle.h"
@@ -74,6 +75,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
 
 TovikApp::~TovikApp()
 {
+    m_menus.reset();
     m_mainWindow.reset();
     m_windows.reset();
 }
@@ -101,11 +103,49 @@ MainView &TovikApp::showMainWindow()
                                   [this] { m_windows->open(settingsWindow); }};
         m_mainWindow = std::make_unique<MainView>(std::move(context), AppParts::mainView(*this));
         m_mainWindow->resize(1200, 800);
+        createMenus();
     }
     m_mainWindow->show();
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
     return *m_mainWindow;
+}
+
+void TovikApp::createMenus()
+{
+    AppMenus::Callbacks callbacks;
+    callbacks.newBranch = [this] { setShowMenuCreateBranch(true); };
+    callbacks.newTag = [this] { setShowMenuCreateTag(true); };
+    callbacks.openRepository = [this] { m_windows->open(openRepositoryWindow); };
+    callbacks.openSettings = [this] { m_windows->open(settingsWindow); };
+    callbacks.openAbout = [this] { m_windows->open(aboutWindow); };
+    // Closing the windows ends the run the way the last window's close does.
+    callbacks.quit = [] { QApplication::closeAllWindows(); };
+    m_menus = std::make_unique<AppMenus>(m_mainWindow->menuBar(), *m_appViewModel, m_updaterController->updater(),
+                                         std::move(callbacks), AppMenus::ShortcutSource());
+}
+
+void TovikApp::setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool))
+{
+    if (flag == value)
+        return;
+    flag = value;
+    Q_EMIT(this->*changed)(value);
+}
+
+void TovikApp::setShowMenuCreateBranch(bool show)
+{
+    setFlag(m_showMenuCreateBranch, show, &TovikApp::showMenuCreateBranchChanged);
+}
+
+void TovikApp::setShowMenuCreateTag(bool show)
+{
+    setFlag(m_showMenuCreateTag, show, &TovikApp::showMenuCreateTagChanged);
+}
+
+void TovikApp::setShowMenuDiscardConfirmAlert(bool show)
+{
+    setFlag(m_showMenuDiscardConfirmAlert, show, &TovikApp::showMenuDiscardConfirmAlertChanged);
 }
 
 void TovikApp::aboutToQuit()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Models/PendingBranchCreation.h"
 #include "Services/DesktopSettingsProtocol.h"
 
 #include <QtCore/QObject>
 
 #include <memory>
+#include <optional>
 
+class AppMenus;
 class AppearanceController;
 class AppViewModel;
 class CredentialManager;
@@ -56,10 +59,32 @@ public:
     AppViewModel &appViewModel() const { return *m_appViewModel; }
     RepoCommandFlows &commandFlows() const { return *m_flows; }
     WindowRegistry &windows() const { return *m_windows; }
+    // The menu bar of the main window; null before it is shown.
+    AppMenus *menus() const { return m_menus.get(); }
+
+    // The menu's halves of the create-branch and create-tag flows; the toolbar keeps its own.
+    bool showMenuCreateBranch() const { return m_showMenuCreateBranch; }
+    void setShowMenuCreateBranch(bool show);
+    bool showMenuCreateTag() const { return m_showMenuCreateTag; }
+    void setShowMenuCreateTag(bool show);
+    bool showMenuDiscardConfirmAlert() const { return m_showMenuDiscardConfirmAlert; }
+    void setShowMenuDiscardConfirmAlert(bool show);
+    const std::optional<PendingBranchCreation> &menuDiscardConfirmPending() const { return m_menuDiscardConfirmPending; }
+    void setMenuDiscardConfirmPending(const std::optional<PendingBranchCreation> &pending)
+    {
+        m_menuDiscardConfirmPending = pending;
+    }
+
+Q_SIGNALS:
+    void showMenuCreateBranchChanged(bool show);
+    void showMenuCreateTagChanged(bool show);
+    void showMenuDiscardConfirmAlertChanged(bool show);
 
 private:
     void registerWindows();
     void aboutToQuit();
+    void createMenus();
+    void setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool));
 
     Preferences &m_preferences;
     std::unique_ptr<ThemeEngine> m_themeEngine;
@@ -76,4 +101,9 @@ private:
     std::unique_ptr<WindowRegistry> m_windows;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     std::unique_ptr<MainView> m_mainWindow;
+    std::unique_ptr<AppMenus> m_menus;
+    bool m_showMenuCreateBranch = false;
+    bool m_showMenuCreateTag = false;
+    bool m_showMenuDiscardConfirmAlert = false;
+    std::optional<PendingBranchCreation> m_menuDiscardConfirmPending;
 };

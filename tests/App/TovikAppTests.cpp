@@ -1,5 +1,7 @@
 #include "App/TovikApp.h"
 
+#include "App/AppMenus.h"
+
 #include "App/WindowRegistry.h"
 #include "Models/AppearancePalettes.h"
 #include "Models/ColorScheme.h"
@@ -152,17 +154,47 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{u"about-tovik"_s, u"About Tovik"_s, QSize(420, 500), u"AboutWindow"_s}),
     [](const auto &info) { return info.param.content.toStdString(); });
 
-TEST_F(TovikAppTest, TheSettingsButtonOpensTheSettingsWindow)
+TEST_F(TovikAppTest, TheMainWindowHasItsMinimumSizeAndTheSettingsWindowOpensOnDemand)
 {
     start();
     MainView &window = app->showMainWindow();
     EXPECT_EQ(window.minimumSize(), QSize(800, 500));
     EXPECT_EQ(app->windows().window(TovikApp::settingsWindow), nullptr);
-    // The button is in the working toolbar; the window's opener is what it calls.
     app->windows().open(TovikApp::settingsWindow);
     QWidget *settings = app->windows().window(TovikApp::settingsWindow);
     ASSERT_NE(settings, nullptr);
     EXPECT_NE(settings->findChild<QWidget *>(u"SettingsView"_s), nullptr);
+}
+
+TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
+{
+    start();
+    app->showMainWindow();
+    AppMenus *menus = app->menus();
+    ASSERT_NE(menus, nullptr);
+    menus->aboutAction()->trigger();
+    QWidget *about = app->windows().window(TovikApp::aboutWindow);
+    ASSERT_NE(about, nullptr);
+    menus->aboutAction()->trigger();
+    EXPECT_EQ(app->windows().window(TovikApp::aboutWindow), about);
+    int aboutWindows = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        aboutWindows += window->objectName() == TovikApp::aboutWindow && window->isVisible();
+    EXPECT_EQ(aboutWindows, 1);
+
+    menus->action(u"openRepository"_s)->trigger();
+    EXPECT_NE(app->windows().window(TovikApp::openRepositoryWindow), nullptr);
+    menus->settingsAction()->trigger();
+    EXPECT_NE(app->windows().window(TovikApp::settingsWindow), nullptr);
+    // With the null updater no check is ever offered.
+    EXPECT_FALSE(menus->checkForUpdatesAction()->isEnabled());
+
+    menus->action(u"newBranch"_s)->setEnabled(true);
+    menus->action(u"newBranch"_s)->trigger();
+    EXPECT_TRUE(app->showMenuCreateBranch());
+    menus->action(u"newTag"_s)->setEnabled(true);
+    menus->action(u"newTag"_s)->trigger();
+    EXPECT_TRUE(app->showMenuCreateTag());
 }
 
 TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)

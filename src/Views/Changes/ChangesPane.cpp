@@ -4,6 +4,7 @@
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Changes/ChangesPaneCommit.h"
 #include "Views/Changes/ChangesPaneHeader.h"
+#include "Views/Changes/ChangesPaneStage.h"
 #include "Views/Common/Divider.h"
 
 #include <QtCore/QTimer>
@@ -30,7 +31,7 @@ bool holdsPath(const QList<FileChange> &files, const QString &path)
 } // namespace
 
 ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel,
-                         ThemeEngine *engine, QWidget *parent)
+                         ThemeEngine *engine, QWidget *parent, std::function<bool()> reduceMotion)
     : QWidget(parent), m_viewModel(viewModel), m_workspace(workspaceViewModel),
       m_lastListCount(viewModel->stagedFiles().size() + viewModel->unstagedFiles().size())
 {
@@ -40,7 +41,7 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     column->setSpacing(0);
     column->addWidget(new ChangesPaneHeader(viewModel, engine, this));
     column->addWidget(placeholder(u"changes.banner"_s, this));
-    column->addWidget(placeholder(u"changes.stage"_s, this), 1);
+    column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, engine, std::move(reduceMotion), this), 1);
     column->addWidget(new Divider(engine, this));
     column->addWidget(new ChangesPaneCommit(viewModel, engine, this));
 

@@ -6,6 +6,8 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
+#include <functional>
+
 class ChangesPaneViewModel;
 class ThemeEngine;
 class WorkspaceViewModel;
@@ -18,9 +20,10 @@ class ChangesPane : public QWidget
     Q_OBJECT
 
 public:
-    // Both models must outlive the pane; the engine may be null (the default tokens).
+    // Both models must outlive the pane; the engine may be null (the default tokens). reduceMotion
+    // tells whether the desktop asks for less animation (none: it does not).
     ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel, ThemeEngine *engine,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, std::function<bool()> reduceMotion = {});
 
     // The four regions, by object name: "changes.header", "changes.banner", "changes.stage",
     // "changes.commit".

@@ -1,0 +1,148 @@
+#include "ViewModels/ChangesPaneStageState.h"
+
+#include "Services/LocalizationManager.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+ChangesPaneStageState::ChangesPaneStageState(ChangesPaneViewModel *model, QObject *parent)
+    : QObject(parent), m_model(model)
+{
+}
+
+void ChangesPaneStageState::setSelection(bool staged, const QSet<QString> &ids)
+{
+    QSet<QString> &mine = staged ? m_selectedStaged : m_selectedUnstaged;
+    QSet<QString> &other = staged ? m_selectedUnstaged : m_selectedStaged;
+    if (mine == ids)
+        return;
+    mine = ids;
+    // Emptying the other list is not a choice of the user's: it leaves the model's selection to
+    // this list.
+    if (!ids.isEmpty())
+        other.clear();
+    const QList<FileChange> chosen = selectedFiles(staged);
+    if (m_model)
+        m_model->setSelectedFiles(QSet<FileChange>(chosen.begin(), chosen.end()));
+    Q_EMIT selectionChanged();
+}
+
+QList<FileChange> ChangesPaneStageState::selectedFiles(bool staged) const
+{
+    QList<FileChange> chosen;
+    if (!m_model)
+        return chosen;
+    const QSet<QString> &ids = selection(staged);
+    if (ids.isEmpty())
+        return chosen;
+    for (const FileChange &file : staged ? m_model->stagedFiles() : m_model->unstagedFiles())
+        if (ids.contains(file.id))
+            chosen.append(file);
+    return chosen;
+}
+
+bool ChangesPaneStageState::isInSelection(const FileChange &file, bool staged) const
+{
+    const QList<FileChange> chosen = selectedFiles(staged);
+    return std::any_of(chosen.begin(), chosen.end(), [&](const FileChange &selected) { return selected.path == file.path; });
+}
+
+ChangesPaneStageState::BulkButton ChangesPaneStageState::bulkButton(bool staged) const
+{
+    if (selectedCount(staged) >= 2)
+        return {staged ? localized(u"Unstage Selected"_s) : localized(u"Stage Selected"_s), std::nullopt};
+    if (staged)
+        return {localized(u"Unstage All"_s), u"changes-pane.unstage-all"_s};
+    return {localized(u"Stage All"_s), u"changes-pane.stage-all"_s};
+}
+
+void ChangesPaneStageState::pressBulkButton(bool staged)
+{
+    if (!m_model)
+        return;
+    const QList<FileChange> chosen = selectedFiles(staged);
+    if (chosen.size() >= 2) {
+        if (staged)
+            m_model->unstageSelected(chosen);
+        else
+            m_model->stageSelected(chosen);
+    } else if (staged) {
+        m_model->unstageAll();
+    } else {
+        m_model->stageAll();
+    }
+}
+
+void ChangesPaneStageState::setFileToDiscard(const std::optional<FileChange> &file)
+{
+    m_fileToDiscard = file;
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::setUntrackedToDiscard(const std::optional<FileChange> &file)
+{
+    m_untrackedToDiscard = file;
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::setFileToDelete(const std::optional<FileChange> &file)
+{
+    m_fileToDelete = file;
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::perform(StageRowAction action, const FileChange &file)
+{
+    if (!m_model)
+        return;
+    // A copy: the file is often an entry of a list the operation rewrites.
+    const FileChange target = file;
+    switch (action) {
+    case StageRowAction::stage:
+        m_model->stageFile(target);
+        break;
+    case StageRowAction::unstage:
+        m_model->unstageFile(target);
+        break;
+    case StageRowAction::stageSelected:
+        m_model->stageSelected(selectedFiles(false));
+        break;
+    case StageRowAction::unstageSelected:
+        m_model->unstageSelected(selectedFiles(true));
+        break;
+    case StageRowAction::discard:
+        // An untracked file cannot be brought back by git: it gets a question of its own.
+        if (std::holds_alternative<FileStatusKind::Untracked>(target.status))
+            setUntrackedToDiscard(target);
+        else
+            setFileToDiscard(target);
+        break;
+    case StageRowAction::stashFile:
+        m_model->stashFile(target);
+        break;
+    case StageRowAction::ignore:
+        m_model->ignoreFile(target);
+        break;
+    case StageRowAction::resolveOurs:
+        m_model->resolveOurs(target);
+        break;
+    case StageRowAction::resolveTheirs:
+        m_model->resolveTheirs(target);
+        break;
+    case StageRowAction::blame:
+        Q_EMIT blameRequested(target);
+        break;
+    case StageRowAction::history:
+        Q_EMIT historyRequested(target);
+        break;
+    case StageRowAction::deleteFile:
+        setFileToDelete(target);
+        break;
+    case StageRowAction::copyPath:
+    case StageRowAction::revealInFileManager:
+    case StageRowAction::openInDefaultEditor:
+        break;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// What a click on a file row of the changes lists asks for; the lists carry each out with the
+// row's file.
+enum class StageRowAction {
+    stage,
+    unstage,
+    stageSelected,
+    unstageSelected,
+    discard,
+    stashFile,
+    ignore,
+    resolveOurs,
+    resolveTheirs,
+    blame,
+    history,
+    copyPath,
+    revealInFileManager,
+    openInDefaultEditor,
+    deleteFile,
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Models/FileChange.h"
+#include "ViewModels/StageRowAction.h"
+#include "Views/Changes/StageFileRowView.h"
+
+#include <QtCore/QPersistentModelIndex>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QUrl>
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class CapsuleButton;
+class ChangesPaneStageState;
+class ChangesPaneViewModel;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTreeView;
+class QVariantAnimation;
+class StageFileRowDelegate;
+class StageListModel;
+class ThemeEngine;
+class WorkspaceViewModel;
+
+// The middle of the changes pane: the unstaged and the staged list under their headers, flat or
+// as folder trees, with the rows' stage buttons and menus. While everything is being discarded
+// it shows only that.
+class ChangesPaneStage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Opens a URL with the desktop; false when it could not.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+
+    // Both models must outlive the view; the engine may be null (the default tokens). Without
+    // reduceMotion the stage buttons fade.
+    ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel, ThemeEngine *engine,
+                     std::function<bool()> reduceMotion = {}, QWidget *parent = nullptr);
+    ~ChangesPaneStage() override;
+
+    ChangesPaneStageState *state() const { return m_state; }
+    QTreeView *list(bool staged) const { return section(staged).view; }
+    StageListModel *listModel(bool staged) const { return section(staged).model; }
+    QLabel *title(bool staged) const { return section(staged).title; }
+    CapsuleButton *bulkButton(bool staged) const { return section(staged).bulk; }
+    bool isShowingDiscardPlaceholder() const;
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+    // The row a list shows for a file.
+    StageFileRowView fileRow(const FileChange &file, bool isStaged, const std::optional<QString> &displayName) const;
+    // Carries out a row's action on its file.
+    void perform(StageRowAction action, const FileChange &file);
+    // The stage button of a row shows this much, 0 to 1.
+    qreal stageButtonOpacity(const QModelIndex &index) const;
+
+Q_SIGNALS:
+    // A row's context menu is about to open; tests answer it.
+    void contextMenuAboutToShow(QMenu *menu);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Section
+    {
+        bool staged = false;
+        QWidget *header = nullptr;
+        QLabel *title = nullptr;
+        CapsuleButton *bulk = nullptr;
+        QTreeView *view = nullptr;
+        StageListModel *model = nullptr;
+        StageFileRowDelegate *delegate = nullptr;
+        QSet<QString> expandedFolders;
+        bool restoring = false;
+        QPersistentModelIndex hovered;
+        QPersistentModelIndex leaving;
+        qreal hoveredOpacity = 0;
+        qreal leavingOpacity = 0;
+        QVariantAnimation *fade = nullptr;
+    };
+
+    Section &section(bool staged) { return m_sections[staged ? 1 : 0]; }
+    const Section &section(bool staged) const { return m_sections[staged ? 1 : 0]; }
+    void buildSection(Section &section, ThemeEngine *engine);
+    void rebuild(Section &section);
+    void restoreSelection(Section &section);
+    void listSelectionEdited(Section &section);
+    void updateHeader(Section &section);
+    void setHovered(Section &section, const QModelIndex &index);
+    void showContextMenu(Section &section, const QPoint &position);
+    void discardingChanged();
+    void copyPath(const FileChange &file);
+    void reveal(const FileChange &file);
+    void openInDefaultEditor(const FileChange &file);
+    void warn(const QString &message);
+    void applyTheme();
+
+    QPointer<ChangesPaneViewModel> m_viewModel;
+    QPointer<WorkspaceViewModel> m_workspace;
+    QPointer<ThemeEngine> m_engine;
+    std::function<bool()> m_reduceMotion;
+    UrlOpener m_openUrl;
+    ChangesPaneStageState *m_state;
+    QStackedWidget *m_pages;
+    QWidget *m_discarding;
+    QLabel *m_discardingLabel;
+    std::array<Section, 2> m_sections;
+};

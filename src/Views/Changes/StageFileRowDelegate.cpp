@@ -1,0 +1,173 @@
+#include "Views/Changes/StageFileRowDelegate.h"
+
+#include "Models/ThemeFonts.h"
+#include "Models/ThemeTokens.h"
+#include "Services/ThemeEngine.h"
+#include "Views/Changes/CapsuleButton.h"
+#include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+
+using namespace Qt::StringLiterals;
+using namespace ThemePainting;
+
+namespace {
+
+constexpr int horizontalPadding = 4;
+constexpr int verticalPadding = 1;
+constexpr int spacing = 6;
+constexpr int iconWidth = 16;
+constexpr qreal highlightRadius = 4;
+
+QColor tintColor(const ThemeTokens &tokens, StageFileRowView::Tint tint)
+{
+    switch (tint) {
+    case StageFileRowView::Tint::fg3:
+        return tokens.fg3;
+    case StageFileRowView::Tint::add:
+        return tokens.add;
+    case StageFileRowView::Tint::del:
+        return tokens.del;
+    case StageFileRowView::Tint::mod:
+        return tokens.mod;
+    case StageFileRowView::Tint::info:
+        return tokens.info;
+    }
+    return tokens.fg3;
+}
+
+QFont roleFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role)
+{
+    const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
+                                                                     : ThemeFonts::defaults();
+    const ThemeFont &font = fonts.*role;
+    return (engine ? engine->resolvedFont(font, false) : font).font();
+}
+
+} // namespace
+
+StageFileRowDelegate::StageFileRowDelegate(ThemeEngine *engine, RowBuilder rowFor, ButtonOpacity buttonOpacity,
+                                           QObject *parent)
+    : QStyledItemDelegate(parent), m_engine(engine), m_rowFor(std::move(rowFor)),
+      m_buttonOpacity(std::move(buttonOpacity))
+{
+}
+
+QFont StageFileRowDelegate::bodyFont() const { return roleFont(m_engine, &ThemeFonts::body); }
+
+QFont StageFileRowDelegate::captionFont() const { return roleFont(m_engine, &ThemeFonts::caption); }
+
+QRect StageFileRowDelegate::stageButtonRect(const QStyleOptionViewItem &option, const StageFileRowView &row) const
+{
+    const QSize size = CapsuleButton::capsuleSize(row.stageButton().title, captionFont());
+    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    return QRect(QPoint(area.right() + 1 - size.width(), area.center().y() - size.height() / 2), size);
+}
+
+QSize StageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int body = QFontMetrics(bodyFont()).height();
+    const int button = CapsuleButton::capsuleSize(u"Stage"_s, captionFont()).height();
+    int height = std::max({body, button, iconWidth});
+    if (index.data(StageListModel::IsFolderRole).toBool())
+        return {option.rect.width(), height + 2 * verticalPadding};
+    const StageFileRowView row = m_rowFor(index);
+    if (row.originalNameLine())
+        height = std::max(height, body + 1 + QFontMetrics(textStyleFont(TextStyle::caption2)).height());
+    return {option.rect.width(), height + 2 * verticalPadding};
+}
+
+void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *view = option.widget;
+    const ThemeTokens &tokens = tokensFor(m_engine, view);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+
+    if (option.state & QStyle::State_Selected) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(option.rect).adjusted(1, 0, -1, 0), highlightRadius, highlightRadius);
+        painter->fillPath(shape, withOpacity(tokens.accent, 0.24));
+    }
+
+    if (index.data(StageListModel::IsFolderRole).toBool()) {
+        const QFont caption = textStyleFont(TextStyle::caption);
+        const QRectF icon(area.left(), area.center().y() - 7, 14, 14);
+        Symbols::paint(*painter, icon, u"folder.fill"_s, tokens.fg2);
+        painter->setFont(caption);
+        painter->setPen(tokens.fg);
+        const QRect text = area.adjusted(14 + spacing, 0, 0, 0);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(caption).elidedText(index.data().toString(), Qt::ElideMiddle, text.width()));
+        painter->restore();
+        return;
+    }
+
+    const StageFileRowView row = m_rowFor(index);
+    if (row.isShowingDiff) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(option.rect).adjusted(1, 0, -1, 0), highlightRadius, highlightRadius);
+        painter->fillPath(shape, withOpacity(tokens.accent, 0.12));
+    }
+
+    const StageFileRowView::StatusIcon icon = row.statusIcon();
+    const QRectF iconSquare(area.left(), area.center().y() - iconWidth / 2.0, iconWidth, iconWidth);
+    Symbols::paint(*painter, iconSquare.adjusted(2, 2, -2, -2), icon.symbol, tintColor(tokens, icon.tint));
+
+    const QRect button = stageButtonRect(option, row);
+    const QRect nameArea(QPoint(area.left() + iconWidth + spacing, area.top()),
+                         QPoint(button.left() - spacing, area.bottom()));
+    const QFont body = bodyFont();
+    const QFontMetrics bodyMetrics(body);
+    painter->setFont(body);
+    painter->setPen(tokens.fg);
+    const std::optional<QString> earlier = row.originalNameLine();
+    if (!earlier) {
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::AlignLeft,
+                          bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, nameArea.width()));
+    } else {
+        const QFont small = textStyleFont(TextStyle::caption2);
+        const QFontMetrics smallMetrics(small);
+        const int block = bodyMetrics.height() + 1 + smallMetrics.height();
+        const int top = nameArea.center().y() - block / 2;
+        painter->drawText(QRect(nameArea.left(), top, nameArea.width(), bodyMetrics.height()), Qt::AlignLeft,
+                          bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, nameArea.width()));
+        painter->setFont(small);
+        painter->setPen(tokens.fg3);
+        painter->drawText(QRect(nameArea.left(), top + bodyMetrics.height() + 1, nameArea.width(), smallMetrics.height()),
+                          Qt::AlignLeft, smallMetrics.elidedText(*earlier, Qt::ElideMiddle, nameArea.width()));
+    }
+
+    const qreal opacity = m_buttonOpacity ? m_buttonOpacity(index) : 0;
+    if (opacity > 0) {
+        const StageFileRowView::StageButton stage = row.stageButton();
+        CapsuleButton::paintCapsule(*painter, QRectF(button), stage.title, captionFont(), tintColor(tokens, stage.tint),
+                                    opacity);
+    }
+    painter->restore();
+}
+
+bool StageFileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if ((press || release) && !index.data(StageListModel::IsFolderRole).toBool()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const StageFileRowView row = m_rowFor(index);
+        if (mouse->button() == Qt::LeftButton && stageButtonRect(option, row).contains(mouse->position().toPoint())) {
+            // The button answers its own clicks; they do not change the selection.
+            if (release)
+                Q_EMIT stageButtonClicked(index, row.stageButton().action);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

@@ -1,0 +1,389 @@
+#include "Views/Changes/ChangesPaneStage.h"
+
+#include "Services/UsageAnalytics.h"
+#include "ViewModels/ChangesPaneStageState.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ToastManager.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Changes/CapsuleButton.h"
+#include "Views/Changes/ChangesPane.h"
+#include "Views/Changes/StageFileRowDelegate.h"
+#include "Views/Changes/StageListModel.h"
+
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+#include "support/UsageSignalTexts.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileChange modifiedSide(const QString &id, const QString &path, TrackedStatus letter = TrackedStatus::modified)
+{
+    FileChange file;
+    file.id = id;
+    file.path = path;
+    file.status = FileStatusKind::tracked(letter, TrackedStatus::unmodified);
+    file.displayStatus = letter;
+    return file;
+}
+
+FileChange unstaged(const QString &path) { return modifiedSide(path, path); }
+FileChange staged(const QString &path) { return modifiedSide(u"staged:"_s + path, path); }
+
+class ChangesPaneStageTest : public testing::Test
+{
+protected:
+    ChangesPaneStageTest() { model.setToastManager(&toasts); }
+    ~ChangesPaneStageTest() override
+    {
+        git.failPending();
+        ManualScheduler::settle();
+    }
+
+    void build()
+    {
+        stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
+        stage->resize(340, 420);
+        stage->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.get()));
+    }
+
+    QStringList rowTexts(bool staged, int role) const
+    {
+        QStringList out;
+        StageListModel *rows = stage->listModel(staged);
+        for (int row = 0; row < rows->rowCount(); ++row)
+            out.append(rows->index(row, 0).data(role).toString());
+        return out;
+    }
+
+    QRect rowRect(bool staged, const QString &id) const
+    {
+        return stage->list(staged)->visualRect(stage->listModel(staged)->indexOfFile(id));
+    }
+
+    void click(bool staged, const QString &id, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(stage->list(staged)->viewport(), Qt::LeftButton, modifiers, rowRect(staged, id).topLeft() + QPoint(30, 4));
+    }
+
+    static RepoEntry repoAt(const QString &path)
+    {
+        RepoEntry entry;
+        entry.path = path;
+        return entry;
+    }
+
+    QTemporaryDir folder;
+    FakeGitService git;
+    RepoEntry repo = repoAt(folder.path());
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+    TestThemeEngine theme;
+    ChangesPaneViewModel model{&git, repo};
+    WorkspaceViewModel workspace;
+    std::unique_ptr<ChangesPaneStage> stage;
+};
+
+} // namespace
+
+TEST_F(ChangesPaneStageTest, FlatRowsCarryIdentifiersAndTreeRowsNone)
+{
+    model.setUnstagedFiles({unstaged(u"src/app/main.c"_s), unstaged(u"lib/main.c"_s), unstaged(u"README"_s)});
+    build();
+    EXPECT_EQ(stage->list(false)->objectName(), u"changes-pane.unstaged-list"_s);
+    EXPECT_EQ(stage->list(true)->objectName(), u"changes-pane.staged-list"_s);
+    EXPECT_EQ(rowTexts(false, StageListModel::IdentifierRole),
+              (QStringList{u"changes-pane.file.src/app/main.c"_s, u"changes-pane.file.lib/main.c"_s, u"changes-pane.file.README"_s}));
+    // Two files of one name are told apart.
+    EXPECT_EQ(rowTexts(false, Qt::DisplayRole), (QStringList{u"app/main.c"_s, u"lib/main.c"_s, u"README"_s}));
+    EXPECT_EQ(stage->title(false)->text(), u"Unstaged (3)"_s);
+    EXPECT_EQ(stage->title(true)->text(), u"Staged (0)"_s);
+
+    model.setDisplayMode(ChangesDisplayMode::tree);
+    EXPECT_EQ(rowTexts(false, StageListModel::IdentifierRole), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(rowTexts(false, Qt::DisplayRole), (QStringList{u"lib"_s, u"src"_s, u"README"_s}));
+}
+
+TEST_F(ChangesPaneStageTest, FoldersStartClosedAndCannotBeSelected)
+{
+    model.setUnstagedFiles({unstaged(u"src/a.c"_s), unstaged(u"src/b.c"_s)});
+    model.setDisplayMode(ChangesDisplayMode::tree);
+    build();
+    QTreeView *list = stage->list(false);
+    const QModelIndex folder = stage->listModel(false)->index(0, 0);
+    ASSERT_TRUE(folder.data(StageListModel::IsFolderRole).toBool());
+    EXPECT_FALSE(list->isExpanded(folder));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(folder).center());
+    EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    EXPECT_TRUE(model.selectedFiles().isEmpty());
+    // An opened folder stays open when the lists are rebuilt.
+    list->expand(folder);
+    model.setSearchText(u"a"_s);
+    model.setSearchText(QString());
+    EXPECT_TRUE(list->isExpanded(stage->listModel(false)->index(0, 0)));
+}
+
+TEST_F(ChangesPaneStageTest, ClicksSelectInOneListAtATimeAndSurviveRebuilds)
+{
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s)});
+    model.setStagedFiles({staged(u"a.c"_s)});
+    build();
+    click(false, u"a.c"_s);
+    click(false, u"b.c"_s, Qt::ControlModifier);
+    EXPECT_EQ(stage->state()->selectedUnstaged(), (QSet<QString>{u"a.c"_s, u"b.c"_s}));
+    EXPECT_EQ(stage->bulkButton(false)->text(), u"Stage Selected"_s);
+    EXPECT_EQ(stage->bulkButton(false)->objectName(), QString());
+
+    model.setSearchActive(true);
+    model.setSearchText(u"b"_s);
+    model.setSearchText(QString());
+    EXPECT_EQ(stage->list(false)->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(stage->state()->selectedUnstaged().size(), 2);
+
+    click(true, u"staged:a.c"_s);
+    EXPECT_TRUE(stage->state()->selectedUnstaged().isEmpty());
+    EXPECT_TRUE(stage->list(false)->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(stage->bulkButton(false)->text(), u"Stage All"_s);
+    EXPECT_EQ(stage->bulkButton(false)->objectName(), u"changes-pane.stage-all"_s);
+}
+
+// A file with changes on both sides: each row opens its own side.
+TEST_F(ChangesPaneStageTest, APartlyStagedFileShowsTheSideItWasClickedIn)
+{
+    model.setUnstagedFiles({unstaged(u"m.c"_s)});
+    model.setStagedFiles({staged(u"m.c"_s)});
+    ChangesPane pane(&model, &workspace, &theme.engine());
+    pane.resize(340, 600);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto *stagePane = pane.findChild<ChangesPaneStage *>();
+    const auto clickRow = [&](bool staged, const QString &id) {
+        QTreeView *list = stagePane->list(staged);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(stagePane->listModel(staged)->indexOfFile(id)).topLeft() + QPoint(30, 4));
+    };
+    clickRow(false, u"m.c"_s);
+    ASSERT_TRUE(workspace.isDiffPaneVisible());
+    EXPECT_FALSE(workspace.diffSourceIsStaged());
+    clickRow(true, u"staged:m.c"_s);
+    EXPECT_TRUE(workspace.diffSourceIsStaged());
+}
+
+TEST_F(ChangesPaneStageTest, TheHoverButtonStagesTheRowWithoutSelectingIt)
+{
+    git.hold(u"stage"_s);
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s)});
+    build();
+    QTreeView *list = stage->list(false);
+    const QModelIndex row = stage->listModel(false)->indexOfFile(u"b.c"_s);
+    QStyleOptionViewItem option;
+    option.rect = list->visualRect(row);
+    auto *delegate = static_cast<StageFileRowDelegate *>(list->itemDelegate());
+    const QPoint button = delegate->stageButtonRect(option, stage->fileRow(unstaged(u"b.c"_s), false, std::nullopt)).center();
+    QTest::mouseMove(list->viewport(), button);
+    EXPECT_EQ(stage->stageButtonOpacity(row), 1.0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+    ASSERT_EQ(git.heldCount(u"stage"_s), 1);
+    EXPECT_EQ(git.heldCall(u"stage"_s, 0).arguments.value(1), u"b.c"_s);
+    EXPECT_TRUE(stage->state()->selectedUnstaged().isEmpty());
+}
+
+TEST_F(ChangesPaneStageTest, WhileDiscardingAllOnlyThePlaceholderShows)
+{
+    git.hold(u"discardChanges"_s);
+    model.setUnstagedFiles({unstaged(u"a.c"_s)});
+    build();
+    stage->state()->setSelection(false, {u"a.c"_s});
+    model.discardAll();
+    ASSERT_TRUE(model.isDiscardingAll());
+    EXPECT_TRUE(stage->isShowingDiscardPlaceholder());
+    EXPECT_FALSE(stage->list(false)->isVisible());
+    EXPECT_EQ(stage->findChild<QLabel *>(u"changes-pane.discarding-label"_s)->text(), u"Discarding all changes\u2026"_s);
+    EXPECT_EQ(stage->state()->selectedUnstaged(), QSet<QString>{u"a.c"_s});
+}
+
+TEST_F(ChangesPaneStageTest, CopyPathPutsTheRelativePathOnTheClipboard)
+{
+    auto usage = std::make_shared<RecordingUsageAnalyticsClient>();
+    initializeUsageAnalytics(u"tests"_s, usage);
+    build();
+    stage->perform(StageRowAction::copyPath, unstaged(u"src/app/main.c"_s));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"src/app/main.c"_s);
+    EXPECT_EQ(usageSignalTexts(*usage), QStringList{u"file.copyPath {result=success}"_s});
+    EXPECT_TRUE(toasts.toasts().isEmpty());
+    resetUsageAnalyticsForTesting();
+}
+
+namespace {
+
+struct OpenCase
+{
+    std::string name;
+    QString file;
+    bool opened;
+};
+
+void PrintTo(const OpenCase &row, std::ostream *os) { *os << row.name; }
+
+class ChangesPaneStageOpen : public ChangesPaneStageTest, public testing::WithParamInterface<OpenCase>
+{
+protected:
+    void SetUp() override
+    {
+        const QString root = folder.path();
+        const auto write = [&](const QString &name, const QByteArray &bytes, bool executable) {
+            QFile file(root + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            if (executable)
+                file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
+        };
+        write(u"launch.desktop"_s, "[Desktop Entry]\nType=Application\nName=x\nExec=true\n", false);
+        write(u"notes.txt"_s, "hello\n", false);
+        write(u"run.sh"_s, "#!/bin/sh\necho hi\n", true);
+        // A real program: the system's own "true".
+        QFile program(u"/bin/true"_s);
+        ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+        write(u"tool"_s, program.readAll(), true);
+        // The smallest PNG: signature and an empty image header.
+        write(u"picture.png"_s, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"), false);
+    }
+};
+
+} // namespace
+
+TEST_P(ChangesPaneStageOpen, HandsOnlyDocumentsToTheDesktop)
+{
+    build();
+    QList<QUrl> opened;
+    stage->setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    stage->perform(StageRowAction::openInDefaultEditor, unstaged(GetParam().file));
+    if (GetParam().opened) {
+        EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path() + u'/' + GetParam().file)});
+        EXPECT_TRUE(toasts.toasts().isEmpty());
+    } else {
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(toasts.toasts().size(), 1);
+        EXPECT_EQ(toasts.toasts().first().message, u"Could not open file in default editor"_s);
+        EXPECT_EQ(toasts.toasts().first().type, ToastType::warning);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChangesPaneStageOpen,
+                         testing::Values(OpenCase{"desktop_entry", u"launch.desktop"_s, false},
+                                         OpenCase{"program", u"tool"_s, false},
+                                         OpenCase{"shell_script", u"run.sh"_s, true},
+                                         OpenCase{"text", u"notes.txt"_s, true},
+                                         OpenCase{"image", u"picture.png"_s, true}),
+                         [](const testing::TestParamInfo<OpenCase> &info) { return info.param.name; });
+
+TEST_F(ChangesPaneStageTest, AFailedRevealSaysSo)
+{
+    build();
+    QList<QUrl> opened;
+    stage->setUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return false;
+    });
+    stage->perform(StageRowAction::revealInFileManager, unstaged(u"src/a.c"_s));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path() + u"/src"_s)});
+    ASSERT_EQ(toasts.toasts().size(), 1);
+    EXPECT_EQ(toasts.toasts().first().message, u"Could not reveal file in File Manager"_s);
+}
+
+TEST_F(ChangesPaneStageTest, TheRowMenuCarriesOutTheChosenAction)
+{
+    git.hold(u"stageFiles"_s);
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s), unstaged(u"c.c"_s)});
+    build();
+    click(false, u"a.c"_s);
+    click(false, u"c.c"_s, Qt::ControlModifier);
+    QStringList titles;
+    QObject::connect(stage.get(), &ChangesPaneStage::contextMenuAboutToShow, stage.get(), [&](QMenu *menu) {
+        for (QAction *action : menu->actions())
+            titles.append(action->isSeparator() ? u"-"_s : action->text());
+        menu->actions().first()->trigger();
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    const QRect row = rowRect(false, u"c.c"_s);
+    Q_EMIT stage->list(false)->customContextMenuRequested(row.topLeft() + QPoint(30, 4));
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.first(), u"Stage Selected (2)"_s);
+    ASSERT_EQ(git.heldCount(u"stageFiles"_s), 1);
+    EXPECT_EQ(git.heldCall(u"stageFiles"_s, 0).arguments.value(1), u"a.c,c.c"_s);
+}
+
+TEST(ChangesPaneStageRender, RendersRowsOfEveryKind)
+{
+    FakeGitService git;
+    RepoEntry repo;
+    repo.path = u"/r"_s;
+    TestThemeEngine theme;
+    ChangesPaneViewModel model(&git, repo);
+    WorkspaceViewModel workspace;
+    FileChange renamed = modifiedSide(u"staged:src/parser/PathReader.cpp"_s, u"src/parser/PathReader.cpp"_s, TrackedStatus::renamed);
+    renamed.originalPath = u"src/PathScanner.cpp"_s;
+    FileChange conflict;
+    conflict.id = conflict.path = u"src/merge/Conflict.h"_s;
+    conflict.status = FileStatusKind::unmerged(ConflictType::bothModified);
+    FileChange fresh;
+    fresh.id = fresh.path = u"docs/a-very-long-file-name-that-will-need-eliding-in-the-middle.md"_s;
+    fresh.status = FileStatusKind::untracked();
+    model.setUnstagedFiles({unstaged(u"src/main.c"_s), conflict, fresh, modifiedSide(u"old.txt"_s, u"old.txt"_s, TrackedStatus::deleted)});
+    model.setStagedFiles({renamed, modifiedSide(u"staged:src/new.c"_s, u"src/new.c"_s, TrackedStatus::added), staged(u"src/main.c"_s)});
+    workspace.showDiff(unstaged(u"src/main.c"_s), std::nullopt, false, false);
+    ChangesPaneStage stage(&model, &workspace, &theme.engine(), [] { return true; });
+    stage.resize(340, 420);
+    stage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
+    stage.state()->setSelection(true, {renamed.id, u"staged:src/new.c"_s});
+    QTreeView *list = stage.list(false);
+    QTest::mouseMove(list->viewport(), list->visualRect(stage.listModel(false)->indexOfFile(fresh.id)).center());
+    saveLightAndDarkScreenshots(stage, u"changes-stage"_s, QSize(340, 420));
+    model.setDisplayMode(ChangesDisplayMode::tree);
+    stage.list(false)->expandAll();
+    saveScreenshot(stage, u"changes-stage-tree-dark"_s);
+    git.failPending();
+    ManualScheduler::settle();
+}
+
+TEST(StageListModelTest, FlatAndTreeRowsPassTheModelTester)
+{
+    StageListModel rows;
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QList<FileChange> files = {unstaged(u"src/a/x.c"_s), unstaged(u"src/b.c"_s), unstaged(u"README"_s)};
+    rows.setFlat(files, FileChange::disambiguatedDisplayNames(files));
+    EXPECT_EQ(rows.rowCount(), 3);
+    rows.setTree(FileTreeNode::buildTree(files));
+    ASSERT_EQ(rows.rowCount(), 2);
+    const QModelIndex src = rows.index(0, 0);
+    EXPECT_EQ(src.data().toString(), u"src"_s);
+    EXPECT_FALSE(rows.flags(src) & Qt::ItemIsSelectable);
+    ASSERT_EQ(rows.rowCount(src), 2);
+    const QModelIndex x = rows.indexOfFile(u"src/a/x.c"_s);
+    EXPECT_EQ(x.parent().parent(), src);
+    EXPECT_EQ(x.data(StageListModel::IdRole).toString(), u"src/a/x.c"_s);
+    EXPECT_TRUE(rows.flags(x) & Qt::ItemIsSelectable);
+}
