@@ -56,7 +56,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     m_gitConfigService = std::make_shared<NativeGitConfigService>(m_executor);
 
     m_scheduler = std::make_unique<Scheduler>();
-    m_appViewModel = std::make_unique<AppViewModel>(*m_gitService, preferences, *m_scheduler);
+    m_appViewModel = std::make_unique<AppViewModel>(m_gitService, preferences, *m_scheduler);
     m_flows = std::make_unique<RepoCommandFlows>(*m_appViewModel, *m_scheduler, preferences);
 
     // The controller keeps the desktop's own palette, so it is made after the style and before

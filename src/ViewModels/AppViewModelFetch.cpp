@@ -141,7 +141,7 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
         std::optional<QString> reason;
         try {
-            QFuture<void> fetched = m_service.fetch(repo, remote, prune);
+            QFuture<void> fetched = m_service->fetch(repo, remote, prune);
             co_await fetched;
             fetched.waitForFinished(); // rethrows the fetch's error
         } catch (const std::exception &error) {
@@ -197,7 +197,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
     std::optional<QString> reason;
     std::optional<QString> shownError;
     try {
-        QFuture<RepoEntry> opening = m_service.open(path);
+        QFuture<RepoEntry> opening = m_service->open(path);
         co_await opening;
         if (!self)
             co_return;
@@ -216,7 +216,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
 
         activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s);
         if (pulling) {
-            QFuture<MergeResult> pull = m_service.pull(*repo, remote, PullStrategy::merge);
+            QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
             co_await pull;
             if (!self)
                 co_return;
@@ -227,7 +227,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
             }
             pulled = pull.result();
         } else {
-            QFuture<void> fetch = m_service.fetch(*repo, remote); // never prunes
+            QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
             co_await fetch;
             if (!self)
                 co_return;

@@ -22,6 +22,7 @@
 #include <QtCore/QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GitServiceProtocol;
@@ -81,12 +82,15 @@ public:
     // list; ignored paths to neither.
     static SplitStatus splitStatus(const QList<FileChange> &files);
 
-    // Sets every field to its start value and does nothing else: no git, no log line. The
-    // service must outlive the model.
-    ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent = nullptr);
+    // Sets every field to its start value and does nothing else: no git, no log line.
+    ChangesPaneViewModel(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
+                         QObject *parent = nullptr);
     ~ChangesPaneViewModel() override;
 
     const RepoEntry &repo() const { return m_repo; }
+    // The git command service the model runs its operations on; views hand it to the models they
+    // open (the merge editor's), and loads of their own go through it.
+    const std::shared_ptr<GitServiceProtocol> &service() const { return m_service; }
     quint64 refreshStatusGeneration() const { return m_refreshStatusGeneration; }
 
     RepositoryState repoState() const { return m_repoState; }
@@ -134,7 +138,9 @@ public:
     void setToastManager(ToastManager *manager);
     const ActivityCallback &activityMessageCallback() const { return m_setActivityMessage; }
     void setActivityMessage(ActivityCallback callback);
+    const std::function<void()> &onCommitSuccess() const { return m_onCommitSuccess; }
     void setOnCommitSuccess(std::function<void()> callback);
+    const std::function<void()> &onStashComplete() const { return m_onStashComplete; }
     void setOnStashComplete(std::function<void()> callback);
 
     // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
@@ -246,7 +252,7 @@ private:
     QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
     QCoro::Task<> runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue);
 
-    GitServiceProtocol &m_service;
+    const std::shared_ptr<GitServiceProtocol> m_service;
     const RepoEntry m_repo;
     quint64 m_refreshStatusGeneration = 0;
     RepositoryState m_repoState;

@@ -61,7 +61,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
-        model = std::make_unique<AppViewModel>(git, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        model = std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
         ManualScheduler::settle();
         bindings = {{u"searchHistory"_s, {u"f"_s, 16}}, {u"fetch"_s, {u"f"_s, 18}},   {u"pull"_s, {u"l"_s, 18}},
                     {u"push"_s, {u"p"_s, 18}},          {u"newBranch"_s, {u"n"_s, 18}}, {u"newTag"_s, {u"t"_s, 18}},
@@ -111,7 +111,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     ManualScheduler scheduler;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
     std::unique_ptr<AppViewModel> model;
     TestUpdater updater;

@@ -358,7 +358,8 @@ protected:
     QString stashList() const { return repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}); }
 
     TempRepo repo;
-    NativeGitService realGit{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::shared_ptr<NativeGitService> realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     std::unique_ptr<AppViewModel> realModel;
     std::unique_ptr<RepoCommandFlows> realFlows;
     QStringList shownTexts;

@@ -489,7 +489,8 @@ protected:
     TempRepo upstream{TempRepo::Init::bare};
     TempRepo seed;
     TempRepo clone{TempRepo::Init::none};
-    NativeGitService realGit{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::shared_ptr<NativeGitService> realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     std::unique_ptr<AppViewModel> realModel;
     std::unique_ptr<RepoCommandFlows> realFlows;
 };

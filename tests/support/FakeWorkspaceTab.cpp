@@ -1,7 +1,6 @@
 #include "support/FakeWorkspaceTab.h"
 
 #include "Services/FileSystemWatcher.h"
-#include "ViewModels/ChangesPaneViewModel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,8 +39,9 @@ QStringList TabCallLog::texts() const
     return out;
 }
 
-FakeWorkspaceTab::FakeWorkspaceTab(const RepoEntry &repo, GitServiceProtocol *git, std::shared_ptr<TabCallLog> log)
-    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(git, repo), nullptr), m_log(std::move(log))
+FakeWorkspaceTab::FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git,
+                                   Scheduler &scheduler, std::shared_ptr<TabCallLog> log)
+    : WorkspaceTabState(repo, std::move(git), scheduler, Unwired{}), m_log(std::move(log))
 {
 }
 
@@ -80,7 +80,8 @@ void FakeWorkspaceTab::reloadAfterStash()
 
 AppViewModel::TabFactory FakeWorkspaceTab::factory(std::shared_ptr<TabCallLog> log)
 {
-    return [log](const RepoEntry &repo, GitServiceProtocol *git) -> std::unique_ptr<WorkspaceTabState> {
-        return std::make_unique<FakeWorkspaceTab>(repo, git, log);
+    return [log](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git,
+                 Scheduler &scheduler) -> std::unique_ptr<WorkspaceTabState> {
+        return std::make_unique<FakeWorkspaceTab>(repo, std::move(git), scheduler, log);
     };
 }
