@@ -46,16 +46,16 @@ QList<FileChange> pathsOnly(int count)
 
 void BM_ApplyStatus(benchmark::State &state)
 {
-    MockGitService git;
+    auto git = std::make_shared<MockGitService>();
     RepoEntry repo;
     repo.path = u"/bench/repo"_s;
-    ChangesPaneViewModel model(&git, repo);
+    ChangesPaneViewModel model(git, repo);
     model.setDisplayMode(ChangesDisplayMode::tree);
     const QList<FileChange> statuses[2] = {largeStatus(0), largeStatus(1)};
     int turn = 0;
     for (auto _ : state) {
         // Every turn a different status, so both lists are written, filtered and built again.
-        git.fileChanges = statuses[turn++ % 2];
+        git->fileChanges = statuses[turn++ % 2];
         QCoro::waitFor(model.refreshStatus());
         benchmark::DoNotOptimize(model.unstagedTree().size());
         benchmark::DoNotOptimize(model.stagedTree().size());

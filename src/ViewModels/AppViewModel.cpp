@@ -20,14 +20,14 @@
 
 using namespace Qt::StringLiterals;
 
-AppViewModel::AppViewModel(GitServiceProtocol &service, Preferences &preferences, Scheduler &scheduler,
-                           TabFactory tabFactory, QObject *parent)
-    : QObject(parent), m_service(service), m_preferences(preferences), m_tabFactory(std::move(tabFactory)),
+AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferences &preferences,
+                           Scheduler &scheduler, TabFactory tabFactory, QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_preferences(preferences), m_tabFactory(std::move(tabFactory)),
       m_toastManager(scheduler)
 {
     if (!m_tabFactory) {
-        m_tabFactory = [](const RepoEntry &repo, GitServiceProtocol *git) {
-            return std::make_unique<WorkspaceTabState>(repo, git);
+        m_tabFactory = [](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git) {
+            return std::make_unique<WorkspaceTabState>(repo, std::move(git));
         };
     }
     loadRecents();
@@ -115,7 +115,7 @@ QCoro::Task<> AppViewModel::runOpen(QString path, quint64 generation)
     std::optional<QString> reason;
     std::optional<QString> shownError;
     try {
-        QFuture<RepoEntry> future = m_service.open(path);
+        QFuture<RepoEntry> future = m_service->open(path);
         co_await future;
         if (!self)
             co_return;
@@ -171,7 +171,7 @@ void AppViewModel::openTab(const RepoEntry &repo)
     }
     Log::app().info("op=tab.open tabCount=%ld", qint64(m_openTabs.size() + 1));
     sendUsageSignal(u"tab.open"_s);
-    WorkspaceTabState *tab = m_tabFactory(repo, &m_service).release();
+    WorkspaceTabState *tab = m_tabFactory(repo, m_service).release();
     tab->setParent(this);
     tab->changesPaneViewModel()->setToastManager(&m_toastManager);
     wireActivityReports(*tab);
@@ -353,7 +353,7 @@ QCoro::Task<> AppViewModel::validateRecents()
         bool invalid = !QFileInfo::exists(entry.path);
         if (!invalid) {
             try {
-                QFuture<RepoEntry> opened = m_service.open(entry.path);
+                QFuture<RepoEntry> opened = m_service->open(entry.path);
                 co_await opened;
                 if (!self)
                     co_return;

@@ -36,7 +36,8 @@ public:
     };
 
     // Makes the tab of a repository that has none yet.
-    using TabFactory = std::function<std::unique_ptr<WorkspaceTabState>(const RepoEntry &, GitServiceProtocol *)>;
+    using TabFactory =
+        std::function<std::unique_ptr<WorkspaceTabState>(const RepoEntry &, std::shared_ptr<GitServiceProtocol>)>;
     // Asks the user for one folder; none when the user cancels.
     using FolderChooser = std::function<std::optional<QString>()>;
 
@@ -47,14 +48,13 @@ public:
 
     // Loads the recent list from the preferences and checks it on a later turn of the event loop,
     // then opens the repository that TOVIK_AUTOTEST_OPEN_REPO names, if any. Tabs come from the
-    // factory, by default real ones. The service, the preferences and the scheduler must outlive
-    // the model.
-    AppViewModel(GitServiceProtocol &service, Preferences &preferences, Scheduler &scheduler,
+    // factory, by default real ones. The preferences and the scheduler must outlive the model.
+    AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferences &preferences, Scheduler &scheduler,
                  TabFactory tabFactory = {}, QObject *parent = nullptr);
     ~AppViewModel() override;
 
-    // The git command service of every open and fetch of this model, handed on to every tab.
-    GitServiceProtocol &service() const { return m_service; }
+    // The git command service of every open and fetch of this model, shared with every tab.
+    const std::shared_ptr<GitServiceProtocol> &service() const { return m_service; }
     AppMode mode() const { return m_mode; }
     // The repository last opened or switched to; none on the welcome screen.
     const std::optional<RepoEntry> &activeRepository() const { return m_activeRepository; }
@@ -134,7 +134,7 @@ private:
     void setRecentRepositories(QList<RepoEntry> entries);
     void wireActivityReports(WorkspaceTabState &tab);
 
-    GitServiceProtocol &m_service;
+    const std::shared_ptr<GitServiceProtocol> m_service;
     Preferences &m_preferences;
     TabFactory m_tabFactory;
     FolderChooser m_folderChooser;

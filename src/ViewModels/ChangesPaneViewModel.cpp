@@ -53,8 +53,9 @@ FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &
 
 } // namespace
 
-ChangesPaneViewModel::ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent)
-    : QObject(parent), m_service(*service), m_repo(repo), m_repoState(repo.state)
+ChangesPaneViewModel::ChangesPaneViewModel(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
+                                           QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_repo(repo), m_repoState(repo.state)
 {
 }
 
@@ -276,7 +277,7 @@ QCoro::Task<> ChangesPaneViewModel::refreshStatus()
     Log::staging().info("op=status.refresh");
     const quint64 generation = ++m_refreshStatusGeneration;
     QPointer self(this);
-    QFuture<StatusResult> future = m_service.status(m_repo);
+    QFuture<StatusResult> future = m_service->status(m_repo);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
     // A newer refresh started meanwhile: its answer wins, and this one's failure is not news.
     if (!self || generation != m_refreshStatusGeneration)
@@ -350,7 +351,7 @@ QCoro::Task<> ChangesPaneViewModel::refreshStagedDiffStat(quint64 generation)
         co_return;
     }
     QPointer self(this);
-    QFuture<DiffResult> future = m_service.diff(m_repo, DiffContext::staged());
+    QFuture<DiffResult> future = m_service->diff(m_repo, DiffContext::staged());
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
     if (!self || generation != m_refreshStatusGeneration)
         co_return;
@@ -372,7 +373,7 @@ QCoro::Task<> ChangesPaneViewModel::refreshStagedDiffStat(quint64 generation)
 QCoro::Task<> ChangesPaneViewModel::refreshRepoState(quint64 generation)
 {
     QPointer self(this);
-    QFuture<RepoEntry> future = m_service.open(m_repo.path);
+    QFuture<RepoEntry> future = m_service->open(m_repo.path);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
     if (!self || generation != m_refreshStatusGeneration)
         co_return;

@@ -22,6 +22,7 @@
 #include <QtCore/QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GitServiceProtocol;
@@ -81,9 +82,9 @@ public:
     // list; ignored paths to neither.
     static SplitStatus splitStatus(const QList<FileChange> &files);
 
-    // Sets every field to its start value and does nothing else: no git, no log line. The
-    // service must outlive the model.
-    ChangesPaneViewModel(GitServiceProtocol *service, const RepoEntry &repo, QObject *parent = nullptr);
+    // Sets every field to its start value and does nothing else: no git, no log line.
+    ChangesPaneViewModel(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
+                         QObject *parent = nullptr);
     ~ChangesPaneViewModel() override;
 
     const RepoEntry &repo() const { return m_repo; }
@@ -246,7 +247,7 @@ private:
     QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
     QCoro::Task<> runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue);
 
-    GitServiceProtocol &m_service;
+    const std::shared_ptr<GitServiceProtocol> m_service;
     const RepoEntry m_repo;
     quint64 m_refreshStatusGeneration = 0;
     RepositoryState m_repoState;

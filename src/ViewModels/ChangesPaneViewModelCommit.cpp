@@ -20,9 +20,9 @@ namespace {
 QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
 
 // The branches, or none when they cannot be listed.
-QCoro::Task<QList<BranchEntry>> branchesOrNone(GitServiceProtocol &service, RepoEntry repo)
+QCoro::Task<QList<BranchEntry>> branchesOrNone(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo)
 {
-    QFuture<QList<BranchEntry>> listing = service.branches(repo);
+    QFuture<QList<BranchEntry>> listing = service->branches(repo);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(listing));
     if (failure || listing.resultCount() == 0)
         co_return QList<BranchEntry>();
@@ -43,12 +43,12 @@ bool tipIsPublished(const QList<BranchEntry> &branches)
 
 // The fetch after a push, apart from the commit run: it brings the remote-tracking branches up
 // to date and ends on its own.
-QCoro::Task<> fetchAfterPush(QPointer<ChangesPaneViewModel> model, GitServiceProtocol &service, RepoEntry repo,
-                             QString remote)
+QCoro::Task<> fetchAfterPush(QPointer<ChangesPaneViewModel> model, std::shared_ptr<GitServiceProtocol> service,
+                             RepoEntry repo, QString remote)
 {
     if (!model)
         co_return;
-    QFuture<void> fetching = service.fetch(repo, remote, FetchSettings::autoPruneEnabled(Preferences::shared()));
+    QFuture<void> fetching = service->fetch(repo, remote, FetchSettings::autoPruneEnabled(Preferences::shared()));
     const std::optional<OperationFailure> failure = co_await failureOf(fetching);
     if (failure)
         Log::ui().error("op=commit.push.fetch result=error");
@@ -120,7 +120,7 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
         replacesPublishedCommit = tipIsPublished(before);
     }
 
-    QFuture<CommitEntry> committing = amend ? m_service.amendCommit(m_repo, message) : m_service.commit(m_repo, message);
+    QFuture<CommitEntry> committing = amend ? m_service->amendCommit(m_repo, message) : m_service->commit(m_repo, message);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(committing));
     if (!self)
         co_return;
@@ -190,7 +190,7 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
     if (!self)
         co_return;
     const QString remote = remoteNameForCurrentBranch(branches);
-    QFuture<void> pushing = force ? m_service.forcePush(m_repo, remote) : m_service.push(m_repo, remote);
+    QFuture<void> pushing = force ? m_service->forcePush(m_repo, remote) : m_service->push(m_repo, remote);
     const std::optional<OperationFailure> failure = co_await failureOf(pushing);
     if (!self)
         co_return;
@@ -292,38 +292,38 @@ bool ChangesPaneViewModel::startControl()
 void ChangesPaneViewModel::abortMerge()
 {
     if (startControl())
-        runAbort(m_service.abortMerge(m_repo), "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
+        runAbort(m_service->abortMerge(m_repo), "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortRebase()
 {
     if (startControl())
-        runAbort(m_service.abortRebase(m_repo), "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
+        runAbort(m_service->abortRebase(m_repo), "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortCherryPick()
 {
     if (startControl())
-        runAbort(m_service.abortCherryPick(m_repo), "cherryPick.abort", u"Cherry-pick aborted"_s,
+        runAbort(m_service->abortCherryPick(m_repo), "cherryPick.abort", u"Cherry-pick aborted"_s,
                  u"Abort cherry-pick failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortRevert()
 {
     if (startControl())
-        runAbort(m_service.abortRevert(m_repo), "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
+        runAbort(m_service->abortRevert(m_repo), "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
 }
 
 void ChangesPaneViewModel::continueRebase()
 {
     if (startControl())
-        runRebaseStep(m_service.rebaseContinue(m_repo), true);
+        runRebaseStep(m_service->rebaseContinue(m_repo), true);
 }
 
 void ChangesPaneViewModel::skipRebase()
 {
     if (startControl())
-        runRebaseStep(m_service.rebaseSkip(m_repo), false);
+        runRebaseStep(m_service->rebaseSkip(m_repo), false);
 }
 
 QCoro::Task<> ChangesPaneViewModel::runAbort(QFuture<void> work, const char *name, QString success,

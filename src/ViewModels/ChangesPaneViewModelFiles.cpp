@@ -54,8 +54,8 @@ void logDiscardAllFailure(const char *scope, const QString &reason)
 
 // The discard of every change, without the model: it goes on when the tab closes. Returns the
 // paths that could not be discarded, each once.
-QCoro::Task<QStringList> discardEverything(GitServiceProtocol &service, RepoEntry repo, QList<FileChange> staged,
-                                           QList<FileChange> unstaged)
+QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
+                                           QList<FileChange> staged, QList<FileChange> unstaged)
 {
     QStringList failed;
     const auto fail = [&failed](const QString &path) {
@@ -64,7 +64,7 @@ QCoro::Task<QStringList> discardEverything(GitServiceProtocol &service, RepoEntr
     };
     QList<FileChange> work = unstaged + staged;
     if (!staged.isEmpty()) {
-        QFuture<void> unstaging = service.unstageAll(repo);
+        QFuture<void> unstaging = service->unstageAll(repo);
         const std::optional<OperationFailure> failure = co_await failureOf(unstaging);
         if (failure) {
             logDiscardAllFailure("unstageAll", failure->logSafeDescription);
@@ -79,7 +79,7 @@ QCoro::Task<QStringList> discardEverything(GitServiceProtocol &service, RepoEntr
                 if (file.originalPath)
                     named.insert(*file.originalPath);
             }
-            QFuture<StatusResult> reading = service.status(repo);
+            QFuture<StatusResult> reading = service->status(repo);
             const std::optional<OperationFailure> statusFailure = co_await failureOf(QFuture<void>(reading));
             if (!statusFailure && reading.resultCount() > 0) {
                 const ChangesPaneViewModel::SplitStatus now =
@@ -99,7 +99,7 @@ QCoro::Task<QStringList> discardEverything(GitServiceProtocol &service, RepoEntr
                                                                 WorkingTreeFiles::NestedRepositories::spare))
                 failure = OperationFailure::from(FileSystemError(*error));
         } else {
-            QFuture<void> restoring = service.discardChanges(repo, file.path);
+            QFuture<void> restoring = service->discardChanges(repo, file.path);
             failure = co_await failureOf(restoring);
         }
         if (failure) {
@@ -174,7 +174,7 @@ void ChangesPaneViewModel::stageFile(const FileChange &file)
     Log::staging().info("op=stage.file scope=file");
     sendUsageSignal(u"stage.file"_s, {{u"scope"_s, u"file"_s}});
     moveFirstWithPath(true, path);
-    finishFileOperation(m_service.stage(m_repo, path), "stage.file", Log::staging(), u"Stage failed: %@"_s);
+    finishFileOperation(m_service->stage(m_repo, path), "stage.file", Log::staging(), u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageFile(const FileChange &file)
@@ -184,7 +184,7 @@ void ChangesPaneViewModel::unstageFile(const FileChange &file)
     Log::staging().info("op=unstage.file scope=file");
     sendUsageSignal(u"unstage.file"_s, {{u"scope"_s, u"file"_s}});
     moveFirstWithPath(false, path);
-    finishFileOperation(m_service.unstage(m_repo, path), "unstage.file", Log::staging(),
+    finishFileOperation(m_service->unstage(m_repo, path), "unstage.file", Log::staging(),
                         u"Unstage failed: %@"_s);
 }
 
@@ -195,7 +195,7 @@ void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
     sendUsageSignal(u"stage.selected"_s, {{u"count"_s, QString::number(files.size())}});
     for (const QString &path : paths)
         moveFirstWithPath(true, path);
-    finishFileOperation(m_service.stageFiles(m_repo, paths), "stage.selected", Log::staging(),
+    finishFileOperation(m_service->stageFiles(m_repo, paths), "stage.selected", Log::staging(),
                         u"Stage failed: %@"_s);
 }
 
@@ -206,7 +206,7 @@ void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
     sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
     for (const QString &path : paths)
         moveFirstWithPath(false, path);
-    finishFileOperation(m_service.unstageFiles(m_repo, paths), "unstage.selected", Log::staging(),
+    finishFileOperation(m_service->unstageFiles(m_repo, paths), "unstage.selected", Log::staging(),
                         u"Unstage failed: %@"_s);
 }
 
@@ -217,7 +217,7 @@ void ChangesPaneViewModel::stageAll()
     sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(moving.size())}});
     setUnstagedFiles({});
     setStagedFiles(m_stagedFiles + moving);
-    finishFileOperation(m_service.stageAll(m_repo), "stage.all", Log::staging(), u"Stage all failed: %@"_s);
+    finishFileOperation(m_service->stageAll(m_repo), "stage.all", Log::staging(), u"Stage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageAll()
@@ -227,7 +227,7 @@ void ChangesPaneViewModel::unstageAll()
     sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(moving.size())}});
     setStagedFiles({});
     setUnstagedFiles(m_unstagedFiles + moving);
-    finishFileOperation(m_service.unstageAll(m_repo), "unstage.all", Log::staging(), u"Unstage all failed: %@"_s);
+    finishFileOperation(m_service->unstageAll(m_repo), "unstage.all", Log::staging(), u"Unstage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::discardFile(const FileChange &file)
@@ -240,7 +240,7 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
     removeUnstagedWithPath(path);
     QFuture<void> work = untracked
         ? doneWith(WorkingTreeFiles::removeItem(m_repo.path, path))
-        : m_service.discardChanges(m_repo, path);
+        : m_service->discardChanges(m_repo, path);
     finishFileOperation(std::move(work), "discard.file", Log::staging(), u"Discard failed: %@"_s);
 }
 
@@ -265,7 +265,7 @@ void ChangesPaneViewModel::stashFile(const FileChange &file)
     Log::staging().info("op=stash.file scope=file");
     sendUsageSignal(u"stash.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
-    finishFileOperation(m_service.stashFile(m_repo, path), "stash.file", Log::staging(), u"Stash failed: %@"_s,
+    finishFileOperation(m_service->stashFile(m_repo, path), "stash.file", Log::staging(), u"Stash failed: %@"_s,
                         [this] {
                             if (m_onStashComplete)
                                 m_onStashComplete();
@@ -279,7 +279,7 @@ void ChangesPaneViewModel::resolveOurs(const FileChange &file)
     Log::ops().info("op=conflict.resolveOurs");
     sendUsageSignal(u"conflict.resolveOurs"_s, {});
     removeUnstagedWithPath(path);
-    finishFileOperation(m_service.resolveConflictUsingOurs(m_repo, path), "conflict.resolveOurs", Log::ops(),
+    finishFileOperation(m_service->resolveConflictUsingOurs(m_repo, path), "conflict.resolveOurs", Log::ops(),
                         u"Resolve conflict failed: %@"_s);
 }
 
@@ -290,7 +290,7 @@ void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
     Log::ops().info("op=conflict.resolveTheirs");
     sendUsageSignal(u"conflict.resolveTheirs"_s, {});
     removeUnstagedWithPath(path);
-    finishFileOperation(m_service.resolveConflictUsingTheirs(m_repo, path), "conflict.resolveTheirs",
+    finishFileOperation(m_service->resolveConflictUsingTheirs(m_repo, path), "conflict.resolveTheirs",
                         Log::ops(), u"Resolve conflict failed: %@"_s);
 }
 

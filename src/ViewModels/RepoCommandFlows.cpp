@@ -55,7 +55,7 @@ QCoro::Task<> RepoCommandFlows::refreshAgainLater()
 
 QCoro::Task<> RepoCommandFlows::fetchRemote(RepoEntry repo, QString remote)
 {
-    QFuture<void> fetched = m_model.service().fetch(repo, remote, FetchSettings::autoPruneEnabled(m_preferences));
+    QFuture<void> fetched = m_model.service()->fetch(repo, remote, FetchSettings::autoPruneEnabled(m_preferences));
     co_await fetched;
     fetched.waitForFinished(); // rethrows the fetch's error
 }

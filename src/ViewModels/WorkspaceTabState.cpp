@@ -3,8 +3,9 @@
 #include "Services/FileSystemWatcher.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 
-WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, GitServiceProtocol *service, QObject *parent)
-    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(service, repo), parent)
+WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> service,
+                                     QObject *parent)
+    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(std::move(service), repo), parent)
 {
 }
 

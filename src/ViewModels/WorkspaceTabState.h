@@ -20,8 +20,8 @@ class WorkspaceTabState : public QObject
     Q_OBJECT
 
 public:
-    // Makes the pane models; loads nothing yet. The service must outlive the tab.
-    WorkspaceTabState(const RepoEntry &repo, GitServiceProtocol *service, QObject *parent = nullptr);
+    // Makes the pane models, which share the service; loads nothing yet.
+    WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> service, QObject *parent = nullptr);
     ~WorkspaceTabState() override;
 
     const QUuid &id() const { return m_id; }

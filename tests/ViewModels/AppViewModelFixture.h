@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<AppViewModel> newModel()
     {
-        return std::make_unique<AppViewModel>(git, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        return std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     }
 
     // A model over the stored list, its start-up check finished, nothing recorded yet.
@@ -109,7 +109,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     ManualScheduler scheduler;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
     std::shared_ptr<RecordingUsageAnalyticsClient> usage = std::make_shared<RecordingUsageAnalyticsClient>();
 };

@@ -125,7 +125,8 @@ TEST_F(AppViewModelTest, AFailedOpenShowsATokenFreeToastAndChangesNothing)
 TEST_F(AppViewModelTest, OpeningAPlainFolderWithRealGitKeepsTheWelcomeScreen)
 {
     TempRepo plain(TempRepo::Init::none);
-    NativeGitService realGit{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     AppViewModel model(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     settle(model);
 
@@ -414,7 +415,8 @@ TEST_P(AutoOpen, OpensOnlyAFolderWithAGitEntry)
         return text.replace(u"<repo>"_s, repo.path()).replace(u"<worktree>"_s, worktree);
     };
     ScopedEnvironmentVariable variable(AppViewModel::autoOpenVariable, expand(GetParam().value).toUtf8());
-    NativeGitService realGit{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
 
     AppViewModel model(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     const QString opened = expand(GetParam().opened);

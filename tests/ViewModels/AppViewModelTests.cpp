@@ -50,7 +50,7 @@ TEST_F(AppViewModelTest, LoadsEveryStoredPathAsItStands)
         many.append(u"/nowhere/repo-%1"_s.arg(i));
     many.append(many.first());
     preferences->setValue(AppViewModel::recentsKey, many);
-    AppViewModel model(git, *preferences, scheduler);
+    AppViewModel model(gitService, *preferences, scheduler);
 
     // No cut to 30 and no duplicate removal at load; only path-only entries.
     EXPECT_EQ(paths(model.recentRepositories()), many);
@@ -123,7 +123,7 @@ TEST_P(RecentsRoundTrip, ReadsBackWhatWasSaved)
         }
     }
     Preferences reopened(preferences->filePath());
-    AppViewModel model(git, reopened, scheduler);
+    AppViewModel model(gitService, reopened, scheduler);
     EXPECT_EQ(paths(model.recentRepositories()), GetParam());
 }
 
@@ -139,7 +139,7 @@ TEST_F(AppViewModelTest, APlainStoredTextIsOnePath)
         raw.setValue(AppViewModel::recentsKey, u"/home/u/solo"_s);
     }
     Preferences reopened(preferences->filePath());
-    AppViewModel model(git, reopened, scheduler);
+    AppViewModel model(gitService, reopened, scheduler);
     EXPECT_EQ(paths(model.recentRepositories()), QStringList{u"/home/u/solo"_s});
 }
 

@@ -45,7 +45,7 @@ protected:
 
     std::unique_ptr<ChangesPaneViewModel> makeModel()
     {
-        auto model = std::make_unique<ChangesPaneViewModel>(&git, repo.entry());
+        auto model = std::make_unique<ChangesPaneViewModel>(gitService, repo.entry());
         model->setToastManager(&toasts);
         return model;
     }
@@ -71,7 +71,9 @@ protected:
     QTemporaryDir upstream;
     TempRepo repo;
     QString branch;
-    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::shared_ptr<NativeGitService> gitService =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    NativeGitService &git = *gitService;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
 };
@@ -134,10 +136,11 @@ TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
     repo.commitAll(u"ours"_s);
     ASSERT_NE(repo.gitResult({u"cherry-pick"_s, theirs}).exitCode, 0);
 
-    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     RepoEntry entry = repo.entry();
     entry.state = RepositoryState::cherryPicking;
-    ChangesPaneViewModel model(&git, entry);
+    ChangesPaneViewModel model(git, entry);
     ManualScheduler scheduler;
     ToastManager toasts(scheduler);
     model.setToastManager(&toasts);

@@ -74,7 +74,7 @@ protected:
     {
         repo.path = u"/work/repo"_s;
         initializeUsageAnalytics(u"tests"_s, usage);
-        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         model->setToastManager(&toasts);
         model->setActivityMessage([this](const std::optional<QString> &message) {
             activity.append(message.value_or(u"<none>"_s));
@@ -108,7 +108,8 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};

@@ -59,8 +59,9 @@ class ChangesPaneIgnore : public testing::TestWithParam<IgnoreCase>
 TEST_P(ChangesPaneIgnore, IgnoresExactlyTheNamedFile)
 {
     TempRepo repo;
-    FakeGitService git;
-    ChangesPaneViewModel model(&git, repo.entry());
+    auto gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
+    ChangesPaneViewModel model(gitService, repo.entry());
     model.setUnstagedFiles({untrackedAt(GetParam().path), untrackedAt(GetParam().lookAlike)});
     model.ignoreFile(untrackedAt(GetParam().path));
 
@@ -89,7 +90,7 @@ protected:
     ChangesPaneIgnoreFile()
     {
         repo.path = folder.path();
-        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         model->setToastManager(&toasts);
         model->setUnstagedFiles({untrackedAt(u"new.txt"_s)});
     }
@@ -117,7 +118,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
@@ -189,7 +191,7 @@ class ChangesPaneDiscardAllGit : public testing::Test
 protected:
     ChangesPaneDiscardAllGit()
     {
-        model = std::make_unique<ChangesPaneViewModel>(&git, repo.entry());
+        model = std::make_unique<ChangesPaneViewModel>(gitService, repo.entry());
         model->setToastManager(&toasts);
     }
 
@@ -204,7 +206,9 @@ protected:
     QString status() const { return repo.git({u"status"_s, u"--porcelain"_s, u"-uall"_s}); }
 
     TempRepo repo;
-    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::shared_ptr<NativeGitService> gitService =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    NativeGitService &git = *gitService;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
     std::unique_ptr<ChangesPaneViewModel> model;
@@ -267,12 +271,13 @@ protected:
     ChangesPaneDiscardAll()
     {
         repo.path = folder.path();
-        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         model->setToastManager(&toasts);
     }
 
     QTemporaryDir folder;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};

@@ -72,7 +72,7 @@ protected:
     {
         repo.path = folder.path();
         initializeUsageAnalytics(u"tests"_s, usage);
-        model = std::make_unique<ChangesPaneViewModel>(&git, repo);
+        model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         model->setToastManager(&toasts);
         model->setUnstagedFiles({side(u"a"_s, u"a"_s, TrackedStatus::modified), untrackedAt(u"u"_s),
                                  side(u"x"_s, u"x"_s, TrackedStatus::modified)});
@@ -91,7 +91,8 @@ protected:
     }
 
     QTemporaryDir folder;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};

@@ -65,9 +65,10 @@ TEST(ChangesPaneStatusGit, SplitsARealStatus)
     makeEveryKindOfChange(repo);
     if (testing::Test::HasFatalFailure())
         return;
-    NativeGitService git(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    const QList<FileChange> status = waitForResult(git.status(repo.entry())).files;
-    ChangesPaneViewModel model(&git, repo.entry());
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    const QList<FileChange> status = waitForResult(git->status(repo.entry())).files;
+    ChangesPaneViewModel model(git, repo.entry());
     QCoro::waitFor(model.refreshStatus());
 
     EXPECT_EQ(model.stagedFiles(), (QList<FileChange>{

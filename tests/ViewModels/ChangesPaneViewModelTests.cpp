@@ -99,7 +99,7 @@ protected:
 
     std::unique_ptr<ChangesPaneViewModel> makeModel()
     {
-        auto model = std::make_unique<ChangesPaneViewModel>(&git, repo);
+        auto model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         return model;
     }
 
@@ -111,7 +111,8 @@ protected:
     }
 
     // Declared first: the double outlives the model and its pending calls.
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     RecordingLogSink log;
     std::shared_ptr<RecordingUsageAnalyticsClient> usage = std::make_shared<RecordingUsageAnalyticsClient>();

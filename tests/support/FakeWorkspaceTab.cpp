@@ -38,8 +38,10 @@ QStringList TabCallLog::texts() const
     return out;
 }
 
-FakeWorkspaceTab::FakeWorkspaceTab(const RepoEntry &repo, GitServiceProtocol *git, std::shared_ptr<TabCallLog> log)
-    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(git, repo), nullptr), m_log(std::move(log))
+FakeWorkspaceTab::FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git,
+                                   std::shared_ptr<TabCallLog> log)
+    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(std::move(git), repo), nullptr),
+      m_log(std::move(log))
 {
 }
 
@@ -62,7 +64,8 @@ void FakeWorkspaceTab::close()
 
 AppViewModel::TabFactory FakeWorkspaceTab::factory(std::shared_ptr<TabCallLog> log)
 {
-    return [log](const RepoEntry &repo, GitServiceProtocol *git) -> std::unique_ptr<WorkspaceTabState> {
-        return std::make_unique<FakeWorkspaceTab>(repo, git, log);
+    return [log](const RepoEntry &repo,
+                 std::shared_ptr<GitServiceProtocol> git) -> std::unique_ptr<WorkspaceTabState> {
+        return std::make_unique<FakeWorkspaceTab>(repo, std::move(git), log);
     };
 }

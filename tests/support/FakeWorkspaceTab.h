@@ -38,7 +38,7 @@ class FakeWorkspaceTab : public WorkspaceTabState
     Q_OBJECT
 
 public:
-    FakeWorkspaceTab(const RepoEntry &repo, GitServiceProtocol *git, std::shared_ptr<TabCallLog> log);
+    FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, std::shared_ptr<TabCallLog> log);
 
     void loadData() override;
     void refresh() override;

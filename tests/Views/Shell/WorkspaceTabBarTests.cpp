@@ -111,7 +111,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QCursor::setPos(-5000, -5000);
         preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
-        model = std::make_unique<AppViewModel>(git, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        model = std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     }
 
     WorkspaceTabState *open(const QString &path, std::optional<QString> branch = std::nullopt)
@@ -157,7 +157,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     ManualScheduler scheduler;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     FakeDesktopSettings desktop;
     std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
     std::unique_ptr<AppViewModel> model;

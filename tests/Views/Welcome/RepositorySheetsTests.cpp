@@ -51,7 +51,8 @@ protected:
     QTemporaryDir folder;
     Preferences preferences{folder.filePath(u"Tovik.ini"_s)};
     ManualScheduler scheduler;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     FakeFileChooser files;
     QStringList opened;
     CloneSheetModel *cloneModel = nullptr;
@@ -201,7 +202,7 @@ namespace {
 TEST_F(RepositorySheetsTest, APresentedSheetOpensItsRepositoryThroughTheApplicationModel)
 {
     auto tabCalls = std::make_shared<TabCallLog>();
-    AppViewModel app(git, preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+    AppViewModel app(gitService, preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     QWidget window;
     window.show();
     QPointer<InitRepositorySheet> sheet = presentInitSheet(app, git, &engine.engine(), &window);
