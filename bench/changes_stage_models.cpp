@@ -29,10 +29,10 @@ QList<FileChange> manyChanges()
 
 void rebuildAfterKeystroke(benchmark::State &state, ChangesDisplayMode mode)
 {
-    MockGitService git;
+    auto git = std::make_shared<MockGitService>();
     RepoEntry repo;
     repo.path = u"/bench/repo"_s;
-    ChangesPaneViewModel model(&git, repo);
+    ChangesPaneViewModel model(git, repo);
     model.setUnstagedFiles(manyChanges());
     model.setDisplayMode(mode);
     model.setSearchActive(true);

@@ -88,6 +88,9 @@ public:
     ~ChangesPaneViewModel() override;
 
     const RepoEntry &repo() const { return m_repo; }
+    // The git command service the model runs its operations on; views hand it to the models they
+    // open (the merge editor's), and loads of their own go through it.
+    const std::shared_ptr<GitServiceProtocol> &service() const { return m_service; }
     quint64 refreshStatusGeneration() const { return m_refreshStatusGeneration; }
 
     RepositoryState repoState() const { return m_repoState; }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,9 +66,10 @@ protected:
         ManualScheduler::settle();
     }
 
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
-    ChangesPaneViewModel model{&git, repo};
+    ChangesPaneViewModel model{gitService, repo};
     ChangesPaneStageState state{&model};
 };
 

@@ -89,12 +89,13 @@ protected:
         return out;
     }
 
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
     TestThemeEngine theme;
-    ChangesPaneViewModel model{&git, repo};
+    ChangesPaneViewModel model{gitService, repo};
     std::unique_ptr<ChangesPaneCommit> form;
 };
 

@@ -74,9 +74,10 @@ protected:
         ManualScheduler::settle();
     }
 
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
-    ChangesPaneViewModel model{&git, repo};
+    ChangesPaneViewModel model{gitService, repo};
     std::unique_ptr<ChangesPaneHeader> header;
 };
 

@@ -92,12 +92,13 @@ protected:
     }
 
     QTemporaryDir folder;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo = repoAt(folder.path());
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
     TestThemeEngine theme;
-    ChangesPaneViewModel model{&git, repo};
+    ChangesPaneViewModel model{gitService, repo};
     WorkspaceViewModel workspace;
     std::unique_ptr<ChangesPaneStage> stage;
 };
@@ -337,11 +338,12 @@ TEST_F(ChangesPaneStageTest, TheRowMenuCarriesOutTheChosenAction)
 
 TEST(ChangesPaneStageRender, RendersRowsOfEveryKind)
 {
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
     repo.path = u"/r"_s;
     TestThemeEngine theme;
-    ChangesPaneViewModel model(&git, repo);
+    ChangesPaneViewModel model(gitService, repo);
     WorkspaceViewModel workspace;
     FileChange renamed = modifiedSide(u"staged:src/parser/PathReader.cpp"_s, u"src/parser/PathReader.cpp"_s, TrackedStatus::renamed);
     renamed.originalPath = u"src/PathScanner.cpp"_s;

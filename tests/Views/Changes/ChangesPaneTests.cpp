@@ -55,9 +55,10 @@ protected:
         return workspace.selectedDiffFile()->path + (workspace.diffSourceIsStaged() ? u" staged"_s : u" unstaged"_s);
     }
 
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     RepoEntry repo;
-    ChangesPaneViewModel model{&git, repo};
+    ChangesPaneViewModel model{gitService, repo};
     WorkspaceViewModel workspace;
     std::unique_ptr<ChangesPane> pane;
 };
@@ -186,11 +187,11 @@ TEST_F(ChangesPaneTest, NothingToCloseWithoutADiff)
 
 TEST(ChangesPaneRender, RendersSampleChanges)
 {
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
     RepoEntry repo;
     repo.path = u"/r"_s;
     TestThemeEngine theme;
-    ChangesPaneViewModel model(&git, repo);
+    ChangesPaneViewModel model(gitService, repo);
     WorkspaceViewModel workspace;
     model.setUnstagedFiles({unstaged(u"src/main.c"_s), unstaged(u"README.md"_s)});
     model.setStagedFiles({staged(u"src/app.c"_s)});

@@ -55,7 +55,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     ManualScheduler scheduler;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
     TestThemeEngine theme;
     std::unique_ptr<AppViewModel> app;
     QStringList stashed;
