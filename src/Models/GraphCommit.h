@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/CommitAuthors.h"
 #include "Models/FileChange.h"
 
 #include <QtCore/QDateTime>
@@ -7,7 +8,6 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QUuid>
 
 #include <optional>
 
@@ -41,29 +41,6 @@ inline size_t qHash(const GraphRef &ref, size_t seed = 0) noexcept
     return qHashMulti(seed, ref.name, ref.type, ref.isCurrent);
 }
 
-// An author or co-author of a graph commit.
-struct CommitAuthor
-{
-    // Fresh for every value built; copies keep it.
-    QUuid id = QUuid::createUuid();
-    QString name;
-    std::optional<QString> email;
-    // The address of an avatar image.
-    std::optional<QString> avatar;
-    QDateTime date;
-
-    // The same person at the same moment, whatever identifier or avatar each copy carries.
-    friend bool operator==(const CommitAuthor &a, const CommitAuthor &b)
-    {
-        return a.name == b.name && a.email == b.email && a.date == b.date;
-    }
-};
-
-inline size_t qHash(const CommitAuthor &author, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, author.name, author.email.has_value(), author.email.value_or(QString()));
-}
-
 // One commit of the history graph.
 struct GraphCommit
 {
@@ -73,7 +50,7 @@ struct GraphCommit
     QStringList parentHashes;
     QString subject;
     QString body;
-    QList<CommitAuthor> authors;
+    CommitAuthors authors;
     // The author date in UTC.
     QDateTime date;
     // In git's decoration order.

@@ -172,6 +172,30 @@ private:
     QHash<QByteArrayView, QString> m_texts;
 };
 
+// One person record per distinct name and e-mail, shared by all of that person's commits.
+class SharedPeople
+{
+public:
+    CommitAuthors::PersonPointer get(QByteArrayView name, QByteArrayView email)
+    {
+        // The two fields follow each other in the output with only a NUL and a mark between
+        // them, and a name holds no NUL: the bytes from the name's start to the e-mail's end
+        // name the pair.
+        Q_ASSERT(email.data() == name.data() + name.size() + 2);
+        const QByteArrayView both(name.data(), email.data() + email.size() - name.data());
+        const auto found = m_people.constFind(both);
+        if (found != m_people.constEnd())
+            return *found;
+        CommitAuthors::PersonPointer made = CommitAuthors::person(decoded(name), decoded(email));
+        // The key views the output being parsed, which outlives this object.
+        m_people.insert(both, made);
+        return made;
+    }
+
+private:
+    QHash<QByteArrayView, CommitAuthors::PersonPointer> m_people;
+};
+
 QStringList parents(QByteArrayView field, SharedTexts &hashes)
 {
     if (field.isEmpty())
@@ -264,7 +288,7 @@ QList<GraphCommit> graphOf(QByteArrayView output, const QSet<QString> &remoteNam
         return commits;
     const qsizetype expected = recordEstimate(output, graphFieldCount);
     commits.reserve(expected);
-    SharedTexts people;
+    SharedPeople people;
     SharedTexts hashes(expected);
     FreshIds ids(expected);
     forEachRecord<graphFieldCount>(output, [&](const auto &fields, qsizetype count) {
@@ -275,12 +299,7 @@ QList<GraphCommit> graphOf(QByteArrayView output, const QSet<QString> &remoteNam
         commit.abbreviatedHash = decoded(fields[1]);
         commit.parentHashes = parents(fields[2], hashes);
         commit.date = readDate(fields[5]);
-        commit.authors.reserve(1);
-        commit.authors.append(CommitAuthor{.id = ids.next(),
-                                           .name = people.get(fields[3]),
-                                           .email = people.get(fields[4]),
-                                           .avatar = std::nullopt,
-                                           .date = commit.date});
+        commit.authors.append(ids.next(), people.get(fields[3], fields[4]), commit.date);
         commit.subject = decoded(fields[6]);
         commit.body = decoded(fields[7]);
         if (!fields[8].isEmpty())

@@ -22,7 +22,8 @@ using namespace Qt::StringLiterals;
 
 AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferences &preferences,
                            Scheduler &scheduler, TabFactory tabFactory, QObject *parent)
-    : QObject(parent), m_service(std::move(service)), m_preferences(preferences), m_tabFactory(std::move(tabFactory)),
+    : QObject(parent), m_service(std::move(service)), m_preferences(preferences), m_scheduler(scheduler),
+      m_tabFactory(std::move(tabFactory)),
       m_toastManager(scheduler)
 {
     if (!m_tabFactory) {
@@ -35,7 +36,6 @@ AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferen
     autoOpen();
 }
 
-AppViewModel::~AppViewModel() = default;
 
 WorkspaceTabState *AppViewModel::activeTab() const
 {
@@ -240,26 +240,6 @@ void AppViewModel::showOpenPanel()
     const std::optional<QString> folder = m_folderChooser();
     if (folder && !folder->isEmpty())
         openRepository(*folder);
-}
-
-void AppViewModel::startAutoFetch()
-{
-    stopAutoFetch();
-    m_consecutiveAutoFetchFailures = 0;
-    m_isAutoFetchBackedOff = false;
-    Log::git().info("op=fetch.auto.start");
-    m_autoFetchTask = ++m_autoFetchLoops;
-    Q_EMIT autoFetchChanged();
-}
-
-void AppViewModel::stopAutoFetch()
-{
-    if (m_autoFetchTask)
-        Log::git().info("op=fetch.auto.stop");
-    m_autoFetchTask.reset();
-    m_consecutiveAutoFetchFailures = 0;
-    m_isAutoFetchBackedOff = false;
-    Q_EMIT autoFetchChanged();
 }
 
 QUuid AppViewModel::pushActivity(const QString &message)

@@ -103,13 +103,21 @@ public:
     void showOpenPanel();
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
 
-    // The periodic fetch of the active repository. The loop's number identifies the running loop;
-    // a stopped or restarted loop sees a different one and ends.
+    // Opens the repository into its tab like a plain open, then fetches (or pulls, merging) the
+    // remote of its current branch. Runs beside any other open and is never superseded.
+    void openRepositoryWithFetch(const QString &path);
+    void openRepositoryWithPull(const QString &path);
+
+    // The periodic fetch of the active repository, every `autoFetchInterval` minutes. The loop's
+    // number identifies the latest loop; it stays set when the loop pauses after failures.
     const std::optional<quint64> &autoFetchTask() const { return m_autoFetchTask; }
     int consecutiveAutoFetchFailures() const { return m_consecutiveAutoFetchFailures; }
     bool isAutoFetchBackedOff() const { return m_isAutoFetchBackedOff; }
+    // Restarts the loop from zero: the counter and a pause are cleared.
     void startAutoFetch();
     void stopAutoFetch();
+    // Restarts a paused loop, with a toast; does nothing while the loop runs.
+    void resumeAutoFetch();
 
 Q_SIGNALS:
     void modeChanged(AppMode mode);
@@ -124,9 +132,16 @@ Q_SIGNALS:
     void selectedRecentRepoPathChanged(const std::optional<QString> &path);
 
 private:
+    struct AutoFetchLoop;
+    enum class FollowUp { fetch, pull };
+
     void loadRecents();
     void autoOpen();
     QCoro::Task<> runOpen(QString path, quint64 generation);
+    QCoro::Task<> runOpenWith(QString path, FollowUp followUp);
+    QCoro::Task<> runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop);
+    // The open tab of exactly this path, active or not.
+    WorkspaceTabState *tabForPath(const QString &path) const;
     void setMode(AppMode mode);
     void setActiveRepository(const std::optional<RepoEntry> &repo);
     void setActiveTabID(const std::optional<QUuid> &id);
@@ -136,6 +151,7 @@ private:
 
     const std::shared_ptr<GitServiceProtocol> m_service;
     Preferences &m_preferences;
+    Scheduler &m_scheduler;
     TabFactory m_tabFactory;
     FolderChooser m_folderChooser;
     AppMode m_mode = AppMode::welcome;
@@ -150,6 +166,7 @@ private:
     // Raised by every openRepository: an open that finds it changed was superseded.
     quint64 m_openGeneration = 0;
     std::optional<quint64> m_autoFetchTask;
+    std::shared_ptr<AutoFetchLoop> m_autoFetchLoop;
     quint64 m_autoFetchLoops = 0;
     int m_consecutiveAutoFetchFailures = 0;
     bool m_isAutoFetchBackedOff = false;

@@ -3,6 +3,8 @@
 #include "Models/BranchEntry.h"
 #include "Models/BranchTreeNode.h"
 #include "Models/InteractiveRebaseContext.h"
+#include "Models/RebasePlan.h"
+#include "Models/RebaseTodoEntry.h"
 #include "Models/RemoteBranchGroup.h"
 #include "Models/RemoteBranchTree.h"
 #include "Models/RepoEntry.h"
@@ -22,6 +24,7 @@
 
 class GitServiceProtocol;
 class Scheduler;
+class ToastManager;
 
 // The model behind one tab's sidebar: the local and remote branches with their folder trees, the
 // tags, the stashes, the default branch and the branches merged into it, a branch selection
@@ -111,6 +114,55 @@ public:
     void loadBranches(const RepoEntry &repo);
     void loadStashes(const RepoEntry &repo);
 
+    // The operations behind the sidebar's rows, menus, sheets and confirmations. Each reads the
+    // repository once at its start and works on it to the end, reports through a toast (dropped
+    // when the manager is gone), a log line and a usage signal, and never throws. None of them
+    // blocks another: the service runs one repository's commands in turn.
+
+    // Checkouts refuse a working tree with tracked changes; untracked files never block them.
+    QCoro::Task<> checkoutBranch(QString name, ToastManager *toasts);
+    QCoro::Task<> checkoutRemoteBranch(BranchEntry branch, ToastManager *toasts);
+    QCoro::Task<> checkoutTag(TagEntry tag, ToastManager *toasts);
+    QCoro::Task<> pushTag(TagEntry tag, ToastManager *toasts);
+    QCoro::Task<> fastForward(BranchEntry branch, ToastManager *toasts);
+    QCoro::Task<> pushBranch(BranchEntry branch, ToastManager *toasts);
+    QCoro::Task<> merge(QString name, ToastManager *toasts);
+    QCoro::Task<> rebase(QString onto, ToastManager *toasts);
+    // The commits a rebase onto the branch would replay; empty without a repository or on failure
+    // (a failure toast only when a manager is given).
+    QCoro::Task<QList<RebaseTodoEntry>> loadRebaseTodo(QString onto, ToastManager *toasts = nullptr);
+    QCoro::Task<> runInteractiveRebase(RebasePlan plan, ToastManager *toasts);
+
+    QCoro::Task<> createBranch(QString name, ToastManager *toasts);
+    QCoro::Task<> createTag(QString name, std::optional<QString> hash, std::optional<QString> message,
+                            ToastManager *toasts);
+    QCoro::Task<> renameBranch(BranchEntry branch, QString newName, ToastManager *toasts);
+    // A branch git calls not fully merged becomes the pending force delete instead of an error.
+    QCoro::Task<> deleteBranch(BranchEntry branch, ToastManager *toasts);
+    // The confirmations clear their pending field before git runs: a second press finds nothing.
+    QCoro::Task<> confirmForceDeleteBranch(ToastManager *toasts);
+    QCoro::Task<> confirmDeleteRemoteBranch(ToastManager *toasts);
+    // Fetches the branch's remote and merges that remote branch into the current branch.
+    QCoro::Task<> pullBranch(BranchEntry branch, ToastManager *toasts);
+    QCoro::Task<> confirmDeleteTag(ToastManager *toasts);
+    QCoro::Task<std::optional<QString>> tagDetail(TagEntry tag, ToastManager *toasts);
+    // The stash operations find the stash by its commit in a fresh listing: a stash made
+    // meanwhile moves every index.
+    QCoro::Task<> applyStash(StashEntry stash, ToastManager *toasts);
+    QCoro::Task<> applyAndDropStash(StashEntry stash, ToastManager *toasts);
+    void requestDropStash(const StashEntry &stash, ToastManager *toasts);
+    QCoro::Task<> confirmDropStash(ToastManager *toasts);
+
+    // The remote and branch of a remote-tracking ref: the longest configured remote that the
+    // name after "refs/remotes/" begins with, followed by "/" and a branch name.
+    struct RemoteBranchRef
+    {
+        QString remote;
+        QString branch;
+        friend bool operator==(const RemoteBranchRef &, const RemoteBranchRef &) = default;
+    };
+    static std::optional<RemoteBranchRef> remoteBranchRef(const QString &fullRefName, const QStringList &remotes);
+
     // The ref fingerprint of a branch list: one text per entry, whatever the order.
     static QSet<QString> refFingerprint(const QList<BranchEntry> &branches);
     // Each remote's tree of its branches, their names without "<remote>/".
@@ -137,6 +189,10 @@ private:
     void setLoadError(const std::optional<QString> &error);
     void setStashEntries(const QList<StashEntry> &stashes);
     void setNavigating(bool navigating);
+    void setLocalTags(const QList<TagEntry> &tags);
+    // The repository of an operation; without one, the toast that says so.
+    std::optional<RepoEntry> operationRepo(ToastManager *toasts) const;
+    void checkoutComplete();
 
     std::shared_ptr<GitServiceProtocol> m_service;
     Scheduler &m_scheduler;

@@ -44,3 +44,20 @@ void WorkspaceTabState::refresh()
 void WorkspaceTabState::close()
 {
 }
+
+QList<BranchEntry> WorkspaceTabState::localBranches() const
+{
+    return {};
+}
+
+void WorkspaceTabState::reloadBranchesAndGraph(const RepoEntry &)
+{
+}
+
+void WorkspaceTabState::loadStashes(const RepoEntry &)
+{
+}
+
+void WorkspaceTabState::reloadAfterStash()
+{
+}

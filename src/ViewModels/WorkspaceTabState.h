@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Models/BranchEntry.h"
 #include "Models/RepoEntry.h"
+
+#include <QtCore/QList>
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -41,9 +44,21 @@ public:
     // Abandons the tab's running work; returns at once.
     virtual void close();
 
+    // The local branches of the sidebar's latest listing; empty before it.
+    virtual QList<BranchEntry> localBranches() const;
+    // Reloads the sidebar's branches and the commit graph from `repo`, after a fetch of it.
+    virtual void reloadBranchesAndGraph(const RepoEntry &repo);
+    // Reloads the sidebar's stash list from `repo`.
+    virtual void loadStashes(const RepoEntry &repo);
+    // After a stash or a pop: the changes pane's status, the graph and the stash list, all of the
+    // tab's own repository.
+    virtual void reloadAfterStash();
+
 Q_SIGNALS:
     void currentBranchNameChanged(const std::optional<QString> &name);
     void fileWatcherChanged();
+    // After every new listing of localBranches().
+    void localBranchesChanged();
 
 protected:
     WorkspaceTabState(const RepoEntry &repo, std::unique_ptr<ChangesPaneViewModel> changesPaneViewModel,

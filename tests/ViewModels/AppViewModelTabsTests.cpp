@@ -80,7 +80,7 @@ TEST_F(AppViewModelTest, OpeningMakesALoadedActiveTabAndEntersTheWorkingScreen)
 
     EXPECT_EQ(sink.lines(u"repo"_s), (QStringList{u"op=repo.open"_s, u"op=repo.open status=success"_s}));
     EXPECT_EQ(sink.lines(u"app"_s), (QStringList{u"op=recents.saved count=1"_s, u"op=tab.open tabCount=1"_s}));
-    EXPECT_EQ(sink.lines(u"git"_s), QStringList{u"op=fetch.auto.start"_s});
+    EXPECT_EQ(sink.lines(u"git"_s), (QStringList{u"op=fetch.auto.start"_s, u"op=fetch.auto intervalSeconds=300"_s}));
     EXPECT_EQ(signalTexts(), (QStringList{u"repo.open"_s, u"tab.open"_s, u"repo.open {status=success}"_s}));
     EXPECT_TRUE(model->autoFetchTask().has_value());
     EXPECT_TRUE(model->toastManager().toasts().isEmpty());
@@ -303,7 +303,7 @@ TEST_F(AppViewModelTest, SwitchingToARepositoryWithoutATabOpensOne)
     EXPECT_EQ(tabPaths(*model), QStringList{u"/r/new"_s});
     EXPECT_EQ(model->mode(), AppMode::working);
     EXPECT_EQ(tabCalls->texts(), QStringList{u"loadData /r/new"_s});
-    EXPECT_EQ(sink.lines(u"git"_s), QStringList{u"op=fetch.auto.start"_s});
+    EXPECT_EQ(sink.lines(u"git"_s), (QStringList{u"op=fetch.auto.start"_s, u"op=fetch.auto intervalSeconds=300"_s}));
 }
 
 TEST_F(AppViewModelTest, EveryNewTabRestartsAutoFetch)
@@ -313,7 +313,8 @@ TEST_F(AppViewModelTest, EveryNewTabRestartsAutoFetch)
     const auto firstLoop = model->autoFetchTask();
     clearRecords();
     openAll(*model, {u"/r/b"_s});
-    EXPECT_EQ(sink.lines(u"git"_s), (QStringList{u"op=fetch.auto.stop"_s, u"op=fetch.auto.start"_s}));
+    EXPECT_EQ(sink.lines(u"git"_s), (QStringList{u"op=fetch.auto.stop"_s, u"op=fetch.auto.start"_s,
+                                                 u"op=fetch.auto intervalSeconds=300"_s}));
     EXPECT_NE(model->autoFetchTask(), firstLoop);
     EXPECT_EQ(model->consecutiveAutoFetchFailures(), 0);
     EXPECT_FALSE(model->isAutoFetchBackedOff());

@@ -1,6 +1,7 @@
 #include "support/FakeGitService.h"
 
 #include "Models/OperationCancelledError.h"
+#include "Models/PullStrategy.h"
 
 using namespace Qt::StringLiterals;
 
@@ -455,7 +456,7 @@ QFuture<void> FakeGitService::fetch(const RepoEntry &repo, const QString &remote
 QFuture<MergeResult> FakeGitService::pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
 {
     if (isHeld(u"pull"))
-        return holdCall<MergeResult>(u"pull", {repo.path, remote, QString()});
+        return holdCall<MergeResult>(u"pull", {repo.path, remote, rawValue(strategy)});
     return MockGitService::pull(repo, remote, strategy);
 }
 

@@ -62,6 +62,22 @@ void FakeWorkspaceTab::close()
     m_log->record(id(), u"close"_s, repo().path);
 }
 
+void FakeWorkspaceTab::reloadBranchesAndGraph(const RepoEntry &repo)
+{
+    m_log->record(id(), u"loadBranches"_s, repo.path);
+    m_log->record(id(), u"load"_s, repo.path);
+}
+
+void FakeWorkspaceTab::loadStashes(const RepoEntry &repo)
+{
+    m_log->record(id(), u"loadStashes"_s, repo.path);
+}
+
+void FakeWorkspaceTab::reloadAfterStash()
+{
+    m_log->record(id(), u"reloadAfterStash"_s, repo().path);
+}
+
 AppViewModel::TabFactory FakeWorkspaceTab::factory(std::shared_ptr<TabCallLog> log)
 {
     return [log](const RepoEntry &repo,

@@ -31,8 +31,9 @@ private:
     QList<Call> m_calls;
 };
 
-// A tab that loads nothing: it records loadData, refresh, close and its watcher's stop in the
-// shared log. loadData gives it a watcher, as a real tab starts watching when it loads.
+// A tab that loads nothing: it records loadData, refresh, close, the pane reloads and its
+// watcher's stop in the shared log; its branch list is whatever the test sets. loadData gives it a
+// watcher, as a real tab starts watching when it loads.
 class FakeWorkspaceTab : public WorkspaceTabState
 {
     Q_OBJECT
@@ -43,6 +44,17 @@ public:
     void loadData() override;
     void refresh() override;
     void close() override;
+    QList<BranchEntry> localBranches() const override { return m_localBranches; }
+    // Record "loadBranches P" then "load P"; "loadStashes P"; "reloadAfterStash P" (the tab's path).
+    void reloadBranchesAndGraph(const RepoEntry &repo) override;
+    void loadStashes(const RepoEntry &repo) override;
+    void reloadAfterStash() override;
+
+    void setLocalBranches(const QList<BranchEntry> &branches)
+    {
+        m_localBranches = branches;
+        Q_EMIT localBranchesChanged();
+    }
 
     using WorkspaceTabState::setCurrentBranchName;
 
@@ -51,4 +63,5 @@ public:
 
 private:
     std::shared_ptr<TabCallLog> m_log;
+    QList<BranchEntry> m_localBranches;
 };

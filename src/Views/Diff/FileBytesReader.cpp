@@ -1,9 +1,9 @@
 #include "Views/Diff/FileBytesReader.h"
 
+#include "Support/RegularFile.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QException>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QThreadPool>
 
 namespace {
@@ -22,15 +22,10 @@ namespace FileBytes {
 
 QByteArray readRegularFile(const QString &fullPath)
 {
-    if (!QFileInfo(fullPath).isFile())
+    std::optional<QByteArray> bytes = ::readRegularFile(fullPath);
+    if (!bytes)
         throw FileReadError();
-    QFile file(fullPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileReadError();
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileReadError();
-    return bytes;
+    return std::move(*bytes);
 }
 
 FileBytesReader fromWorkingTree(const QString &fullPath)

@@ -19,7 +19,7 @@ QSize FileLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     int height = model.heights().height(index.row(), width);
     if (height == 0) {
         const HunkBlockStyle &style = m_view->rowStyle();
-        const int code = style.code.height(model.lineView(index.row()), FileRowsView::textWidth(width));
+        const int code = style.code.height(model.lineView(index.row()), m_view->textWidth(width));
         height = qMax(1, qMax(code, int(std::ceil(style.numberLineHeight))));
         model.heights().store(index.row(), width, height);
     }
@@ -33,17 +33,24 @@ void FileLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         return;
     const HunkBlockStyle &style = m_view->rowStyle();
     const QRect rect = option.rect;
+    const FileRowsView::Gutter &gutter = m_view->gutter();
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
+    if (m_view->isShownAsAdded())
+        painter->fillRect(rect, m_view->addedBackground());
 
     // The number, centred against the row like the rest of it.
     const QString number = QString::number(qint64(index.row()) + 1);
-    const qreal numberRight = rect.left() + FileRowsView::paddingX + FileRowsView::numberWidth;
+    const qreal numberRight = rect.left() + gutter.paddingX + gutter.numberWidth;
     const qreal baseline = rect.top() + (rect.height() - style.numberLineHeight) / 2 + style.numberAscent;
     painter->setFont(style.numberFont);
     painter->setPen(m_view->themeTokens().fg3);
     painter->drawText(QPointF(numberRight - QFontMetricsF(style.numberFont).horizontalAdvance(number), baseline),
                       number);
+    if (m_view->isShownAsAdded()) {
+        painter->setPen(m_view->themeTokens().fg2);
+        painter->drawText(QPointF(numberRight + gutter.numberSpacing, baseline), FileRowsView::addedMarker);
+    }
 
     const CodeTextLayout &code = style.code;
     const qreal block = rect.height() < 2 * code.lineHeight() ? code.lineHeight() : rect.height();
@@ -51,7 +58,7 @@ void FileLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const std::array<QColor, 9> colors = m_view->syntaxColors();
     const QList<QTextLayout::FormatRange> formats = CodeTextLayout::formats(model.tokens(index.row()), colors);
     const qreal clipBottom = qMin<qreal>(rect.bottom() + 1, painter->clipBoundingRect().bottom());
-    code.draw(*painter, QPointF(rect.left() + FileRowsView::textLeft(), top), FileRowsView::textWidth(rect.width()), 0,
+    code.draw(*painter, QPointF(rect.left() + m_view->textLeft(), top), m_view->textWidth(rect.width()), 0,
               model.lineView(index.row()), formats, colors[std::size_t(SyntaxTokenType::plain)], clipBottom);
 
     if (option.state & QStyle::State_Selected)

@@ -13,9 +13,17 @@ class FileRowsView : public CodeRowsView
     Q_OBJECT
 
 public:
-    static constexpr int paddingX = 12;
-    static constexpr int numberWidth = 50;
-    static constexpr int numberSpacing = 8;
+    // Where the number column sits.
+    struct Gutter
+    {
+        int paddingX = 12;
+        int numberWidth = 50;
+        int numberSpacing = 8;
+    };
+    // The rows of a file that is new as a whole: "+ " after the number, on the theme's addition
+    // colour.
+    static constexpr Gutter addedGutter{4, 40, 8};
+    static inline const QString addedMarker = QStringLiteral("+ ");
 
     // The engine may be null (default tokens and fonts).
     explicit FileRowsView(ThemeEngine *engine, QWidget *parent = nullptr);
@@ -24,9 +32,17 @@ public:
     FileTextModel *textModel() const { return m_model; }
     const HunkBlockStyle &rowStyle() const { return m_style; }
 
+    void setShownAsAdded(bool added);
+    bool isShownAsAdded() const { return m_shownAsAdded; }
+    const Gutter &gutter() const { return m_gutter; }
+    // The marker's width, or 0 without one.
+    qreal markerWidth() const { return m_markerWidth; }
+    // Behind every row while shown as added: the theme's addition colour.
+    QColor addedBackground() const;
+
     // Where a row's code starts and how wide it may be.
-    static qreal textLeft() { return paddingX + numberWidth + numberSpacing; }
-    static qreal textWidth(int rowWidth) { return qMax<qreal>(1, rowWidth - textLeft() - paddingX); }
+    qreal textLeft() const { return m_gutter.paddingX + m_gutter.numberWidth + m_gutter.numberSpacing + m_markerWidth; }
+    qreal textWidth(int rowWidth) const { return qMax<qreal>(1, rowWidth - textLeft() - m_gutter.paddingX); }
 
 protected:
     void themeFontsChanged() override;
@@ -37,4 +53,7 @@ private:
     FileTextModel *m_model;
     FileLineDelegate *m_delegate;
     HunkBlockStyle m_style;
+    Gutter m_gutter;
+    bool m_shownAsAdded = false;
+    qreal m_markerWidth = 0;
 };

@@ -1,0 +1,114 @@
+#include "App/AppMenus.h"
+
+#include "Services/LocalizationManager.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/CheckForUpdatesViewModel.h"
+
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void run(const std::function<void()> &callback)
+{
+    if (callback)
+        callback();
+}
+
+} // namespace
+
+const QStringList &AppMenus::bindingIds()
+{
+    static const QStringList ids{u"searchHistory"_s, u"fetch"_s,  u"pull"_s,         u"push"_s,
+                                 u"newBranch"_s,     u"newTag"_s, u"stashChanges"_s, u"openRepository"_s};
+    return ids;
+}
+
+AppMenus::AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbacks callbacks,
+                   ShortcutSource shortcuts, QObject *parent)
+    : QObject(parent), m_model(model), m_callbacks(std::move(callbacks)), m_shortcuts(std::move(shortcuts)),
+      m_checkForUpdatesModel(new CheckForUpdatesViewModel(updater, this))
+{
+    m_file = bar->addMenu(localized(u"File"_s));
+    m_file->setObjectName(u"menu.file"_s);
+    addCommand(m_file, u"openRepository"_s, localized(u"Open Repository…"_s), [this] { run(m_callbacks.openRepository); });
+    m_file->addSeparator();
+    m_settings = m_file->addAction(localized(u"Settings…"_s), this, [this] { run(m_callbacks.openSettings); });
+    m_settings->setObjectName(u"menu.settings"_s);
+    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings->setMenuRole(QAction::NoRole);
+    m_file->addSeparator();
+    m_quit = m_file->addAction(localized(u"Quit"_s), this, [this] { run(m_callbacks.quit); });
+    m_quit->setObjectName(u"menu.quit"_s);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setMenuRole(QAction::NoRole);
+
+    m_workspace = bar->addMenu(localized(u"Workspace"_s));
+    m_workspace->setObjectName(u"menu.workspace"_s);
+    m_workspaceActions = {
+        addCommand(m_workspace, u"searchHistory"_s, localized(u"Search Git History…"_s),
+                   [this] { run(m_callbacks.searchHistory); }),
+    };
+    m_workspace->addSeparator();
+    m_workspaceActions << addCommand(m_workspace, u"fetch"_s, localized(u"Fetch"_s), [this] { run(m_callbacks.fetch); })
+                       << addCommand(m_workspace, u"pull"_s, localized(u"Pull"_s), [this] { run(m_callbacks.pull); })
+                       << addCommand(m_workspace, u"push"_s, localized(u"Push"_s), [this] { run(m_callbacks.push); });
+    m_workspace->addSeparator();
+    m_workspaceActions << addCommand(m_workspace, u"newBranch"_s, localized(u"New Branch…"_s),
+                                     [this] { run(m_callbacks.newBranch); })
+                       << addCommand(m_workspace, u"newTag"_s, localized(u"New Tag…"_s),
+                                     [this] { run(m_callbacks.newTag); });
+    m_workspace->addSeparator();
+    m_workspaceActions << addCommand(m_workspace, u"stashChanges"_s, localized(u"Stash Changes…"_s),
+                                     [this] { run(m_callbacks.stashChanges); });
+
+    m_help = bar->addMenu(localized(u"Help"_s));
+    m_help->setObjectName(u"menu.help"_s);
+    m_about = m_help->addAction(localized(u"About Tovik"_s), this, [this] {
+        Log::app().info("op=about.opened");
+        sendUsageSignal(u"about.opened"_s);
+        run(m_callbacks.openAbout);
+    });
+    m_about->setObjectName(u"menu.about"_s);
+    m_about->setMenuRole(QAction::NoRole);
+    m_checkForUpdates = m_help->addAction(localized(u"Check for Updates…"_s), m_checkForUpdatesModel,
+                                          &CheckForUpdatesViewModel::checkForUpdates);
+    m_checkForUpdates->setObjectName(u"menu.checkForUpdates"_s);
+    m_checkForUpdates->setMenuRole(QAction::NoRole);
+    m_checkForUpdates->setEnabled(m_checkForUpdatesModel->canCheckForUpdates());
+    connect(m_checkForUpdatesModel, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, m_checkForUpdates,
+            &QAction::setEnabled);
+
+    connect(&m_model, &AppViewModel::modeChanged, this, &AppMenus::followMode);
+    followMode();
+    refreshShortcuts();
+}
+
+AppMenus::~AppMenus() = default;
+
+QAction *AppMenus::addCommand(QMenu *menu, const QString &bindingId, const QString &title, std::function<void()> run)
+{
+    QAction *action = menu->addAction(title, this, std::move(run));
+    action->setObjectName(u"menu."_s + bindingId);
+    action->setMenuRole(QAction::NoRole);
+    m_actions.insert(bindingId, action);
+    return action;
+}
+
+void AppMenus::followMode()
+{
+    // Without an open repository the commands, and so their shortcuts, do nothing.
+    const bool working = m_model.mode() == AppMode::working;
+    for (QAction *action : std::as_const(m_workspaceActions))
+        action->setEnabled(working);
+}
+
+void AppMenus::refreshShortcuts()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        it.value()->setShortcut(m_shortcuts ? m_shortcuts(it.key()) : QKeySequence());
+}

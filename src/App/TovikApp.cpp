@@ -1,0 +1,155 @@
+#include "App/TovikApp.h"
+
+#include "App/AppMenus.h"
+#include "App/AppParts.h"
+#include "App/TerminationSignals.h"
+#include "App/TovikStyle.h"
+#include "App/WindowRegistry.h"
+#include "Services/CredentialManager.h"
+#include "Services/DesktopSettings.h"
+#include "Services/LocalizationManager.h"
+#include "Services/NativeGitConfigService.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/Scheduler.h"
+#include "Services/SubprocessExecutor.h"
+#include "Services/ThemeEngine.h"
+#include "Services/UpdaterController.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/AppearanceController.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "Views/Shell/MainView.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+
+using namespace Qt::StringLiterals;
+
+TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProtocol> desktop, QObject *parent)
+    : QObject(parent), m_preferences(preferences)
+{
+    m_themeEngine = std::make_unique<ThemeEngine>(preferences);
+    LocalizationManager::shared();
+    initializeUsageAnalytics();
+    Log::app().info("op=app.launched");
+    sendUsageSignal(u"app.launched"_s);
+    Log::app().debug("init: starting TovikApp");
+
+    m_updaterController = std::make_unique<UpdaterController>();
+    // The style answers the tooltip delay; nothing is written to the preferences for it.
+    QApplication::setStyle(new TovikStyle);
+
+    // Before the bridge makes its pipes: a signal from here on ends the run through the same quit.
+    m_terminationSignals = std::make_unique<TerminationSignals>();
+    m_credentialManager = std::make_unique<CredentialManager>();
+    m_credentialManager->start();
+    // An empty path means the bridge could not start: git then runs without askpass.
+    const QString askpass = m_credentialManager->askpassScriptPath();
+    m_executor = std::make_shared<SubprocessExecutor>(askpass.isEmpty() ? std::nullopt : std::optional(askpass),
+                                                      preferences);
+    Log::app().debug("init: SubprocessExecutor created");
+    m_gitService = std::make_shared<NativeGitService>(m_executor, preferences);
+    Log::app().debug("init: NativeGitService created");
+    m_gitConfigService = std::make_shared<NativeGitConfigService>(m_executor);
+
+    m_scheduler = std::make_unique<Scheduler>();
+    m_appViewModel = std::make_unique<AppViewModel>(m_gitService, preferences, *m_scheduler);
+    m_flows = std::make_unique<RepoCommandFlows>(*m_appViewModel, *m_scheduler, preferences);
+
+    // The controller keeps the desktop's own palette, so it is made after the style and before
+    // any appearance is applied.
+    m_desktop = desktop ? std::move(desktop) : std::make_unique<DesktopSettings>();
+    m_appearance = std::make_unique<AppearanceController>(m_desktop.get());
+    m_windows = std::make_unique<WindowRegistry>();
+    registerWindows();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TovikApp::aboutToQuit);
+
+    // Applied once the program object exists, on the next turn of the event loop.
+    QTimer::singleShot(0, m_appearance.get(), [appearance = m_appearance.get(), &preferences] {
+        applySavedAppearance(preferences, *appearance);
+    });
+    Log::app().debug("init: TovikApp ready");
+}
+
+TovikApp::~TovikApp()
+{
+    m_menus.reset();
+    m_mainWindow.reset();
+    m_windows.reset();
+}
+
+void TovikApp::registerWindows()
+{
+    m_windows->add(openRepositoryWindow, {localized(u"Open Repository"_s), QSize(800, 500),
+                                          [this] { return AppParts::openRepositoryWindow(*this); }});
+    m_windows->add(aboutWindow,
+                   {localized(u"About Tovik"_s), QSize(420, 500), [this] { return AppParts::aboutWindow(*this); }});
+    m_windows->add(settingsWindow,
+                   {localized(u"Settings"_s), QSize(), [this] { return AppParts::settingsWindow(*this); }});
+}
+
+MainView &TovikApp::showMainWindow()
+{
+    if (!m_mainWindow) {
+        MainView::Context context{*m_appViewModel,
+                                  *m_flows,
+                                  m_preferences,
+                                  m_themeEngine.get(),
+                                  m_appearance.get(),
+                                  m_desktop.get(),
+                                  m_credentialManager.get(),
+                                  [this] { m_windows->open(settingsWindow); }};
+        m_mainWindow = std::make_unique<MainView>(std::move(context), AppParts::mainView(*this));
+        m_mainWindow->resize(1200, 800);
+        createMenus();
+    }
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+    return *m_mainWindow;
+}
+
+void TovikApp::createMenus()
+{
+    AppMenus::Callbacks callbacks;
+    callbacks.newBranch = [this] { setShowMenuCreateBranch(true); };
+    callbacks.newTag = [this] { setShowMenuCreateTag(true); };
+    callbacks.openRepository = [this] { m_windows->open(openRepositoryWindow); };
+    callbacks.openSettings = [this] { m_windows->open(settingsWindow); };
+    callbacks.openAbout = [this] { m_windows->open(aboutWindow); };
+    // Closing the windows ends the run the way the last window's close does.
+    callbacks.quit = [] { QApplication::closeAllWindows(); };
+    m_menus = std::make_unique<AppMenus>(m_mainWindow->menuBar(), *m_appViewModel, m_updaterController->updater(),
+                                         std::move(callbacks), AppMenus::ShortcutSource());
+}
+
+void TovikApp::setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool))
+{
+    if (flag == value)
+        return;
+    flag = value;
+    Q_EMIT(this->*changed)(value);
+}
+
+void TovikApp::setShowMenuCreateBranch(bool show)
+{
+    setFlag(m_showMenuCreateBranch, show, &TovikApp::showMenuCreateBranchChanged);
+}
+
+void TovikApp::setShowMenuCreateTag(bool show)
+{
+    setFlag(m_showMenuCreateTag, show, &TovikApp::showMenuCreateTagChanged);
+}
+
+void TovikApp::setShowMenuDiscardConfirmAlert(bool show)
+{
+    setFlag(m_showMenuDiscardConfirmAlert, show, &TovikApp::showMenuDiscardConfirmAlertChanged);
+}
+
+void TovikApp::aboutToQuit()
+{
+    // The pipes and the askpass script would otherwise stay behind in the shared temporary folder.
+    m_credentialManager->stop();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Models/PendingBranchCreation.h"
+#include "Services/DesktopSettingsProtocol.h"
+
+#include <QtCore/QObject>
+
+#include <memory>
+#include <optional>
+
+class AppMenus;
+class AppearanceController;
+class AppViewModel;
+class CredentialManager;
+class MainView;
+class NativeGitConfigService;
+class NativeGitService;
+class Preferences;
+class RepoCommandFlows;
+class Scheduler;
+class SubprocessExecutor;
+class TerminationSignals;
+class ThemeEngine;
+class UpdaterController;
+class WindowRegistry;
+
+// The program: it builds every long-lived service in a fixed order on the GUI thread, owns them
+// for the whole run, opens the main window and the secondary windows, and stops the credential
+// bridge when the application quits (also after SIGTERM, SIGHUP or SIGINT).
+class TovikApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    static inline const QString openRepositoryWindow = QStringLiteral("open-repository");
+    static inline const QString aboutWindow = QStringLiteral("about-tovik");
+    static inline const QString settingsWindow = QStringLiteral("settings");
+
+    // The preferences must outlive the program object. Without desktop settings it reads the
+    // desktop's own through its settings portal.
+    explicit TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProtocol> desktop = {},
+                      QObject *parent = nullptr);
+    ~TovikApp() override;
+
+    // Makes and shows the main window, and brings the program to the front.
+    MainView &showMainWindow();
+    MainView *mainWindow() const { return m_mainWindow.get(); }
+
+    Preferences &preferences() const { return m_preferences; }
+    ThemeEngine &themeEngine() const { return *m_themeEngine; }
+    DesktopSettingsProtocol &desktopSettings() const { return *m_desktop; }
+    AppearanceController &appearance() const { return *m_appearance; }
+    UpdaterController &updaterController() const { return *m_updaterController; }
+    CredentialManager &credentialManager() const { return *m_credentialManager; }
+    const std::shared_ptr<SubprocessExecutor> &executor() const { return m_executor; }
+    const std::shared_ptr<NativeGitService> &gitService() const { return m_gitService; }
+    const std::shared_ptr<NativeGitConfigService> &gitConfigService() const { return m_gitConfigService; }
+    Scheduler &scheduler() const { return *m_scheduler; }
+    AppViewModel &appViewModel() const { return *m_appViewModel; }
+    RepoCommandFlows &commandFlows() const { return *m_flows; }
+    WindowRegistry &windows() const { return *m_windows; }
+    // The menu bar of the main window; null before it is shown.
+    AppMenus *menus() const { return m_menus.get(); }
+
+    // The menu's halves of the create-branch and create-tag flows; the toolbar keeps its own.
+    bool showMenuCreateBranch() const { return m_showMenuCreateBranch; }
+    void setShowMenuCreateBranch(bool show);
+    bool showMenuCreateTag() const { return m_showMenuCreateTag; }
+    void setShowMenuCreateTag(bool show);
+    bool showMenuDiscardConfirmAlert() const { return m_showMenuDiscardConfirmAlert; }
+    void setShowMenuDiscardConfirmAlert(bool show);
+    const std::optional<PendingBranchCreation> &menuDiscardConfirmPending() const { return m_menuDiscardConfirmPending; }
+    void setMenuDiscardConfirmPending(const std::optional<PendingBranchCreation> &pending)
+    {
+        m_menuDiscardConfirmPending = pending;
+    }
+
+Q_SIGNALS:
+    void showMenuCreateBranchChanged(bool show);
+    void showMenuCreateTagChanged(bool show);
+    void showMenuDiscardConfirmAlertChanged(bool show);
+
+private:
+    void registerWindows();
+    void aboutToQuit();
+    void createMenus();
+    void setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool));
+
+    Preferences &m_preferences;
+    std::unique_ptr<ThemeEngine> m_themeEngine;
+    std::unique_ptr<UpdaterController> m_updaterController;
+    std::unique_ptr<CredentialManager> m_credentialManager;
+    std::shared_ptr<SubprocessExecutor> m_executor;
+    std::shared_ptr<NativeGitService> m_gitService;
+    std::shared_ptr<NativeGitConfigService> m_gitConfigService;
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<AppViewModel> m_appViewModel;
+    std::unique_ptr<RepoCommandFlows> m_flows;
+    std::unique_ptr<DesktopSettingsProtocol> m_desktop;
+    std::unique_ptr<AppearanceController> m_appearance;
+    std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
+    std::unique_ptr<MainView> m_mainWindow;
+    std::unique_ptr<AppMenus> m_menus;
+    bool m_showMenuCreateBranch = false;
+    bool m_showMenuCreateTag = false;
+    bool m_showMenuDiscardConfirmAlert = false;
+    std::optional<PendingBranchCreation> m_menuDiscardConfirmPending;
+};

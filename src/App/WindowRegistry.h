@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+
+// The program's secondary windows by identifier. Each is made on demand from its factory and
+// exists only while open; opening one that is open brings it forward instead.
+class WindowRegistry : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Scene
+    {
+        QString title;
+        // The size a new window opens with; it never gets smaller than its content needs.
+        QSize size;
+        std::function<QWidget *()> content;
+    };
+
+    explicit WindowRegistry(QObject *parent = nullptr);
+    // Closes the windows still open.
+    ~WindowRegistry() override;
+
+    void add(const QString &identifier, Scene scene);
+    bool contains(const QString &identifier) const { return m_scenes.contains(identifier); }
+    // Opens the window, or raises and activates the open one. Null for an unknown identifier.
+    QWidget *open(const QString &identifier);
+    // The open window, or null.
+    QWidget *window(const QString &identifier) const;
+
+private:
+    QHash<QString, Scene> m_scenes;
+    QHash<QString, QPointer<QWidget>> m_windows;
+};

@@ -1,0 +1,5 @@
+#include "Services/Updater.h"
+
+Updater::Updater(QObject *parent) : QObject(parent) {}
+
+Updater::~Updater() = default;

@@ -1,0 +1,267 @@
+// The application model's fetching: the periodic fetch with its back-off, and opening a
+// repository followed by a fetch or a pull.
+
+#include "ViewModels/AppViewModel.h"
+
+#include "Models/BranchEntry.h"
+#include "Models/OperationResults.h"
+#include "Models/PullStrategy.h"
+#include "Services/FetchSettings.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/Scheduler.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/WorkspaceTabState.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+// What one loop shares with the model: stopping it sets the flag and ends its wait at once.
+struct AppViewModel::AutoFetchLoop
+{
+    bool stopped = false;
+    QFuture<void> wait;
+    // Failed cycles of this loop in a row; the model's counter while the loop is the current one.
+    int failures = 0;
+
+    void stop()
+    {
+        stopped = true;
+        wait.cancel();
+    }
+};
+
+namespace {
+
+constexpr qint64 kIdleCheckMilliseconds = 60'000;
+
+qint64 saturatingTimes(qint64 value, qint64 factor)
+{
+    qint64 product = 0;
+    if (qMulOverflow(value, factor, &product))
+        return std::numeric_limits<qint64>::max();
+    return product;
+}
+
+} // namespace
+
+AppViewModel::~AppViewModel()
+{
+    // The loop holds the model weakly; ending its wait lets it see the model gone and finish.
+    if (m_autoFetchLoop)
+        m_autoFetchLoop->stop();
+}
+
+WorkspaceTabState *AppViewModel::tabForPath(const QString &path) const
+{
+    for (WorkspaceTabState *tab : m_openTabs) {
+        if (tab->repo().path == path)
+            return tab;
+    }
+    return nullptr;
+}
+
+void AppViewModel::startAutoFetch()
+{
+    stopAutoFetch();
+    m_consecutiveAutoFetchFailures = 0;
+    m_isAutoFetchBackedOff = false;
+    Log::git().info("op=fetch.auto.start");
+    m_autoFetchTask = ++m_autoFetchLoops;
+    m_autoFetchLoop = std::make_shared<AutoFetchLoop>();
+    Q_EMIT autoFetchChanged();
+    runAutoFetchLoop(m_autoFetchLoop);
+}
+
+void AppViewModel::stopAutoFetch()
+{
+    if (m_autoFetchTask)
+        Log::git().info("op=fetch.auto.stop");
+    if (m_autoFetchLoop)
+        m_autoFetchLoop->stop();
+    m_autoFetchLoop.reset();
+    m_autoFetchTask.reset();
+    m_consecutiveAutoFetchFailures = 0;
+    m_isAutoFetchBackedOff = false;
+    Q_EMIT autoFetchChanged();
+}
+
+void AppViewModel::resumeAutoFetch()
+{
+    if (!m_isAutoFetchBackedOff)
+        return;
+    Log::git().info("op=fetch.auto.resume");
+    sendUsageSignal(u"fetch.auto.resume"_s);
+    m_isAutoFetchBackedOff = false;
+    m_consecutiveAutoFetchFailures = 0;
+    startAutoFetch();
+    m_toastManager.show(u"Auto-fetch resumed."_s, ToastType::notice, 3);
+}
+
+QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop)
+{
+    QPointer self(this);
+    while (!loop->stopped) {
+        // Read at every cycle, so a changed setting counts after the sleep in progress.
+        const qint64 minutes = FetchSettings::autoFetchIntervalMinutes(m_preferences);
+        qint64 milliseconds = kIdleCheckMilliseconds;
+        if (minutes >= 1) {
+            const qint64 seconds = saturatingTimes(minutes, 60);
+            Log::git().info("op=fetch.auto intervalSeconds=%ld", seconds);
+            milliseconds = saturatingTimes(seconds, 1000);
+        }
+        loop->wait = m_scheduler.delay(milliseconds);
+        QFuture<void> wait = loop->wait;
+        co_await wait;
+        if (loop->stopped || !self)
+            co_return;
+        if (minutes < 1 || !m_activeRepository)
+            continue;
+
+        if (m_consecutiveAutoFetchFailures >= maxConsecutiveAutoFetchFailures) {
+            Log::git().error("op=fetch.auto.disabled reason=consecutiveFailures count=%ld",
+                             qint64(m_consecutiveAutoFetchFailures));
+            m_isAutoFetchBackedOff = true;
+            Q_EMIT autoFetchChanged();
+            m_toastManager.show(u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
+                                ToastType::warning, 4);
+            co_return; // the handle stays: a resume or a new tab restarts the loop
+        }
+
+        const RepoEntry repo = *m_activeRepository;
+        const WorkspaceTabState *tab = activeTab();
+        const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
+        const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
+        std::optional<QString> reason;
+        try {
+            QFuture<void> fetched = m_service->fetch(repo, remote, prune);
+            co_await fetched;
+            fetched.waitForFinished(); // rethrows the fetch's error
+        } catch (const std::exception &error) {
+            reason = logSafeDescription(error);
+        }
+        if (!self)
+            co_return;
+
+        // A loop stopped during its fetch still reports it, but the counter now belongs to the
+        // loop that replaced it.
+        const bool current = !loop->stopped;
+        if (reason) {
+            ++loop->failures;
+            if (current) {
+                m_consecutiveAutoFetchFailures = loop->failures;
+                Q_EMIT autoFetchChanged();
+            }
+            Log::git().error("op=fetch.auto reason=%{public}s consecutiveFailures=%ld", *reason,
+                             qint64(loop->failures));
+        } else {
+            loop->failures = 0;
+            if (current) {
+                m_consecutiveAutoFetchFailures = 0;
+                Q_EMIT autoFetchChanged();
+            }
+            Log::git().info("op=fetch.auto status=success prune=%{bool}d", prune);
+            // The fetched repository's own tab, which may no longer be the active one.
+            if (WorkspaceTabState *fetchedTab = tabForPath(repo.path))
+                fetchedTab->reloadBranchesAndGraph(repo);
+        }
+    }
+}
+
+void AppViewModel::openRepositoryWithFetch(const QString &path)
+{
+    Log::repo().info("op=repo.openWithFetch");
+    runOpenWith(path, FollowUp::fetch);
+}
+
+void AppViewModel::openRepositoryWithPull(const QString &path)
+{
+    Log::repo().info("op=repo.openWithPull");
+    runOpenWith(path, FollowUp::pull);
+}
+
+QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
+{
+    const bool pulling = followUp == FollowUp::pull;
+    QPointer self(this);
+    std::optional<QUuid> activity;
+    std::optional<RepoEntry> repo;
+    std::optional<MergeResult> pulled;
+    std::optional<QString> reason;
+    std::optional<QString> shownError;
+    try {
+        QFuture<RepoEntry> opening = m_service->open(path);
+        co_await opening;
+        if (!self)
+            co_return;
+        opening.waitForFinished(); // rethrows the open's error
+        if (opening.resultCount() == 0)
+            co_return; // cancelled without an answer: the service is going away
+        repo = opening.result();
+
+        setActiveRepository(*repo);
+        addToRecents(path, *repo);
+        openTab(*repo);
+        setMode(AppMode::working);
+        // The branch list as the tab holds it now: a tab opened just now has none yet ("origin").
+        const WorkspaceTabState *tab = activeTab();
+        const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
+
+        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s);
+        if (pulling) {
+            QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
+            co_await pull;
+            if (!self)
+                co_return;
+            pull.waitForFinished();
+            if (pull.resultCount() == 0) {
+                popActivity(*activity); // cancelled without an answer: the service is going away
+                co_return;
+            }
+            pulled = pull.result();
+        } else {
+            QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
+            co_await fetch;
+            if (!self)
+                co_return;
+            fetch.waitForFinished();
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        reason = logSafeDescription(error);
+        shownError = toastErrorText(error);
+    }
+
+    if (reason) {
+        if (activity)
+            popActivity(*activity);
+        if (pulling)
+            Log::git().error("op=pull.manual reason=%{public}s", *reason);
+        else
+            Log::git().error("op=fetch.manual reason=%{public}s", *reason);
+        m_toastManager.show(u"Failed: "_s + *shownError, ToastType::error, 5);
+        co_return;
+    }
+
+    const auto *conflict = pulled ? std::get_if<MergeResult::Conflict>(&pulled->base()) : nullptr;
+    if (conflict) {
+        // The repository is now mid-merge: that is no silent success.
+        m_toastManager.show(localizedFormat(u"Pull conflict in %d file(s)"_s, {qint64(conflict->files.size())}),
+                            ToastType::error, 5);
+    } else if (pulling) {
+        Log::git().info("op=pull.manual status=success");
+    } else {
+        Log::git().info("op=fetch.manual status=success");
+    }
+    if (WorkspaceTabState *fetchedTab = tabForPath(repo->path))
+        fetchedTab->reloadBranchesAndGraph(*repo);
+    popActivity(*activity);
+}

@@ -1,0 +1,380 @@
+#include "ViewModels/DiffPaneModel.h"
+
+#include "Models/CodeDiffContent.h"
+#include "Models/DiffContext.h"
+#include "Services/GitServiceProtocol.h"
+#include "Support/RegularFile.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QPointer>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Enough context lines that git shows every line of the file.
+constexpr int fullContextLines = 99999;
+
+bool isUntracked(const FileChange &file)
+{
+    return std::holds_alternative<FileStatusKind::Untracked>(file.status);
+}
+
+} // namespace
+
+DiffPaneModel::DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
+                             std::function<void()> onNeedsStatusRefresh, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_diff(diffViewModel),
+      m_onNeedsStatusRefresh(std::move(onNeedsStatusRefresh))
+{
+    if (const auto &file = m_workspace->selectedDiffFile())
+        m_observedPath = file->path;
+    connect(m_workspace, &WorkspaceViewModel::selectedDiffFileChanged, this, &DiffPaneModel::selectedFileChanged);
+    const auto sourceChanged = [this] {
+        Q_EMIT this->sourceChanged();
+        scheduleReloadCheck();
+    };
+    connect(m_workspace, &WorkspaceViewModel::diffSourceCommitHashChanged, this, sourceChanged);
+    connect(m_workspace, &WorkspaceViewModel::diffSourceIsStagedChanged, this, sourceChanged);
+    // Not part of the key: the merge flag only ever changes together with the commit.
+    connect(m_workspace, &WorkspaceViewModel::diffSourceIsMergeChanged, this, &DiffPaneModel::sourceChanged);
+    connect(m_diff, &DiffDetailViewModel::repoChanged, this, &DiffPaneModel::scheduleReloadCheck);
+}
+
+DiffPaneModel::~DiffPaneModel() = default;
+
+void DiffPaneModel::activate()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    checkReloadKey();
+}
+
+QString DiffPaneModel::reloadKey() const
+{
+    const auto &repo = m_diff->repo();
+    const auto &file = m_workspace->selectedDiffFile();
+    const auto &commit = m_workspace->diffSourceCommitHash();
+    return QStringList{repo ? repo->path : QString(),
+                       file ? file->path : u"none"_s,
+                       commit.value_or(u"unstaged"_s),
+                       m_workspace->diffSourceIsStaged() ? u"staged"_s : u"unstaged"_s,
+                       m_fullContext ? u"true"_s : u"false"_s,
+                       QString::number(m_diffRetryToken)}
+        .join(u'|');
+}
+
+void DiffPaneModel::scheduleReloadCheck()
+{
+    if (!m_active || m_reloadCheckPending)
+        return;
+    m_reloadCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadCheckPending = false;
+        checkReloadKey();
+    });
+}
+
+void DiffPaneModel::checkReloadKey()
+{
+    const QString key = reloadKey();
+    if (m_loadedKey == key)
+        return;
+    m_loadedKey = key;
+    runLoad();
+}
+
+QCoro::Task<> DiffPaneModel::runLoad()
+{
+    QPointer self(this);
+    const quint64 generation = m_loadGeneration + 1;
+    co_await loadDiff();
+    // A newer load decides the mode for its own file.
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    // Only ever towards the whole file: a text file after an image keeps the mode.
+    if (shouldForceFileMode())
+        setCodeDiffMode(CodeDiffMode::file);
+}
+
+QCoro::Task<> DiffPaneModel::loadDiff()
+{
+    const quint64 generation = ++m_loadGeneration;
+    QPointer self(this);
+    // A newer load started while this one waited: its results are the ones that count, even
+    // when this one's call answers last.
+    const auto superseded = [&self, generation] { return !self || generation != self->m_loadGeneration; };
+
+    m_cachedDiff.reset();
+    m_loadedCommit = m_workspace->diffSourceCommitHash();
+    m_diffLoadError.reset();
+    m_untrackedContent.reset();
+    m_fileInspection.reset();
+    setForceLargeFile(false);
+    Q_EMIT loadResultChanged();
+
+    const std::optional<FileChange> file = m_workspace->selectedDiffFile();
+    const std::optional<RepoEntry> repo = m_diff->repo();
+    if (!file || !repo)
+        co_return;
+    const std::shared_ptr<GitServiceProtocol> service = m_diff->service();
+    const std::optional<QString> commit = m_workspace->diffSourceCommitHash();
+    const bool isMerge = m_workspace->diffSourceIsMerge();
+    const bool isStaged = m_workspace->diffSourceIsStaged();
+    const std::optional<int> contextLines = m_fullContext ? std::optional<int>(fullContextLines) : std::nullopt;
+
+    // The working tree's file says nothing about a commit's version of it.
+    if (!commit) {
+        QFuture<FileInspection> inspecting = service->inspectFile(*repo, file->path);
+        std::optional<FileInspection> inspection;
+        // Awaited as a void future: a call cancelled without an answer then ends without one.
+        QFuture<void> inspected(inspecting);
+        try {
+            co_await inspected;
+            if (inspecting.resultCount() > 0)
+                inspection = inspecting.result();
+        } catch (...) {
+            // Without an inspection the file is taken as text.
+        }
+        if (superseded())
+            co_return;
+        m_fileInspection = std::move(inspection);
+        Q_EMIT loadResultChanged();
+    }
+
+    if (isUntracked(*file)) {
+        const FileOpenPolicy policy = m_fileInspection ? m_fileInspection->policy : FileOpenPolicy::text;
+        switch (policy) {
+        case FileOpenPolicy::text: {
+            const QStringConverter::Encoding encoding =
+                m_fileInspection && m_fileInspection->metadata.encoding ? *m_fileInspection->metadata.encoding
+                                                                         : QStringConverter::Utf8;
+            QFuture<QString> reading = QtConcurrent::run(QThreadPool::globalInstance(), &DiffPaneModel::readUntrackedText,
+                                                         CodeDiffRouting::fullPath(repo->path, file->path), encoding);
+            QString text = co_await reading;
+            if (superseded())
+                co_return;
+            m_untrackedContent = std::move(text);
+            break;
+        }
+        case FileOpenPolicy::largeText:
+            m_cachedDiff = untrackedDiff(file->path, false);
+            break;
+        case FileOpenPolicy::image:
+        case FileOpenPolicy::unsupported:
+            m_cachedDiff = untrackedDiff(file->path, true);
+            break;
+        case FileOpenPolicy::directory:
+            // The folder view lists the inspection's entries.
+            co_return;
+        }
+        Q_EMIT loadResultChanged();
+        co_return;
+    }
+
+    QFuture<DiffResult> loading;
+    if (commit && isMerge)
+        loading = service->diff(*repo, DiffContext::commit(*commit, 0), contextLines);
+    else if (commit)
+        loading = service->commitDiff(*repo, *commit, contextLines);
+    else
+        loading = service->diff(*repo, isStaged ? DiffContext::staged() : DiffContext::unstaged(), contextLines);
+
+    std::optional<DiffResult> result;
+    std::optional<QString> failure;
+    QFuture<void> loaded(loading);
+    try {
+        co_await loaded;
+        if (loading.resultCount() > 0)
+            result = loading.result();
+    } catch (const std::exception &error) {
+        // In a partial clone git may fetch a missing blob: a token in its URL is not shown.
+        failure = toastErrorText(error);
+    }
+    if (superseded())
+        co_return;
+    if (failure) {
+        m_diffLoadError = std::move(failure);
+    } else if (result) {
+        DiffResult shown;
+        shown.id = result->id;
+        for (FileDiff &candidate : result->files) {
+            if (candidate.newPath == file->path || candidate.oldPath == file->path)
+                shown.files.append(std::move(candidate));
+        }
+        m_cachedDiff = std::move(shown);
+    }
+    Q_EMIT loadResultChanged();
+}
+
+bool DiffPaneModel::shouldForceFileMode() const
+{
+    if (m_fileInspection) {
+        const FileOpenPolicy policy = m_fileInspection->policy;
+        return policy == FileOpenPolicy::image || policy == FileOpenPolicy::unsupported ||
+               policy == FileOpenPolicy::directory;
+    }
+    const FileDiff *file = shownFile();
+    return file && file->isBinary;
+}
+
+bool DiffPaneModel::isUntrackedDirectory() const
+{
+    const auto &file = m_workspace->selectedDiffFile();
+    return m_fileInspection && m_fileInspection->policy == FileOpenPolicy::directory && file && isUntracked(*file);
+}
+
+DiffPaneModel::Content DiffPaneModel::content() const
+{
+    if (isUntrackedDirectory())
+        return Content::untrackedFolder;
+    if (m_untrackedContent)
+        return Content::untrackedFile;
+    if (shownFile())
+        return Content::diff;
+    if (m_diffLoadError)
+        return Content::error;
+    if (m_cachedDiff)
+        return Content::noChanges;
+    return Content::loading;
+}
+
+const FileDiff *DiffPaneModel::shownFile() const
+{
+    if (!m_cachedDiff || m_cachedDiff->files.isEmpty())
+        return nullptr;
+    return &m_cachedDiff->files.first();
+}
+
+std::function<QFuture<QByteArray>(const QString &)> DiffPaneModel::blobReader() const
+{
+    const std::optional<RepoEntry> &repo = m_diff->repo();
+    if (!repo)
+        return {};
+    return [service = m_diff->service(), repo = *repo](const QString &object) {
+        return service->readBlobData(repo, object);
+    };
+}
+
+QStringList DiffPaneModel::directoryEntries() const
+{
+    if (!m_fileInspection || !m_fileInspection->metadata.directoryEntries)
+        return {};
+    return *m_fileInspection->metadata.directoryEntries;
+}
+
+void DiffPaneModel::setCodeDiffMode(CodeDiffMode mode)
+{
+    if (m_codeDiffMode == mode)
+        return;
+    m_codeDiffMode = mode;
+    Q_EMIT codeDiffModeChanged();
+    if (mode != CodeDiffMode::file)
+        setRenderMarkdown(false);
+}
+
+void DiffPaneModel::setFullContext(bool fullContext)
+{
+    if (m_fullContext == fullContext)
+        return;
+    m_fullContext = fullContext;
+    Q_EMIT fullContextChanged();
+    scheduleReloadCheck();
+}
+
+void DiffPaneModel::showRenderedMarkdown()
+{
+    setCodeDiffMode(CodeDiffMode::file);
+    setRenderMarkdown(true);
+}
+
+void DiffPaneModel::showLargeFileAnyway() { setForceLargeFile(true); }
+
+void DiffPaneModel::retry()
+{
+    ++m_diffRetryToken;
+    scheduleReloadCheck();
+}
+
+void DiffPaneModel::setRenderMarkdown(bool render)
+{
+    if (m_renderMarkdown == render)
+        return;
+    m_renderMarkdown = render;
+    Q_EMIT renderMarkdownChanged();
+}
+
+void DiffPaneModel::setForceLargeFile(bool force)
+{
+    if (m_forceLargeFile == force)
+        return;
+    m_forceLargeFile = force;
+    Q_EMIT forceLargeFileChanged();
+}
+
+void DiffPaneModel::selectedFileChanged()
+{
+    const auto &file = m_workspace->selectedDiffFile();
+    std::optional<QString> path;
+    if (file)
+        path = file->path;
+    if (path != m_observedPath) {
+        m_observedPath = path;
+        setRenderMarkdown(false);
+    }
+    Q_EMIT sourceChanged();
+    scheduleReloadCheck();
+}
+
+bool DiffPaneModel::isMarkdownFile(const FileChange &file)
+{
+    const QString path = file.path.isEmpty() ? file.originalPath.value_or(QString()) : file.path;
+    return path.toLower().endsWith(u".md"_s);
+}
+
+std::optional<TrackedStatus> DiffPaneModel::headerStatus(const FileChange &file)
+{
+    if (file.displayStatus)
+        return file.displayStatus;
+    if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&file.status))
+        return tracked->index;
+    return std::nullopt;
+}
+
+DiffResult DiffPaneModel::untrackedDiff(const QString &path, bool isBinary)
+{
+    FileDiff file;
+    file.id = QUuid::createUuid();
+    file.newPath = path;
+    file.status = DiffStatus::added;
+    file.isBinary = isBinary;
+    DiffResult result;
+    result.id = QUuid::createUuid();
+    result.files.append(std::move(file));
+    return result;
+}
+
+QString DiffPaneModel::unreadablePlaceholder() { return u"(binary or unreadable file)"_s; }
+
+QString DiffPaneModel::readUntrackedText(const QString &fullPath, QStringConverter::Encoding encoding)
+{
+    const std::optional<QByteArray> bytes = readRegularFile(fullPath);
+    if (!bytes)
+        return unreadablePlaceholder();
+    // Stateless: a sequence cut off at the end counts as an error rather than being dropped.
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return unreadablePlaceholder();
+    return text;
+}

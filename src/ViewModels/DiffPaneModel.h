@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Models/CodeDiffMode.h"
+#include "Models/DiffResult.h"
+#include "Models/FileChange.h"
+#include "Models/FileInspection.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QByteArray>
+#include <QtCore/QFuture>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <optional>
+
+class DiffDetailViewModel;
+class WorkspaceViewModel;
+
+// The state of a tab's diff pane: which file it shows and from where (read from the tab's
+// workspace model), what the last load found, and how the user wants it shown. A load runs
+// when the pane is first shown and again whenever the reload key changes; the display mode,
+// the Markdown switch and "Show Anyway" never load. GUI thread only.
+class DiffPaneModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the pane's content area shows, in the order the cases are tried.
+    enum class Content {
+        untrackedFolder,
+        untrackedFile,
+        diff,
+        error,
+        // A load ended and the path no longer differs.
+        noChanges,
+        loading,
+    };
+
+    // Both models must outlive this one (the tab owns all three).
+    DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
+                  std::function<void()> onNeedsStatusRefresh = {}, QObject *parent = nullptr);
+    ~DiffPaneModel() override;
+
+    WorkspaceViewModel *workspace() const { return m_workspace; }
+    DiffDetailViewModel *diffViewModel() const { return m_diff; }
+    const std::function<void()> &onNeedsStatusRefresh() const { return m_onNeedsStatusRefresh; }
+
+    // The pane is on screen: the first load runs now; later key changes load on the next turn
+    // of the event loop, so the several values one selection writes cause one load.
+    void activate();
+    bool isActive() const { return m_active; }
+
+    // "<repository>|<path>|<commit>|<staged>|<full context>|<retry token>".
+    QString reloadKey() const;
+    // Clears the last results, then inspects the path and loads its diff or its untracked
+    // content. Never fails outward: a failure lands in diffLoadError. A newer load makes the
+    // results of this one be dropped.
+    QCoro::Task<> loadDiff();
+    quint64 loadGeneration() const { return m_loadGeneration; }
+
+    // Image, unsupported file or folder by the inspection; without one, a binary diff.
+    bool shouldForceFileMode() const;
+    bool isUntrackedDirectory() const;
+    Content content() const;
+
+    const std::optional<DiffResult> &cachedDiff() const { return m_cachedDiff; }
+    // The commit the last load read the file from; none for the working tree and the index.
+    const std::optional<QString> &loadedCommit() const { return m_loadedCommit; }
+    // Reads a git object of the tab's repository, e.g. a commit's version of the file; empty
+    // without a repository.
+    std::function<QFuture<QByteArray>(const QString &object)> blobReader() const;
+    // The first file of cachedDiff, when there is one.
+    const FileDiff *shownFile() const;
+    const std::optional<QString> &diffLoadError() const { return m_diffLoadError; }
+    const std::optional<QString> &untrackedContent() const { return m_untrackedContent; }
+    const std::optional<FileInspection> &fileInspection() const { return m_fileInspection; }
+    // The inspection's folder entries, or none.
+    QStringList directoryEntries() const;
+    int diffRetryToken() const { return m_diffRetryToken; }
+
+    CodeDiffMode codeDiffMode() const { return m_codeDiffMode; }
+    void setCodeDiffMode(CodeDiffMode mode);
+    bool fullContext() const { return m_fullContext; }
+    void setFullContext(bool fullContext);
+    bool renderMarkdown() const { return m_renderMarkdown; }
+    // The whole-file mode, then the rendered Markdown.
+    void showRenderedMarkdown();
+    bool forceLargeFile() const { return m_forceLargeFile; }
+    // "Show Anyway": until the next load.
+    void showLargeFileAnyway();
+    // Loads once more.
+    void retry();
+
+    // The selected file's path (or, without one, its old path) ends in ".md", in any case.
+    static bool isMarkdownFile(const FileChange &file);
+    // The status a header shows: the list's letter, else the index side of a tracked file.
+    static std::optional<TrackedStatus> headerStatus(const FileChange &file);
+    // The diff of an untracked file that is not read as text: one added file, no hunks.
+    static DiffResult untrackedDiff(const QString &path, bool isBinary);
+    // The text of an untracked file decoded strictly; the placeholder when it cannot be read or
+    // does not decode. Blocking: run on a worker.
+    static QString readUntrackedText(const QString &fullPath, QStringConverter::Encoding encoding);
+    static QString unreadablePlaceholder();
+
+Q_SIGNALS:
+    // The selected file or where it comes from changed (the header follows it).
+    void sourceChanged();
+    // cachedDiff, diffLoadError, untrackedContent or fileInspection changed.
+    void loadResultChanged();
+    void codeDiffModeChanged();
+    void fullContextChanged();
+    void renderMarkdownChanged();
+    void forceLargeFileChanged();
+
+private:
+    void scheduleReloadCheck();
+    void checkReloadKey();
+    QCoro::Task<> runLoad();
+    void selectedFileChanged();
+    void setRenderMarkdown(bool render);
+    void setForceLargeFile(bool force);
+
+    WorkspaceViewModel *m_workspace;
+    DiffDetailViewModel *m_diff;
+    std::function<void()> m_onNeedsStatusRefresh;
+
+    bool m_active = false;
+    bool m_reloadCheckPending = false;
+    std::optional<QString> m_loadedKey;
+    // The path last seen, to tell a new path from a rewrite of the same one.
+    std::optional<QString> m_observedPath;
+    quint64 m_loadGeneration = 0;
+
+    std::optional<DiffResult> m_cachedDiff;
+    std::optional<QString> m_loadedCommit;
+    std::optional<QString> m_diffLoadError;
+    std::optional<QString> m_untrackedContent;
+    std::optional<FileInspection> m_fileInspection;
+    int m_diffRetryToken = 0;
+    CodeDiffMode m_codeDiffMode = CodeDiffMode::diff;
+    bool m_fullContext = false;
+    bool m_renderMarkdown = false;
+    bool m_forceLargeFile = false;
+};

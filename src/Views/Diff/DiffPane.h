@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class CodeDiffPane;
+class DiffDetailViewModel;
+class DiffLoadErrorView;
+class DiffPaneHeader;
+class DiffPaneModel;
+class FileRowsView;
+class QLabel;
+class QStackedLayout;
+class TLoadingState;
+class ThemeEngine;
+class UntrackedFolderView;
+class WorkspaceViewModel;
+
+// The pane of a workspace tab that shows the selected file: a header, then its diff (unified,
+// side by side or whole), an untracked file or folder, or the load's progress or failure. It
+// loads when first shown and whenever the file or its source changes.
+class DiffPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The two models belong to the tab and must outlive the pane. onNeedsStatusRefresh refreshes
+    // the tab's lists after a hunk was staged, unstaged or discarded; it may be empty. The
+    // engine may be null (default tokens and fonts).
+    DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
+             std::function<void()> onNeedsStatusRefresh, ThemeEngine *engine, QWidget *parent = nullptr);
+    ~DiffPane() override;
+
+    DiffPaneModel *model() const { return m_model; }
+    DiffPaneHeader *header() const { return m_header; }
+    QWidget *currentContent() const;
+    TLoadingState *loadingView() const { return m_loading; }
+    QLabel *noChangesLabel() const { return m_noChanges; }
+    DiffLoadErrorView *errorView() const { return m_error; }
+    FileRowsView *untrackedFileView() const { return m_untrackedFile; }
+    UntrackedFolderView *untrackedFolderView() const { return m_untrackedFolder; }
+    CodeDiffPane *codeDiffPane() const { return m_codeDiff; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refreshContent();
+    void applyColors();
+
+    ThemeEngine *m_engine;
+    DiffPaneModel *m_model;
+    DiffPaneHeader *m_header;
+    QStackedLayout *m_stack;
+    TLoadingState *m_loading;
+    QLabel *m_noChanges;
+    DiffLoadErrorView *m_error;
+    FileRowsView *m_untrackedFile;
+    UntrackedFolderView *m_untrackedFolder;
+    CodeDiffPane *m_codeDiff;
+};

@@ -1,0 +1,252 @@
+#include "App/TovikApp.h"
+
+#include "App/AppMenus.h"
+
+#include "App/WindowRegistry.h"
+#include "Models/AppearancePalettes.h"
+#include "Models/ColorScheme.h"
+#include "Services/CredentialManager.h"
+#include "Services/Preferences.h"
+#include "Services/UsageAnalytics.h"
+#include "Views/Shell/MainView.h"
+
+#include "support/FakeDesktopSettings.h"
+#include "support/RecordingLogSink.h"
+#include "support/ScopedEnvironmentVariable.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QStyle>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList askpassFolders(const QString &folder)
+{
+    return QDir(folder).entryList({u"tovik-askpass-*"_s}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The program over a temporary store, with its own temporary folder, so the credential bridge's
+// pipes are seen and checked; the application's palette and style are put back afterwards.
+class TovikAppTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(temporary()));
+        preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
+        palette = QApplication::palette();
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        resetUsageAnalyticsForTesting();
+        QApplication::setPalette(palette);
+    }
+
+    QString temporary() const { return dir.filePath(u"tmp"_s); }
+
+    void start()
+    {
+        auto desktop = std::make_unique<FakeDesktopSettings>();
+        desktop->setColorScheme(ColorScheme::light);
+        app = std::make_unique<TovikApp>(*preferences, std::move(desktop));
+    }
+
+    QTemporaryDir dir;
+    ScopedEnvironmentVariable tmpdir{"TMPDIR", dir.filePath(u"tmp"_s).toUtf8()};
+    std::unique_ptr<Preferences> preferences;
+    QPalette palette;
+    std::unique_ptr<TovikApp> app;
+};
+
+TEST_F(TovikAppTest, BuildsItsServicesInOrder)
+{
+    RecordingLogSink sink;
+    start();
+    QStringList lines;
+    for (const Log::Record &record : sink.records()) {
+        if (record.category.endsWith(u".app"_s) || record.category.endsWith(u".auth"_s))
+            lines.append(record.text.section(u' ', 0, 1));
+    }
+    const QStringList expected{u"op=theme.init builtIn=1"_s,
+                               u"op=telemetry.initialize state=skipped"_s,
+                               u"op=app.launched"_s,
+                               u"init: starting"_s,
+                               u"start: initializing"_s,
+                               u"start: credential"_s,
+                               u"init: SubprocessExecutor"_s,
+                               u"init: NativeGitService"_s,
+                               u"op=recents.loaded count=0"_s,
+                               u"init: TovikApp"_s};
+    // The expected lines appear in this order; others may come between them.
+    qsizetype at = 0;
+    for (const QString &line : lines) {
+        if (at < expected.size() && line.startsWith(expected[at]))
+            ++at;
+    }
+    EXPECT_EQ(at, expected.size()) << "missing from " << at << ": " << lines.join(u" | "_s).toStdString();
+    EXPECT_EQ(askpassFolders(temporary()).size(), 1);
+}
+
+TEST_F(TovikAppTest, AppliesTheStoredAppearanceOnlyAfterStartUp)
+{
+    preferences->setValue(u"appearance"_s, u"dark"_s);
+    start();
+    EXPECT_EQ(colorSchemeOf(QApplication::palette()), ColorScheme::light);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(colorSchemeOf(QApplication::palette()), ColorScheme::dark);
+}
+
+TEST_F(TovikAppTest, ShowsTooltipsAfterHalfASecond)
+{
+    start();
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    EXPECT_FALSE(preferences->contains(u"NSInitialToolTipDelay"_s));
+}
+
+struct WindowCase
+{
+    QString identifier;
+    QString title;
+    QSize size;
+    QString content;
+};
+
+class TovikAppWindows : public TovikAppTest, public testing::WithParamInterface<WindowCase>
+{
+};
+
+TEST_P(TovikAppWindows, OpenOnceAndComeForwardWhenOpenedAgain)
+{
+    start();
+    const WindowCase &row = GetParam();
+    QWidget *first = app->windows().open(row.identifier);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), row.title);
+    EXPECT_EQ(first->size(), row.size);
+    EXPECT_NE(first->findChild<QWidget *>(row.content), nullptr);
+    EXPECT_EQ(app->windows().open(row.identifier), first);
+    EXPECT_TRUE(first->isVisible());
+
+    // A closed window is gone; opening it again makes a new one.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->windows().window(row.identifier), nullptr);
+    EXPECT_NE(app->windows().open(row.identifier), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, TovikAppWindows,
+    testing::Values(WindowCase{u"open-repository"_s, u"Open Repository"_s, QSize(800, 500), u"OpenRepositoryWindow"_s},
+                    WindowCase{u"about-tovik"_s, u"About Tovik"_s, QSize(420, 500), u"AboutWindow"_s}),
+    [](const auto &info) { return info.param.content.toStdString(); });
+
+TEST_F(TovikAppTest, TheMainWindowHasItsMinimumSizeAndTheSettingsWindowOpensOnDemand)
+{
+    start();
+    MainView &window = app->showMainWindow();
+    EXPECT_EQ(window.minimumSize(), QSize(800, 500));
+    EXPECT_EQ(app->windows().window(TovikApp::settingsWindow), nullptr);
+    app->windows().open(TovikApp::settingsWindow);
+    QWidget *settings = app->windows().window(TovikApp::settingsWindow);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->findChild<QWidget *>(u"SettingsView"_s), nullptr);
+}
+
+TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
+{
+    start();
+    app->showMainWindow();
+    AppMenus *menus = app->menus();
+    ASSERT_NE(menus, nullptr);
+    menus->aboutAction()->trigger();
+    QWidget *about = app->windows().window(TovikApp::aboutWindow);
+    ASSERT_NE(about, nullptr);
+    menus->aboutAction()->trigger();
+    EXPECT_EQ(app->windows().window(TovikApp::aboutWindow), about);
+    int aboutWindows = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        aboutWindows += window->objectName() == TovikApp::aboutWindow && window->isVisible();
+    EXPECT_EQ(aboutWindows, 1);
+
+    menus->action(u"openRepository"_s)->trigger();
+    EXPECT_NE(app->windows().window(TovikApp::openRepositoryWindow), nullptr);
+    menus->settingsAction()->trigger();
+    EXPECT_NE(app->windows().window(TovikApp::settingsWindow), nullptr);
+    // With the null updater no check is ever offered.
+    EXPECT_FALSE(menus->checkForUpdatesAction()->isEnabled());
+
+    menus->action(u"newBranch"_s)->setEnabled(true);
+    menus->action(u"newBranch"_s)->trigger();
+    EXPECT_TRUE(app->showMenuCreateBranch());
+    menus->action(u"newTag"_s)->setEnabled(true);
+    menus->action(u"newTag"_s)->trigger();
+    EXPECT_TRUE(app->showMenuCreateTag());
+}
+
+TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)
+{
+    start();
+    MainView &window = app->showMainWindow();
+    ASSERT_EQ(askpassFolders(temporary()).size(), 1);
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    // Guards the test: a loop that does not end on its own fails it instead of hanging.
+    QTimer guard;
+    bool timedOut = false;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
+}
+
+TEST(TovikProgram, EndsCleanlyOnSigterm)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString temporary = dir.filePath(u"tmp"_s);
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"home"_s)));
+    QProcess tovik;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"TMPDIR"_s, temporary);
+    environment.insert(u"HOME"_s, dir.filePath(u"home"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"home/.config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"home/.local/share"_s));
+    environment.insert(u"XDG_RUNTIME_DIR"_s, temporary);
+    environment.remove(u"TOVIK_AUTOTEST_OPEN_REPO"_s);
+    tovik.setProcessEnvironment(environment);
+    tovik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tovik.start(QStringLiteral(TOVIK_BINARY), {});
+    ASSERT_TRUE(tovik.waitForStarted(30000));
+    const bool bridgeUp = QTest::qWaitFor([&] { return !askpassFolders(temporary).isEmpty(); }, 60000);
+    if (!bridgeUp)
+        tovik.kill();
+    ASSERT_TRUE(bridgeUp);
+
+    ::kill(pid_t(tovik.processId()), SIGTERM);
+    ASSERT_TRUE(tovik.waitForFinished(60000));
+    EXPECT_EQ(tovik.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tovik.exitCode(), 0);
+    EXPECT_TRUE(askpassFolders(temporary).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "ViewModels/SidebarViewModel.h"
+
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/ToastManager.h"
+
+#include "support/EventLoop.h"
+#include "support/ManualScheduler.h"
+#include "support/TempRepo.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList messages(const ToastManager &toasts)
+{
+    QStringList out;
+    for (const ToastItem &toast : toasts.toasts())
+        out.append(toast.message);
+    return out;
+}
+
+// A clone of a bare upstream that holds main and feature/x.
+class SidebarOperationsGit : public testing::Test
+{
+protected:
+    SidebarOperationsGit()
+    {
+        TempRepo::runGit({u"init"_s, u"-q"_s, u"--bare"_s, upstream.path()}, upstream.path());
+        mainBranch = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
+        repo.git({u"remote"_s, u"add"_s, u"origin"_s, upstream.path()});
+        repo.write(u"a.txt"_s, "1\n");
+        repo.commitAll(u"base"_s);
+        repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, mainBranch});
+        repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/feature/x"_s});
+        repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
+    }
+
+    void load()
+    {
+        model.loadBranches(repo.entry());
+        ASSERT_TRUE(serveEventsUntil([&] { return !model.isLoading() && !model.isLoadingDetails(); }));
+    }
+
+    QString upstreamGit(const QStringList &args) const
+    {
+        return QString::fromUtf8(
+            TempRepo::runGit(QStringList{u"--git-dir"_s, upstream.path()} + args, upstream.path()).out.trimmed());
+    }
+
+    QTemporaryDir upstream;
+    TempRepo repo;
+    QString mainBranch;
+    std::shared_ptr<NativeGitService> git = std::make_shared<NativeGitService>(
+        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+    SidebarViewModel model{git, scheduler};
+};
+
+TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchCreatesALocalOneTrackingIt)
+{
+    load();
+    BranchEntry remote;
+    remote.name = u"origin/feature/x"_s;
+    remote.fullRefName = u"refs/remotes/origin/feature/x"_s;
+    remote.isRemote = true;
+    QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
+    EXPECT_EQ(messages(toasts), QStringList{u"Created and switched to 'feature/x' tracking 'origin/feature/x'"_s});
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"feature/x"_s);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"feature/x@{upstream}"_s}).trimmed(),
+              u"origin/feature/x"_s);
+}
+
+TEST_F(SidebarOperationsGit, APushedTagReachesTheUpstream)
+{
+    repo.git({u"tag"_s, u"v1"_s});
+    load();
+    QCoro::waitFor(model.pushTag(TagEntry{u"v1"_s, repo.head(), std::nullopt}, &toasts));
+    EXPECT_EQ(messages(toasts), QStringList{u"Pushed tag 'v1' to origin"_s});
+    EXPECT_EQ(upstreamGit({u"rev-parse"_s, u"refs/tags/v1"_s}), repo.head());
+}
+
+TEST_F(SidebarOperationsGit, AnInteractiveRebaseStopsAtItsEditStep)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"work"_s});
+    for (const QString &name : {u"one"_s, u"two"_s, u"three"_s}) {
+        repo.write(name + u".txt"_s, name.toUtf8());
+        repo.commitAll(name);
+    }
+    load();
+    QList<RebaseTodoEntry> todo = QCoro::waitFor(model.loadRebaseTodo(mainBranch, &toasts));
+    ASSERT_EQ(todo.size(), 3);
+    todo[1].action = RebaseAction::edit;
+    QCoro::waitFor(model.runInteractiveRebase(RebasePlan{mainBranch, todo}, &toasts));
+    EXPECT_EQ(messages(toasts), QStringList{u"Rebase paused at step 2/3 \u2014 amend and continue"_s});
+    repo.git({u"rebase"_s, u"--abort"_s});
+}
+
+TEST_F(SidebarOperationsGit, PullingARemoteBranchMergesThatBranchNotTheUpstream)
+{
+    // The current branch tracks origin/feature/x; origin's main moves on.
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature/x"_s, u"--track"_s, u"origin/feature/x"_s});
+    {
+        TempRepo other(TempRepo::Init::none);
+        TempRepo::runGit({u"clone"_s, u"-q"_s, upstream.path(), other.path()}, other.path());
+        other.write(u"b.txt"_s, "2\n");
+        other.commitAll(u"on main"_s);
+        other.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD"_s});
+    }
+    const QString newMain = upstreamGit({u"rev-parse"_s, mainBranch});
+    load();
+    BranchEntry remote;
+    remote.name = mainBranch;
+    remote.fullRefName = u"refs/remotes/origin/"_s + mainBranch;
+    remote.isRemote = true;
+    QCoro::waitFor(model.pullBranch(remote, &toasts));
+    EXPECT_EQ(messages(toasts), QStringList{u"Pulled 'origin/"_s + mainBranch + u"' (fast-forward)"_s});
+    EXPECT_EQ(repo.gitResult({u"merge-base"_s, u"--is-ancestor"_s, newMain, u"HEAD"_s}).exitCode, 0);
+}
+
+TEST_F(SidebarOperationsGit, ARemoteBranchNamedLikeARemoteRefIsTheOneDeleted)
+{
+    repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/x"_s, u"HEAD:refs/heads/refs/remotes/x"_s});
+    repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
+    load();
+    BranchEntry remote;
+    remote.name = u"origin/refs/remotes/x"_s;
+    remote.fullRefName = u"refs/remotes/origin/refs/remotes/x"_s;
+    remote.isRemote = true;
+    model.setPendingRemoteDeleteBranch(remote);
+    QCoro::waitFor(model.confirmDeleteRemoteBranch(&toasts));
+    EXPECT_EQ(messages(toasts), QStringList{u"Deleted remote branch 'origin/refs/remotes/x'"_s});
+    EXPECT_EQ(upstreamGit({u"for-each-ref"_s, u"--format=%(refname)"_s, u"refs/heads/x"_s,
+                           u"refs/heads/refs/remotes/x"_s}),
+              u"refs/heads/x"_s);
+}
+
+TEST_F(SidebarOperationsGit, AConfirmedDropDropsTheStashTheUserChose)
+{
+    repo.write(u"a.txt"_s, "A\n");
+    repo.git({u"stash"_s, u"push"_s, u"-q"_s, u"-m"_s, u"A"_s});
+    load();
+    ASSERT_EQ(model.stashEntries().size(), 1);
+    model.requestDropStash(model.stashEntries().at(0), &toasts);
+
+    // Another stash is made meanwhile, in a terminal: A moves to stash@{1}.
+    repo.write(u"a.txt"_s, "B\n");
+    repo.git({u"stash"_s, u"push"_s, u"-q"_s, u"-m"_s, u"B"_s});
+    QCoro::waitFor(model.confirmDropStash(&toasts));
+    EXPECT_EQ(repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}).trimmed(), u"On "_s + mainBranch + u": B"_s);
+    EXPECT_EQ(messages(toasts), QStringList{u"Dropped stash: On "_s + mainBranch + u": A"_s});
+}
+
+TEST_F(SidebarOperationsGit, AnAnnotatedTagIsListedAfterItIsCreated)
+{
+    load();
+    QCoro::waitFor(model.createTag(u"v2"_s, std::nullopt, u"Release two"_s, &toasts));
+    EXPECT_EQ(messages(toasts), QStringList{u"Created tag 'v2'"_s});
+    ASSERT_EQ(model.localTags().size(), 1);
+    EXPECT_EQ(model.localTags().at(0).name, u"v2"_s);
+    EXPECT_EQ(repo.git({u"cat-file"_s, u"-t"_s, u"v2"_s}).trimmed(), u"tag"_s);
+}
+
+} // namespace

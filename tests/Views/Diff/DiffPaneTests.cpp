@@ -1,0 +1,502 @@
+#include "Views/Diff/DiffPane.h"
+
+#include "Models/GitServiceError.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/DiffPaneModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Common/CodeRowsView.h"
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/MiddleElidedLabel.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TLoadingState.h"
+#include "Views/DesignSystem/TSymbol.h"
+#include "Views/Diff/CodeDiffPane.h"
+#include "Views/Diff/DiffLoadErrorView.h"
+#include "Views/Diff/DiffPaneHeader.h"
+#include "Views/Diff/DirectoryEntryDelegate.h"
+#include "Views/Diff/FileRowsView.h"
+#include "Views/Diff/HeaderSymbolButton.h"
+#include "Views/Diff/PreviewNotice.h"
+#include "Views/Diff/UntrackedFolderView.h"
+#include "support/DiffSamples.h"
+#include "support/EventLoop.h"
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/RecordingLogSink.h"
+#include "support/Screenshots.h"
+#include "support/TempRepo.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileChange tracked(const QString &path, TrackedStatus index = TrackedStatus::modified,
+                   TrackedStatus worktree = TrackedStatus::unmodified)
+{
+    FileChange file;
+    file.id = path;
+    file.path = path;
+    file.status = FileStatusKind::tracked(index, worktree);
+    return file;
+}
+
+FileChange untracked(const QString &path)
+{
+    FileChange file = tracked(path);
+    file.status = FileStatusKind::untracked();
+    return file;
+}
+
+FileDiff fileDiff(const QString &path)
+{
+    FileDiff file = DiffSamples::twoHunks();
+    file.id = QUuid::createUuid();
+    file.oldPath = file.newPath = path;
+    return file;
+}
+
+QStringList rowTexts(const QAbstractItemModel &model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.index(row, 0).data(CodeRowsView::CopyTextRole).toString());
+    return texts;
+}
+
+// The pane over the in-memory service: its diff answers with fileDiffs, its inspection with
+// a text file, unless a test holds them.
+class DiffPaneTest : public testing::Test
+{
+protected:
+    DiffPaneTest() { diffViewModel.setRepo(repo.entry()); }
+
+    ~DiffPaneTest() override
+    {
+        // A load whose inspection fails goes on to its diff: that call must not be held.
+        for (const QString &op : {u"inspectFile"_s, u"diff"_s, u"commitDiff"_s})
+            git->stopHolding(op);
+        git->failPending();
+        ManualScheduler::settle();
+    }
+
+    // Selects the file, shows the pane's first load and waits until it has ended.
+    bool open(const FileChange &file, const std::optional<QString> &commit = std::nullopt, bool staged = false)
+    {
+        const quint64 generation = pane.model()->loadGeneration();
+        workspace.showDiff(file, commit, false, staged);
+        pane.model()->activate();
+        return serveEventsUntil([this, generation] { return pane.model()->loadGeneration() > generation; }) &&
+               settled();
+    }
+
+    bool settled()
+    {
+        return serveEventsUntil([this] {
+            ManualScheduler::settle();
+            return pane.model()->content() != DiffPaneModel::Content::loading && git->pendingCount() == 0;
+        });
+    }
+
+    TestThemeEngine theme;
+    TempRepo repo;
+    std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
+    WorkspaceViewModel workspace;
+    DiffDetailViewModel diffViewModel{git};
+    DiffPane pane{&workspace, &diffViewModel, {}, &theme.engine()};
+};
+
+// The same over the real service, for untracked files and folders on disk.
+class DiffPaneOnDisk : public testing::Test
+{
+protected:
+    DiffPaneOnDisk() { diffViewModel.setRepo(repo.entry()); }
+
+    // Selects the file and waits for its load: the old content stays until the load starts.
+    bool open(const FileChange &file)
+    {
+        const quint64 generation = pane.model()->loadGeneration();
+        workspace.showDiff(file, std::nullopt, false, false);
+        pane.model()->activate();
+        return serveEventsUntil([this, generation] {
+            return pane.model()->loadGeneration() > generation &&
+                   pane.model()->content() != DiffPaneModel::Content::loading;
+        });
+    }
+
+    TestThemeEngine theme;
+    TempRepo repo;
+    std::shared_ptr<NativeGitService> git = std::make_shared<NativeGitService>(
+        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    WorkspaceViewModel workspace;
+    DiffDetailViewModel diffViewModel{git};
+    DiffPane pane{&workspace, &diffViewModel, {}, &theme.engine()};
+};
+
+} // namespace
+
+TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsEveryLineAsAdded)
+{
+    repo.write(u"notes.txt"_s, "x\ny\n");
+    ASSERT_TRUE(open(untracked(u"notes.txt"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.untrackedFileView());
+    FileRowsView *rows = pane.untrackedFileView();
+    EXPECT_EQ(rowTexts(*rows->textModel()), (QStringList{u"x"_s, u"y"_s, u""_s}));
+    EXPECT_TRUE(rows->isShownAsAdded());
+    EXPECT_EQ(rows->gutter().numberWidth, 40);
+    EXPECT_EQ(rows->textModel()->language(), sourceLanguage(u"notes.txt"_s));
+    EXPECT_EQ(rows->addedBackground(), theme->currentTheme().colors.diff.addition.color());
+    EXPECT_EQ(pane.model()->codeDiffMode(), CodeDiffMode::diff);
+
+    repo.write(u"empty.c"_s, "");
+    ASSERT_TRUE(open(untracked(u"empty.c"_s)));
+    ASSERT_TRUE(serveEventsUntil([&] { return rows->textModel()->text().isEmpty(); }));
+    EXPECT_EQ(rowTexts(*rows->textModel()), QStringList{u""_s});
+    EXPECT_EQ(rows->textModel()->language(), sourceLanguage(u"empty.c"_s));
+}
+
+TEST_F(DiffPaneOnDisk, AnUntrackedFolderListsItsEntries)
+{
+    for (const QString &name : {u"sub/b.txt"_s, u"sub/a.txt"_s, u"sub/inner/c.txt"_s})
+        repo.write(name, "1\n");
+    ASSERT_TRUE(open(untracked(u"sub"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.untrackedFolderView());
+    UntrackedFolderView *folder = pane.untrackedFolderView();
+    EXPECT_EQ(folder->titleLabel()->text(), u"Untracked folder"_s);
+    EXPECT_EQ(folder->countLabel()->text(), u"3 item(s); not yet tracked by git."_s);
+    EXPECT_EQ(folder->currentView(), folder->entriesView());
+    EXPECT_EQ(rowTexts(*folder->entriesView()->model()), (QStringList{u"a.txt"_s, u"b.txt"_s, u"inner"_s}));
+    EXPECT_EQ(pane.model()->codeDiffMode(), CodeDiffMode::file);
+    EXPECT_FALSE(pane.header()->modeButton(CodeDiffMode::diff)->isEnabled());
+
+    ASSERT_TRUE(QDir(repo.path()).mkpath(u"void"_s));
+    ASSERT_TRUE(open(untracked(u"void"_s)));
+    ASSERT_EQ(pane.currentContent(), folder);
+    EXPECT_EQ(folder->countLabel()->text(), u"0 item(s); not yet tracked by git."_s);
+    EXPECT_EQ(folder->currentView(), folder->emptyLabel());
+    EXPECT_EQ(folder->emptyLabel()->text(), u"(empty directory)"_s);
+}
+
+TEST(DirectoryEntryRows, MarkOnlyNamesEndingInASlashAsFolders)
+{
+    EXPECT_EQ(DirectoryEntryDelegate::symbolFor(u"doc"_s), u"doc"_s);
+    EXPECT_EQ(DirectoryEntryDelegate::symbolFor(u"inner"_s), u"doc"_s);
+    EXPECT_EQ(DirectoryEntryDelegate::symbolFor(u"inner/"_s), u"folder"_s);
+}
+
+TEST_F(DiffPaneOnDisk, AnUntrackedImageIsShownWholeWithTheDiffModesDisabled)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(repo.filePath(u"logo.png"_s)));
+    ASSERT_TRUE(open(untracked(u"logo.png"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::image);
+    EXPECT_TRUE(pane.codeDiffPane()->inputs().fileDiff.isBinary);
+    DiffPaneHeader *header = pane.header();
+    EXPECT_TRUE(header->modeButton(CodeDiffMode::file)->isChecked());
+    EXPECT_TRUE(header->modeButton(CodeDiffMode::file)->isEnabled());
+    for (const CodeDiffMode mode : {CodeDiffMode::diff, CodeDiffMode::split}) {
+        HeaderSymbolButton *button = header->modeButton(mode);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_FALSE(button->isChecked());
+        EXPECT_EQ(button->symbolColor(), foregroundStyle(button->palette(), ForegroundLevel::quaternary));
+    }
+    EXPECT_TRUE(header->fullContextButton()->isHidden());
+}
+
+TEST_F(DiffPaneTest, TheDiffOfTheFileGoesToTheCodeDiffPane)
+{
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"other.swift"_s));
+    git->fileDiffs.insert(u"b"_s, fileDiff(u"Sources/a.swift"_s));
+    ASSERT_TRUE(open(tracked(u"Sources/a.swift"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    const CodeDiffPane::Inputs &inputs = pane.codeDiffPane()->inputs();
+    EXPECT_EQ(inputs.fileDiff.id, git->fileDiffs.value(u"b"_s).id);
+    EXPECT_EQ(inputs.repoPath, repo.path());
+    EXPECT_EQ(inputs.mode, CodeDiffMode::diff);
+    EXPECT_FALSE(inputs.sourceCommit);
+    ASSERT_TRUE(inputs.inspection);
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::unifiedHunks);
+
+    // The mode reaches the code pane without a load.
+    const quint64 generation = pane.model()->loadGeneration();
+    pane.header()->modeButton(CodeDiffMode::split)->click();
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::splitHunks);
+    EXPECT_TRUE(pane.header()->modeButton(CodeDiffMode::split)->isChecked());
+    EXPECT_FALSE(pane.header()->modeButton(CodeDiffMode::diff)->isChecked());
+    // A second click on the current mode keeps it.
+    pane.header()->modeButton(CodeDiffMode::split)->click();
+    EXPECT_TRUE(pane.header()->modeButton(CodeDiffMode::split)->isChecked());
+    ManualScheduler::settle();
+    EXPECT_EQ(pane.model()->loadGeneration(), generation);
+}
+
+TEST_F(DiffPaneTest, ACommitsFileIsReadFromThatCommit)
+{
+    git->commitDiffs.insert(u"abc"_s, fileDiff(u"a.swift"_s));
+    ASSERT_TRUE(open(tracked(u"a.swift"_s), u"abc"_s));
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    EXPECT_EQ(pane.codeDiffPane()->inputs().sourceCommit, u"abc"_s);
+    EXPECT_FALSE(pane.codeDiffPane()->inputs().inspection);
+}
+
+TEST_F(DiffPaneTest, AFailedLoadShowsTheErrorAndRetryLoadsOnceMore)
+{
+    git->hold(u"diff"_s);
+    workspace.showDiff(tracked(u"a.swift"_s), std::nullopt, false, false);
+    pane.model()->activate();
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 1; }));
+    EXPECT_EQ(pane.currentContent(), pane.loadingView());
+    EXPECT_EQ(pane.loadingView()->text(), u"Loading diff..."_s);
+    git->fail(u"diff"_s, 0,
+              GitServiceError::commandFailed(u"git diff"_s, u"fatal: unable to access 'https://alice:s3cret@h/r.git'"_s));
+    ASSERT_TRUE(serveEventsUntil([&] { return pane.currentContent() == pane.errorView(); }));
+    DiffLoadErrorView *error = pane.errorView();
+    EXPECT_EQ(error->symbol()->name(), u"exclamationmark.triangle"_s);
+    EXPECT_EQ(error->titleLabel()->text(), u"Failed to load diff"_s);
+    EXPECT_TRUE(error->errorText().contains(u"https://h/r.git"_s)) << error->errorText().toStdString();
+    EXPECT_FALSE(error->errorText().contains(u"s3cret"_s));
+    EXPECT_EQ(error->retryButton()->text(), u"Retry"_s);
+    EXPECT_EQ(error->retryButton()->kind(), TButtonKind::primary);
+
+    error->retryButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 2; }));
+    EXPECT_EQ(pane.currentContent(), pane.loadingView());
+    git->finish(u"diff"_s, 1, DiffResult{QUuid::createUuid(), {fileDiff(u"a.swift"_s)}});
+    ASSERT_TRUE(serveEventsUntil([&] { return pane.currentContent() == pane.codeDiffPane(); }));
+    ManualScheduler::settle();
+    EXPECT_EQ(git->heldCount(u"diff"_s), 2);
+}
+
+TEST_F(DiffPaneTest, AFileThatNoLongerDiffersSaysSo)
+{
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"other.swift"_s));
+    ASSERT_TRUE(open(tracked(u"a.swift"_s)));
+    EXPECT_EQ(pane.currentContent(), pane.noChangesLabel());
+    EXPECT_EQ(pane.noChangesLabel()->text(), u"No changes to show"_s);
+}
+
+TEST_F(DiffPaneTest, ShowAnywayLetsTheCodePaneShowALargeFile)
+{
+    git->hold(u"inspectFile"_s);
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"big.swift"_s));
+    workspace.showDiff(tracked(u"big.swift"_s), std::nullopt, false, false);
+    pane.model()->activate();
+    ManualScheduler::settle();
+    FileInspection large;
+    large.policy = FileOpenPolicy::largeText;
+    large.metadata.size = 20'000'000;
+    git->finish(u"inspectFile"_s, 0, large);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::largeFileNotice);
+    pane.codeDiffPane()->largeFileNotice()->button()->click();
+    EXPECT_TRUE(pane.model()->forceLargeFile());
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::unifiedHunks);
+}
+
+struct IconCase
+{
+    const char *name;
+    FileChange file;
+    QString symbol;
+    // A file-status colour; none: the secondary text colour.
+    ThemeColor FileStatusColors::*color;
+    bool showsOriginalPath;
+};
+
+void PrintTo(const IconCase &c, std::ostream *os) { *os << c.name; }
+
+FileChange withOriginal(FileChange file, const QString &originalPath)
+{
+    file.originalPath = originalPath;
+    return file;
+}
+
+FileChange withDisplay(FileChange file, TrackedStatus status)
+{
+    file.displayStatus = status;
+    return file;
+}
+
+class DiffPaneHeaderIcon : public DiffPaneTest, public testing::WithParamInterface<IconCase> {};
+
+TEST_P(DiffPaneHeaderIcon, FollowsTheShownStatus)
+{
+    const IconCase &c = GetParam();
+    workspace.showDiff(c.file, std::nullopt, false, false);
+    DiffPaneHeader *header = pane.header();
+    ASSERT_FALSE(header->fileIcon()->isHidden());
+    EXPECT_EQ(header->fileIcon()->name(), c.symbol);
+    const FileStatusColors &colors = theme->currentTheme().colors.fileStatus;
+    EXPECT_EQ(header->fileIcon()->color(), c.color ? (colors.*c.color).color()
+                                                   : foregroundStyle(header->palette(), ForegroundLevel::secondary));
+    EXPECT_EQ(header->pathLabel()->text(), c.file.path);
+    EXPECT_EQ(!header->originalPathRow()->isHidden(), c.showsOriginalPath);
+    if (c.showsOriginalPath) {
+        EXPECT_EQ(header->originalPathLabel()->text(), *c.file.originalPath);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, DiffPaneHeaderIcon,
+    testing::Values(
+        IconCase{"added", tracked(u"a"_s, TrackedStatus::added), u"plus.circle"_s, &FileStatusColors::added, false},
+        IconCase{"deleted", tracked(u"a"_s, TrackedStatus::deleted), u"minus.circle"_s, &FileStatusColors::deleted, false},
+        IconCase{"renamed", withOriginal(tracked(u"new/a.c"_s, TrackedStatus::renamed), u"old/a.c"_s),
+                 u"arrow.right.circle"_s, &FileStatusColors::renamed, true},
+        IconCase{"copied", withOriginal(tracked(u"b.c"_s, TrackedStatus::copied), u"a.c"_s), u"doc.on.doc"_s,
+                 &FileStatusColors::renamed, true},
+        IconCase{"modified", tracked(u"a"_s, TrackedStatus::modified), u"doc.text"_s, &FileStatusColors::modified, false},
+        IconCase{"type_changed", tracked(u"a"_s, TrackedStatus::typeChanged), u"doc.text"_s,
+                 &FileStatusColors::modified, false},
+        // The unstaged side of a tracked file: its list's letter wins over the index side.
+        IconCase{"display_status", withDisplay(tracked(u"a"_s, TrackedStatus::unmodified), TrackedStatus::deleted),
+                 u"minus.circle"_s, &FileStatusColors::deleted, false},
+        IconCase{"unmodified", tracked(u"a"_s, TrackedStatus::unmodified), u"doc.text"_s, nullptr, false},
+        // An old path alone is no rename.
+        IconCase{"modified_with_old_path", withOriginal(tracked(u"a"_s), u"b"_s), u"doc.text"_s,
+                 &FileStatusColors::modified, false},
+        IconCase{"untracked", untracked(u"a"_s), u"doc.text"_s, nullptr, false},
+        IconCase{"untracked_with_a_letter", withDisplay(untracked(u"a"_s), TrackedStatus::added), u"plus.circle"_s,
+                 nullptr, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DiffPaneTest, WithoutAFileTheHeaderHasOnlyItsControls)
+{
+    DiffPaneHeader *header = pane.header();
+    EXPECT_TRUE(header->fileIcon()->isHidden());
+    EXPECT_TRUE(header->pathLabel()->isHidden() || header->pathLabel()->parentWidget()->isHidden());
+    EXPECT_FALSE(header->closeButton()->isHidden());
+    EXPECT_FALSE(header->modeButton(CodeDiffMode::diff)->isHidden());
+}
+
+struct MarkdownToggleCase
+{
+    const char *name;
+    QString path;
+    bool shown;
+};
+
+void PrintTo(const MarkdownToggleCase &c, std::ostream *os) { *os << c.name; }
+
+class DiffPaneMarkdownToggle : public DiffPaneTest, public testing::WithParamInterface<MarkdownToggleCase> {};
+
+TEST_P(DiffPaneMarkdownToggle, ShowsForMarkdownFilesOutsideTheWholeFileMode)
+{
+    workspace.showDiff(tracked(GetParam().path), std::nullopt, false, false);
+    HeaderSymbolButton *toggle = pane.header()->markdownButton();
+    EXPECT_EQ(!toggle->isHidden(), GetParam().shown);
+    EXPECT_EQ(toggle->toolTip(), u"Render as markdown"_s);
+    pane.model()->setCodeDiffMode(CodeDiffMode::file);
+    EXPECT_TRUE(toggle->isHidden());
+    EXPECT_TRUE(pane.header()->fullContextButton()->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DiffPaneMarkdownToggle,
+                         testing::Values(MarkdownToggleCase{"capitals", u"README.MD"_s, true},
+                                         MarkdownToggleCase{"nested", u"docs/guide.md"_s, true},
+                                         MarkdownToggleCase{"spelled_out", u"notes.markdown"_s, false},
+                                         MarkdownToggleCase{"swift", u"a.swift"_s, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DiffPaneTest, TheMarkdownToggleShowsTheRenderedFile)
+{
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"README.md"_s));
+    repo.write(u"README.md"_s, "# Title\n");
+    ASSERT_TRUE(open(tracked(u"README.md"_s)));
+    pane.header()->markdownButton()->click();
+    EXPECT_EQ(pane.model()->codeDiffMode(), CodeDiffMode::file);
+    EXPECT_TRUE(pane.model()->renderMarkdown());
+    EXPECT_TRUE(pane.header()->markdownButton()->isHidden());
+    EXPECT_TRUE(pane.codeDiffPane()->inputs().renderMarkdown);
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::wholeFile);
+    pane.header()->modeButton(CodeDiffMode::diff)->click();
+    EXPECT_FALSE(pane.codeDiffPane()->inputs().renderMarkdown);
+}
+
+TEST_F(DiffPaneTest, TheFullContextToggleReloadsWithTheWholeFile)
+{
+    git->hold(u"diff"_s);
+    workspace.showDiff(tracked(u"a.swift"_s), std::nullopt, false, false);
+    pane.model()->activate();
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 1; }));
+    HeaderSymbolButton *toggle = pane.header()->fullContextButton();
+    EXPECT_EQ(toggle->symbol(), u"doc.text.magnifyingglass"_s);
+    EXPECT_EQ(toggle->toolTip(), u"Show full file"_s);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->click();
+    EXPECT_EQ(toggle->toolTip(), u"Show changes only"_s);
+    EXPECT_TRUE(toggle->isChecked());
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 2; }));
+    EXPECT_EQ(git->heldCall(u"diff"_s, 1).arguments.last(), u"99999"_s);
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 3; }));
+    EXPECT_EQ(git->heldCall(u"diff"_s, 2).arguments.last(), QString());
+}
+
+TEST_F(DiffPaneTest, CloseClosesTheTabsDiffAndLeavesThePaneAlone)
+{
+    RecordingLogSink log;
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"a.swift"_s));
+    ASSERT_TRUE(open(tracked(u"a.swift"_s)));
+    pane.model()->setCodeDiffMode(CodeDiffMode::split);
+    pane.model()->setFullContext(true);
+    ASSERT_TRUE(settled());
+    log.clear();
+    EXPECT_EQ(pane.header()->closeButton()->toolTip(), u"Close diff"_s);
+    pane.header()->closeButton()->click();
+    EXPECT_EQ(log.lines(u"ui"_s), QStringList{u"Closing diff pane"_s});
+    EXPECT_FALSE(workspace.isDiffPaneVisible());
+    EXPECT_EQ(pane.model()->codeDiffMode(), CodeDiffMode::split);
+    EXPECT_TRUE(pane.model()->fullContext());
+}
+
+TEST_F(DiffPaneTest, RendersItsStates)
+{
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"Sources/App/Greeting.swift"_s));
+    FileChange renamed = withOriginal(tracked(u"Sources/App/Greeting.swift"_s, TrackedStatus::renamed),
+                                      u"Sources/Greeting.swift"_s);
+    ASSERT_TRUE(open(renamed, std::nullopt, true));
+    saveLightAndDarkScreenshots(pane, u"diff-pane-hunks"_s, QSize(760, 420));
+    EXPECT_EQ(pane.currentContent(), pane.codeDiffPane());
+
+    repo.write(u"README.md"_s, "# Tovik\n\nA desktop client.\n");
+    git->fileDiffs.clear();
+    git->fileDiffs.insert(u"a"_s, fileDiff(u"README.md"_s));
+    ASSERT_TRUE(open(tracked(u"README.md"_s)));
+    pane.model()->setCodeDiffMode(CodeDiffMode::split);
+    saveLightAndDarkScreenshots(pane, u"diff-pane-split"_s, QSize(760, 420));
+
+    git->hold(u"diff"_s);
+    workspace.showDiff(tracked(u"a.swift"_s), std::nullopt, false, false);
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 1; }));
+    git->fail(u"diff"_s, 0, GitServiceError::commandFailed(u"diff"_s, u"fatal: bad object HEAD"_s));
+    ASSERT_TRUE(serveEventsUntil([&] { return pane.currentContent() == pane.errorView(); }));
+    saveLightAndDarkScreenshots(pane, u"diff-pane-error"_s, QSize(560, 360));
+}
+
+TEST_F(DiffPaneOnDisk, RendersUntrackedFilesAndFolders)
+{
+    repo.write(u"src/main.c"_s, "#include <stdio.h>\n\nint main(void)\n{\n    puts(\"hello\");\n    return 0;\n}\n");
+    ASSERT_TRUE(open(untracked(u"src/main.c"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.untrackedFileView());
+    saveLightAndDarkScreenshots(pane, u"diff-pane-untracked-file"_s, QSize(620, 300));
+
+    for (const QString &name : {u"assets/logo.svg"_s, u"assets/icons/a.svg"_s, u"assets/a-very-long-file-name-that-gets-shortened-in-the-middle.txt"_s})
+        repo.write(name, "1\n");
+    ASSERT_TRUE(open(untracked(u"assets"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.untrackedFolderView());
+    saveLightAndDarkScreenshots(pane, u"diff-pane-untracked-folder"_s, QSize(420, 260));
+}

@@ -1,0 +1,194 @@
+#include "Views/Shell/MainView.h"
+
+#include "Services/Preferences.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/WorkspaceTabState.h"
+#include "Views/Workspace/GitToolbar.h"
+#include "Views/Workspace/GitToolbarButton.h"
+#include "Views/Workspace/GitToolbarSplitButton.h"
+
+#include "support/FakeGitService.h"
+#include "support/FakeWorkspaceTab.h"
+#include "support/ManualScheduler.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString nameOf(const QWidget *widget)
+{
+    return widget ? widget->objectName() : u"(none)"_s;
+}
+
+// The main window over the model with fake tabs and the placeholder panes.
+class MainViewTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
+        model = std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
+        ManualScheduler::settle();
+        MainView::Context context{*model, *flows, *preferences, &theme.engine(), nullptr, nullptr, nullptr,
+                                  [this] { ++settingsOpened; }};
+        view = std::make_unique<MainView>(std::move(context), MainViewParts::placeholders());
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        git.failPending();
+        ManualScheduler::settle();
+    }
+
+    WorkspaceTabState *switchTo(const QString &path)
+    {
+        RepoEntry repo;
+        repo.path = path;
+        model->switchRepository(repo);
+        return model->activeTab();
+    }
+
+    QStringList toolbarNames() const
+    {
+        QStringList names;
+        for (const char *area : {"main.toolbar.leading", "main.toolbar.centre", "main.toolbar.trailing"}) {
+            auto *box = view->toolbarContent()->findChild<QWidget *>(QString::fromLatin1(area));
+            for (QObject *child : box->children()) {
+                if (auto *widget = qobject_cast<QWidget *>(child))
+                    names.append(widget->objectName());
+            }
+        }
+        return names;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> preferences;
+    ManualScheduler scheduler;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
+    std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
+    std::unique_ptr<AppViewModel> model;
+    std::unique_ptr<RepoCommandFlows> flows;
+    TestThemeEngine theme;
+    int settingsOpened = 0;
+    std::unique_ptr<MainView> view;
+};
+
+TEST_F(MainViewTest, WelcomeModeShowsTheWelcomePanesAndSwitchesToThePreviewOfASelection)
+{
+    EXPECT_EQ(view->minimumSize(), QSize(800, 500));
+    EXPECT_EQ(nameOf(view->sidebarContent()), u"WelcomeSidebarView"_s);
+    EXPECT_EQ(nameOf(view->detailContent()), u"WelcomeDetailView"_s);
+    EXPECT_EQ(toolbarNames(), (QStringList{u"main.title"_s, u"main.appearance-toggle"_s}));
+    auto *title = view->toolbarContent()->findChild<QLabel *>(u"main.title"_s);
+    EXPECT_EQ(title->text(), u"Tovik"_s);
+    EXPECT_EQ(view->gitToolbar(), nullptr);
+    EXPECT_EQ(view->windowTitle(), u"Tovik"_s);
+
+    model->setSelectedRecentRepoPath(u"/r/a"_s);
+    EXPECT_EQ(nameOf(view->detailContent()), u"WelcomePreviewView"_s);
+    model->setSelectedRecentRepoPath(std::nullopt);
+    EXPECT_EQ(nameOf(view->detailContent()), u"WelcomeDetailView"_s);
+    EXPECT_EQ(nameOf(view->sidebarContent()), u"WelcomeSidebarView"_s);
+}
+
+TEST_F(MainViewTest, WorkingModeShowsTheTabsPanesAndTheRepositoryToolbar)
+{
+    switchTo(u"/r/sample-repo"_s);
+    ASSERT_EQ(model->mode(), AppMode::working);
+    EXPECT_EQ(nameOf(view->sidebarContent()), u"WorkspaceSidebar"_s);
+    ASSERT_NE(view->tabBar(), nullptr);
+    ASSERT_NE(view->detailContent(), nullptr);
+    EXPECT_NE(view->detailContent()->findChild<QWidget *>(u"WorkspaceContainerView"_s), nullptr);
+    EXPECT_EQ(toolbarNames(), (QStringList{u"ToolbarStatusView"_s, u"git-toolbar"_s, u"main.settings"_s}));
+    EXPECT_EQ(view->windowTitle(), u"sample-repo — Tovik"_s);
+
+    auto *settings = view->toolbarContent()->findChild<GitToolbarButton *>(u"main.settings"_s);
+    EXPECT_EQ(settings->icon(), u"gearshape"_s);
+    EXPECT_EQ(settings->label(), u"Settings"_s);
+    EXPECT_EQ(settings->badge(), 0);
+    EXPECT_FALSE(settings->isPrimary());
+    settings->click();
+    ManualScheduler::settle();
+    EXPECT_EQ(settingsOpened, 1);
+
+    // A second tab replaces the panes of the first.
+    switchTo(u"/r/other"_s);
+    EXPECT_EQ(view->windowTitle(), u"other — Tovik"_s);
+    EXPECT_EQ(nameOf(view->sidebarContent()), u"WorkspaceSidebar"_s);
+    EXPECT_EQ(view->detailContent()->findChildren<QWidget *>(u"WorkspaceContainerView"_s).size(), 1);
+}
+
+TEST_F(MainViewTest, WorkingModeWithoutAnActiveTabShowsOnlyTheTabBar)
+{
+    WorkspaceTabState *tab = switchTo(u"/r/a"_s);
+    QString sidebar;
+    QWidget *container = nullptr;
+    bool tabBarShown = false;
+    bool seen = false;
+    // Closing the last tab passes through the working mode without an active tab.
+    QObject::connect(model.get(), &AppViewModel::activeTabIDChanged, view.get(), [&](const std::optional<QUuid> &id) {
+        if (id || model->mode() != AppMode::working)
+            return;
+        seen = true;
+        sidebar = nameOf(view->sidebarContent());
+        container = view->detailContent()->findChild<QWidget *>(u"WorkspaceContainerView"_s);
+        tabBarShown = view->tabBar() != nullptr;
+    });
+    model->closeTab(tab->id());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(sidebar, u"(none)"_s);
+    EXPECT_EQ(container, nullptr);
+    EXPECT_TRUE(tabBarShown);
+    EXPECT_EQ(model->mode(), AppMode::welcome);
+    EXPECT_EQ(toolbarNames(), (QStringList{u"main.title"_s, u"main.appearance-toggle"_s}));
+}
+
+TEST_F(MainViewTest, TheGitToolbarStartsAfreshOnEveryEntryIntoTheWorkingMode)
+{
+    WorkspaceTabState *tab = switchTo(u"/r/a"_s);
+    ASSERT_NE(view->gitToolbar(), nullptr);
+    view->gitToolbar()->setSelectedPullStrategy(PullStrategy::rebase);
+    view->gitToolbar()->setShowCreateTag(true);
+    model->closeTab(tab->id());
+    EXPECT_EQ(view->gitToolbar(), nullptr);
+    switchTo(u"/r/b"_s);
+    ASSERT_NE(view->gitToolbar(), nullptr);
+    EXPECT_EQ(view->gitToolbar()->selectedPullStrategy(), PullStrategy::merge);
+    EXPECT_FALSE(view->gitToolbar()->showCreateTag());
+}
+
+TEST_F(MainViewTest, TheToolbarCannotBeMovedOrHidden)
+{
+    EXPECT_FALSE(view->toolBar()->isMovable());
+    EXPECT_EQ(view->createPopupMenu(), nullptr);
+    EXPECT_EQ(view->toolBar()->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+TEST_F(MainViewTest, RendersBothModesLightAndDark)
+{
+    saveLightAndDarkScreenshots(*view, u"main-window-welcome"_s, QSize(1000, 600));
+    switchTo(u"/r/sample-repo"_s);
+    view->gitToolbar()->pullButton()->setBadge(3);
+    view->gitToolbar()->pushButton()->setBadge(1);
+    saveLightAndDarkScreenshots(*view, u"main-window-working"_s, QSize(1000, 600));
+    EXPECT_EQ(view->size(), QSize(1000, 600));
+}
+
+} // namespace
