@@ -15,5 +15,7 @@
     <message><source>Fetch failed: %@</source><translation>获取失败：%@</translation></message>
     <message><source>Switched to %@</source><translation>已切换到 %@</translation></message>
     <message><source>No repository loaded</source><translation>未加载仓库</translation></message>
+    <message><source>Force pushing replaces the remote branch with your local branch. Commits on the remote that your branch does not contain can be lost.</source><translation>强制推送会用本地分支替换远程分支。远程上本地分支没有的提交可能会丢失。</translation></message>
+    <message><source>Your branch is %d commit(s) behind its upstream. Force pushing can remove those commits from the remote.</source><translation>你的分支落后上游 %d 个提交。强制推送可能会从远程删除这些提交。</translation></message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "Models/PendingBranchCreation.h"
 #include "Services/DesktopSettingsProtocol.h"
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 
 #include <memory>
@@ -79,6 +80,11 @@ Q_SIGNALS:
     void showMenuCreateBranchChanged(bool show);
     void showMenuCreateTagChanged(bool show);
     void showMenuDiscardConfirmAlertChanged(bool show);
+
+    // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
+    QCoro::Task<> menuFetch();
+    QCoro::Task<> menuPull();
+    QCoro::Task<> menuPush();
 
 private:
     void registerWindows();

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "Models/BranchEntry.h"
+#include "Models/LocalChangesOption.h"
+#include "Models/PendingBranchCreation.h"
+#include "Models/PullStrategy.h"
 #include "Models/RepoEntry.h"
 #include "Services/Scheduler.h"
 #include "ViewModels/AppViewModel.h"
+#include "ViewModels/CommandRoute.h"
+#include "ViewModels/ToastType.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -13,8 +18,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
+struct MergeResult;
 class Preferences;
 class WorkspaceTabState;
 
@@ -56,7 +63,65 @@ public:
     // From the first current branch of a tab's local branches; none gives 0 and 0.
     static UpstreamBadges badges(const QList<BranchEntry> &localBranches);
 
+    // A toast as a command ends: its text, kind and seconds on screen.
+    struct Toast
+    {
+        QString text;
+        ToastType type = ToastType::notice;
+        int seconds = 3;
+    };
+
+    // The remote commands of the active repository, from the menu or the toolbar. Without an active
+    // repository nothing happens; every error ends in a toast. The repository and the remote are
+    // read when the command starts. The menu always pulls with merge and never force-pushes.
+    QCoro::Task<> fetch(CommandRoute route);
+    QCoro::Task<> pull(CommandRoute route, PullStrategy strategy);
+    QCoro::Task<> push(CommandRoute route, bool force);
+
+    // The steps of a branch creation, as its failures name them.
+    enum class BranchStep { stash, discard, create, checkout, stashPop };
+
+    // What the create-branch sheet hands over. Discarding asks first: the result is then the
+    // request for the host to confirm, with the number of files that would be lost; the other
+    // options run at once. The toolbar does nothing without an active repository.
+    QCoro::Task<std::optional<PendingBranchCreation>> requestCreateBranch(CommandRoute route, QString name,
+                                                                         bool checkout, LocalChangesOption option);
+    // Creates the branch at HEAD of the active repository, first stashing or discarding the
+    // uncommitted changes as asked, then checks it out when asked and reapplies what this run
+    // stashed. Every outcome ends in toasts.
+    QCoro::Task<> runCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option);
+    // After a change of the stash: the active tab's status, graph and stash list.
+    void reloadAfterStash();
+
+    // The upstream remote of the active tab's current branch; "origin" without one.
+    QString activeRemote() const;
+    static Toast pullResultToast(const MergeResult &result);
+    // The warning of the force-push confirmation; it names the commits the upstream would lose
+    // when the current branch is behind it.
+    static QString forcePushMessage(const QList<BranchEntry> &localBranches);
+
 private:
+    enum class RemoteKind { fetch, pull, push };
+    struct RemoteCommand
+    {
+        RemoteKind kind;
+        QString activity;
+        QString failureFormat;
+        std::function<QCoro::Task<Toast>()> call;
+    };
+
+    // What one branch creation did to the stash, for its recovery texts.
+    struct BranchRun
+    {
+        bool didStash = false;
+        // Saved by this run and not reapplied yet.
+        bool stashOutstanding = false;
+    };
+
+    QCoro::Task<> runRemoteCommand(CommandRoute route, RemoteCommand command);
+    QCoro::Task<> createBranchSteps(CommandRoute route, RepoEntry repo, QString name, bool checkout,
+                                    LocalChangesOption option, std::shared_ptr<BranchRun> run);
+    static QString branchStepName(BranchStep step);
     QCoro::Task<> refreshAgainLater();
     QCoro::Task<> waitOutMinimum(qint64 start);
 

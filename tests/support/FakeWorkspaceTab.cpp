@@ -28,6 +28,8 @@ private:
 void TabCallLog::record(const QUuid &tab, const QString &operation, const QString &path)
 {
     m_calls.append({tab, operation, path});
+    if (m_observer)
+        m_observer(m_calls.last());
 }
 
 QStringList TabCallLog::texts() const

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QUuid>
 
+#include <functional>
 #include <memory>
 
 // What the fake tabs of one test were asked to do, in call order, across all of them.
@@ -26,9 +27,12 @@ public:
     // "operation path", one per call.
     QStringList texts() const;
     void clear() { m_calls.clear(); }
+    // Told of each call as it is recorded, for tests that order it among other events.
+    void setObserver(std::function<void(const Call &)> observer) { m_observer = std::move(observer); }
 
 private:
     QList<Call> m_calls;
+    std::function<void(const Call &)> m_observer;
 };
 
 // A tab that loads nothing: it records loadData, refresh, close, the pane reloads and its

@@ -7,13 +7,21 @@
 #include "Views/Workspace/GitToolbarButton.h"
 #include "Views/Workspace/GitToolbarDivider.h"
 #include "Views/Workspace/GitToolbarSplitButton.h"
+#include "Views/Common/DestructiveAlert.h"
+#include "Views/Sidebar/CreateBranchSheet.h"
+#include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
+#include <QtCore/QSharedPointer>
+#include <QtGui/QActionGroup>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
 
 using namespace Qt::StringLiterals;
 
 GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_model(model), m_flows(flows)
+    : QWidget(parent), m_model(model), m_flows(flows), m_engine(engine)
 {
     setObjectName(u"git-toolbar"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -45,6 +53,46 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
                                    },
                                    engine, this);
     m_pop = new GitToolbarButton(u"tray.and.arrow.up"_s, localized(u"Pop"_s), 0, false, {}, engine, this);
+
+    // Each click is a command of its own; nothing waits for or blocks another.
+    m_fetch->setAction([self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        QCoro::Task<> run = self->fetch();
+        co_await std::move(run);
+    });
+    m_pull->setAction([self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        QCoro::Task<> run = self->pull(self->selectedPullStrategy());
+        co_await std::move(run);
+    });
+    m_pull->setMenuContent([self](QMenu &menu) {
+        if (self)
+            self->fillPullStrategyMenu(menu);
+    });
+    m_push->setAction([self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        QCoro::Task<> run = self->push(false);
+        co_await std::move(run);
+    });
+    m_push->setMenuContent([self](QMenu &menu) {
+        if (self)
+            self->fillPushMenu(menu);
+    });
+    connect(this, &GitToolbar::showForcePushConfirmationChanged, this, [this](bool show) {
+        if (show)
+            showForcePushAlert();
+    });
+    connect(this, &GitToolbar::showCreateBranchChanged, this, [this](bool show) {
+        if (show)
+            showCreateBranchSheet();
+    });
+    connect(this, &GitToolbar::showDiscardConfirmAlertChanged, this, [this](bool show) {
+        if (show)
+            showDiscardAlert();
+    });
 
     m_fetch->setObjectName(u"git-toolbar.fetch"_s);
     m_pull->setObjectName(u"git-toolbar.pull"_s);
@@ -147,4 +195,203 @@ void GitToolbar::setShowForcePushConfirmation(bool show)
 void GitToolbar::setShowDiscardConfirmAlert(bool show)
 {
     setFlag(m_showDiscardConfirmAlert, show, &GitToolbar::showDiscardConfirmAlertChanged);
+}
+
+QCoro::Task<> GitToolbar::fetch()
+{
+    return m_flows.fetch(CommandRoute::toolbar);
+}
+
+QCoro::Task<> GitToolbar::pull(PullStrategy strategy)
+{
+    return m_flows.pull(CommandRoute::toolbar, strategy);
+}
+
+QCoro::Task<> GitToolbar::push(bool force)
+{
+    return m_flows.push(CommandRoute::toolbar, force);
+}
+
+QString GitToolbar::forcePushMessage() const
+{
+    const WorkspaceTabState *tab = m_model.activeTab();
+    return RepoCommandFlows::forcePushMessage(tab ? tab->localBranches() : QList<BranchEntry>());
+}
+
+namespace {
+
+QString pullStrategyLabel(PullStrategy strategy)
+{
+    switch (strategy) {
+    case PullStrategy::merge:
+        return localized(u"Pull"_s);
+    case PullStrategy::rebase:
+        return localized(u"Pull (Rebase)"_s);
+    case PullStrategy::fastForwardOnly:
+        return localized(u"Pull (FF Only)"_s);
+    case PullStrategy::useConfig:
+        return localized(u"Pull (Use Config)"_s);
+    }
+    return localized(u"Pull"_s);
+}
+
+} // namespace
+
+void GitToolbar::fillPullStrategyMenu(QMenu &menu)
+{
+    const QColor color = ThemePainting::tokensFor(m_engine, this).fg;
+    auto *group = new QActionGroup(&menu);
+    group->setExclusive(true);
+    const QPointer<GitToolbar> self(this);
+    for (const PullStrategy strategy : allPullStrategies()) {
+        QAction *entry = menu.addAction(Symbols::icon(pullStrategyIcon(strategy), color), pullStrategyLabel(strategy));
+        entry->setObjectName(u"git-toolbar.pull."_s + rawValue(strategy));
+        // The chosen strategy carries the menu's check mark.
+        entry->setCheckable(true);
+        entry->setChecked(strategy == m_selectedPullStrategy);
+        group->addAction(entry);
+        connect(entry, &QAction::triggered, this, [self, strategy] {
+            if (!self)
+                return;
+            self->setSelectedPullStrategy(strategy);
+            GitToolbarButton::start([self, strategy]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                QCoro::Task<> run = self->pull(strategy);
+                co_await std::move(run);
+            });
+        });
+    }
+}
+
+void GitToolbar::fillPushMenu(QMenu &menu)
+{
+    const QColor color = ThemePainting::tokensFor(m_engine, this).fg;
+    const QPointer<GitToolbar> self(this);
+    QAction *plain = menu.addAction(Symbols::icon(u"arrow.up.to.line"_s, color), localized(u"Push"_s));
+    plain->setObjectName(u"git-toolbar.push.plain"_s);
+    connect(plain, &QAction::triggered, this, [self] {
+        GitToolbarButton::start([self]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            QCoro::Task<> run = self->push(false);
+            co_await std::move(run);
+        });
+    });
+    menu.addSeparator();
+    QAction *force = menu.addAction(Symbols::icon(u"exclamationmark.triangle"_s, color), localized(u"Force Push..."_s));
+    force->setObjectName(u"git-toolbar.push.force"_s);
+    connect(force, &QAction::triggered, this, [self] {
+        if (self)
+            self->setShowForcePushConfirmation(true);
+    });
+}
+
+void GitToolbar::showForcePushAlert()
+{
+    const QPointer<GitToolbar> self(this);
+    QMessageBox *alert = openDestructiveAlert(
+        this, localized(u"Force Push"_s), forcePushMessage(), localized(u"Force Push"_s),
+        [self] {
+            if (!self)
+                return;
+            GitToolbarButton::start([self]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                QCoro::Task<> run = self->push(true);
+                co_await std::move(run);
+            });
+        },
+        [self] {
+            if (self)
+                self->setShowForcePushConfirmation(false);
+        });
+    alert->setObjectName(u"git-toolbar.force-push-alert"_s);
+}
+
+void GitToolbar::showCreateBranchSheet()
+{
+    const WorkspaceTabState *tab = m_model.activeTab();
+    const QString startPoint = tab && tab->currentBranchName() ? *tab->currentBranchName() : u"HEAD"_s;
+    const QPointer<GitToolbar> self(this);
+    auto sheet = QSharedPointer<QPointer<CreateBranchSheet>>::create();
+    const auto close = [sheet] {
+        if (*sheet)
+            (*sheet)->deleteLater();
+    };
+    *sheet = new CreateBranchSheet(
+        startPoint,
+        [self, close](const QString &name, bool checkout, LocalChangesOption option) {
+            close();
+            if (!self)
+                return;
+            self->setShowCreateBranch(false);
+            GitToolbarButton::start([self, name, checkout, option]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                QCoro::Task<> run = self->requestCreateBranch(name, checkout, option);
+                co_await std::move(run);
+            });
+        },
+        [self, close] {
+            close();
+            if (self)
+                self->setShowCreateBranch(false);
+        },
+        m_engine, this);
+    (*sheet)->setObjectName(u"git-toolbar.create-branch-sheet"_s);
+    (*sheet)->setWindowModality(Qt::WindowModal);
+    (*sheet)->open();
+}
+
+QCoro::Task<> GitToolbar::requestCreateBranch(QString name, bool checkout, LocalChangesOption option)
+{
+    const QPointer<GitToolbar> self(this);
+    QCoro::Task<std::optional<PendingBranchCreation>> request =
+        m_flows.requestCreateBranch(CommandRoute::toolbar, name, checkout, option);
+    const std::optional<PendingBranchCreation> pending = co_await std::move(request);
+    if (!self || !pending)
+        co_return;
+    self->setDiscardConfirmPending(pending);
+    self->setShowDiscardConfirmAlert(true);
+}
+
+void GitToolbar::showDiscardAlert()
+{
+    const int count = m_discardConfirmPending ? m_discardConfirmPending->fileCount : 0;
+    const QPointer<GitToolbar> self(this);
+    QMessageBox *alert = openDestructiveAlert(
+        this, localized(u"Discard Uncommitted Changes?"_s),
+        localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s, {count}),
+        localized(u"Discard and Create Branch"_s),
+        [self] {
+            if (self)
+                self->confirmDiscardAndCreateBranch();
+        },
+        [self] {
+            if (!self)
+                return;
+            self->cancelDiscardAndCreateBranch();
+            self->setShowDiscardConfirmAlert(false);
+        });
+    alert->setObjectName(u"git-toolbar.discard-alert"_s);
+}
+
+void GitToolbar::confirmDiscardAndCreateBranch()
+{
+    const std::optional<PendingBranchCreation> pending = m_discardConfirmPending;
+    m_discardConfirmPending.reset();
+    if (!pending)
+        return;
+    RepoCommandFlows *flows = &m_flows;
+    GitToolbarButton::start([flows, pending]() -> QCoro::Task<> {
+        QCoro::Task<> run = flows->runCreateBranch(CommandRoute::toolbar, pending->name, pending->checkout,
+                                                   pending->localChanges);
+        co_await std::move(run);
+    });
+}
+
+void GitToolbar::cancelDiscardAndCreateBranch()
+{
+    m_discardConfirmPending.reset();
 }

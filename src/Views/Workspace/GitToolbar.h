@@ -3,6 +3,7 @@
 #include "Models/PendingBranchCreation.h"
 #include "Models/PullStrategy.h"
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
@@ -11,6 +12,7 @@
 class AppViewModel;
 class GitToolbarButton;
 class GitToolbarSplitButton;
+class QMenu;
 class RepoCommandFlows;
 class ThemeEngine;
 
@@ -64,6 +66,21 @@ public:
     // Reads the badges again from the active tab's current branch.
     void updateBadges();
 
+    // The toolbar's remote commands. They run in the flows, so they finish without the toolbar.
+    QCoro::Task<> fetch();
+    QCoro::Task<> pull(PullStrategy strategy);
+    QCoro::Task<> push(bool force);
+    // The force-push warning for the active tab's current branch, as it stands now.
+    QString forcePushMessage() const;
+    // The menus of the Pull and Push split buttons, filled afresh on each opening.
+    void fillPullStrategyMenu(QMenu &menu);
+    void fillPushMenu(QMenu &menu);
+    // The create-branch request of the sheet: discarding asks first, through the toolbar's alert.
+    QCoro::Task<> requestCreateBranch(QString name, bool checkout, LocalChangesOption option);
+    // The discard alert's buttons: confirming runs the pending request, if any; both clear it.
+    void confirmDiscardAndCreateBranch();
+    void cancelDiscardAndCreateBranch();
+
 Q_SIGNALS:
     void selectedPullStrategyChanged(PullStrategy strategy);
     void showCreateBranchChanged(bool show);
@@ -74,10 +91,14 @@ Q_SIGNALS:
 
 private:
     void followActiveTab();
+    void showForcePushAlert();
+    void showCreateBranchSheet();
+    void showDiscardAlert();
     void setFlag(bool &flag, bool value, void (GitToolbar::*changed)(bool));
 
     AppViewModel &m_model;
     RepoCommandFlows &m_flows;
+    ThemeEngine *m_engine;
     GitToolbarButton *m_fetch;
     GitToolbarSplitButton *m_pull;
     GitToolbarSplitButton *m_push;

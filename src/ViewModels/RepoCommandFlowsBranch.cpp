@@ -1,0 +1,301 @@
+// Creating a branch from the sheet, with what happens to the uncommitted changes.
+
+#include "ViewModels/RepoCommandFlows.h"
+
+#include "Models/OperationCancelledError.h"
+#include "Models/OperationResults.h"
+#include "Models/ResetMode.h"
+#include "Models/StashEntry.h"
+#include "Models/StatusResult.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/WorkspaceTabState.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A failed step of a branch creation, after its first toast has been shown.
+struct BranchStepFailed
+{
+    RepoCommandFlows::BranchStep step;
+};
+
+QString newestStashHash(const QList<StashEntry> &stashes)
+{
+    for (const StashEntry &stash : stashes) {
+        if (stash.index == 0)
+            return stash.hash;
+    }
+    return stashes.isEmpty() ? QString() : stashes.first().hash;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PendingBranchCreation>>
+RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option)
+{
+    const std::optional<RepoEntry> repo = m_model.activeRepository();
+    if (!repo && route == CommandRoute::toolbar)
+        co_return std::nullopt;
+    if (option != LocalChangesOption::discard) {
+        QCoro::Task<> run = runCreateBranch(route, name, checkout, option);
+        co_await std::move(run);
+        co_return std::nullopt;
+    }
+    PendingBranchCreation pending{name, checkout, option, 0};
+    if (repo) {
+        // A status that fails counts nothing; the user is still asked.
+        try {
+            QFuture<StatusResult> status = m_model.service().status(*repo);
+            co_await status;
+            status.waitForFinished();
+            if (status.resultCount() > 0)
+                pending.fileCount = int(status.result().files.size());
+        } catch (const std::exception &) {
+        }
+    }
+    co_return pending;
+}
+
+QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, QString name, bool checkout,
+                                                LocalChangesOption option)
+{
+    if (!m_model.activeRepository())
+        co_return;
+    const RepoEntry repo = *m_model.activeRepository();
+    const QString activity = localizedFormat(u"Creating branch '%@'…"_s, {name});
+    const QPointer<RepoCommandFlows> self(this);
+    const QPointer<AppViewModel> model(&m_model);
+    auto run = std::make_shared<BranchRun>();
+    std::optional<BranchStep> failed;
+
+    if (route == CommandRoute::menu) {
+        const QUuid id = m_model.pushActivity(activity);
+        try {
+            QCoro::Task<> steps = createBranchSteps(route, repo, name, checkout, option, run);
+            co_await std::move(steps);
+        } catch (const BranchStepFailed &failure) {
+            failed = failure.step;
+        }
+        if (!model)
+            co_return;
+        ToastManager &toasts = model->toastManager();
+        if (failed == BranchStep::create && run->didStash)
+            toasts.show(localized(u"Your changes were auto-stashed before the failed operation. Reapply from the Stash "
+                                  u"section to recover them."_s),
+                        ToastType::warning, 4);
+        if (failed == BranchStep::checkout && run->didStash)
+            toasts.show(localizedFormat(u"Branch '%@' was created, but checkout failed. Your changes are on the stash "
+                                        u"stack; reapply from the Stash section."_s,
+                                        {name}),
+                        ToastType::warning, 4);
+        // Once the branch exists the tab shows it, even when a later step failed.
+        if (!failed || failed == BranchStep::checkout) {
+            if (WorkspaceTabState *tab = model->activeTab())
+                tab->refresh();
+        }
+        model->popActivity(id);
+        co_return;
+    }
+
+    try {
+        QCoro::Task<> steps = withActivity(activity, [this, route, repo, name, checkout, option, run]() {
+            return createBranchSteps(route, repo, name, checkout, option, run);
+        });
+        co_await std::move(steps);
+    } catch (const BranchStepFailed &failure) {
+        failed = failure.step;
+    }
+    if (!model || !self)
+        co_return;
+    if (failed && run->stashOutstanding)
+        model->toastManager().show(localized(u"Your changes were auto-stashed before the failed operation. Reapply "
+                                             u"from the Stash section to recover them."_s),
+                                   ToastType::warning, 4);
+    refreshActiveTab();
+}
+
+QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry repo, QString name, bool checkout,
+                                                  LocalChangesOption option, std::shared_ptr<BranchRun> run)
+{
+    const QPointer<AppViewModel> model(&m_model);
+    GitServiceProtocol *service = &m_model.service();
+    const bool menu = route == CommandRoute::menu;
+    // Shows the step's first toast (and in the menu its log line and signal), then ends the run.
+    const auto fail = [&](BranchStep step, const std::exception &error) {
+        if (!model)
+            throw BranchStepFailed{step};
+        const QString reason = logSafeDescription(error);
+        const QString shown = toastErrorText(error);
+        const QString phase = branchStepName(step);
+        QString format;
+        switch (step) {
+        case BranchStep::stash:
+            if (menu)
+                Log::app().error("op=menu.createBranch.stash reason=%{public}s", reason);
+            format = u"Stash failed: %@"_s;
+            break;
+        case BranchStep::discard:
+            if (menu)
+                Log::app().error("op=menu.createBranch.discard reason=%{public}s", reason);
+            format = u"Discard failed: %@"_s;
+            break;
+        case BranchStep::create:
+            if (menu)
+                Log::app().error("op=menu.createBranch reason=%{public}s", reason);
+            format = u"Create branch failed: %@"_s;
+            break;
+        case BranchStep::checkout:
+            if (menu)
+                Log::app().error("op=menu.createBranch.checkout reason=%{public}s", reason);
+            format = u"Checkout failed: %@"_s;
+            break;
+        case BranchStep::stashPop:
+            break;
+        }
+        if (menu) {
+            QMap<QString, QString> parameters{{u"result"_s, u"error"_s}};
+            if (step != BranchStep::create)
+                parameters.insert(u"phase"_s, phase);
+            sendUsageSignal(u"menu.createBranch"_s, parameters);
+        }
+        model->toastManager().show(localizedFormat(format, {shown}), ToastType::error, 5);
+        throw BranchStepFailed{step};
+    };
+
+    if (option == LocalChangesOption::stashAndReapply) {
+        QString newestBefore;
+        bool listedBefore = false;
+        try {
+            QFuture<QList<StashEntry>> before = service->stashList(repo);
+            co_await before;
+            before.waitForFinished();
+            if (before.resultCount() == 0)
+                throw OperationCancelledError();
+            newestBefore = newestStashHash(before.result());
+            listedBefore = !before.result().isEmpty();
+            QFuture<void> saved = service->stashSave(repo, u"Auto-stash before creating branch '"_s + name + u"'"_s);
+            co_await saved;
+            saved.waitForFinished();
+        } catch (const std::exception &error) {
+            fail(BranchStep::stash, error);
+        }
+        // git saves nothing from a clean tree (or from changes inside submodules only): only a new
+        // newest entry is this run's to reapply.
+        try {
+            QFuture<QList<StashEntry>> after = service->stashList(repo);
+            co_await after;
+            after.waitForFinished();
+            if (after.resultCount() == 0)
+                throw OperationCancelledError();
+            const QString newestAfter = newestStashHash(after.result());
+            run->didStash = !after.result().isEmpty() && (!listedBefore || newestAfter != newestBefore);
+        } catch (const std::exception &) {
+            run->didStash = true; // the save succeeded: assume it saved, so nothing is lost silently
+        }
+        run->stashOutstanding = run->didStash;
+    } else if (option == LocalChangesOption::discard) {
+        try {
+            QFuture<void> reset = service->reset(repo, u"HEAD"_s, ResetMode::hard);
+            co_await reset;
+            reset.waitForFinished();
+        } catch (const std::exception &error) {
+            fail(BranchStep::discard, error);
+        }
+    }
+
+    try {
+        QFuture<void> created = service->createBranch(repo, name);
+        co_await created;
+        created.waitForFinished();
+    } catch (const std::exception &error) {
+        fail(BranchStep::create, error);
+    }
+
+    if (checkout) {
+        try {
+            QFuture<void> checkedOut = service->checkoutBranch(repo, name);
+            co_await checkedOut;
+            checkedOut.waitForFinished();
+        } catch (const std::exception &error) {
+            fail(BranchStep::checkout, error);
+        }
+    }
+    if (!model)
+        co_return;
+    model->toastManager().show(checkout ? localizedFormat(u"Created and checked out '%@'"_s, {name})
+                                        : localizedFormat(u"Created branch '%@'"_s, {name}),
+                               ToastType::notice, 3);
+
+    if (!run->didStash)
+        co_return;
+    std::optional<OperationResult> reapplied;
+    std::optional<QString> reason;
+    std::optional<QString> shown;
+    try {
+        QFuture<OperationResult> popped = service->stashPop(repo);
+        co_await popped;
+        popped.waitForFinished();
+        if (popped.resultCount() == 0)
+            throw OperationCancelledError();
+        reapplied = popped.result();
+    } catch (const std::exception &error) {
+        reason = logSafeDescription(error);
+        shown = toastErrorText(error);
+    }
+    if (!model)
+        co_return;
+    if (!reapplied) {
+        // The branch is there; the changes wait on the stash stack. The run still counts as done.
+        if (menu) {
+            Log::app().error("op=menu.createBranch.stashPop reason=%{public}s", *reason);
+            sendUsageSignal(u"menu.createBranch"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"stashPop"_s}});
+        }
+        model->toastManager().show(localizedFormat(u"Branch created, but your changes are still on the stash stack. "
+                                                   u"Reapply from the Stash section. (%@)"_s,
+                                                   {*shown}),
+                                   ToastType::warning, 4);
+        co_return;
+    }
+    run->stashOutstanding = false;
+    if (const auto *conflict = std::get_if<OperationResult::Conflict>(&reapplied->base())) {
+        const qint64 files = conflict->files.size();
+        if (menu) {
+            Log::app().error("op=menu.createBranch.stashPop result=conflict files=%{public}ld", files);
+            sendUsageSignal(u"menu.createBranch"_s, {{u"result"_s, u"stashConflict"_s}});
+        }
+        model->toastManager().show(
+            localizedFormat(u"Stash reapplied with conflicts in %d file(s). Resolve before continuing."_s, {files}),
+            ToastType::warning, 4);
+        if (!menu)
+            reloadAfterStash();
+    }
+}
+
+QString RepoCommandFlows::branchStepName(BranchStep step)
+{
+    switch (step) {
+    case BranchStep::stash:
+        return u"stash"_s;
+    case BranchStep::discard:
+        return u"discard"_s;
+    case BranchStep::create:
+        return u"create"_s;
+    case BranchStep::checkout:
+        return u"checkout"_s;
+    case BranchStep::stashPop:
+        return u"stashPop"_s;
+    }
+    return {};
+}
+
+void RepoCommandFlows::reloadAfterStash()
+{
+    if (WorkspaceTabState *tab = m_model.activeTab())
+        tab->reloadAfterStash();
+}

@@ -1,0 +1,171 @@
+// The remote commands of the active repository: fetch, pull and push, from either route.
+
+#include "ViewModels/RepoCommandFlows.h"
+
+#include "Models/OperationCancelledError.h"
+#include "Models/OperationResults.h"
+#include "Services/FetchSettings.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/WorkspaceTabState.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kForcePushWarning =
+    u"Force pushing replaces the remote branch with your local branch. Commits on the remote that your branch "
+    u"does not contain can be lost."_s;
+const QString kForcePushWarningBehind =
+    u"Your branch is %d commit(s) behind its upstream. Force pushing can remove those commits from the remote."_s;
+
+} // namespace
+
+QString RepoCommandFlows::activeRemote() const
+{
+    const WorkspaceTabState *tab = m_model.activeTab();
+    return remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
+}
+
+RepoCommandFlows::Toast RepoCommandFlows::pullResultToast(const MergeResult &result)
+{
+    if (const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base()))
+        return {localizedFormat(u"Pull conflict in %d file(s)"_s, {qint64(conflict->files.size())}), ToastType::error, 5};
+    if (std::holds_alternative<MergeResult::FastForward>(result.base()))
+        return {localized(u"Pulled (fast-forward)"_s), ToastType::notice, 3};
+    if (std::holds_alternative<MergeResult::Merged>(result.base()))
+        return {localized(u"Pulled (merge)"_s), ToastType::notice, 3};
+    return {localized(u"Already up to date"_s), ToastType::notice, 3};
+}
+
+QString RepoCommandFlows::forcePushMessage(const QList<BranchEntry> &localBranches)
+{
+    const UpstreamBadges distance = badges(localBranches);
+    if (distance.behind >= 1)
+        return localizedFormat(kForcePushWarningBehind, {distance.behind});
+    return localized(kForcePushWarning);
+}
+
+QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
+{
+    if (!m_model.activeRepository())
+        co_return;
+    const RepoEntry repo = *m_model.activeRepository();
+    const QString remote = activeRemote();
+    const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
+    GitServiceProtocol *service = &m_model.service();
+    RemoteCommand command{RemoteKind::fetch, localizedFormat(u"Fetching from %@…"_s, {remote}),
+                          u"Fetch failed: %@"_s, [service, repo, remote, prune]() -> QCoro::Task<Toast> {
+                              QFuture<void> fetched = service->fetch(repo, remote, prune);
+                              co_await fetched;
+                              fetched.waitForFinished(); // rethrows the fetch's error
+                              co_return Toast{localizedFormat(u"Fetched from %@"_s, {remote}), ToastType::notice, 3};
+                          }};
+    QCoro::Task<> run = runRemoteCommand(route, std::move(command));
+    co_await std::move(run);
+}
+
+QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
+{
+    if (!m_model.activeRepository())
+        co_return;
+    const RepoEntry repo = *m_model.activeRepository();
+    const QString remote = activeRemote();
+    // The menu offers no choice of strategy.
+    const PullStrategy used = route == CommandRoute::menu ? PullStrategy::merge : strategy;
+    GitServiceProtocol *service = &m_model.service();
+    RemoteCommand command{RemoteKind::pull, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
+                          [service, repo, remote, used]() -> QCoro::Task<Toast> {
+                              QFuture<MergeResult> pulled = service->pull(repo, remote, used);
+                              co_await pulled;
+                              pulled.waitForFinished(); // rethrows the pull's error
+                              if (pulled.resultCount() == 0)
+                                  throw OperationCancelledError();
+                              co_return pullResultToast(pulled.result());
+                          }};
+    QCoro::Task<> run = runRemoteCommand(route, std::move(command));
+    co_await std::move(run);
+}
+
+QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
+{
+    if (!m_model.activeRepository())
+        co_return;
+    const RepoEntry repo = *m_model.activeRepository();
+    const QString remote = activeRemote();
+    // Only the toolbar offers a force push, behind its confirmation.
+    const bool forced = force && route == CommandRoute::toolbar;
+    GitServiceProtocol *service = &m_model.service();
+    RemoteCommand command{
+        RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
+        [service, repo, remote, forced]() -> QCoro::Task<Toast> {
+            QFuture<void> pushed = forced ? service->forcePush(repo, remote) : service->push(repo, remote);
+            co_await pushed;
+            pushed.waitForFinished(); // rethrows the push's error
+            co_return Toast{localizedFormat(forced ? u"Force pushed to %@"_s : u"Pushed to %@"_s, {remote}),
+                            ToastType::notice, 3};
+        }};
+    QCoro::Task<> run = runRemoteCommand(route, std::move(command));
+    co_await std::move(run);
+}
+
+QCoro::Task<> RepoCommandFlows::runRemoteCommand(CommandRoute route, RemoteCommand command)
+{
+    const QPointer<RepoCommandFlows> self(this);
+    const QPointer<AppViewModel> model(&m_model);
+    std::optional<QUuid> activity;
+    std::optional<Toast> outcome;
+    std::optional<QString> reason;
+    std::optional<QString> shownError;
+    try {
+        if (route == CommandRoute::menu) {
+            activity = m_model.pushActivity(command.activity);
+            QCoro::Task<Toast> call = command.call();
+            outcome = co_await std::move(call);
+        } else {
+            QCoro::Task<Toast> call = withActivity<Toast>(command.activity, command.call);
+            outcome = co_await std::move(call);
+        }
+    } catch (const std::exception &error) {
+        reason = logSafeDescription(error);
+        shownError = toastErrorText(error);
+    }
+    if (!model)
+        co_return;
+    if (outcome) {
+        model->toastManager().show(outcome->text, outcome->type, outcome->seconds);
+        if (command.kind == RemoteKind::fetch)
+            model->resumeAutoFetch();
+        if (route == CommandRoute::toolbar && self) {
+            refreshActiveTab();
+        } else if (route == CommandRoute::menu) {
+            if (WorkspaceTabState *tab = model->activeTab())
+                tab->refresh();
+        }
+    } else {
+        if (route == CommandRoute::menu) {
+            switch (command.kind) {
+            case RemoteKind::fetch:
+                Log::app().error("op=menu.fetch reason=%{public}s", *reason);
+                sendUsageSignal(u"menu.fetch"_s, {{u"result"_s, u"error"_s}});
+                break;
+            case RemoteKind::pull:
+                Log::app().error("op=menu.pull reason=%{public}s", *reason);
+                sendUsageSignal(u"menu.pull"_s, {{u"result"_s, u"error"_s}});
+                break;
+            case RemoteKind::push:
+                Log::app().error("op=menu.push reason=%{public}s", *reason);
+                sendUsageSignal(u"menu.push"_s, {{u"result"_s, u"error"_s}});
+                break;
+            }
+        }
+        model->toastManager().show(localizedFormat(command.failureFormat, {*shownError}), ToastType::error, 5);
+    }
+    // The menu's message stays until the command has said how it ended.
+    if (activity)
+        model->popActivity(*activity);
+}

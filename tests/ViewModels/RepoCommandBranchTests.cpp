@@ -1,0 +1,439 @@
+#include "AppViewModelFixture.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/OperationResults.h"
+#include "Models/StashEntry.h"
+#include "Models/StatusResult.h"
+#include "Services/NativeGitService.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/WorkspaceTabState.h"
+
+#include "support/TempRepo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StashEntry stashEntry(const QString &hash)
+{
+    StashEntry entry;
+    entry.index = 0;
+    entry.hash = hash;
+    return entry;
+}
+
+QString routeName(CommandRoute route)
+{
+    return route == CommandRoute::menu ? u"Menu"_s : u"Toolbar"_s;
+}
+
+// The flows over a model with one fake tab, /r/a, recording toasts, activity messages, refreshes
+// and stash reloads in one ordered list.
+class CreateBranchTest : public AppViewModelTest
+{
+protected:
+    void SetUp() override
+    {
+        AppViewModelTest::SetUp();
+        model = makeModel();
+        flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
+        QObject::connect(model.get(), &AppViewModel::activityMessageChanged,
+                         [this](const std::optional<QString> &message) {
+                             events.append(message ? u"activity "_s + *message : u"activity none"_s);
+                         });
+        QObject::connect(&model->toastManager(), &ToastManager::toastsChanged, [this] {
+            const qsizetype count = model->toastManager().toasts().size();
+            if (count > shownToasts)
+                events.append(u"toast "_s + model->toastManager().toasts().last().message);
+            shownToasts = count;
+        });
+        tabCalls->setObserver([this](const TabCallLog::Call &call) {
+            if (call.operation == u"refresh"_s || call.operation == u"reloadAfterStash"_s)
+                events.append(call.operation);
+        });
+    }
+
+    void TearDown() override
+    {
+        git.failPending();
+        ManualScheduler::settle();
+        flows.reset();
+        model.reset();
+        ManualScheduler::settle();
+        AppViewModelTest::TearDown();
+    }
+
+    void openTab(const QString &path)
+    {
+        RepoEntry repo;
+        repo.path = path;
+        model->switchRepository(repo);
+        model->stopAutoFetch();
+    }
+
+    // Waits for the next held call of the operation and answers it.
+    template <class T>
+    void answer(const QString &operation, T value)
+    {
+        const qsizetype index = answered[operation]++;
+        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(operation) > index; })) << operation.toStdString();
+        git.finish(operation, index, std::move(value));
+        ManualScheduler::settle();
+    }
+    void answer(const QString &operation)
+    {
+        const qsizetype index = answered[operation]++;
+        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(operation) > index; })) << operation.toStdString();
+        git.finish(operation, index);
+        ManualScheduler::settle();
+    }
+    void failNext(const QString &operation, const QString &error)
+    {
+        const qsizetype index = answered[operation]++;
+        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(operation) > index; })) << operation.toStdString();
+        git.fail(operation, index, GitServiceError::commandFailed(operation, error));
+        ManualScheduler::settle();
+    }
+
+    void holdAll()
+    {
+        for (const QString &operation : {u"status"_s, u"stashList"_s, u"stashSave"_s, u"reset"_s, u"createBranch"_s,
+                                         u"checkoutBranch"_s, u"stashPop"_s})
+            git.hold(operation);
+    }
+
+    // The stash step with a new entry saved.
+    void stashSaved()
+    {
+        answer(u"stashList"_s, QList<StashEntry>{stashEntry(u"old"_s)});
+        answer(u"stashSave"_s);
+        answer(u"stashList"_s, QList<StashEntry>{stashEntry(u"new"_s), stashEntry(u"old"_s)});
+    }
+
+    void advance(qint64 milliseconds)
+    {
+        scheduler.advance(milliseconds);
+        ManualScheduler::settle();
+    }
+
+    std::unique_ptr<AppViewModel> model;
+    std::unique_ptr<RepoCommandFlows> flows;
+    QStringList events;
+    qsizetype shownToasts = 0;
+    QHash<QString, qsizetype> answered;
+};
+
+class CreateBranchRoutes : public CreateBranchTest, public testing::WithParamInterface<CommandRoute>
+{
+};
+
+TEST_P(CreateBranchRoutes, ACheckoutFailureAfterAStashNamesTheStashAndKeepsIt)
+{
+    const CommandRoute route = GetParam();
+    openTab(u"/r/a"_s);
+    holdAll();
+    clearRecords();
+    events.clear();
+    flows->runCreateBranch(route, u"feature-x"_s, true, LocalChangesOption::stashAndReapply);
+    stashSaved();
+    EXPECT_EQ(git.heldCall(u"stashSave"_s, 0).arguments,
+              (QStringList{u"/r/a"_s, u"Auto-stash before creating branch 'feature-x'"_s, u"1"_s}));
+    answer(u"createBranch"_s);
+    EXPECT_EQ(git.heldCall(u"createBranch"_s, 0).arguments, (QStringList{u"/r/a"_s, u"feature-x"_s, QString()}));
+    failNext(u"checkoutBranch"_s, u"error: would be overwritten"_s);
+    advance(RepoCommandFlows::minimumActivityMilliseconds + RepoCommandFlows::secondRefreshMilliseconds);
+
+    const QString failed = u"toast Checkout failed: git checkoutBranch failed: error: would be overwritten"_s;
+    if (route == CommandRoute::menu) {
+        EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s, failed,
+                                       u"toast Branch 'feature-x' was created, but checkout failed. Your changes are "
+                                       u"on the stash stack; reapply from the Stash section."_s,
+                                       u"refresh"_s, u"activity none"_s}));
+        ASSERT_EQ(sink.lines(u"app"_s, Log::Level::error).size(), 1);
+        EXPECT_TRUE(sink.lines(u"app"_s, Log::Level::error).first().startsWith(
+            u"op=menu.createBranch.checkout reason="_s));
+        EXPECT_EQ(signalTexts(), QStringList{u"menu.createBranch {phase=checkout, result=error}"_s});
+    } else {
+        EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s, failed, u"activity none"_s,
+                                       u"toast Your changes were auto-stashed before the failed operation. Reapply "
+                                       u"from the Stash section to recover them."_s,
+                                       u"refresh"_s, u"refresh"_s}));
+        EXPECT_TRUE(sink.lines(u"app"_s).isEmpty());
+        EXPECT_TRUE(signalTexts().isEmpty());
+    }
+    EXPECT_EQ(git.heldCount(u"stashPop"_s), 0) << "nothing is reapplied after a failed checkout";
+}
+
+TEST_P(CreateBranchRoutes, AFailedReapplyWarnsAndCountsAsDone)
+{
+    const CommandRoute route = GetParam();
+    openTab(u"/r/a"_s);
+    holdAll();
+    clearRecords();
+    events.clear();
+    flows->runCreateBranch(route, u"feature-x"_s, true, LocalChangesOption::stashAndReapply);
+    stashSaved();
+    answer(u"createBranch"_s);
+    answer(u"checkoutBranch"_s);
+    failNext(u"stashPop"_s, u"error: could not restore untracked files"_s);
+    advance(RepoCommandFlows::minimumActivityMilliseconds + RepoCommandFlows::secondRefreshMilliseconds);
+
+    const QStringList toasts{u"toast Created and checked out 'feature-x'"_s,
+                             u"toast Branch created, but your changes are still on the stash stack. Reapply from the "
+                             u"Stash section. (git stashPop failed: error: could not restore untracked files)"_s};
+    if (route == CommandRoute::menu) {
+        EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s} + toasts +
+                              QStringList{u"refresh"_s, u"activity none"_s}));
+        EXPECT_EQ(signalTexts(), QStringList{u"menu.createBranch {phase=stashPop, result=error}"_s});
+    } else {
+        EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s} + toasts +
+                              QStringList{u"activity none"_s, u"refresh"_s, u"refresh"_s}));
+    }
+    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::warning);
+}
+
+TEST_P(CreateBranchRoutes, AReapplyConflictFollowsTheSuccessToast)
+{
+    const CommandRoute route = GetParam();
+    openTab(u"/r/a"_s);
+    holdAll();
+    clearRecords();
+    events.clear();
+    flows->runCreateBranch(route, u"feature-x"_s, false, LocalChangesOption::stashAndReapply);
+    stashSaved();
+    answer(u"createBranch"_s);
+    answer(u"stashPop"_s, OperationResult::conflict({ConflictEntry{}, ConflictEntry{}, ConflictEntry{}}));
+    advance(RepoCommandFlows::minimumActivityMilliseconds + RepoCommandFlows::secondRefreshMilliseconds);
+
+    EXPECT_EQ(git.heldCount(u"checkoutBranch"_s), 0);
+    const QStringList toasts{
+        u"toast Created branch 'feature-x'"_s,
+        u"toast Stash reapplied with conflicts in 3 file(s). Resolve before continuing."_s};
+    if (route == CommandRoute::menu) {
+        EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s} + toasts +
+                              QStringList{u"refresh"_s, u"activity none"_s}));
+        EXPECT_EQ(sink.lines(u"app"_s, Log::Level::error),
+                  QStringList{u"op=menu.createBranch.stashPop result=conflict files=3"_s});
+        EXPECT_EQ(signalTexts(), QStringList{u"menu.createBranch {result=stashConflict}"_s});
+    } else {
+        EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s} + toasts +
+                              QStringList{u"reloadAfterStash"_s, u"activity none"_s, u"refresh"_s, u"refresh"_s}));
+        EXPECT_TRUE(sink.lines(u"app"_s).isEmpty());
+    }
+}
+
+TEST_P(CreateBranchRoutes, APercentInTheNameIsNeverAFormat)
+{
+    openTab(u"/r/a"_s);
+    holdAll();
+    events.clear();
+    flows->runCreateBranch(GetParam(), u"50%d%@"_s, true, LocalChangesOption::dontChange);
+    EXPECT_EQ(model->activityMessage(), u"Creating branch '50%d%@'…"_s);
+    answer(u"createBranch"_s);
+    answer(u"checkoutBranch"_s);
+    EXPECT_TRUE(events.contains(u"toast Created and checked out '50%d%@'"_s)) << events.join(u"\n"_s).toStdString();
+    EXPECT_EQ(git.heldCount(u"stashList"_s), 0);
+    EXPECT_EQ(git.heldCount(u"reset"_s), 0);
+}
+
+TEST_P(CreateBranchRoutes, DiscardAsksWithTheCountOfEveryListedFile)
+{
+    openTab(u"/r/a"_s);
+    holdAll();
+    std::optional<std::optional<PendingBranchCreation>> asked;
+    auto request = [&]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<PendingBranchCreation>> task =
+            flows->requestCreateBranch(GetParam(), u"b"_s, false, LocalChangesOption::discard);
+        asked = co_await std::move(task);
+    };
+    request();
+    StatusResult status;
+    status.files.resize(3);
+    answer(u"status"_s, status);
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_TRUE(asked->has_value());
+    EXPECT_EQ(**asked, (PendingBranchCreation{u"b"_s, false, LocalChangesOption::discard, 3}));
+    EXPECT_EQ(git.heldCount(u"reset"_s), 0) << "nothing runs before the user confirms";
+
+    // A failing status still asks, with 0.
+    asked.reset();
+    request();
+    failNext(u"status"_s, u"fatal: index locked"_s);
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_TRUE(asked->has_value());
+    EXPECT_EQ((*asked)->fileCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, CreateBranchRoutes, testing::Values(CommandRoute::menu, CommandRoute::toolbar),
+                         [](const auto &info) { return routeName(info.param).toStdString(); });
+
+TEST_F(CreateBranchTest, TheToolbarKeepsItsMessageForOneAndAHalfSeconds)
+{
+    openTab(u"/r/a"_s);
+    holdAll();
+    events.clear();
+    flows->runCreateBranch(CommandRoute::toolbar, u"b"_s, false, LocalChangesOption::dontChange);
+    advance(200);
+    answer(u"createBranch"_s);
+    advance(RepoCommandFlows::minimumActivityMilliseconds - 200 - 1);
+    EXPECT_EQ(model->activityMessage(), u"Creating branch 'b'…"_s);
+    advance(1);
+    EXPECT_EQ(model->activityMessage(), std::nullopt);
+}
+
+TEST_F(CreateBranchTest, WithoutARepositoryTheMenuAsksWithZeroAndTheToolbarDoesNothing)
+{
+    holdAll();
+    std::optional<PendingBranchCreation> menuPending;
+    std::optional<PendingBranchCreation> toolbarPending{PendingBranchCreation{}};
+    auto ask = [&](CommandRoute route, std::optional<PendingBranchCreation> &out) -> QCoro::Task<> {
+        QCoro::Task<std::optional<PendingBranchCreation>> task =
+            flows->requestCreateBranch(route, u"b"_s, true, LocalChangesOption::discard);
+        out = co_await std::move(task);
+    };
+    ask(CommandRoute::menu, menuPending);
+    ask(CommandRoute::toolbar, toolbarPending);
+    ManualScheduler::settle();
+    ASSERT_TRUE(menuPending.has_value());
+    EXPECT_EQ(menuPending->fileCount, 0);
+    EXPECT_FALSE(toolbarPending.has_value());
+
+    // Confirming then runs nothing.
+    flows->runCreateBranch(CommandRoute::menu, menuPending->name, menuPending->checkout, menuPending->localChanges);
+    ManualScheduler::settle();
+    EXPECT_EQ(git.pendingCount(), 0);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+// A repository with a commit, opened in a model over real git.
+class CreateBranchRealGit : public CreateBranchTest
+{
+protected:
+    void SetUp() override
+    {
+        CreateBranchTest::SetUp();
+        repo.write(u"a.txt"_s, "a\n");
+        repo.write(u"b.txt"_s, "b\n");
+        repo.commitAll(u"base"_s);
+        realModel = std::make_unique<AppViewModel>(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        realFlows = std::make_unique<RepoCommandFlows>(*realModel, scheduler, *preferences);
+        ManualScheduler::settle();
+        realModel->switchRepository(repo.entry());
+        realModel->stopAutoFetch();
+        QObject::connect(&realModel->toastManager(), &ToastManager::toastsChanged, [this] {
+            const qsizetype count = realModel->toastManager().toasts().size();
+            if (count > realShown)
+                shownTexts.append(realModel->toastManager().toasts().last().message);
+            realShown = count;
+        });
+    }
+
+    void TearDown() override
+    {
+        realFlows.reset();
+        realModel.reset();
+        CreateBranchTest::TearDown();
+    }
+
+    // Every toast shown so far, also those that have timed out meanwhile.
+    QStringList toasts() const { return shownTexts; }
+
+    // Runs to its end, the toolbar's minimum time and second refresh included.
+    void run(CommandRoute route, const QString &name, bool checkout, LocalChangesOption option)
+    {
+        bool done = false;
+        auto body = [&]() -> QCoro::Task<> {
+            QCoro::Task<> task = realFlows->runCreateBranch(route, name, checkout, option);
+            co_await std::move(task);
+            done = true;
+        };
+        body();
+        ASSERT_TRUE(serveEventsUntil([&] {
+            scheduler.advance(100);
+            return done;
+        }));
+    }
+
+    QString stashList() const { return repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}); }
+
+    TempRepo repo;
+    NativeGitService realGit{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::unique_ptr<AppViewModel> realModel;
+    std::unique_ptr<RepoCommandFlows> realFlows;
+    QStringList shownTexts;
+    qsizetype realShown = 0;
+};
+
+TEST_F(CreateBranchRealGit, StashAndReapplyCarriesTheChangesOntoTheNewBranch)
+{
+    repo.write(u"a.txt"_s, "changed\n");
+    repo.write(u"new.txt"_s, "untracked\n");
+    run(CommandRoute::menu, u"feature-x"_s, true, LocalChangesOption::stashAndReapply);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "changed\n");
+    EXPECT_EQ(repo.read(u"new.txt"_s), "untracked\n");
+    EXPECT_TRUE(stashList().trimmed().isEmpty());
+    EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
+}
+
+TEST_F(CreateBranchRealGit, AClearTreeNeverReappliesAnOlderStash)
+{
+    repo.write(u"a.txt"_s, "kept aside\n");
+    repo.git({u"stash"_s, u"push"_s, u"-m"_s, u"keep me"_s});
+    run(CommandRoute::toolbar, u"feature-x"_s, true, LocalChangesOption::stashAndReapply);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
+    EXPECT_EQ(stashList().count(u"keep me"_s), 1) << stashList().toStdString();
+    EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
+}
+
+TEST_F(CreateBranchRealGit, DiscardCountsUntrackedFilesAndKeepsThem)
+{
+    repo.write(u"a.txt"_s, "changed\n");
+    repo.write(u"b.txt"_s, "changed\n");
+    repo.write(u"new.txt"_s, "untracked\n");
+    std::optional<PendingBranchCreation> pending;
+    bool asked = false;
+    auto request = [&]() -> QCoro::Task<> {
+        QCoro::Task<std::optional<PendingBranchCreation>> task =
+            realFlows->requestCreateBranch(CommandRoute::menu, u"clean-start"_s, false, LocalChangesOption::discard);
+        pending = co_await std::move(task);
+        asked = true;
+    };
+    request();
+    ASSERT_TRUE(serveEventsUntil([&] { return asked; }));
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(pending->fileCount, 3);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "changed\n") << "asking changes nothing";
+
+    run(CommandRoute::menu, pending->name, pending->checkout, pending->localChanges);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(repo.read(u"b.txt"_s), "b\n");
+    EXPECT_EQ(repo.read(u"new.txt"_s), "untracked\n");
+    EXPECT_FALSE(repo.git({u"branch"_s, u"--list"_s, u"clean-start"_s}).trimmed().isEmpty());
+    EXPECT_EQ(toasts(), QStringList{u"Created branch 'clean-start'"_s});
+}
+
+class CreateBranchRealGitRoutes : public CreateBranchRealGit, public testing::WithParamInterface<CommandRoute>
+{
+};
+
+TEST_P(CreateBranchRealGitRoutes, AnExistingNameLeavesTheChangesOnTheStash)
+{
+    repo.branch(u"taken"_s);
+    repo.write(u"a.txt"_s, "changed\n");
+    run(GetParam(), u"taken"_s, true, LocalChangesOption::stashAndReapply);
+    const QStringList shown = toasts();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(shown[0].startsWith(u"Create branch failed: "_s)) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], u"Your changes were auto-stashed before the failed operation. Reapply from the Stash section "
+                        u"to recover them."_s);
+    EXPECT_TRUE(stashList().contains(u"Auto-stash before creating branch 'taken'"_s)) << stashList().toStdString();
+    EXPECT_EQ(repo.read(u"a.txt"_s), "a\n") << "nothing was reapplied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, CreateBranchRealGitRoutes, testing::Values(CommandRoute::menu, CommandRoute::toolbar),
+                         [](const auto &info) { return routeName(info.param).toStdString(); });
+
+} // namespace

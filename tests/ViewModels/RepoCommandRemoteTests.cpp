@@ -1,0 +1,523 @@
+#include "AppViewModelFixture.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/OperationResults.h"
+#include "Services/NativeGitService.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/WorkspaceTabState.h"
+
+#include "support/TempRepo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kMinute = 60'000;
+
+BranchEntry currentBranch(const QString &remote, qint64 behind = 0)
+{
+    BranchEntry branch;
+    branch.name = u"main"_s;
+    branch.isCurrent = true;
+    UpstreamInfo upstream;
+    upstream.name = remote + u"/main"_s;
+    upstream.remoteName = remote;
+    upstream.behind = behind;
+    branch.upstream = upstream;
+    return branch;
+}
+
+enum class Command { fetch, pull, push };
+
+QString operationOf(Command command)
+{
+    switch (command) {
+    case Command::fetch:
+        return u"fetch"_s;
+    case Command::pull:
+        return u"pull"_s;
+    case Command::push:
+        return u"push"_s;
+    }
+    return {};
+}
+
+// The flows over a model with one fake tab, /r/a, and one ordered record of what the user would
+// see: activity messages, toasts and tab refreshes.
+class RemoteCommandsTest : public AppViewModelTest
+{
+protected:
+    void SetUp() override
+    {
+        AppViewModelTest::SetUp();
+        model = makeModel();
+        flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
+        QObject::connect(model.get(), &AppViewModel::activityMessageChanged,
+                         [this](const std::optional<QString> &message) {
+                             events.append(message ? u"activity "_s + *message : u"activity none"_s);
+                         });
+        QObject::connect(&model->toastManager(), &ToastManager::toastsChanged, [this] {
+            const qsizetype count = model->toastManager().toasts().size();
+            if (count > shownToasts)
+                events.append(u"toast "_s + model->toastManager().toasts().last().message);
+            shownToasts = count;
+        });
+        tabCalls->setObserver([this](const TabCallLog::Call &call) {
+            if (call.operation == u"refresh"_s)
+                events.append(u"refresh "_s + call.path);
+        });
+    }
+
+    void TearDown() override
+    {
+        git.failPending();
+        ManualScheduler::settle();
+        flows.reset();
+        model.reset();
+        ManualScheduler::settle();
+        AppViewModelTest::TearDown();
+    }
+
+    FakeWorkspaceTab *openTab(const QString &path)
+    {
+        RepoEntry repo;
+        repo.path = path;
+        model->switchRepository(repo);
+        return static_cast<FakeWorkspaceTab *>(model->activeTab());
+    }
+
+    void start(Command command, CommandRoute route, PullStrategy strategy = PullStrategy::merge, bool force = false)
+    {
+        switch (command) {
+        case Command::fetch:
+            flows->fetch(route);
+            break;
+        case Command::pull:
+            flows->pull(route, strategy);
+            break;
+        case Command::push:
+            flows->push(route, force);
+            break;
+        }
+    }
+
+    void finishWith(Command command, qsizetype index, const MergeResult &pullResult = MergeResult::fastForward(u"h"_s))
+    {
+        if (command == Command::pull)
+            git.finish(u"pull"_s, index, pullResult);
+        else
+            git.finish(operationOf(command), index);
+        ManualScheduler::settle();
+    }
+
+    void advance(qint64 milliseconds)
+    {
+        scheduler.advance(milliseconds);
+        ManualScheduler::settle();
+    }
+
+    std::unique_ptr<AppViewModel> model;
+    std::unique_ptr<RepoCommandFlows> flows;
+    QStringList events;
+    qsizetype shownToasts = 0;
+};
+
+struct RouteCase
+{
+    const char *name;
+    Command command;
+    CommandRoute route;
+    bool fails;
+    // What the user sees, in order, after the command started.
+    QStringList events;
+};
+
+class RemoteCommandRoutes : public RemoteCommandsTest, public testing::WithParamInterface<RouteCase>
+{
+};
+
+TEST_P(RemoteCommandRoutes, ShowTheirStepsInTheRoutesOrder)
+{
+    const RouteCase &row = GetParam();
+    const QString operation = operationOf(row.command);
+    openTab(u"/r/a"_s);
+    git.hold(operation);
+    clearRecords();
+    events.clear();
+
+    start(row.command, row.route);
+    ASSERT_EQ(git.heldCount(operation), 1);
+    advance(200);
+    const QString home = QDir::homePath();
+    if (row.fails)
+        git.fail(operation, 0, GitServiceError::commandFailed(operation, u"fatal: '"_s + home + u"/up.git' is gone"_s));
+    else
+        finishWith(row.command, 0);
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+    advance(RepoCommandFlows::secondRefreshMilliseconds);
+    QStringList expected = row.events;
+    expected.replaceInStrings(u"HOME"_s, home);
+    EXPECT_EQ(events, expected);
+
+    const QStringList appErrors = sink.lines(u"app"_s, Log::Level::error);
+    if (row.fails && row.route == CommandRoute::menu) {
+        ASSERT_EQ(appErrors.size(), 1);
+        EXPECT_TRUE(appErrors.first().startsWith(u"op=menu."_s + operation + u" reason="_s))
+            << appErrors.first().toStdString();
+        EXPECT_FALSE(appErrors.first().contains(home)) << "the home folder is redacted in the log";
+        EXPECT_EQ(signalTexts(), QStringList{u"menu."_s + operation + u" {result=error}"_s});
+    } else {
+        EXPECT_TRUE(appErrors.isEmpty());
+        EXPECT_TRUE(signalTexts().isEmpty());
+    }
+    if (row.fails) {
+        EXPECT_TRUE(model->toastManager().toasts().last().message.contains(home)) << "the toast shows it whole";
+        EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::error);
+    } else {
+        EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
+    }
+    EXPECT_TRUE(model->activityStack().isEmpty());
+}
+
+// HOME stands for the home folder, which the test environment sets only when the tests run.
+const QString kHomeError = u"git %1 failed: fatal: 'HOME/up.git' is gone"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RemoteCommandRoutes,
+    testing::Values(
+        RouteCase{"MenuFetch", Command::fetch, CommandRoute::menu, false,
+                  {u"activity Fetching from origin…"_s, u"toast Fetched from origin"_s, u"refresh /r/a"_s,
+                   u"activity none"_s}},
+        RouteCase{"ToolbarFetch", Command::fetch, CommandRoute::toolbar, false,
+                  {u"activity Fetching from origin…"_s, u"activity none"_s, u"toast Fetched from origin"_s,
+                   u"refresh /r/a"_s, u"refresh /r/a"_s}},
+        RouteCase{"MenuPull", Command::pull, CommandRoute::menu, false,
+                  {u"activity Pulling from origin…"_s, u"toast Pulled (fast-forward)"_s, u"refresh /r/a"_s,
+                   u"activity none"_s}},
+        RouteCase{"ToolbarPull", Command::pull, CommandRoute::toolbar, false,
+                  {u"activity Pulling from origin…"_s, u"activity none"_s, u"toast Pulled (fast-forward)"_s,
+                   u"refresh /r/a"_s, u"refresh /r/a"_s}},
+        RouteCase{"MenuPush", Command::push, CommandRoute::menu, false,
+                  {u"activity Pushing…"_s, u"toast Pushed to origin"_s, u"refresh /r/a"_s, u"activity none"_s}},
+        RouteCase{"ToolbarPush", Command::push, CommandRoute::toolbar, false,
+                  {u"activity Pushing…"_s, u"activity none"_s, u"toast Pushed to origin"_s, u"refresh /r/a"_s,
+                   u"refresh /r/a"_s}},
+        RouteCase{"MenuFetchFails", Command::fetch, CommandRoute::menu, true,
+                  {u"activity Fetching from origin…"_s,
+                   u"toast Fetch failed: "_s + kHomeError.arg(u"fetch"_s), u"activity none"_s}},
+        RouteCase{"ToolbarFetchFails", Command::fetch, CommandRoute::toolbar, true,
+                  {u"activity Fetching from origin…"_s, u"activity none"_s,
+                   u"toast Fetch failed: "_s + kHomeError.arg(u"fetch"_s)}},
+        RouteCase{"MenuPullFails", Command::pull, CommandRoute::menu, true,
+                  {u"activity Pulling from origin…"_s,
+                   u"toast Pull failed: "_s + kHomeError.arg(u"pull"_s), u"activity none"_s}},
+        RouteCase{"ToolbarPullFails", Command::pull, CommandRoute::toolbar, true,
+                  {u"activity Pulling from origin…"_s, u"activity none"_s,
+                   u"toast Pull failed: "_s + kHomeError.arg(u"pull"_s)}},
+        RouteCase{"MenuPushFails", Command::push, CommandRoute::menu, true,
+                  {u"activity Pushing…"_s, u"toast Push failed: "_s + kHomeError.arg(u"push"_s),
+                   u"activity none"_s}},
+        RouteCase{"ToolbarPushFails", Command::push, CommandRoute::toolbar, true,
+                  {u"activity Pushing…"_s, u"activity none"_s,
+                   u"toast Push failed: "_s + kHomeError.arg(u"push"_s)}}),
+    [](const testing::TestParamInfo<RouteCase> &info) { return std::string(info.param.name); });
+
+TEST_F(RemoteCommandsTest, TheToolbarKeepsItsMessageForOneAndAHalfSecondsAndRefreshesAgainLater)
+{
+    openTab(u"/r/a"_s);
+    git.hold(u"fetch"_s);
+    events.clear();
+    flows->fetch(CommandRoute::toolbar);
+    advance(200);
+    finishWith(Command::fetch, 0);
+    advance(RepoCommandFlows::minimumActivityMilliseconds - 200 - 1);
+    EXPECT_EQ(events, QStringList{u"activity Fetching from origin…"_s});
+    advance(1);
+    EXPECT_EQ(events.size(), 4);
+    advance(RepoCommandFlows::secondRefreshMilliseconds - 1);
+    EXPECT_EQ(events.size(), 4);
+    advance(1);
+    EXPECT_EQ(events.size(), 5);
+    EXPECT_EQ(events.last(), u"refresh /r/a"_s);
+}
+
+struct PullResultCase
+{
+    const char *name;
+    MergeResult result;
+    QString toast;
+    ToastType type;
+};
+
+class PullResults : public RemoteCommandsTest,
+                    public testing::WithParamInterface<std::tuple<PullResultCase, CommandRoute>>
+{
+};
+
+TEST_P(PullResults, EachResultHasItsToastAndTheTabIsRefreshed)
+{
+    const auto &[row, route] = GetParam();
+    openTab(u"/r/a"_s);
+    git.hold(u"pull"_s);
+    events.clear();
+    clearRecords();
+    flows->pull(route, PullStrategy::merge);
+    git.finish(u"pull"_s, 0, row.result);
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+    ASSERT_FALSE(model->toastManager().toasts().isEmpty());
+    EXPECT_EQ(model->toastManager().toasts().last().message, row.toast);
+    EXPECT_EQ(model->toastManager().toasts().last().type, row.type);
+    EXPECT_TRUE(events.contains(u"refresh /r/a"_s));
+    EXPECT_TRUE(sink.lines(u"app"_s, Log::Level::error).isEmpty());
+    EXPECT_TRUE(signalTexts().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, PullResults,
+    testing::Combine(
+        testing::Values(
+            PullResultCase{"fastForward", MergeResult::fastForward(u"h"_s), u"Pulled (fast-forward)"_s, ToastType::notice},
+            PullResultCase{"merged", MergeResult::merged(u"h"_s), u"Pulled (merge)"_s, ToastType::notice},
+            PullResultCase{"alreadyUpToDate", MergeResult::alreadyUpToDate(), u"Already up to date"_s, ToastType::notice},
+            PullResultCase{"conflict",
+                           MergeResult::conflict({ConflictEntry{}, ConflictEntry{}, ConflictEntry{}}),
+                           u"Pull conflict in 3 file(s)"_s, ToastType::error}),
+        testing::Values(CommandRoute::menu, CommandRoute::toolbar)),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == CommandRoute::menu ? "Menu" : "Toolbar");
+    });
+
+TEST_F(RemoteCommandsTest, TheMenuPullsWithMergeWhateverItIsGivenAndTheToolbarWithItsStrategy)
+{
+    openTab(u"/r/a"_s);
+    git.hold(u"pull"_s);
+    flows->pull(CommandRoute::menu, PullStrategy::rebase);
+    flows->pull(CommandRoute::toolbar, PullStrategy::rebase);
+    flows->pull(CommandRoute::toolbar, PullStrategy::fastForwardOnly);
+    ASSERT_EQ(git.heldCount(u"pull"_s), 3);
+    EXPECT_EQ(git.heldCall(u"pull"_s, 0).arguments, (QStringList{u"/r/a"_s, u"origin"_s, u"merge"_s}));
+    EXPECT_EQ(git.heldCall(u"pull"_s, 1).arguments.last(), u"rebase"_s);
+    EXPECT_EQ(git.heldCall(u"pull"_s, 2).arguments.last(), u"fastForwardOnly"_s);
+}
+
+TEST_F(RemoteCommandsTest, TheRemoteIsTheCurrentBranchsUpstreamReadAtTheStart)
+{
+    FakeWorkspaceTab *tab = openTab(u"/r/a"_s);
+    tab->setLocalBranches({currentBranch(u"up"_s)});
+    preferences->setValue(u"autoPrune"_s, false);
+    git.hold(u"fetch"_s);
+    flows->fetch(CommandRoute::menu);
+    EXPECT_EQ(model->activityMessage(), u"Fetching from up…"_s);
+    // A change of the branch list meanwhile changes nothing of the running command.
+    tab->setLocalBranches({});
+    git.finish(u"fetch"_s, 0);
+    ManualScheduler::settle();
+    EXPECT_EQ(git.heldCall(u"fetch"_s, 0).arguments, (QStringList{u"/r/a"_s, u"up"_s, u"0"_s}));
+    EXPECT_EQ(model->toastManager().toasts().last().message, u"Fetched from up"_s);
+}
+
+TEST_F(RemoteCommandsTest, WithoutAnActiveRepositoryNothingHappens)
+{
+    git.hold(u"fetch"_s);
+    git.hold(u"pull"_s);
+    git.hold(u"push"_s);
+    git.hold(u"forcePush"_s);
+    clearRecords();
+    for (const CommandRoute route : {CommandRoute::menu, CommandRoute::toolbar}) {
+        flows->fetch(route);
+        flows->pull(route, PullStrategy::merge);
+        flows->push(route, false);
+        flows->push(route, true);
+    }
+    advance(10'000);
+    EXPECT_EQ(git.pendingCount(), 0);
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_TRUE(sink.records().isEmpty());
+    EXPECT_TRUE(signalTexts().isEmpty());
+}
+
+class FetchWhilePaused : public RemoteCommandsTest, public testing::WithParamInterface<CommandRoute>
+{
+protected:
+    // Three failed automatic fetches, then the pause.
+    void pauseAutoFetch()
+    {
+        openTab(u"/r/a"_s);
+        git.hold(u"fetch"_s);
+        for (int failure = 0; failure < 3; ++failure) {
+            advance(5 * kMinute);
+            git.fail(u"fetch"_s, failure, GitServiceError::commandFailed(u"fetch"_s, u"offline"_s));
+            ManualScheduler::settle();
+        }
+        advance(5 * kMinute);
+        ASSERT_TRUE(model->isAutoFetchBackedOff());
+        events.clear();
+    }
+};
+
+TEST_P(FetchWhilePaused, ASuccessResumesAfterItsOwnToast)
+{
+    pauseAutoFetch();
+    flows->fetch(GetParam());
+    finishWith(Command::fetch, 3);
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+    QStringList toasts = events.filter(u"toast "_s);
+    EXPECT_EQ(toasts, (QStringList{u"toast Fetched from origin"_s, u"toast Auto-fetch resumed."_s}));
+    EXPECT_FALSE(model->isAutoFetchBackedOff());
+}
+
+TEST_P(FetchWhilePaused, AFailureLeavesThePause)
+{
+    pauseAutoFetch();
+    flows->fetch(GetParam());
+    git.fail(u"fetch"_s, 3, GitServiceError::commandFailed(u"fetch"_s, u"offline"_s));
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+    EXPECT_TRUE(model->isAutoFetchBackedOff());
+    EXPECT_FALSE(events.contains(u"toast Auto-fetch resumed."_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, FetchWhilePaused, testing::Values(CommandRoute::menu, CommandRoute::toolbar),
+                         [](const auto &info) { return info.param == CommandRoute::menu ? "Menu" : "Toolbar"; });
+
+TEST_F(RemoteCommandsTest, AFetchWhileAutoFetchRunsRestartsNothing)
+{
+    openTab(u"/r/a"_s);
+    const auto loop = model->autoFetchTask();
+    sink.clear();
+    flows->fetch(CommandRoute::menu);
+    ManualScheduler::settle();
+    EXPECT_EQ(model->autoFetchTask(), loop);
+    EXPECT_FALSE(sink.lines(u"git"_s).contains(u"op=fetch.auto.start"_s));
+}
+
+TEST_F(RemoteCommandsTest, ForcePushRunsUnderItsOwnTextsOnlyFromTheToolbar)
+{
+    openTab(u"/r/a"_s);
+    git.hold(u"forcePush"_s);
+    git.hold(u"push"_s);
+    flows->push(CommandRoute::toolbar, true);
+    EXPECT_EQ(model->activityMessage(), u"Force pushing…"_s);
+    flows->push(CommandRoute::menu, true);
+    EXPECT_EQ(git.heldCount(u"forcePush"_s), 1);
+    EXPECT_EQ(git.heldCount(u"push"_s), 1) << "the menu never force-pushes";
+    git.finish(u"forcePush"_s, 0);
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+    EXPECT_TRUE(events.contains(u"toast Force pushed to origin"_s));
+}
+
+struct ForcePushMessageCase
+{
+    const char *name;
+    QList<BranchEntry> branches;
+    QString message;
+};
+
+class ForcePushMessage : public testing::TestWithParam<ForcePushMessageCase>
+{
+};
+
+TEST_P(ForcePushMessage, NamesTheCommitsTheRemoteWouldLose)
+{
+    EXPECT_EQ(RepoCommandFlows::forcePushMessage(GetParam().branches), GetParam().message);
+}
+
+const QString kPlainWarning = u"Force pushing replaces the remote branch with your local branch. Commits on the "
+                              u"remote that your branch does not contain can be lost."_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, ForcePushMessage,
+    testing::Values(ForcePushMessageCase{"TwoBehind", {currentBranch(u"origin"_s, 2)},
+                                         u"Your branch is 2 commit(s) behind its upstream. Force pushing can remove "
+                                         u"those commits from the remote."_s},
+                    ForcePushMessageCase{"NoneBehind", {currentBranch(u"origin"_s, 0)}, kPlainWarning},
+                    ForcePushMessageCase{"NoTab", {}, kPlainWarning}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(RemoteCommandsTest, ServiceErrorsBeforeAnyPushEndAsPushFailures)
+{
+    openTab(u"/r/a"_s);
+    git.hold(u"push"_s);
+    const QList<GitServiceError> errors{GitServiceError::detachedHead(), GitServiceError::unknownRemote(u"x"_s)};
+    for (qsizetype i = 0; i < errors.size(); ++i) {
+        flows->push(CommandRoute::menu, false);
+        git.fail(u"push"_s, i, errors[i]);
+        ManualScheduler::settle();
+        EXPECT_EQ(model->toastManager().toasts().last().message,
+                  u"Push failed: "_s + errors[i].errorDescription());
+    }
+}
+
+// One clone of a bare upstream, opened in a model over real git.
+class RemoteCommandsRealGit : public RemoteCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        RemoteCommandsTest::SetUp();
+        seed.write(u"f.txt"_s, "one\n");
+        seed.commitAll(u"one"_s);
+        seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+        TempRepo::runGit({u"clone"_s, u"-q"_s, u"-b"_s, u"main"_s, upstream.path(), clone.path()}, QString());
+        realModel = std::make_unique<AppViewModel>(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        realFlows = std::make_unique<RepoCommandFlows>(*realModel, scheduler, *preferences);
+        ManualScheduler::settle();
+        RepoEntry repo;
+        repo.path = clone.path();
+        realModel->switchRepository(repo);
+        realModel->stopAutoFetch();
+    }
+
+    void TearDown() override
+    {
+        realFlows.reset();
+        realModel.reset();
+        RemoteCommandsTest::TearDown();
+    }
+
+    QString lastToast() const
+    {
+        return realModel->toastManager().toasts().isEmpty() ? QString()
+                                                             : realModel->toastManager().toasts().last().message;
+    }
+
+    TempRepo upstream{TempRepo::Init::bare};
+    TempRepo seed;
+    TempRepo clone{TempRepo::Init::none};
+    NativeGitService realGit{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::unique_ptr<AppViewModel> realModel;
+    std::unique_ptr<RepoCommandFlows> realFlows;
+};
+
+TEST_F(RemoteCommandsRealGit, TheMenusFetchMovesTheRemoteBranch)
+{
+    seed.write(u"f.txt"_s, "two\n");
+    const QString ahead = seed.commitAll(u"two"_s);
+    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+
+    realFlows->fetch(CommandRoute::menu);
+    ASSERT_TRUE(serveEventsUntil([&] { return !lastToast().isEmpty(); }));
+    EXPECT_EQ(lastToast(), u"Fetched from origin"_s);
+    EXPECT_EQ(clone.git({u"rev-parse"_s, u"origin/main"_s}).trimmed(), ahead.trimmed());
+}
+
+TEST_F(RemoteCommandsRealGit, TheToolbarsPushReachesTheUpstream)
+{
+    clone.write(u"g.txt"_s, "mine\n");
+    const QString mine = clone.commitAll(u"mine"_s);
+
+    realFlows->push(CommandRoute::toolbar, false);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return !lastToast().isEmpty();
+    }));
+    EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
+    EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine.trimmed());
+}
+
+} // namespace
