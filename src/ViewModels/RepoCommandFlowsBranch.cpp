@@ -51,7 +51,7 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
     if (repo) {
         // A status that fails counts nothing; the user is still asked.
         try {
-            QFuture<StatusResult> status = m_model.service().status(*repo);
+            QFuture<StatusResult> status = m_model.service()->status(*repo);
             co_await status;
             status.waitForFinished();
             if (status.resultCount() > 0)
@@ -124,7 +124,7 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
                                                   LocalChangesOption option, std::shared_ptr<BranchRun> run)
 {
     const QPointer<AppViewModel> model(&m_model);
-    GitServiceProtocol *service = &m_model.service();
+    std::shared_ptr<GitServiceProtocol> service = m_model.service();
     const bool menu = route == CommandRoute::menu;
     // Shows the step's first toast (and in the menu its log line and signal), then ends the run.
     const auto fail = [&](BranchStep step, const std::exception &error) {

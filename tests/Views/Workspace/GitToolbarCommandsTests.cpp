@@ -36,7 +36,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
-        model = std::make_unique<AppViewModel>(git, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        model = std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
         flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
         ManualScheduler::settle();
         RepoEntry repo;
@@ -82,7 +82,8 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     ManualScheduler scheduler;
-    FakeGitService git;
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
     std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
     std::unique_ptr<AppViewModel> model;
     std::unique_ptr<RepoCommandFlows> flows;
