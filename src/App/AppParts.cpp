@@ -1,6 +1,11 @@
 #include "App/AppParts.h"
 
 #include "App/TovikApp.h"
+#include "Services/NativeGitService.h"
+#include "Services/ThemeEngine.h"
+#include "Views/Welcome/RepositorySheets.h"
+#include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomeSidebarView.h"
 
 #include <QtWidgets/QWidget>
 
@@ -15,13 +20,33 @@ QWidget *placeholder(const QString &name)
     return widget;
 }
 
+// The clone and initialise sheets over the program's services, on the main window's engine or,
+// in a window without one, on the default tokens.
+WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
+{
+    return {[&app, engine](QWidget *parent) {
+                presentCloneSheet(app.appViewModel(), *app.gitService(), app.preferences(), app.scheduler(), engine,
+                                  parent);
+            },
+            [&app, engine](QWidget *parent) {
+                presentInitSheet(app.appViewModel(), *app.gitService(), engine, parent);
+            }};
+}
+
 } // namespace
 
 namespace AppParts {
 
-MainViewParts mainView(TovikApp &)
+MainViewParts mainView(TovikApp &app)
 {
-    return MainViewParts::placeholders();
+    MainViewParts parts = MainViewParts::placeholders();
+    parts.welcomeSidebar = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
+        return new WelcomeSidebarView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+    };
+    parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
+        return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+    };
+    return parts;
 }
 
 QWidget *openRepositoryWindow(TovikApp &)

@@ -20,6 +20,7 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/AppearanceController.h"
 #include "ViewModels/RepoCommandFlows.h"
+#include "Views/Changes/StashPromptWindowController.h"
 #include "Views/Shell/MainView.h"
 
 #include <QtCore/QTimer>
@@ -64,6 +65,8 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     m_appearance = std::make_unique<AppearanceController>(m_desktop.get());
     m_windows = std::make_unique<WindowRegistry>();
     registerWindows();
+    // Its Stash button hands the chosen name to the stash flow.
+    m_stashPrompt = std::make_unique<StashPromptWindowController>(m_themeEngine.get(), StashPromptWindowController::Confirm());
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TovikApp::aboutToQuit);
 
     // Applied once the program object exists, on the next turn of the event loop.
@@ -77,6 +80,7 @@ TovikApp::~TovikApp()
 {
     m_menus.reset();
     m_mainWindow.reset();
+    m_stashPrompt.reset();
     m_windows.reset();
 }
 

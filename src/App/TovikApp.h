@@ -19,6 +19,7 @@ class NativeGitService;
 class Preferences;
 class RepoCommandFlows;
 class Scheduler;
+class StashPromptWindowController;
 class SubprocessExecutor;
 class TerminationSignals;
 class ThemeEngine;
@@ -60,6 +61,8 @@ public:
     AppViewModel &appViewModel() const { return *m_appViewModel; }
     RepoCommandFlows &commandFlows() const { return *m_flows; }
     WindowRegistry &windows() const { return *m_windows; }
+    // The one stash-name prompt of the program, opened by the menu's Stash Changes….
+    StashPromptWindowController &stashPrompt() const { return *m_stashPrompt; }
     // The menu bar of the main window; null before it is shown.
     AppMenus *menus() const { return m_menus.get(); }
 
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<DesktopSettingsProtocol> m_desktop;
     std::unique_ptr<AppearanceController> m_appearance;
     std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<StashPromptWindowController> m_stashPrompt;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     std::unique_ptr<MainView> m_mainWindow;
     std::unique_ptr<AppMenus> m_menus;

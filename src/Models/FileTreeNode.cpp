@@ -60,44 +60,64 @@ void insert(FileTreeDirectory &root, const FileChange &change)
         (*level)[pending].value = change;
 }
 
-QList<FileTreeNode> nodesOf(const FileTreeDirectory &directory, const QString &parentPath)
+// The intermediate tree is the build's own, so its changes are moved into the nodes.
+QList<FileTreeNode> nodesOf(FileTreeDirectory &directory, const QString &parentPath)
 {
     struct Keyed
     {
         bool isFile;
-        QString key;
-        FileTreeNode node;
+        // The name itself, or its NFC form (held in `normalized`) when that may differ.
+        QStringView key;
+        QString normalized;
+        QStringView name;
+        FileTreeEntry *entry;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(directory.size());
-    for (const auto &[name, entry] : directory) {
-        FileTreeNode node;
-        node.name = name.toString();
-        const auto *folder = std::get_if<FileTreeDirectory>(&entry.value);
-        const qsizetype idLength = parentPath.isEmpty() ? name.size() : parentPath.size() + 1 + name.size();
-        // A path without stray "/" is its own id, shared rather than built again.
-        if (!folder && std::get<FileChange>(entry.value).path.size() == idLength)
-            node.id = std::get<FileChange>(entry.value).path;
-        else
-            node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
-        if (folder)
-            node.children = nodesOf(*folder, node.id);
-        else
-            node.file = std::get<FileChange>(entry.value);
-        QString key = isAscii(name) ? node.name : node.name.normalized(QString::NormalizationForm_C);
-        keyed.push_back({node.file.has_value(), std::move(key), std::move(node)});
+    bool ascii = true;
+    for (auto &[name, entry] : directory) {
+        Keyed k{!std::holds_alternative<FileTreeDirectory>(entry.value), name, {}, name, &entry};
+        if (!isAscii(name)) {
+            ascii = false;
+            k.normalized = name.toString().normalized(QString::NormalizationForm_C);
+        }
+        keyed.push_back(std::move(k));
     }
-    // The map gives the names in code unit order, so names equal after normalisation keep a
-    // fixed order.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        if (a.isFile != b.isFile)
-            return !a.isFile;
-        return codePointLess(a.key, b.key);
-    });
+    for (Keyed &k : keyed) {
+        if (!k.normalized.isNull())
+            k.key = k.normalized;
+    }
+    // The map gives the names in code unit order, which for ASCII names is code point order
+    // already, and names equal after normalisation keep that fixed order.
+    if (ascii) {
+        std::stable_partition(keyed.begin(), keyed.end(), [](const Keyed &k) { return !k.isFile; });
+    } else {
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.isFile != b.isFile)
+                return !a.isFile;
+            return codePointLess(a.key, b.key);
+        });
+    }
+
     QList<FileTreeNode> nodes;
     nodes.reserve(qsizetype(keyed.size()));
-    for (Keyed &k : keyed)
-        nodes.append(std::move(k.node));
+    for (const Keyed &k : keyed) {
+        FileTreeNode &node = nodes.emplaceBack();
+        node.name = k.name.toString();
+        const qsizetype idLength = parentPath.isEmpty() ? k.name.size() : parentPath.size() + 1 + k.name.size();
+        if (auto *folder = std::get_if<FileTreeDirectory>(&k.entry->value)) {
+            node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
+            node.children = nodesOf(*folder, node.id);
+        } else {
+            FileChange &change = std::get<FileChange>(k.entry->value);
+            // A path without stray "/" is its own id, shared rather than built again.
+            if (change.path.size() == idLength)
+                node.id = change.path;
+            else
+                node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
+            node.file = std::move(change);
+        }
+    }
     return nodes;
 }
 

@@ -140,6 +140,14 @@ std::optional<QStringList> Preferences::stringList(const QString &key) const
     return std::nullopt;
 }
 
+std::optional<QByteArray> Preferences::bytes(const QString &key) const
+{
+    const QVariant v = raw(key);
+    if (v.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return v.toByteArray();
+}
+
 void Preferences::setValue(const QString &key, const QVariant &value)
 {
     {

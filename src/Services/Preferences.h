@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -40,6 +41,8 @@ public:
     std::optional<bool> boolean(const QString &key) const;
     std::optional<double> real(const QString &key) const;
     std::optional<QStringList> stringList(const QString &key) const;
+    // Only a stored byte array counts; a text under the key does not.
+    std::optional<QByteArray> bytes(const QString &key) const;
 
     // Both announce the key through notifier() afterwards, outside the lock.
     void setValue(const QString &key, const QVariant &value);

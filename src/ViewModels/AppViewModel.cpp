@@ -27,8 +27,8 @@ AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferen
       m_toastManager(scheduler)
 {
     if (!m_tabFactory) {
-        m_tabFactory = [](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git) {
-            return std::make_unique<WorkspaceTabState>(repo, std::move(git));
+        m_tabFactory = [](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, Scheduler &tabScheduler) {
+            return std::make_unique<WorkspaceTabState>(repo, std::move(git), tabScheduler);
         };
     }
     loadRecents();
@@ -171,7 +171,7 @@ void AppViewModel::openTab(const RepoEntry &repo)
     }
     Log::app().info("op=tab.open tabCount=%ld", qint64(m_openTabs.size() + 1));
     sendUsageSignal(u"tab.open"_s);
-    WorkspaceTabState *tab = m_tabFactory(repo, m_service).release();
+    WorkspaceTabState *tab = m_tabFactory(repo, m_service, m_scheduler).release();
     tab->setParent(this);
     tab->changesPaneViewModel()->setToastManager(&m_toastManager);
     wireActivityReports(*tab);

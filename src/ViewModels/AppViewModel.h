@@ -35,9 +35,9 @@ public:
         bool operator==(const Activity &) const = default;
     };
 
-    // Makes the tab of a repository that has none yet.
-    using TabFactory =
-        std::function<std::unique_ptr<WorkspaceTabState>(const RepoEntry &, std::shared_ptr<GitServiceProtocol>)>;
+    // Makes the tab of a repository that has none yet; the scheduler is the model's own.
+    using TabFactory = std::function<std::unique_ptr<WorkspaceTabState>(
+        const RepoEntry &, std::shared_ptr<GitServiceProtocol>, Scheduler &)>;
     // Asks the user for one folder; none when the user cancels.
     using FolderChooser = std::function<std::optional<QString>()>;
 

@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -28,15 +29,23 @@ bool isLateInList(const FileChange &file)
 
 QList<FileChange> filteredAndOrdered(const QList<FileChange> &files, bool searching, const QString &text)
 {
+    const bool filtering = searching && !text.isEmpty();
+    const auto kept = [&](const FileChange &file) {
+        return !filtering || file.path.contains(text, Qt::CaseInsensitive);
+    };
+    // A list already in order is shared as it is, not copied: a large status usually has no
+    // rename after its other entries.
+    if (!filtering && std::is_partitioned(files.cbegin(), files.cend(), std::not_fn(isLateInList)))
+        return files;
     QList<FileChange> out;
-    if (searching && !text.isEmpty()) {
-        for (const FileChange &file : files)
-            if (file.path.contains(text, Qt::CaseInsensitive))
-                out.append(file);
-    } else {
-        out = files;
+    QList<FileChange> late;
+    if (!filtering)
+        out.reserve(files.size());
+    for (const FileChange &file : files) {
+        if (kept(file))
+            (isLateInList(file) ? late : out).append(file);
     }
-    std::stable_partition(out.begin(), out.end(), [](const FileChange &file) { return !isLateInList(file); });
+    out.append(late);
     return out;
 }
 
@@ -64,6 +73,7 @@ ChangesPaneViewModel::~ChangesPaneViewModel() = default;
 ChangesPaneViewModel::SplitStatus ChangesPaneViewModel::splitStatus(const QList<FileChange> &files)
 {
     SplitStatus split;
+    split.unstaged.reserve(files.size());
     for (const FileChange &file : files) {
         if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&file.status)) {
             if (tracked->index != TrackedStatus::unmodified)

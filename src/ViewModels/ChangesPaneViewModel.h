@@ -138,7 +138,9 @@ public:
     void setToastManager(ToastManager *manager);
     const ActivityCallback &activityMessageCallback() const { return m_setActivityMessage; }
     void setActivityMessage(ActivityCallback callback);
+    const std::function<void()> &onCommitSuccess() const { return m_onCommitSuccess; }
     void setOnCommitSuccess(std::function<void()> callback);
+    const std::function<void()> &onStashComplete() const { return m_onStashComplete; }
     void setOnStashComplete(std::function<void()> callback);
 
     // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id

@@ -4,18 +4,22 @@
 #include "Models/DiffResult.h"
 #include "Models/FileChange.h"
 #include "Models/FileInspection.h"
+#include "Models/RepoEntry.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QByteArray>
 #include <QtCore/QFuture>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class DiffDetailViewModel;
+class GitServiceProtocol;
 class WorkspaceViewModel;
 
 // The state of a tab's diff pane: which file it shows and from where (read from the tab's
@@ -93,6 +97,37 @@ public:
     // Loads once more.
     void retry();
 
+    // Hunk actions. The pane's working-tree side offers stage and discard, its index side
+    // unstage; a commit's diff offers none, nor does full context (its one whole-file hunk is
+    // never a hunk of git's own diff, so every action on it would fail).
+    using HunkCallback = std::function<void(const DiffHunk &)>;
+    struct HunkCallbacks
+    {
+        HunkCallback onStageHunk;
+        HunkCallback onUnstageHunk;
+        HunkCallback onDiscardHunk;
+    };
+    HunkCallbacks hunkCallbacks() const;
+
+    // Each starts the action on the selected file and returns at once; nothing happens without
+    // a repository or a selected file. A success reloads the diff, then refreshes the tab's
+    // lists; a failure is logged, signalled and shown in hunkActionError.
+    void stageHunk(const DiffHunk &hunk);
+    void unstageHunk(const DiffHunk &hunk);
+    void discardHunk(const DiffHunk &hunk);
+    // Keeps the hunk and asks for confirmation.
+    void requestDiscardHunk(const DiffHunk &hunk);
+    // The confirmation's "Discard": discards the kept hunk.
+    void confirmDiscardHunk();
+    bool showDiscardHunkConfirm() const { return m_showDiscardHunkConfirm; }
+    // The confirmation closed, by any button.
+    void setShowDiscardHunkConfirm(bool show);
+    // Kept until the next request.
+    const std::optional<DiffHunk> &pendingDiscardHunk() const { return m_pendingDiscardHunk; }
+    const std::optional<QString> &hunkActionError() const { return m_hunkActionError; }
+    // The failure alert closed.
+    void clearHunkActionError();
+
     // The selected file's path (or, without one, its old path) ends in ".md", in any case.
     static bool isMarkdownFile(const FileChange &file);
     // The status a header shows: the list's letter, else the index side of a tracked file.
@@ -113,8 +148,16 @@ Q_SIGNALS:
     void fullContextChanged();
     void renderMarkdownChanged();
     void forceLargeFileChanged();
+    void showDiscardHunkConfirmChanged();
+    void hunkActionErrorChanged();
 
 private:
+    enum class HunkOperation { stage, unstage, discard };
+    void startHunkAction(HunkOperation operation, const DiffHunk &hunk);
+    static QCoro::Task<> runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
+                                       std::function<void()> onNeedsStatusRefresh, HunkOperation operation,
+                                       RepoEntry repo, QString path, DiffHunk hunk);
+    void setHunkActionError(const std::optional<QString> &error);
     void scheduleReloadCheck();
     void checkReloadKey();
     QCoro::Task<> runLoad();
@@ -143,4 +186,7 @@ private:
     bool m_fullContext = false;
     bool m_renderMarkdown = false;
     bool m_forceLargeFile = false;
+    bool m_showDiscardHunkConfirm = false;
+    std::optional<DiffHunk> m_pendingDiscardHunk;
+    std::optional<QString> m_hunkActionError;
 };

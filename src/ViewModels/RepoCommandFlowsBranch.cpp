@@ -124,7 +124,7 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
                                                   LocalChangesOption option, std::shared_ptr<BranchRun> run)
 {
     const QPointer<AppViewModel> model(&m_model);
-    std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     const bool menu = route == CommandRoute::menu;
     // Shows the step's first toast (and in the menu its log line and signal), then ends the run.
     const auto fail = [&](BranchStep step, const std::exception &error) {

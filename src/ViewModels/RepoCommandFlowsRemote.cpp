@@ -57,7 +57,7 @@ QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
     const RepoEntry repo = *m_model.activeRepository();
     const QString remote = activeRemote();
     const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
-    std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{RemoteKind::fetch, localizedFormat(u"Fetching from %@…"_s, {remote}),
                           u"Fetch failed: %@"_s, [service, repo, remote, prune]() -> QCoro::Task<Toast> {
                               QFuture<void> fetched = service->fetch(repo, remote, prune);
@@ -77,7 +77,7 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const QString remote = activeRemote();
     // The menu offers no choice of strategy.
     const PullStrategy used = route == CommandRoute::menu ? PullStrategy::merge : strategy;
-    std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{RemoteKind::pull, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, repo, remote, used]() -> QCoro::Task<Toast> {
                               QFuture<MergeResult> pulled = service->pull(repo, remote, used);
@@ -99,7 +99,7 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
     const QString remote = activeRemote();
     // Only the toolbar offers a force push, behind its confirmation.
     const bool forced = force && route == CommandRoute::toolbar;
-    std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{
         RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
         [service, repo, remote, forced]() -> QCoro::Task<Toast> {

@@ -249,6 +249,15 @@ void RepoGraphPaneViewModel::setWIPCounts(int unstaged, int staged)
     rebuildRows(m_cachedGraphCommits);
 }
 
+void RepoGraphPaneViewModel::presetWIPCounts(int unstaged, int staged)
+{
+    if (unstaged == m_wipUnstagedCount && staged == m_wipStagedCount)
+        return;
+    m_wipUnstagedCount = unstaged;
+    m_wipStagedCount = staged;
+    Q_EMIT wipCountsChanged();
+}
+
 void RepoGraphPaneViewModel::setSelectedHash(const std::optional<QString> &hash)
 {
     if (hash == m_selectedHash)

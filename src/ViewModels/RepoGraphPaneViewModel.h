@@ -115,6 +115,8 @@ public:
     void rebuildRows(const QList<GraphCommit> &graphCommits);
     // The working tree's change counts; a change rebuilds the rows from the last loaded list.
     void setWIPCounts(int unstaged, int staged);
+    // The same counts without a rebuild, for a load about to build the rows anyway.
+    void presetWIPCounts(int unstaged, int staged);
     // Selects a commit on the user's behalf.
     void selectCommit(const QString &hash);
     // Loads the selected commit's changed files into selectedNodeFileChanges, from the cache at

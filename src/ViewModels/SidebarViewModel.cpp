@@ -117,6 +117,20 @@ void SidebarViewModel::selectBranch(const BranchEntry &branch)
         onSelectBranch(branch);
 }
 
+void SidebarViewModel::selectTag(const TagEntry &tag)
+{
+    const QString hash = tag.targetHash.value_or(tag.hash);
+    const bool changed = m_selectedBranchName != tag.name || !m_isNavigatingToCommit || m_selectedBranchHash != hash;
+    m_selectedBranchName = tag.name;
+    m_isNavigatingToCommit = true;
+    m_selectedBranchHash = hash;
+    if (changed)
+        Q_EMIT selectionChanged();
+    if (m_navigationDelay.isRunning())
+        m_navigationDelay.cancel();
+    runNavigationWait(++m_navigationGeneration);
+}
+
 QCoro::Task<> SidebarViewModel::runNavigationWait(quint64 navigation)
 {
     const QPointer<SidebarViewModel> self(this);

@@ -109,6 +109,9 @@ public:
     // when the graph acknowledges or after two seconds.
     void selectBranch(const BranchEntry &branch);
     void acknowledgeNavigation();
+    // A tag click: the same selection and flag as a branch's, at the tag's commit; the graph is
+    // not moved, so the flag clears after the same wait.
+    void selectTag(const TagEntry &tag);
 
     // Both return at once; the work goes on in a task of its own.
     void loadBranches(const RepoEntry &repo);

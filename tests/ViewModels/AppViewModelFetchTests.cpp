@@ -422,7 +422,8 @@ TEST_P(OpenWith, ADeletedFolderFailsWithoutAnActivity)
     QTemporaryDir gone;
     const QString path = gone.path();
     gone.remove();
-    auto realGit = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     AppViewModel real(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     settle(real);
     clearRecords();
@@ -463,7 +464,8 @@ TEST_F(AutoFetchTest, PullAndOpenReportsAConflictInsteadOfSuccess)
     clone.write(u"f.txt"_s, "ours\n");
     clone.commitAll(u"ours"_s);
 
-    auto realGit = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     AppViewModel real(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     settle(real);
     clearRecords();

@@ -316,7 +316,7 @@ protected:
         repo.write(u"a.txt"_s, "a\n");
         repo.write(u"b.txt"_s, "b\n");
         repo.commitAll(u"base"_s);
-        realModel = std::make_unique<AppViewModel>(realGitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        realModel = std::make_unique<AppViewModel>(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
         realFlows = std::make_unique<RepoCommandFlows>(*realModel, scheduler, *preferences);
         ManualScheduler::settle();
         realModel->switchRepository(repo.entry());
@@ -358,9 +358,8 @@ protected:
     QString stashList() const { return repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}); }
 
     TempRepo repo;
-    std::shared_ptr<NativeGitService> realGitService =
+    std::shared_ptr<NativeGitService> realGit =
         std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    NativeGitService &realGit = *realGitService;
     std::unique_ptr<AppViewModel> realModel;
     std::unique_ptr<RepoCommandFlows> realFlows;
     QStringList shownTexts;

@@ -464,7 +464,7 @@ protected:
         seed.commitAll(u"one"_s);
         seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
         TempRepo::runGit({u"clone"_s, u"-q"_s, u"-b"_s, u"main"_s, upstream.path(), clone.path()}, QString());
-        realModel = std::make_unique<AppViewModel>(realGitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        realModel = std::make_unique<AppViewModel>(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
         realFlows = std::make_unique<RepoCommandFlows>(*realModel, scheduler, *preferences);
         ManualScheduler::settle();
         RepoEntry repo;
@@ -489,9 +489,8 @@ protected:
     TempRepo upstream{TempRepo::Init::bare};
     TempRepo seed;
     TempRepo clone{TempRepo::Init::none};
-    std::shared_ptr<NativeGitService> realGitService =
+    std::shared_ptr<NativeGitService> realGit =
         std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    NativeGitService &realGit = *realGitService;
     std::unique_ptr<AppViewModel> realModel;
     std::unique_ptr<RepoCommandFlows> realFlows;
 };

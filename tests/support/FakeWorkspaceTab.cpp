@@ -1,7 +1,6 @@
 #include "support/FakeWorkspaceTab.h"
 
 #include "Services/FileSystemWatcher.h"
-#include "ViewModels/ChangesPaneViewModel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -41,9 +40,8 @@ QStringList TabCallLog::texts() const
 }
 
 FakeWorkspaceTab::FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git,
-                                   std::shared_ptr<TabCallLog> log)
-    : WorkspaceTabState(repo, std::make_unique<ChangesPaneViewModel>(std::move(git), repo), nullptr),
-      m_log(std::move(log))
+                                   Scheduler &scheduler, std::shared_ptr<TabCallLog> log)
+    : WorkspaceTabState(repo, std::move(git), scheduler, Unwired{}), m_log(std::move(log))
 {
 }
 
@@ -82,8 +80,8 @@ void FakeWorkspaceTab::reloadAfterStash()
 
 AppViewModel::TabFactory FakeWorkspaceTab::factory(std::shared_ptr<TabCallLog> log)
 {
-    return [log](const RepoEntry &repo,
-                 std::shared_ptr<GitServiceProtocol> git) -> std::unique_ptr<WorkspaceTabState> {
-        return std::make_unique<FakeWorkspaceTab>(repo, std::move(git), log);
+    return [log](const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git,
+                 Scheduler &scheduler) -> std::unique_ptr<WorkspaceTabState> {
+        return std::make_unique<FakeWorkspaceTab>(repo, std::move(git), scheduler, log);
     };
 }

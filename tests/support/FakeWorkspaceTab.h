@@ -37,13 +37,15 @@ private:
 
 // A tab that loads nothing: it records loadData, refresh, close, the pane reloads and its
 // watcher's stop in the shared log; its branch list is whatever the test sets. loadData gives it a
-// watcher, as a real tab starts watching when it loads.
+// watcher, as a real tab starts watching when it loads. Its pane models are real ones over the
+// service, without their callbacks.
 class FakeWorkspaceTab : public WorkspaceTabState
 {
     Q_OBJECT
 
 public:
-    FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, std::shared_ptr<TabCallLog> log);
+    FakeWorkspaceTab(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> git, Scheduler &scheduler,
+                     std::shared_ptr<TabCallLog> log);
 
     void loadData() override;
     void refresh() override;

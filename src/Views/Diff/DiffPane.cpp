@@ -5,6 +5,7 @@
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Common/DestructiveAlert.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TLoadingState.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -20,6 +21,8 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
 
 using namespace Qt::StringLiterals;
@@ -59,9 +62,13 @@ DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewM
 
     connect(m_error, &DiffLoadErrorView::retryClicked, m_model, &DiffPaneModel::retry);
     connect(m_codeDiff, &CodeDiffPane::forceLargeFileRequested, m_model, &DiffPaneModel::showLargeFileAnyway);
+    // The source and full context decide which hunk buttons there are.
     for (auto signal : {&DiffPaneModel::loadResultChanged, &DiffPaneModel::codeDiffModeChanged,
-                        &DiffPaneModel::renderMarkdownChanged, &DiffPaneModel::forceLargeFileChanged})
+                        &DiffPaneModel::renderMarkdownChanged, &DiffPaneModel::forceLargeFileChanged,
+                        &DiffPaneModel::sourceChanged, &DiffPaneModel::fullContextChanged})
         connect(m_model, signal, this, &DiffPane::refreshContent);
+    connect(m_model, &DiffPaneModel::showDiscardHunkConfirmChanged, this, &DiffPane::showDiscardConfirmation);
+    connect(m_model, &DiffPaneModel::hunkActionErrorChanged, this, &DiffPane::showFailureAlert);
 
     new ThemeObserver(this, engine, [this] { applyColors(); });
     applyColors();
@@ -71,6 +78,10 @@ DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewM
 DiffPane::~DiffPane() = default;
 
 QWidget *DiffPane::currentContent() const { return m_stack->currentWidget(); }
+
+QMessageBox *DiffPane::discardConfirmation() const { return m_discardConfirmation; }
+
+QMessageBox *DiffPane::failureAlert() const { return m_failureAlert; }
 
 void DiffPane::showEvent(QShowEvent *event)
 {
@@ -106,6 +117,10 @@ void DiffPane::refreshContent()
         inputs.forceLargeFile = m_model->forceLargeFile();
         inputs.renderMarkdown = m_model->renderMarkdown();
         inputs.sourceCommit = m_model->loadedCommit();
+        DiffPaneModel::HunkCallbacks callbacks = m_model->hunkCallbacks();
+        inputs.onStageHunk = std::move(callbacks.onStageHunk);
+        inputs.onUnstageHunk = std::move(callbacks.onUnstageHunk);
+        inputs.onDiscardHunk = std::move(callbacks.onDiscardHunk);
         m_codeDiff->setBlobReader(m_model->blobReader());
         m_codeDiff->setInputs(std::move(inputs));
         m_stack->setCurrentWidget(m_codeDiff);
@@ -122,6 +137,64 @@ void DiffPane::refreshContent()
         m_stack->setCurrentWidget(m_loading);
         return;
     }
+}
+
+void DiffPane::showDiscardConfirmation()
+{
+    if (!m_model->showDiscardHunkConfirm()) {
+        if (m_discardConfirmation)
+            m_discardConfirmation->close();
+        return;
+    }
+    if (m_discardConfirmation)
+        return;
+    QPointer<DiffPaneModel> model(m_model);
+    m_discardConfirmation = openDestructiveAlert(
+        this, localized(u"Discard Changes?"_s), localized(u"This hunk's changes will be permanently lost."_s),
+        localized(u"Discard"_s),
+        [model] {
+            if (model)
+                model->confirmDiscardHunk();
+        },
+        [model] {
+            if (model)
+                model->setShowDiscardHunkConfirm(false);
+        });
+    m_discardConfirmation->setObjectName(u"diff-pane.discard-confirmation"_s);
+}
+
+void DiffPane::showFailureAlert()
+{
+    const std::optional<QString> &error = m_model->hunkActionError();
+    if (!error) {
+        if (m_failureAlert)
+            m_failureAlert->close();
+        return;
+    }
+    // A second failure while the alert is up only replaces its text.
+    if (m_failureAlert) {
+        m_failureAlert->setInformativeText(*error);
+        return;
+    }
+    const QString title = localized(u"Hunk Action Failed"_s);
+    auto *alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    alert->setObjectName(u"diff-pane.hunk-failure"_s);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setInformativeText(*error);
+    // git's words and paths, never markup.
+    alert->setTextFormat(Qt::PlainText);
+    if (auto *informative = alert->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+        informative->setTextFormat(Qt::PlainText);
+    QPushButton *ok = alert->addButton(localized(u"OK"_s), QMessageBox::RejectRole);
+    ok->setObjectName(u"alert.ok"_s);
+    QPointer<DiffPaneModel> model(m_model);
+    connect(alert, &QDialog::finished, this, [model] {
+        if (model)
+            model->clearHunkActionError();
+    });
+    m_failureAlert = alert;
+    alert->open();
 }
 
 void DiffPane::applyColors()

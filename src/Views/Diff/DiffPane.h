@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -11,6 +12,7 @@ class DiffPaneHeader;
 class DiffPaneModel;
 class FileRowsView;
 class QLabel;
+class QMessageBox;
 class QStackedLayout;
 class TLoadingState;
 class ThemeEngine;
@@ -41,6 +43,9 @@ public:
     FileRowsView *untrackedFileView() const { return m_untrackedFile; }
     UntrackedFolderView *untrackedFolderView() const { return m_untrackedFolder; }
     CodeDiffPane *codeDiffPane() const { return m_codeDiff; }
+    // The open alerts, if any.
+    QMessageBox *discardConfirmation() const;
+    QMessageBox *failureAlert() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,6 +53,8 @@ protected:
 
 private:
     void refreshContent();
+    void showDiscardConfirmation();
+    void showFailureAlert();
     void applyColors();
 
     ThemeEngine *m_engine;
@@ -60,4 +67,6 @@ private:
     FileRowsView *m_untrackedFile;
     UntrackedFolderView *m_untrackedFolder;
     CodeDiffPane *m_codeDiff;
+    QPointer<QMessageBox> m_discardConfirmation;
+    QPointer<QMessageBox> m_failureAlert;
 };

@@ -106,6 +106,10 @@ void MainView::modeChanged()
 
 void MainView::activeTabChanged()
 {
+    // The counts follow the branch list of whichever tab is active.
+    disconnect(m_branchesConnection);
+    if (WorkspaceTabState *tab = m_context.model.activeTab())
+        m_branchesConnection = connect(tab, &WorkspaceTabState::localBranchesChanged, this, &MainView::updateUpstream);
     if (m_context.model.mode() == AppMode::working) {
         rebuildSidebar();
         rebuildWorkspaceContainer();
@@ -229,7 +233,8 @@ void MainView::rebuildWorkspaceContainer()
 
 void MainView::updateUpstream()
 {
-    const UpstreamBadges counts = RepoCommandFlows::badges({});
+    WorkspaceTabState *tab = m_context.model.activeTab();
+    const UpstreamBadges counts = RepoCommandFlows::badges(tab ? tab->localBranches() : QList<BranchEntry>());
     const int ahead = int(qBound<qint64>(qint64(0), counts.ahead, qint64(INT_MAX)));
     const int behind = int(qBound<qint64>(qint64(0), counts.behind, qint64(INT_MAX)));
     if (ahead == m_upstreamAhead && behind == m_upstreamBehind)

@@ -97,6 +97,7 @@ private:
     QPointer<WorkspaceTabBar> m_tabBar;
     QPointer<GitToolbar> m_gitToolbar;
     QAction *m_toolbarAction = nullptr;
+    QMetaObject::Connection m_branchesConnection;
     int m_upstreamAhead = 0;
     int m_upstreamBehind = 0;
 };

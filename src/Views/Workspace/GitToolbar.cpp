@@ -145,12 +145,15 @@ void GitToolbar::followActiveTab()
 {
     // The badges follow the branch list of whichever tab is active.
     disconnect(m_branchesConnection);
+    if (WorkspaceTabState *tab = m_model.activeTab())
+        m_branchesConnection = connect(tab, &WorkspaceTabState::localBranchesChanged, this, &GitToolbar::updateBadges);
     updateBadges();
 }
 
 void GitToolbar::updateBadges()
 {
-    const UpstreamBadges badges = RepoCommandFlows::badges({});
+    WorkspaceTabState *tab = m_model.activeTab();
+    const UpstreamBadges badges = RepoCommandFlows::badges(tab ? tab->localBranches() : QList<BranchEntry>());
     m_pull->setBadge(int(qBound<qint64>(qint64(0), badges.behind, qint64(INT_MAX))));
     m_push->setBadge(int(qBound<qint64>(qint64(0), badges.ahead, qint64(INT_MAX))));
 }

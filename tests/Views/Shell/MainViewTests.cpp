@@ -174,6 +174,49 @@ TEST_F(MainViewTest, TheGitToolbarStartsAfreshOnEveryEntryIntoTheWorkingMode)
     EXPECT_FALSE(view->gitToolbar()->showCreateTag());
 }
 
+BranchEntry current(std::optional<std::pair<qint64, qint64>> aheadBehind)
+{
+    BranchEntry branch;
+    branch.name = u"main"_s;
+    branch.fullRefName = u"refs/heads/main"_s;
+    branch.isCurrent = true;
+    if (aheadBehind) {
+        UpstreamInfo upstream;
+        upstream.name = u"origin/main"_s;
+        upstream.ahead = aheadBehind->first;
+        upstream.behind = aheadBehind->second;
+        branch.upstream = upstream;
+    }
+    return branch;
+}
+
+TEST_F(MainViewTest, UpstreamCountsFollowTheActiveTabsCurrentBranch)
+{
+    QList<std::pair<int, int>> changes;
+    QObject::connect(view.get(), &MainView::upstreamChanged,
+                     [&](int ahead, int behind) { changes.append({ahead, behind}); });
+    EXPECT_EQ(view->upstreamAhead(), 0);
+    EXPECT_EQ(view->upstreamBehind(), 0);
+    auto *tracking = static_cast<FakeWorkspaceTab *>(switchTo(u"/r/a"_s));
+    tracking->setLocalBranches({current(std::pair{2, 1})});
+    EXPECT_EQ(view->upstreamAhead(), 2);
+    EXPECT_EQ(view->upstreamBehind(), 1);
+    tracking->setLocalBranches({current(std::nullopt)});
+    EXPECT_EQ(view->upstreamAhead(), 0);
+    EXPECT_EQ(view->upstreamBehind(), 0);
+    tracking->setLocalBranches({current(std::pair{2, 1})});
+
+    // A detached head: no branch is current.
+    auto *detached = static_cast<FakeWorkspaceTab *>(switchTo(u"/r/b"_s));
+    detached->setLocalBranches({});
+    EXPECT_EQ(view->upstreamAhead(), 0);
+    EXPECT_EQ(view->upstreamBehind(), 0);
+    // The tab no longer active is not followed.
+    tracking->setLocalBranches({current(std::pair{9, 9})});
+    EXPECT_EQ(view->upstreamAhead(), 0);
+    EXPECT_EQ(changes, (QList<std::pair<int, int>>{{2, 1}, {0, 0}, {2, 1}, {0, 0}}));
+}
+
 TEST_F(MainViewTest, TheToolbarCannotBeMovedOrHidden)
 {
     EXPECT_FALSE(view->toolBar()->isMovable());

@@ -177,6 +177,88 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{PullStrategy::useConfig, u"arrow.down.to.line.compact"_s}),
     [](const auto &info) { return rawValue(info.param.first).toStdString(); });
 
+BranchEntry localBranch(const QString &name, bool isCurrent, std::optional<std::pair<qint64, qint64>> aheadBehind)
+{
+    BranchEntry branch;
+    branch.name = name;
+    branch.fullRefName = u"refs/heads/"_s + name;
+    branch.isCurrent = isCurrent;
+    if (aheadBehind) {
+        UpstreamInfo upstream;
+        upstream.name = u"origin/"_s + name;
+        upstream.ahead = aheadBehind->first;
+        upstream.behind = aheadBehind->second;
+        branch.upstream = upstream;
+    }
+    return branch;
+}
+
+struct BadgeSourceCase
+{
+    const char *name;
+    bool withTab;
+    QList<BranchEntry> branches;
+    int pull;
+    int push;
+};
+
+class ToolbarBadges : public GitToolbarTest, public testing::WithParamInterface<BadgeSourceCase>
+{
+};
+
+TEST_P(ToolbarBadges, ComeFromTheActiveTabsCurrentBranch)
+{
+    GitToolbar toolbar(*model, *flows, &theme.engine());
+    if (GetParam().withTab) {
+        RepoEntry repo;
+        repo.path = u"/r/a"_s;
+        model->openTab(repo);
+        // Set after the toolbar exists: the badges follow the list as it changes.
+        static_cast<FakeWorkspaceTab *>(model->activeTab())->setLocalBranches(GetParam().branches);
+    }
+    EXPECT_EQ(toolbar.pullButton()->badge(), GetParam().pull);
+    EXPECT_EQ(toolbar.pushButton()->badge(), GetParam().push);
+    EXPECT_EQ(toolbar.pullButton()->badgeCount()->isHidden(), GetParam().pull == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ToolbarBadges,
+    testing::Values(BadgeSourceCase{"NoTab", false, {}, 0, 0},
+                    BadgeSourceCase{"NoCurrentBranch", true, {localBranch(u"main"_s, false, std::pair{1, 3})}, 0, 0},
+                    BadgeSourceCase{"CurrentWithoutUpstream",
+                                    true,
+                                    {localBranch(u"topic"_s, true, std::nullopt),
+                                     localBranch(u"main"_s, true, std::pair{1, 3})},
+                                    0,
+                                    0},
+                    BadgeSourceCase{"ThreeBehindOneAhead",
+                                    true,
+                                    {localBranch(u"dev"_s, false, std::pair{5, 5}),
+                                     localBranch(u"main"_s, true, std::pair{1, 3})},
+                                    3,
+                                    1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(GitToolbarTest, BadgesFollowTheTabThatBecomesActive)
+{
+    GitToolbar toolbar(*model, *flows, &theme.engine());
+    RepoEntry first;
+    first.path = u"/r/a"_s;
+    model->openTab(first);
+    auto *a = static_cast<FakeWorkspaceTab *>(model->activeTab());
+    a->setLocalBranches({localBranch(u"main"_s, true, std::pair{2, 4})});
+    RepoEntry second;
+    second.path = u"/r/b"_s;
+    model->openTab(second);
+    EXPECT_EQ(toolbar.pullButton()->badge(), 0);
+    // The tab no longer active changes nothing.
+    a->setLocalBranches({localBranch(u"main"_s, true, std::pair{7, 7})});
+    EXPECT_EQ(toolbar.pullButton()->badge(), 0);
+    model->openTab(first);
+    EXPECT_EQ(toolbar.pullButton()->badge(), 7);
+    EXPECT_EQ(toolbar.pushButton()->badge(), 7);
+}
+
 TEST_F(GitToolbarTest, ACommandFinishesAfterTheToolbarIsGone)
 {
     git.hold(u"fetch"_s);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Models/BranchEntry.h"
+#include "Models/BranchTreeNode.h"
+#include "Models/StashEntry.h"
+#include "Models/TagEntry.h"
+
+#include <QtCore/QAbstractItemModel>
+#include <QtCore/QPointer>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ViewModels/SidebarViewModel.h"
+
+// The sidebar as one outline: CURRENT BRANCH, LOCAL, REMOTE (one group per remote), TAGS while
+// there are tags, and STASHES. Each tree, tag or stash change of the model replaces only the
+// rows of its own section; a change of selection, details, loading or pushed tags only repaints,
+// so the view's selection, scroll and expansion survive a refresh. Rows are known by a stable id.
+class SidebarTreeModel final : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum class RowKind { section, remoteGroup, folder, branch, tag, stash, emptyStashes };
+    enum class Section { currentBranch, local, remote, tags, stashes };
+
+    enum Role {
+        KindRole = Qt::UserRole + 1,
+        // Stable across rebuilds: what expansion is remembered by.
+        IdRole,
+        // "branch-main", "folder-feature", "tag-beta", "stash-row.3".
+        IdentifierRole,
+        DefaultExpandedRole,
+        IsLocalRole,
+        IsSelectedRole,
+        IsNavigatingRole,
+        IsCurrentRole,
+        IsMainRole,
+        IsMergedRole,
+        AheadRole,
+        BehindRole,
+        // Section headers of REMOTE, TAGS and STASHES while the details load.
+        IsLoadingRole,
+        IsOnRemoteRole,
+        // A stash's branch name; the empty-stash row's second line.
+        DetailRole,
+        DateRole,
+    };
+
+    explicit SidebarTreeModel(SidebarViewModel &model, QObject *parent = nullptr);
+    ~SidebarTreeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    SidebarViewModel *sidebar() const { return m_model; }
+
+    RowKind kind(const QModelIndex &index) const;
+    // The records behind a row. A remote group's branches carry names without their remote.
+    std::optional<BranchEntry> branchAt(const QModelIndex &index) const;
+    std::optional<TagEntry> tagAt(const QModelIndex &index) const;
+    std::optional<StashEntry> stashAt(const QModelIndex &index) const;
+    // The top-level row of a section; invalid for TAGS while there are none.
+    QModelIndex sectionIndex(Section section) const;
+    // The row with that id, searched depth first; invalid when there is none.
+    QModelIndex indexOfId(const QString &id) const;
+
+    static QString sectionId(Section section);
+
+    // One row and its children; defined in the source file.
+    struct Item;
+
+private:
+
+    Item *itemAt(const QModelIndex &index) const;
+    QModelIndex indexOf(const Item *item) const;
+    void rebuildAll();
+    void replaceChildren(Section section);
+    void syncTagsSection();
+    void fillSection(Item &section) const;
+    void refreshSectionTitle(Section section);
+    void repaintAll();
+    void repaintChildren(const Item &parent);
+    Item *sectionItem(Section section) const;
+
+    QPointer<SidebarViewModel> m_model;
+    std::unique_ptr<Item> m_root;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Models/KeyBindingID.h"
+#include "Views/Settings/SettingsForm.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+
+#include <optional>
+
+class KeybindingRow;
+class KeybindingStore;
+class QPushButton;
+
+// The Keyboard tab: one row per rebindable command, recording a new shortcut in one row at a
+// time. Every change goes to the store at once; the settings window's Apply and Cancel play no
+// part in it.
+class KeyboardSettingsTab : public SettingsForm
+{
+    Q_OBJECT
+
+public:
+    explicit KeyboardSettingsTab(KeybindingStore *store, QWidget *parent = nullptr);
+
+    std::optional<KeyBindingID> recordingID() const { return m_recordingID; }
+    KeybindingRow *row(KeyBindingID id) const;
+    QPushButton *resetAllButton() const { return m_resetAll; }
+
+protected:
+    // A hidden tab (another tab chosen, the window closed) records nothing.
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setRecordingID(std::optional<KeyBindingID> id);
+    void showBindings();
+
+    QPointer<KeybindingStore> m_store;
+    std::optional<KeyBindingID> m_recordingID;
+    QList<KeybindingRow *> m_rows;
+    QPushButton *m_resetAll;
+};

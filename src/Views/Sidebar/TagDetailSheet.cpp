@@ -1,0 +1,46 @@
+#include "Views/Sidebar/TagDetailSheet.h"
+
+#include "Services/LocalizationManager.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TextStyle.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TagDetailSheet::TagDetailSheet(const QString &tagName, const QString &detail, ThemeEngine *engine, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"tag-detail-sheet"_s);
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetWidth, sheetHeight);
+    setWindowTitle(localizedFormat(u"Tag: %@"_s, {tagName}));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    auto *title = new QLabel(localizedFormat(u"Tag: %@"_s, {tagName}), this);
+    title->setObjectName(u"tag-detail-sheet.title"_s);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(textStyleFont(TextStyle::headline));
+    header->addWidget(title);
+    header->addStretch(1);
+    auto *done = new TButton(localized(u"Done"_s), TButtonKind::secondary, engine, this);
+    done->setObjectName(u"tag-detail-sheet.done"_s);
+    connect(done, &QAbstractButton::clicked, this, &QDialog::reject);
+    header->addWidget(done);
+    layout->addLayout(header);
+
+    auto *text = new QPlainTextEdit(this);
+    text->setObjectName(u"tag-detail-sheet.text"_s);
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setFont(textStyleFont(TextStyle::body, true));
+    text->setPlainText(detail);
+    layout->addWidget(text, 1);
+}

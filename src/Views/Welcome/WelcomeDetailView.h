@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Views/Welcome/WelcomeSheets.h"
+
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QWidget>
+
+class AppViewModel;
+class QLabel;
+class ThemeEngine;
+class WelcomeActionCard;
+
+// The welcome screen's main area: the heading over a faint tiled background, the three action
+// cards (open, clone, initialise) and a row of key hints.
+class WelcomeDetailView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The engine may be null: the view then paints with the default tokens.
+    WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine, QWidget *parent = nullptr);
+
+    QList<WelcomeActionCard *> cards() const { return m_cards; }
+    WelcomeActionCard *card(const QString &identifier) const;
+    QString focusedCard() const { return m_focusedCard; }
+
+    // The background tile; a null pixmap paints only the window colour.
+    static QPixmap tileImage();
+    void setTileImage(const QPixmap &tile);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setFocusedCard(const QString &identifier);
+    void runCard(const QString &identifier);
+    void applyTheme();
+
+    QPointer<AppViewModel> m_app;
+    WelcomeSheets m_sheets;
+    QPointer<ThemeEngine> m_engine;
+    QPixmap m_tile;
+    QString m_focusedCard;
+    QList<WelcomeActionCard *> m_cards;
+    QList<QWidget *> m_rules;
+    QLabel *m_tagline;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QList<QLabel *> m_hintWords;
+    QLabel *m_hintDot;
+};

@@ -1,0 +1,192 @@
+#include "ViewModels/SidebarTreeModel.h"
+
+#include "ViewModels/SidebarViewModel.h"
+
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/SidebarSamples.h"
+
+#include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Kind = SidebarTreeModel::RowKind;
+
+// "title" of every row of the subtree, indented by depth, branches' rows marked with their kind.
+QStringList outline(const QAbstractItemModel &model, const QModelIndex &parent = {}, int depth = 0)
+{
+    QStringList lines;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        lines.append(QString(depth * 2, u' ') + index.data(Qt::DisplayRole).toString() + u" ["_s
+                     + index.data(SidebarTreeModel::IdentifierRole).toString() + u']');
+        lines += outline(model, index, depth + 1);
+    }
+    return lines;
+}
+
+class SidebarTreeModelTest : public testing::Test
+{
+protected:
+    SidebarTreeModelTest() : git(std::make_shared<FakeGitService>()), sidebar(git, scheduler)
+    {
+        repo.path = u"/r"_s;
+        git->branchEntries = sampleSidebarBranches();
+    }
+    ~SidebarTreeModelTest() override
+    {
+        git->failPending();
+        ManualScheduler::settle();
+    }
+
+    void load(const QList<TagEntry> &tags, const QList<StashEntry> &stashes)
+    {
+        loadSidebar(sidebar, *git, repo, tags, stashes, {u"old"_s});
+    }
+
+    std::shared_ptr<FakeGitService> git;
+    ManualScheduler scheduler;
+    SidebarViewModel sidebar;
+    RepoEntry repo;
+};
+
+TEST_F(SidebarTreeModelTest, ListsTheSectionsInOrderWithTheirRows)
+{
+    SidebarTreeModel model(sidebar);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    load({}, {});
+    EXPECT_EQ(outline(model),
+              (QStringList{u"CURRENT BRANCH [section.current]"_s,
+                           u"  main [branch-main]"_s,
+                           u"LOCAL [section.local]"_s,
+                           u"  feature [folder-feature]"_s,
+                           u"    a [branch-feature/a]"_s,
+                           u"    b [branch-feature/b]"_s,
+                           u"  main [branch-main]"_s,
+                           u"  old [branch-old]"_s,
+                           u"REMOTE [section.remote]"_s,
+                           u"  origin [remote-group-origin]"_s,
+                           u"    feature [folder-feature]"_s,
+                           u"      x [branch-feature/x]"_s,
+                           u"    main [branch-main]"_s,
+                           u"  upstream [remote-group-upstream]"_s,
+                           u"    hotfix [branch-hotfix]"_s,
+                           u"STASHES (0) [section.stashes]"_s,
+                           u"  No stashes [stash-empty]"_s}));
+    const QModelIndex empty = model.index(0, 0, model.sectionIndex(SidebarTreeModel::Section::stashes));
+    EXPECT_EQ(empty.data(SidebarTreeModel::DetailRole).toString(),
+              u"Stash changes to save work in progress without committing."_s);
+
+    load(sampleSidebarTags(), sampleSidebarStashes(QDateTime::currentDateTimeUtc()));
+    const QStringList withTags = outline(model);
+    const qsizetype tags = withTags.indexOf(u"TAGS (2) [section.tags]"_s);
+    ASSERT_GE(tags, 0);
+    EXPECT_EQ(withTags.mid(tags),
+              (QStringList{u"TAGS (2) [section.tags]"_s, u"  v1.0 [tag-v1.0]"_s, u"  beta [tag-beta]"_s,
+                           u"STASHES (2) [section.stashes]"_s,
+                           u"  WIP on main: 1a2b3c4 Fix the parser [stash-row.0]"_s,
+                           u"  On feature/a: before the rebase [stash-row.1]"_s}));
+}
+
+TEST_F(SidebarTreeModelTest, ABranchThatIsAlsoAFolderIsOneRow)
+{
+    BranchEntry a;
+    a.name = u"a"_s;
+    a.fullRefName = u"refs/heads/a"_s;
+    BranchEntry ab = a;
+    ab.name = u"a/b"_s;
+    ab.fullRefName = u"refs/heads/a/b"_s;
+    git->branchEntries = {a, ab};
+    SidebarTreeModel model(sidebar);
+    load({}, {});
+    const QModelIndex local = model.sectionIndex(SidebarTreeModel::Section::local);
+    ASSERT_EQ(model.rowCount(local), 1);
+    EXPECT_EQ(model.kind(model.index(0, 0, local)), Kind::branch);
+    EXPECT_EQ(model.rowCount(model.index(0, 0, local)), 0);
+}
+
+TEST_F(SidebarTreeModelTest, ARefreshOfTheSameRefsChangesNoRowAndDetailsOnlyRepaint)
+{
+    SidebarTreeModel model(sidebar);
+    load(sampleSidebarTags(), {});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy repainted(&model, &QAbstractItemModel::dataChanged);
+    load(sampleSidebarTags(), {});
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_GT(repainted.count(), 0) << "the details flag rose and fell";
+
+    // A moved branch replaces only the branch sections' rows.
+    QList<BranchEntry> moved = sampleSidebarBranches();
+    moved[2].hash = QString(40, u'9');
+    git->branchEntries = moved;
+    removed.clear();
+    load(sampleSidebarTags(), {});
+    QList<QString> parents;
+    for (const QList<QVariant> &call : removed)
+        parents.append(call.at(0).toModelIndex().data(SidebarTreeModel::IdRole).toString());
+    EXPECT_EQ(parents, (QList<QString>{u"section.local"_s, u"section.remote"_s}));
+}
+
+TEST_F(SidebarTreeModelTest, TheRemoteRowOfMainSharesTheNameAndTheSelection)
+{
+    SidebarTreeModel model(sidebar);
+    load({}, {});
+    const QModelIndex remoteMain = model.indexOfId(u"refs/remotes/origin/main"_s);
+    ASSERT_TRUE(remoteMain.isValid());
+    EXPECT_EQ(remoteMain.data().toString(), u"main"_s);
+    EXPECT_TRUE(remoteMain.data(SidebarTreeModel::IsMainRole).toBool()) << "the default branch is main";
+    EXPECT_FALSE(remoteMain.data(SidebarTreeModel::IsLocalRole).toBool());
+    EXPECT_FALSE(remoteMain.data(SidebarTreeModel::IsSelectedRole).toBool());
+
+    QSignalSpy repainted(&model, &QAbstractItemModel::dataChanged);
+    sidebar.selectBranch(*model.branchAt(model.indexOfId(u"refs/heads/main"_s)));
+    EXPECT_GT(repainted.count(), 0);
+    EXPECT_TRUE(remoteMain.data(SidebarTreeModel::IsSelectedRole).toBool());
+    EXPECT_TRUE(remoteMain.data(SidebarTreeModel::IsNavigatingRole).toBool());
+    EXPECT_TRUE(model.indexOfId(u"refs/heads/old"_s).data(SidebarTreeModel::IsMergedRole).toBool());
+}
+
+TEST_F(SidebarTreeModelTest, TagsAppearAndLeaveAsTheirSectionAndTheHeadersTellTheDetailsLoad)
+{
+    SidebarTreeModel model(sidebar);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    load({}, {});
+    EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
+    load(sampleSidebarTags(), {});
+    EXPECT_EQ(model.sectionIndex(SidebarTreeModel::Section::tags).row(), 3);
+    load({}, {});
+    EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
+
+    git->hold(u"listTags"_s);
+    QList<BranchEntry> moved = sampleSidebarBranches();
+    moved[3].hash = QString(40, u'8');
+    git->branchEntries = moved;
+    sidebar.loadBranches(repo);
+    ManualScheduler::settle();
+    ASSERT_TRUE(sidebar.isLoadingDetails());
+    EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::remote).data(SidebarTreeModel::IsLoadingRole).toBool());
+    EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::stashes).data(SidebarTreeModel::IsLoadingRole).toBool());
+    EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::local).data(SidebarTreeModel::IsLoadingRole).toBool());
+}
+
+TEST_F(SidebarTreeModelTest, ATagClickSelectsAndTheFlagClearsAfterTheWait)
+{
+    load(sampleSidebarTags(), {});
+    sidebar.selectTag(sampleSidebarTags().at(1));
+    EXPECT_EQ(sidebar.selectedBranchName(), u"beta"_s);
+    EXPECT_EQ(sidebar.selectedBranchHash(), QString(40, u'd')) << "the annotated tag's commit";
+    EXPECT_TRUE(sidebar.isNavigatingToCommit());
+    scheduler.advance(SidebarViewModel::navigationTimeoutMs);
+    EXPECT_FALSE(sidebar.isNavigatingToCommit());
+}
+
+} // namespace

@@ -1,0 +1,557 @@
+#include "ViewModels/WorkspaceTabState.h"
+
+#include "Models/DiffResult.h"
+#include "Models/GitServiceError.h"
+#include "Models/StatusResult.h"
+#include "Services/FileSystemWatcher.h"
+#include "Services/UsageAnalytics.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ContentViewModel.h"
+#include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "ViewModels/SidebarViewModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/RecordingLogSink.h"
+#include "support/UsageSignalTexts.h"
+
+#include <QtTest/QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RepoEntry repoAt(const QString &path, const std::optional<QString> &gitDir = std::nullopt)
+{
+    RepoEntry repo;
+    repo.path = path;
+    repo.gitDirPath = gitDir;
+    return repo;
+}
+
+FileChange untrackedAt(const QString &path)
+{
+    FileChange file;
+    file.id = file.path = path;
+    file.status = FileStatusKind::untracked();
+    return file;
+}
+
+FileChange stagedAt(const QString &path)
+{
+    FileChange file;
+    file.id = file.path = path;
+    file.status = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
+    return file;
+}
+
+// A status with `unstaged` new files and `staged` staged ones.
+StatusResult statusOf(int unstaged, int staged)
+{
+    StatusResult status;
+    for (int i = 0; i < unstaged; ++i)
+        status.files.append(untrackedAt(u"u"_s + QString::number(i)));
+    for (int i = 0; i < staged; ++i)
+        status.files.append(stagedAt(u"s"_s + QString::number(i)));
+    return status;
+}
+
+BranchEntry branch(const QString &name, bool current, bool remote = false)
+{
+    BranchEntry entry;
+    entry.name = name;
+    entry.fullRefName = (remote ? u"refs/remotes/"_s : u"refs/heads/"_s) + name;
+    entry.hash = u"1111111111111111111111111111111111111111"_s;
+    entry.isCurrent = current;
+    entry.isRemote = remote;
+    return entry;
+}
+
+FileDiff fileDiff(const QString &path, qint64 additions, qint64 deletions)
+{
+    FileDiff diff;
+    diff.id = QUuid::createUuid();
+    diff.oldPath = diff.newPath = path;
+    diff.additions = additions;
+    diff.deletions = deletions;
+    return diff;
+}
+
+// What the tab asked of its watcher factory, and the stops of the watchers it made.
+struct WatcherRecord
+{
+    QList<QStringList> paths;
+    QList<double> intervals;
+    std::function<void()> callback;
+    int stops = 0;
+};
+
+class RecordingWatcher : public FileSystemWatcher
+{
+public:
+    explicit RecordingWatcher(std::shared_ptr<WatcherRecord> record) : m_record(std::move(record)) {}
+    void stop() override { ++m_record->stops; }
+
+private:
+    std::shared_ptr<WatcherRecord> m_record;
+};
+
+class WorkspaceTabStateTest : public testing::Test
+{
+protected:
+    void SetUp() override { initializeUsageAnalytics(u"test"_s, usage); }
+
+    // The tab goes first: every run still waiting on the double then finds it gone and ends.
+    void TearDown() override
+    {
+        tab.reset();
+        git->failPending();
+        ManualScheduler::settle();
+        EXPECT_EQ(git->pendingCount(), 0);
+        resetUsageAnalyticsForTesting();
+    }
+
+    WorkspaceTabState::WatcherFactory watcherFactory()
+    {
+        return [record = watchers](const QStringList &paths, double interval, std::function<void()> callback) {
+            record->paths.append(paths);
+            record->intervals.append(interval);
+            record->callback = std::move(callback);
+            return std::make_unique<RecordingWatcher>(record);
+        };
+    }
+
+    WorkspaceTabState &makeTab(const RepoEntry &repo = repoAt(u"/r"_s))
+    {
+        tab = std::make_unique<WorkspaceTabState>(repo, git, scheduler, watcherFactory());
+        return *tab;
+    }
+
+    void holdEverything()
+    {
+        for (const QString &operation :
+             {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"diff"_s, u"commitGraph"_s})
+            git->hold(operation);
+    }
+
+    QStringList uiInfo() const { return log.lines(u"ui"_s, Log::Level::info); }
+    QStringList uiErrors() const { return log.lines(u"ui"_s, Log::Level::error); }
+
+    std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
+    std::shared_ptr<RecordingUsageAnalyticsClient> usage = std::make_shared<RecordingUsageAnalyticsClient>();
+    std::shared_ptr<WatcherRecord> watchers = std::make_shared<WatcherRecord>();
+    ManualScheduler scheduler;
+    RecordingLogSink log;
+    std::unique_ptr<WorkspaceTabState> tab;
+};
+
+} // namespace
+
+TEST_F(WorkspaceTabStateTest, ConstructionBuildsTheModelsOnOneServiceAndRunsNothing)
+{
+    holdEverything();
+    WorkspaceTabState &state = makeTab();
+
+    EXPECT_EQ(state.service(), git);
+    EXPECT_EQ(state.sidebarViewModel()->service(), git);
+    EXPECT_EQ(state.diffViewModel()->service(), git);
+    EXPECT_FALSE(state.diffViewModel()->repo());
+    EXPECT_EQ(state.changesPaneViewModel()->repo().path, u"/r"_s);
+    EXPECT_EQ(git->pendingCount(), 0);
+    EXPECT_EQ(git->statusCallCount, 0);
+    EXPECT_EQ(state.fileWatcher(), nullptr);
+    EXPECT_TRUE(watchers->paths.isEmpty());
+    EXPECT_EQ(uiInfo(), QStringList{u"op=repo.tab.opened count=1"_s});
+    EXPECT_EQ(usageSignalTexts(*usage), QStringList{u"repo.tab.opened"_s});
+}
+
+TEST_F(WorkspaceTabStateTest, TheLoadStartsTheGraphOnlyAfterTheFirstStatusWithItsCountsInPlace)
+{
+    for (const QString &operation : {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"commitGraph"_s})
+        git->hold(operation);
+    WorkspaceTabState &state = makeTab();
+    RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
+    QSignalSpy rebuilds(&graph, &RepoGraphPaneViewModel::rowsChanged);
+    state.loadData();
+
+    // The content model's status, then the changes model's; the tab's branch listing, then the
+    // sidebar's; the statistic's default branch.
+    ASSERT_EQ(git->heldCount(u"status"_s), 2);
+    EXPECT_EQ(git->heldCount(u"branches"_s), 2);
+    EXPECT_EQ(git->heldCount(u"defaultBranch"_s), 1);
+    EXPECT_EQ(git->heldCount(u"commitGraph"_s), 0);
+    EXPECT_EQ(state.diffViewModel()->repo(), repoAt(u"/r"_s));
+    ASSERT_EQ(watchers->paths.size(), 1);
+    EXPECT_EQ(watchers->paths[0], (QStringList{u"/r"_s, u"/r/.git"_s}));
+    EXPECT_EQ(watchers->intervals[0], 0.5);
+    EXPECT_NE(state.fileWatcher(), nullptr);
+
+    // The changes model's status ends with its staged line counts, answered by the double.
+    git->finish(u"status"_s, 1, statusOf(2, 1));
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"commitGraph"_s) == 1; }));
+    EXPECT_EQ(graph.wipUnstagedCount(), 2);
+    EXPECT_EQ(graph.wipStagedCount(), 1);
+    EXPECT_EQ(rebuilds.count(), 0) << "the counts are written without a rebuild";
+    EXPECT_EQ(graph.repo(), repoAt(u"/r"_s));
+}
+
+TEST_F(WorkspaceTabStateTest, ASecondLoadReloadsButKeepsTheWatcher)
+{
+    WorkspaceTabState &state = makeTab();
+    state.loadData();
+    FileSystemWatcher *first = state.fileWatcher();
+    ManualScheduler::settle();
+    const qint64 statusRuns = git->statusCallCount;
+    state.loadData();
+    ManualScheduler::settle();
+
+    EXPECT_EQ(state.fileWatcher(), first);
+    EXPECT_EQ(watchers->paths.size(), 1);
+    EXPECT_EQ(watchers->stops, 0);
+    EXPECT_EQ(git->statusCallCount, statusRuns + 2);
+}
+
+struct CurrentBranchCase
+{
+    const char *name;
+    QList<BranchEntry> branches;
+    std::optional<QString> expected;
+};
+
+class WorkspaceTabCurrentBranch : public WorkspaceTabStateTest, public testing::WithParamInterface<CurrentBranchCase>
+{
+};
+
+TEST_P(WorkspaceTabCurrentBranch, TheFirstCurrentLocalBranchIsTheTabsBranch)
+{
+    git->branchEntries = GetParam().branches;
+    WorkspaceTabState &state = makeTab();
+    state.loadCurrentBranch();
+    ASSERT_TRUE(serveEventsUntil([&] { return git->pendingCount() == 0; }));
+    ManualScheduler::settle();
+    EXPECT_EQ(state.currentBranchName(), GetParam().expected);
+    EXPECT_EQ(WorkspaceTabState::currentLocalBranchName(GetParam().branches), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, WorkspaceTabCurrentBranch,
+    testing::Values(
+        CurrentBranchCase{"RemoteCurrentNeverCounts",
+                          {branch(u"origin/x"_s, true, true), branch(u"feature"_s, true), branch(u"main"_s, true)},
+                          u"feature"_s},
+        CurrentBranchCase{"DetachedHead", {branch(u"main"_s, false), branch(u"origin/main"_s, true, true)}, {}},
+        CurrentBranchCase{"NoBranches", {}, {}}),
+    [](const testing::TestParamInfo<CurrentBranchCase> &info) { return info.param.name; });
+
+TEST_F(WorkspaceTabStateTest, AFailedListingKeepsTheBranchAndLogsNothing)
+{
+    git->hold(u"branches"_s);
+    WorkspaceTabState &state = makeTab();
+    state.loadCurrentBranch();
+    git->finish(u"branches"_s, 0, QList<BranchEntry>{branch(u"main"_s, true)});
+    ManualScheduler::settle();
+    ASSERT_EQ(state.currentBranchName(), u"main"_s);
+
+    state.loadCurrentBranch();
+    git->fail(u"branches"_s, 1, GitServiceError::commandFailed(u"git branch"_s, u"fatal: bad"_s));
+    ManualScheduler::settle();
+    EXPECT_EQ(state.currentBranchName(), u"main"_s);
+    EXPECT_TRUE(uiErrors().isEmpty());
+}
+
+TEST_F(WorkspaceTabStateTest, ALaterBranchListingReplacesAnOlderOneAnsweredLast)
+{
+    git->hold(u"branches"_s);
+    WorkspaceTabState &state = makeTab();
+    state.loadCurrentBranch();
+    state.loadCurrentBranch();
+    git->finish(u"branches"_s, 1, QList<BranchEntry>{branch(u"new"_s, true)});
+    git->finish(u"branches"_s, 0, QList<BranchEntry>{branch(u"old"_s, true)});
+    ManualScheduler::settle();
+    EXPECT_EQ(state.currentBranchName(), u"new"_s);
+}
+
+struct DefaultBranchCase
+{
+    const char *name;
+    // None: the query fails.
+    std::optional<std::optional<QString>> answer;
+    QString base;
+};
+
+class WorkspaceTabDiffStatBase : public WorkspaceTabStateTest, public testing::WithParamInterface<DefaultBranchCase>
+{
+};
+
+TEST_P(WorkspaceTabDiffStatBase, TheStatisticComparesHeadWithTheDefaultBranchOrMain)
+{
+    git->hold(u"defaultBranch"_s);
+    git->hold(u"diff"_s);
+    WorkspaceTabState &state = makeTab();
+    state.loadBranchDiffStat();
+    if (GetParam().answer)
+        git->finish(u"defaultBranch"_s, 0, *GetParam().answer);
+    else
+        git->fail(u"defaultBranch"_s, 0, GitServiceError::commandFailed(u"git symbolic-ref"_s, u"fatal"_s));
+    ManualScheduler::settle();
+    ASSERT_EQ(git->heldCount(u"diff"_s), 1);
+    EXPECT_EQ(git->heldCall(u"diff"_s, 0).arguments.value(1),
+              u"commitRange(from: \"%1\", to: \"HEAD\")"_s.arg(GetParam().base));
+
+    git->finish(u"diff"_s, 0,
+                DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 3, 1), fileDiff(u"b"_s, 4, 0)}});
+    ManualScheduler::settle();
+    EXPECT_EQ(state.workspaceViewModel()->branchAdditions(), 7);
+    EXPECT_EQ(state.workspaceViewModel()->branchDeletions(), 1);
+    EXPECT_TRUE(uiErrors().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WorkspaceTabDiffStatBase,
+                         testing::Values(DefaultBranchCase{"Named", std::optional<QString>(u"develop"_s), u"develop"_s},
+                                         DefaultBranchCase{"None", std::optional<QString>(), u"main"_s},
+                                         DefaultBranchCase{"Failed", std::nullopt, u"main"_s}),
+                         [](const testing::TestParamInfo<DefaultBranchCase> &info) { return info.param.name; });
+
+TEST_F(WorkspaceTabStateTest, AFailedStatisticLogsAndShowsZero)
+{
+    git->hold(u"diff"_s);
+    WorkspaceTabState &state = makeTab();
+    state.loadBranchDiffStat();
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 1; }));
+    git->finish(u"diff"_s, 0, DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 5, 2)}});
+    ManualScheduler::settle();
+    ASSERT_EQ(state.workspaceViewModel()->branchAdditions(), 5);
+
+    state.loadBranchDiffStat();
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 2; }));
+    git->fail(u"diff"_s, 1,
+              GitServiceError::commandFailed(u"git diff"_s, u"fatal: ambiguous argument 'main..HEAD'"_s));
+    ManualScheduler::settle();
+    EXPECT_EQ(state.workspaceViewModel()->branchAdditions(), 0);
+    EXPECT_EQ(state.workspaceViewModel()->branchDeletions(), 0);
+    ASSERT_EQ(uiErrors().size(), 1);
+    EXPECT_TRUE(uiErrors()[0].startsWith(u"op=loadBranchDiffStat reason="_s)) << uiErrors()[0].toStdString();
+}
+
+TEST_F(WorkspaceTabStateTest, AnOlderStatisticAnsweredLastIsDropped)
+{
+    git->hold(u"defaultBranch"_s);
+    git->hold(u"diff"_s);
+    WorkspaceTabState &state = makeTab();
+    state.loadBranchDiffStat();
+    git->finish(u"defaultBranch"_s, 0, std::optional<QString>(u"main"_s));
+    ManualScheduler::settle();
+    state.loadBranchDiffStat();
+    git->finish(u"defaultBranch"_s, 1, std::optional<QString>(u"main"_s));
+    ManualScheduler::settle();
+    ASSERT_EQ(git->heldCount(u"diff"_s), 2);
+    git->finish(u"diff"_s, 1, DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 1, 1)}});
+    git->finish(u"diff"_s, 0, DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 9, 9)}});
+    ManualScheduler::settle();
+    EXPECT_EQ(state.workspaceViewModel()->branchAdditions(), 1);
+    EXPECT_EQ(state.workspaceViewModel()->branchDeletions(), 1);
+}
+
+TEST_F(WorkspaceTabStateTest, OnlyTheNewestOfTwoRefreshesSetsTheCounts)
+{
+    git->hold(u"status"_s);
+    git->hold(u"commitGraph"_s);
+    git->hold(u"branches"_s);
+    WorkspaceTabState &state = makeTab();
+    RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
+    state.refresh();
+    state.refresh();
+    EXPECT_EQ(state.refreshGeneration(), 2u);
+    // Each refresh runs a changes and a content status, and reloads the graph and the sidebar.
+    ASSERT_EQ(git->heldCount(u"status"_s), 4);
+    EXPECT_EQ(git->heldCount(u"commitGraph"_s), 2);
+    EXPECT_EQ(git->heldCount(u"branches"_s), 2);
+    EXPECT_EQ(uiInfo().count(u"op=sidebar.refreshRequested reason=user"_s), 2);
+
+    git->finish(u"status"_s, 2, statusOf(1, 1));
+    git->finish(u"status"_s, 3, statusOf(1, 1));
+    ManualScheduler::settle();
+    EXPECT_EQ(graph.wipUnstagedCount(), 1);
+    EXPECT_EQ(graph.wipStagedCount(), 1);
+
+    // The first pair answers last: its counts are stale.
+    git->finish(u"status"_s, 0, statusOf(5, 5));
+    git->finish(u"status"_s, 1, statusOf(5, 5));
+    ManualScheduler::settle();
+    EXPECT_EQ(graph.wipUnstagedCount(), 1);
+    EXPECT_EQ(graph.wipStagedCount(), 1);
+}
+
+TEST_F(WorkspaceTabStateTest, ClosingDuringARefreshDropsItsCountsAndKeepsTheGeneration)
+{
+    git->hold(u"status"_s);
+    WorkspaceTabState &state = makeTab();
+    state.refresh();
+    state.close();
+    EXPECT_EQ(state.refreshGeneration(), 1u);
+    git->finish(u"status"_s, 0, statusOf(3, 0));
+    git->finish(u"status"_s, 1, statusOf(3, 0));
+    ManualScheduler::settle();
+    EXPECT_EQ(state.repoGraphPaneViewModel()->wipUnstagedCount(), 0);
+    EXPECT_EQ(watchers->stops, 0) << "the shell stops the watcher";
+}
+
+TEST_F(WorkspaceTabStateTest, TheSidebarsBranchListSetsTheCurrentBranch)
+{
+    WorkspaceTabState &state = makeTab();
+    QSignalSpy changes(&state, &WorkspaceTabState::currentBranchNameChanged);
+    state.sidebarViewModel()->onBranchesLoaded({branch(u"origin/main"_s, true, true), branch(u"topic"_s, true)});
+    EXPECT_EQ(state.currentBranchName(), u"topic"_s);
+    state.sidebarViewModel()->onBranchesLoaded({branch(u"topic"_s, false)});
+    EXPECT_EQ(state.currentBranchName(), std::nullopt);
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(WorkspaceTabStateTest, SelectingABranchShowsItsTipInTheHistory)
+{
+    WorkspaceTabState &state = makeTab();
+    state.workspaceViewModel()->setActiveTab(WorkspaceTab::changes);
+    BranchEntry topic = branch(u"topic"_s, false);
+    topic.hash = u"abcdef0123456789abcdef0123456789abcdef01"_s;
+    state.sidebarViewModel()->selectBranch(topic);
+
+    EXPECT_EQ(state.workspaceViewModel()->activeTab(), WorkspaceTab::repoHistory);
+    EXPECT_EQ(state.repoGraphPaneViewModel()->selectedHash(), topic.hash);
+    EXPECT_FALSE(state.sidebarViewModel()->isNavigatingToCommit());
+}
+
+// What each callback asks of git: graph loads, branch listings, status runs and statistics.
+struct TabCallbackCase
+{
+    const char *name;
+    std::function<void(WorkspaceTabState &)> fire;
+    qsizetype graphLoads;
+    qsizetype branchListings;
+    qsizetype statusRuns;
+    qsizetype statistics;
+    QStringList infoLines;
+};
+
+class WorkspaceTabCallback : public WorkspaceTabStateTest, public testing::WithParamInterface<TabCallbackCase>
+{
+};
+
+TEST_P(WorkspaceTabCallback, ReloadsWhatTheChangeTouched)
+{
+    holdEverything();
+    WorkspaceTabState &state = makeTab();
+    log.clear();
+    GetParam().fire(state);
+    EXPECT_EQ(git->heldCount(u"commitGraph"_s), GetParam().graphLoads);
+    EXPECT_EQ(git->heldCount(u"branches"_s), GetParam().branchListings);
+    EXPECT_EQ(git->heldCount(u"status"_s), GetParam().statusRuns);
+    EXPECT_EQ(git->heldCount(u"defaultBranch"_s), GetParam().statistics);
+    EXPECT_EQ(uiInfo(), GetParam().infoLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, WorkspaceTabCallback,
+    testing::Values(
+        // Graph, the tab's branch, the changes status and the statistic.
+        TabCallbackCase{"Checkout",
+                     [](WorkspaceTabState &tab) { tab.sidebarViewModel()->onCheckoutComplete(); },
+                     1, 1, 1, 1, {u"op=tab.checkoutComplete"_s}},
+        // Graph, the tab's branch and the sidebar's, and the statistic.
+        TabCallbackCase{"Commit",
+                     [](WorkspaceTabState &tab) { tab.changesPaneViewModel()->onCommitSuccess()(); },
+                     1, 2, 0, 1, {}},
+        // The sidebar only.
+        TabCallbackCase{"Stash",
+                     [](WorkspaceTabState &tab) { tab.changesPaneViewModel()->onStashComplete()(); },
+                     0, 1, 0, 0, {u"op=tab.stashComplete"_s}},
+        // A refresh: both status runs, graph, sidebar and the statistic.
+        TabCallbackCase{"Reset",
+                     [](WorkspaceTabState &tab) { tab.repoGraphPaneViewModel()->onResetComplete()(); },
+                     1, 1, 2, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
+    [](const testing::TestParamInfo<TabCallbackCase> &info) { return info.param.name; });
+
+TEST_F(WorkspaceTabStateTest, ACallbackAfterTheTabIsGoneDoesNothing)
+{
+    WorkspaceTabState &state = makeTab();
+    const std::function<void()> checkout = state.sidebarViewModel()->onCheckoutComplete;
+    const std::function<void()> reset = state.repoGraphPaneViewModel()->onResetComplete();
+    tab.reset();
+    log.clear();
+    checkout();
+    reset();
+    EXPECT_TRUE(uiInfo().isEmpty());
+    EXPECT_EQ(git->statusCallCount, 0);
+}
+
+TEST_F(WorkspaceTabStateTest, DestructionStopsTheWatcherAndReportsTheClose)
+{
+    WorkspaceTabState &state = makeTab();
+    state.loadData();
+    ManualScheduler::settle();
+    log.clear();
+    tab.reset();
+    EXPECT_EQ(watchers->stops, 1);
+    EXPECT_EQ(uiInfo(), QStringList{u"op=repo.tab.closed count=1"_s});
+    EXPECT_EQ(usageSignalTexts(*usage), (QStringList{u"repo.tab.opened"_s, u"repo.tab.closed"_s}));
+}
+
+struct GitDirCase
+{
+    const char *name;
+    RepoEntry repo;
+    QString expected;
+};
+
+class WorkspaceTabGitDir : public testing::TestWithParam<GitDirCase>
+{
+};
+
+TEST_P(WorkspaceTabGitDir, WatchesGitsOwnDirectory)
+{
+    EXPECT_EQ(WorkspaceTabState::gitDirectoryPath(GetParam().repo), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WorkspaceTabGitDir,
+    testing::Values(GitDirCase{"Plain", repoAt(u"/r"_s), u"/r/.git"_s},
+                    GitDirCase{"TrailingSlash", repoAt(u"/r/"_s), u"/r/.git"_s},
+                    GitDirCase{"Root", repoAt(u"/"_s), u"/.git"_s},
+                    GitDirCase{"LinkedWorktree", repoAt(u"/w"_s, u"/r/.git/worktrees/w"_s), u"/r/.git/worktrees/w"_s},
+                    GitDirCase{"EmptyAnswer", repoAt(u"/r"_s, u""_s), u"/r/.git"_s}),
+    [](const testing::TestParamInfo<GitDirCase> &info) { return info.param.name; });
+
+TEST_F(WorkspaceTabStateTest, AWatcherEventOffTheGuiThreadRefreshesOnIt)
+{
+    WorkspaceTabState &state = makeTab();
+    state.loadData();
+    ManualScheduler::settle();
+    log.clear();
+    std::thread watcherThread(watchers->callback);
+    watcherThread.join();
+    EXPECT_TRUE(uiInfo().isEmpty()) << "nothing runs on the watcher's thread";
+    ManualScheduler::settle();
+    EXPECT_EQ(uiInfo(), (QStringList{u"op=sidebar.refreshRequested reason=watcher"_s,
+                                     u"op=sidebar.refreshRequested reason=user"_s}));
+    EXPECT_EQ(state.refreshGeneration(), 1u);
+}
+
+TEST_F(WorkspaceTabStateTest, AWatcherEventAfterTheTabIsGoneOnlyLogs)
+{
+    makeTab().loadData();
+    ManualScheduler::settle();
+    const std::function<void()> callback = watchers->callback;
+    tab.reset();
+    log.clear();
+    std::thread watcherThread(callback);
+    watcherThread.join();
+    ManualScheduler::settle();
+    EXPECT_EQ(uiInfo(), QStringList{u"op=sidebar.refreshRequested reason=watcher"_s});
+}
