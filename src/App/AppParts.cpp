@@ -2,6 +2,7 @@
 
 #include "App/TovikApp.h"
 #include "App/TovikAppInfo.h"
+#include "Services/DesktopSettingsProtocol.h"
 #include "Services/LocalizationManager.h"
 #include "Services/NativeGitConfigService.h"
 #include "Services/NativeGitService.h"
@@ -9,11 +10,14 @@
 #include "Services/SigningKeyService.h"
 #include "Services/SubprocessExecutor.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/AppViewModel.h"
 #include "Views/Settings/AboutWindow.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Shell/MainView.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
+#include "Views/Workspace/ToolbarStatusView.h"
 
 #include <QtWidgets/QWidget>
 
@@ -41,6 +45,12 @@ WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
             }};
 }
 
+// The desktop's own wish for less motion; animations stay on when it says nothing.
+std::function<bool()> reduceMotion(TovikApp &app)
+{
+    return [&app] { return app.desktopSettings().animationsEnabled() == false; };
+}
+
 } // namespace
 
 namespace AppParts {
@@ -53,6 +63,15 @@ MainViewParts mainView(TovikApp &app)
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
         return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+    };
+    parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
+        auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);
+        status->setActivityMessage(view.model().activityMessage());
+        status->setCounts(view.upstreamAhead(), view.upstreamBehind());
+        QObject::connect(&view.model(), &AppViewModel::activityMessageChanged, status,
+                         &ToolbarStatusView::setActivityMessage);
+        QObject::connect(&view, &MainView::upstreamChanged, status, &ToolbarStatusView::setCounts);
+        return status;
     };
     return parts;
 }
