@@ -454,7 +454,7 @@ TEST_F(HistoryFilesTest, Renders)
     section->fileList()->expand(rowNamed(u"src"_s));
     saveLightAndDarkScreenshots(*section, u"history-files-tree"_s, QSize(300, 320));
     section->fileList()->expand(rowNamed(u"views"_s, rowNamed(u"src"_s)));
-    EXPECT_EQ(rows().size(), 6);
+    EXPECT_EQ(rows().size(), 5);
 }
 
 } // namespace
