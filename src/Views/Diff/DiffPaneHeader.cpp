@@ -80,14 +80,6 @@ std::optional<QColor> statusColor(const std::optional<TrackedStatus> &status, co
     return std::nullopt;
 }
 
-QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced)
-{
-    const ThemeFonts &fonts =
-        engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts : ThemeFonts::defaults();
-    return (engine ? engine->resolvedFont(fonts.*role, monospaced) : fonts.*role).font();
-}
-
-
 } // namespace
 
 DiffPaneHeader::DiffPaneHeader(DiffPaneModel *model, ThemeEngine *engine, QWidget *parent)
