@@ -18,6 +18,7 @@
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 #include "Views/Workspace/ToolbarStatusView.h"
+#include "Views/Workspace/WorkspaceContainerView.h"
 
 #include <QtWidgets/QWidget>
 
@@ -72,6 +73,14 @@ MainViewParts mainView(TovikApp &app)
                          &ToolbarStatusView::setActivityMessage);
         QObject::connect(&view, &MainView::upstreamChanged, status, &ToolbarStatusView::setCounts);
         return status;
+    };
+    parts.workspaceContainer = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {
+        WorkspaceContainerView::Context context =
+            WorkspaceContainerView::contextOf(tab, app.appViewModel().toastManager(), app.preferences());
+        context.engine = &app.themeEngine();
+        context.reduceMotion = reduceMotion(app);
+        context.flows = &app.commandFlows();
+        return new WorkspaceContainerView(context, {}, parent);
     };
     return parts;
 }

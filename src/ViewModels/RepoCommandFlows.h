@@ -82,14 +82,16 @@ public:
     enum class BranchStep { stash, discard, create, checkout, stashPop };
 
     // What the create-branch sheet hands over. Discarding asks first: the result is then the
-    // request for the host to confirm, with the number of files that would be lost; the other
-    // options run at once. The toolbar does nothing without an active repository.
+    // request for the host to confirm, with the number of files that would be lost, and the host
+    // passes the start point on to runCreateBranch; the other options run at once. The toolbar does nothing without an active repository.
     QCoro::Task<std::optional<PendingBranchCreation>> requestCreateBranch(CommandRoute route, QString name,
-                                                                         bool checkout, LocalChangesOption option);
-    // Creates the branch at HEAD of the active repository, first stashing or discarding the
-    // uncommitted changes as asked, then checks it out when asked and reapplies what this run
-    // stashed. Every outcome ends in toasts.
-    QCoro::Task<> runCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option);
+                                                                         bool checkout, LocalChangesOption option,
+                                                                         std::optional<QString> startPoint = {});
+    // Creates the branch at the start point (HEAD without one) of the active repository, first
+    // stashing or discarding the uncommitted changes as asked, then checks it out when asked and
+    // reapplies what this run stashed. Every outcome ends in toasts.
+    QCoro::Task<> runCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option,
+                                  std::optional<QString> startPoint = {});
     // After a change of the stash: the active tab's status, graph and stash list.
     void reloadAfterStash();
 
@@ -120,7 +122,8 @@ private:
 
     QCoro::Task<> runRemoteCommand(CommandRoute route, RemoteCommand command);
     QCoro::Task<> createBranchSteps(CommandRoute route, RepoEntry repo, QString name, bool checkout,
-                                    LocalChangesOption option, std::shared_ptr<BranchRun> run);
+                                    LocalChangesOption option, std::optional<QString> startPoint,
+                                    std::shared_ptr<BranchRun> run);
     static QString branchStepName(BranchStep step);
     QCoro::Task<> refreshAgainLater();
     QCoro::Task<> waitOutMinimum(qint64 start);

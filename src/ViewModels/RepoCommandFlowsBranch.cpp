@@ -37,13 +37,14 @@ QString newestStashHash(const QList<StashEntry> &stashes)
 } // namespace
 
 QCoro::Task<std::optional<PendingBranchCreation>>
-RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option)
+RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option,
+                                      std::optional<QString> startPoint)
 {
     const std::optional<RepoEntry> repo = m_model.activeRepository();
     if (!repo && route == CommandRoute::toolbar)
         co_return std::nullopt;
     if (option != LocalChangesOption::discard) {
-        QCoro::Task<> run = runCreateBranch(route, name, checkout, option);
+        QCoro::Task<> run = runCreateBranch(route, name, checkout, option, startPoint);
         co_await std::move(run);
         co_return std::nullopt;
     }
@@ -63,7 +64,7 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
 }
 
 QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, QString name, bool checkout,
-                                                LocalChangesOption option)
+                                                LocalChangesOption option, std::optional<QString> startPoint)
 {
     if (!m_model.activeRepository())
         co_return;
@@ -77,7 +78,7 @@ QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, QString name
     if (route == CommandRoute::menu) {
         const QUuid id = m_model.pushActivity(activity);
         try {
-            QCoro::Task<> steps = createBranchSteps(route, repo, name, checkout, option, run);
+            QCoro::Task<> steps = createBranchSteps(route, repo, name, checkout, option, startPoint, run);
             co_await std::move(steps);
         } catch (const BranchStepFailed &failure) {
             failed = failure.step;
@@ -104,8 +105,8 @@ QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, QString name
     }
 
     try {
-        QCoro::Task<> steps = withActivity(activity, [this, route, repo, name, checkout, option, run]() {
-            return createBranchSteps(route, repo, name, checkout, option, run);
+        QCoro::Task<> steps = withActivity(activity, [this, route, repo, name, checkout, option, startPoint, run]() {
+            return createBranchSteps(route, repo, name, checkout, option, startPoint, run);
         });
         co_await std::move(steps);
     } catch (const BranchStepFailed &failure) {
@@ -121,7 +122,8 @@ QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, QString name
 }
 
 QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry repo, QString name, bool checkout,
-                                                  LocalChangesOption option, std::shared_ptr<BranchRun> run)
+                                                  LocalChangesOption option, std::optional<QString> startPoint,
+                                                  std::shared_ptr<BranchRun> run)
 {
     const QPointer<AppViewModel> model(&m_model);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
@@ -210,7 +212,7 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
     }
 
     try {
-        QFuture<void> created = service->createBranch(repo, name);
+        QFuture<void> created = service->createBranch(repo, name, startPoint);
         co_await created;
         created.waitForFinished();
     } catch (const std::exception &error) {

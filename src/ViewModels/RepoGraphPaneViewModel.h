@@ -78,6 +78,7 @@ public:
                            Clock clock = {}, QObject *parent = nullptr);
     ~RepoGraphPaneViewModel() override;
 
+    const std::shared_ptr<GitServiceProtocol> &service() const { return m_service; }
     const QList<CommitRow> &commits() const { return m_commits; }
     // Every commit that has a row, the working-changes row included.
     const QHash<QString, GraphCommit> &commitsByHash() const { return m_commitsByHash; }

@@ -8,13 +8,19 @@
 #include "Services/CredentialManager.h"
 #include "Services/Preferences.h"
 #include "Services/UsageAnalytics.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/GraphRowsModel.h"
+#include "Views/Graph/GitGraphView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
+#include "Views/Workspace/ToolbarStatusView.h"
+#include "Views/Workspace/WorkspaceContainerView.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeDesktopSettings.h"
 #include "support/RecordingLogSink.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/TempRepo.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
@@ -225,6 +231,31 @@ TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
     menus->action(u"newTag"_s)->setEnabled(true);
     menus->action(u"newTag"_s)->trigger();
     EXPECT_TRUE(app->showMenuCreateTag());
+}
+
+TEST_F(TovikAppTest, AnOpenRepositoryShowsItsContainerAndTheToolbarStatus)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"first"_s);
+    start();
+    MainView &window = app->showMainWindow();
+    app->appViewModel().switchRepository(repo.entry());
+    app->appViewModel().stopAutoFetch();
+
+    auto *container = window.findChild<WorkspaceContainerView *>();
+    ASSERT_NE(container, nullptr);
+    EXPECT_NE(container->footer(), nullptr);
+    ASSERT_NE(window.toolbarContent(), nullptr);
+    auto *status = window.toolbarContent()->findChild<ToolbarStatusView *>();
+    ASSERT_NE(status, nullptr);
+
+    const QUuid activity = app->appViewModel().pushActivity(u"Fetching origin…"_s);
+    EXPECT_EQ(status->activityMessage(), std::optional<QString>(u"Fetching origin…"_s));
+    app->appViewModel().popActivity(activity);
+    EXPECT_FALSE(status->activityMessage().has_value());
+    // Let the tab's first loads end before the program goes.
+    ASSERT_TRUE(serveEventsUntil([&] { return container->graphView()->rowsModel()->rowCount() > 0; }));
 }
 
 TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)

@@ -340,11 +340,12 @@ protected:
     QStringList toasts() const { return shownTexts; }
 
     // Runs to its end, the toolbar's minimum time and second refresh included.
-    void run(CommandRoute route, const QString &name, bool checkout, LocalChangesOption option)
+    void run(CommandRoute route, const QString &name, bool checkout, LocalChangesOption option,
+             const std::optional<QString> &startPoint = std::nullopt)
     {
         bool done = false;
         auto body = [&]() -> QCoro::Task<> {
-            QCoro::Task<> task = realFlows->runCreateBranch(route, name, checkout, option);
+            QCoro::Task<> task = realFlows->runCreateBranch(route, name, checkout, option, startPoint);
             co_await std::move(task);
             done = true;
         };
@@ -414,6 +415,20 @@ TEST_F(CreateBranchRealGit, DiscardCountsUntrackedFilesAndKeepsThem)
     EXPECT_EQ(repo.read(u"new.txt"_s), "untracked\n");
     EXPECT_FALSE(repo.git({u"branch"_s, u"--list"_s, u"clean-start"_s}).trimmed().isEmpty());
     EXPECT_EQ(toasts(), QStringList{u"Created branch 'clean-start'"_s});
+}
+
+TEST_F(CreateBranchRealGit, AStartPointCreatesTheBranchThereAndChecksItOut)
+{
+    const QString base = repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
+    repo.write(u"a.txt"_s, "second\n");
+    repo.commitAll(u"second"_s);
+    repo.write(u"b.txt"_s, "changed\n");
+    run(CommandRoute::menu, u"from-base"_s, true, LocalChangesOption::stashAndReapply, base);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"from-base"_s);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed(), base);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(repo.read(u"b.txt"_s), "changed\n") << "the changes came along";
+    EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'from-base'"_s});
 }
 
 class CreateBranchRealGitRoutes : public CreateBranchRealGit, public testing::WithParamInterface<CommandRoute>

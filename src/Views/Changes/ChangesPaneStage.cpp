@@ -21,6 +21,7 @@
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/Workspace/BranchDiffStatView.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEasingCurve>
@@ -119,6 +120,8 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, [this] { updateHeader(section(false)); });
     connect(viewModel, &ChangesPaneViewModel::stagedFilesChanged, this, [this] { updateHeader(section(true)); });
     connect(viewModel, &ChangesPaneViewModel::isDiscardingAllChanged, this, &ChangesPaneStage::discardingChanged);
+    connect(viewModel, &ChangesPaneViewModel::stagedAdditionsChanged, this, &ChangesPaneStage::updateStat);
+    connect(viewModel, &ChangesPaneViewModel::stagedDeletionsChanged, this, &ChangesPaneStage::updateStat);
     connect(m_state, &ChangesPaneStageState::confirmationTargetsChanged, this, &ChangesPaneStage::syncConfirmations);
     connect(m_state, &ChangesPaneStageState::blameChanged, this, &ChangesPaneStage::syncBlameSheet);
     connect(m_state, &ChangesPaneStageState::historyChanged, this, &ChangesPaneStage::syncHistorySheet);
@@ -143,11 +146,24 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     }
     rebuild(section(false));
     rebuild(section(true));
+    updateStat();
     applyTheme();
     discardingChanged();
 }
 
 ChangesPaneStage::~ChangesPaneStage() = default;
+
+void ChangesPaneStage::updateStat()
+{
+    BranchDiffStatView *stat = section(true).stat;
+    if (!stat || !m_viewModel)
+        return;
+    const qint64 additions = m_viewModel->stagedAdditions();
+    const qint64 deletions = m_viewModel->stagedDeletions();
+    stat->setCounts(additions, deletions);
+    // Hidden, it takes no room in the header.
+    stat->setVisible(additions > 0 || deletions > 0);
+}
 
 void ChangesPaneStage::buildSection(Section &part, ThemeEngine *engine)
 {
@@ -163,6 +179,11 @@ void ChangesPaneStage::buildSection(Section &part, ThemeEngine *engine)
     auto *row = new QHBoxLayout(part.header);
     row->setContentsMargins(12, 6, 12, 6);
     row->addWidget(part.title);
+    if (staged) {
+        part.stat = new BranchDiffStatView(0, 0, engine, part.header);
+        part.stat->setObjectName(u"changes-pane.staged-stat"_s);
+        row->addWidget(part.stat);
+    }
     row->addStretch(1);
     row->addWidget(part.bulk);
     connect(part.bulk, &QAbstractButton::clicked, this, [this, staged] { m_state->pressBulkButton(staged); });

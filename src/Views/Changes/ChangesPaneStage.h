@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class BranchDiffStatView;
 class CapsuleButton;
 class ChangesPaneStageState;
 class ChangesPaneViewModel;
@@ -82,6 +83,8 @@ private:
         bool staged = false;
         QWidget *header = nullptr;
         QLabel *title = nullptr;
+        // The staged section's line counts; none in the unstaged one.
+        BranchDiffStatView *stat = nullptr;
         CapsuleButton *bulk = nullptr;
         QTreeView *view = nullptr;
         StageListModel *model = nullptr;
@@ -102,6 +105,7 @@ private:
     void restoreSelection(Section &section);
     void listSelectionEdited(Section &section);
     void updateHeader(Section &section);
+    void updateStat();
     void setHovered(Section &section, const QModelIndex &index);
     void showContextMenu(Section &section, const QPoint &position);
     void discardingChanged();

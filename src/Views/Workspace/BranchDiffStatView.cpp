@@ -28,7 +28,7 @@ void colour(QLabel *label, const QColor &color)
 
 } // namespace
 
-BranchDiffStatView::BranchDiffStatView(int additions, int deletions, ThemeEngine *engine, QWidget *parent)
+BranchDiffStatView::BranchDiffStatView(qint64 additions, qint64 deletions, ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_engine(engine)
 {
     setObjectName(u"branch-diff-stat"_s);
@@ -54,7 +54,7 @@ BranchDiffStatView::BranchDiffStatView(int additions, int deletions, ThemeEngine
     applyTheme();
 }
 
-void BranchDiffStatView::setCounts(int additions, int deletions)
+void BranchDiffStatView::setCounts(qint64 additions, qint64 deletions)
 {
     if (additions == m_additions && deletions == m_deletions)
         return;

@@ -17,11 +17,11 @@ public:
     static constexpr int spacing = 4;
 
     // `engine` may be null: the built-in theme's colours are used then.
-    BranchDiffStatView(int additions, int deletions, ThemeEngine *engine, QWidget *parent = nullptr);
+    BranchDiffStatView(qint64 additions, qint64 deletions, ThemeEngine *engine, QWidget *parent = nullptr);
 
-    int additions() const { return m_additions; }
-    int deletions() const { return m_deletions; }
-    void setCounts(int additions, int deletions);
+    qint64 additions() const { return m_additions; }
+    qint64 deletions() const { return m_deletions; }
+    void setCounts(qint64 additions, qint64 deletions);
 
     QLabel *additionsLabel() const { return m_additionsLabel; }
     QLabel *deletionsLabel() const { return m_deletionsLabel; }
@@ -34,8 +34,8 @@ private:
     void applyTheme();
 
     QPointer<ThemeEngine> m_engine;
-    int m_additions = 0;
-    int m_deletions = 0;
+    qint64 m_additions = 0;
+    qint64 m_deletions = 0;
     QLabel *m_additionsLabel;
     QLabel *m_deletionsLabel;
 };

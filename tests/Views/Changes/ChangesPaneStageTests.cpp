@@ -9,6 +9,7 @@
 #include "Views/Changes/ChangesPane.h"
 #include "Views/Changes/StageFileRowDelegate.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/Workspace/BranchDiffStatView.h"
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -388,4 +389,55 @@ TEST(StageListModelTest, FlatAndTreeRowsPassTheModelTester)
     EXPECT_EQ(x.parent().parent(), src);
     EXPECT_EQ(x.data(StageListModel::IdRole).toString(), u"src/a/x.c"_s);
     EXPECT_TRUE(rows.flags(x) & Qt::ItemIsSelectable);
+}
+
+TEST_F(ChangesPaneStageTest, TheStagedHeaderShowsTheStagedLineCountsOnlyWhenThereAreAny)
+{
+    build();
+    auto *stat = stage->findChild<BranchDiffStatView *>(u"changes-pane.staged-stat"_s);
+    ASSERT_NE(stat, nullptr);
+    EXPECT_FALSE(stat->isVisible()) << "nothing staged";
+    ASSERT_EQ(stage->findChildren<BranchDiffStatView *>().size(), 1) << "the unstaged header has none";
+
+    FileDiff diff;
+    diff.newPath = u"a.txt"_s;
+    diff.additions = 12;
+    diff.deletions = 3;
+    git.fileDiffs.insert(u"a.txt"_s, diff);
+    git.fileChanges = {staged(u"a.txt"_s)};
+    QCoro::Task<> refresh = model.refreshStatus();
+    ManualScheduler::settle();
+    ASSERT_EQ(model.stagedAdditions(), 12);
+    EXPECT_TRUE(stat->isVisible());
+    EXPECT_EQ(stat->additionsLabel()->text(), u"+12"_s);
+    EXPECT_EQ(stat->deletionsLabel()->text(), u"-3"_s);
+    // Between the title and the bulk button.
+    QLabel *title = stage->findChild<QLabel *>(u"changes-pane.staged-title"_s);
+    EXPECT_GT(stat->x(), title->x() + title->width() - 1);
+
+    diff.additions = 0;
+    git.fileDiffs.insert(u"a.txt"_s, diff);
+    QCoro::Task<> again = model.refreshStatus();
+    ManualScheduler::settle();
+    EXPECT_TRUE(stat->isVisible()) << "deletions alone still show";
+    EXPECT_EQ(stat->additionsLabel()->text(), u"+0"_s);
+
+    git.fileChanges = {};
+    QCoro::Task<> cleared = model.refreshStatus();
+    ManualScheduler::settle();
+    EXPECT_FALSE(stat->isVisible());
+}
+
+TEST_F(ChangesPaneStageTest, ScreenshotWithStagedCounts)
+{
+    FileDiff diff;
+    diff.newPath = u"src/parser/Quoting.cpp"_s;
+    diff.additions = 48;
+    diff.deletions = 17;
+    git.fileDiffs.insert(diff.newPath, diff);
+    git.fileChanges = {staged(u"src/parser/Quoting.cpp"_s), unstaged(u"README.md"_s)};
+    QCoro::Task<> refresh = model.refreshStatus();
+    ManualScheduler::settle();
+    stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
+    saveLightAndDarkScreenshots(*stage, u"changes-stage-staged-counts"_s, QSize(340, 300));
 }

@@ -1,0 +1,616 @@
+#include "Views/Workspace/WorkspaceContainerView.h"
+
+#include "Models/CommitRow.h"
+#include "Models/ThemeTokens.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/GraphContextMenuAction.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "ViewModels/WorkspaceTabState.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Changes/ChangesPane.h"
+#include "Views/Common/DestructiveAlert.h"
+#include "Views/DesignSystem/ThemePainting.h"
+#include "Views/Diff/DiffPane.h"
+#include "Views/Graph/GitGraphView.h"
+#include "Views/Graph/GraphSearchBar.h"
+#include "Views/Sidebar/CreateBranchSheet.h"
+#include "Views/Sidebar/CreateTagSheet.h"
+#include "Views/Workspace/WorkspaceFooterView.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtGui/QPainter>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QSplitter>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QStackedWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Starts a task that nobody awaits; it runs to its end on the GUI thread.
+void startDetached(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+} // namespace
+
+WorkspaceContainerView::Context WorkspaceContainerView::contextOf(WorkspaceTabState &tab, ToastManager &toasts,
+                                                                   Preferences &preferences)
+{
+    return Context{*tab.workspaceViewModel(),
+                   *tab.changesPaneViewModel(),
+                   *tab.contentViewModel(),
+                   *tab.diffViewModel(),
+                   *tab.repoGraphPaneViewModel(),
+                   toasts,
+                   preferences,
+                   nullptr,
+                   {},
+                   nullptr};
+}
+
+WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWidget *parent)
+    : QWidget(parent), m_context(std::move(context)), m_panes(std::move(panes)), m_workspace(&m_context.workspace),
+      m_graph(&m_context.graph), m_changes(&m_context.changes)
+{
+    setObjectName(u"workspace.container"_s);
+    ThemeEngine *engine = m_context.engine;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(u"workspace.split"_s);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+
+    m_left = new QStackedWidget(m_splitter);
+    m_left->setObjectName(u"workspace.left"_s);
+    m_left->setMinimumWidth(leftMinimumWidth);
+    m_left->setMaximumWidth(leftMaximumWidth);
+
+    m_graphColumn = new QWidget(m_splitter);
+    m_graphColumn->setObjectName(u"workspace.graph-column"_s);
+    m_graphColumn->setMinimumWidth(graphMinimumWidth);
+    auto *graphLayout = new QVBoxLayout(m_graphColumn);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
+    graphLayout->setSpacing(0);
+    m_searchBar = new GraphSearchBar(&m_context.graph, engine, m_graphColumn);
+    m_searchBar->setObjectName(u"workspace.search-bar"_s);
+    m_searchBar->hide();
+    graphLayout->addWidget(m_searchBar);
+
+    // The diff pane lies over the graph, which stays alive underneath with its rows, selection
+    // and scroll position.
+    m_layers = new QWidget(m_graphColumn);
+    m_layers->setObjectName(u"workspace.graph-layers"_s);
+    m_layerStack = new QStackedLayout(m_layers);
+    m_layerStack->setStackingMode(QStackedLayout::StackAll);
+    m_graphView = new GitGraphView(&m_context.graph, engine, m_layers);
+    m_graphView->setObjectName(u"workspace.graph"_s);
+    m_layerStack->addWidget(m_graphView);
+    const QPointer<ChangesPaneViewModel> changes(&m_context.changes);
+    std::function<void()> refreshStatus = [changes] {
+        if (changes)
+            startDetached(changes->refreshStatus());
+    };
+    m_diffPane = m_panes.diffPane
+                     ? m_panes.diffPane(std::move(refreshStatus), m_layers)
+                     : new DiffPane(&m_context.workspace, &m_context.diff, std::move(refreshStatus), engine, m_layers);
+    m_diffPane->setObjectName(u"workspace.diff-pane"_s);
+    m_layerStack->addWidget(m_diffPane);
+    m_diffPane->hide();
+    graphLayout->addWidget(m_layers, 1);
+
+    m_splitter->addWidget(m_left);
+    m_splitter->addWidget(m_graphColumn);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({leftIdealWidth, 100000});
+    column->addWidget(m_splitter, 1);
+
+    m_footer = new WorkspaceFooterView(&m_context.workspace, m_context.preferences, engine, this);
+    column->addWidget(m_footer);
+
+    // Escape belongs to the container only while the search is open; elsewhere it keeps its meaning.
+    m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_escape, &QShortcut::activated, this, &WorkspaceContainerView::closeSearchOnEscape);
+
+    const QPointer<RepoGraphPaneViewModel> graph(&m_context.graph);
+    m_graphView->setOnUserSelect([graph](const QString &) {
+        if (graph)
+            graph->setUserDrivenSelection(true);
+    });
+    m_graphView->setOnContextMenuAction([this](const GraphContextMenuAction &action) { perform(action); });
+
+    connect(&m_context.workspace, &WorkspaceViewModel::activeTabChanged, this, &WorkspaceContainerView::showLeftPane);
+    connect(&m_context.workspace, &WorkspaceViewModel::isDiffPaneVisibleChanged, this,
+            &WorkspaceContainerView::updateDiffPane);
+    connect(&m_context.graph, &RepoGraphPaneViewModel::isSearchVisibleChanged, this, [this] {
+        updateSearchBar();
+        updateHighlight();
+    });
+    connect(&m_context.graph, &RepoGraphPaneViewModel::searchQueryChanged, this,
+            &WorkspaceContainerView::updateHighlight);
+    connect(&m_context.graph, &RepoGraphPaneViewModel::matchingHashesChanged, this,
+            &WorkspaceContainerView::updateHighlight);
+    connect(&m_context.graph, &RepoGraphPaneViewModel::selectedCommitChanged, this,
+            &WorkspaceContainerView::selectedCommitChanged);
+
+    // The selection the view first sees is not a change.
+    if (const auto &selected = m_context.graph.selectedCommit())
+        m_lastSelectedHash = selected->hash;
+    showLeftPane();
+    m_searchBar->setVisible(m_context.graph.isSearchVisible());
+    m_escape->setEnabled(m_context.graph.isSearchVisible());
+    updateHighlight();
+    m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
+    if (m_diffPane->isVisibleTo(m_layers))
+        m_diffPane->raise();
+}
+
+WorkspaceContainerView::~WorkspaceContainerView() = default;
+
+QString WorkspaceContainerView::shortHashOf(const QString &hash)
+{
+    return shortHash(hash);
+}
+
+QWidget *WorkspaceContainerView::leftPane() const
+{
+    return m_left->currentWidget();
+}
+
+QMessageBox *WorkspaceContainerView::openConfirmation() const
+{
+    for (const QPointer<QMessageBox> &alert : m_alerts) {
+        if (alert)
+            return alert;
+    }
+    return nullptr;
+}
+
+void WorkspaceContainerView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemePainting::tokensFor(m_context.engine, this).window);
+}
+
+bool WorkspaceContainerView::reducesMotion() const
+{
+    return m_context.reduceMotion && m_context.reduceMotion();
+}
+
+void WorkspaceContainerView::showLeftPane()
+{
+    if (!m_workspace)
+        return;
+    QPointer<QWidget> &slot = m_workspace->activeTab() == WorkspaceTab::repoHistory ? m_historyPane : m_changesPane;
+    if (!slot) {
+        if (&slot == &m_historyPane) {
+            if (m_panes.historyPane) {
+                slot = m_panes.historyPane(m_left);
+            } else {
+                // Stands in until the history pane exists.
+                slot = new QWidget(m_left);
+                slot->setObjectName(u"RepoHistoryPane"_s);
+            }
+        } else {
+            slot = m_panes.changesPane ? m_panes.changesPane(m_left)
+                                       : new ChangesPane(&m_context.changes, &m_context.workspace, m_context.engine,
+                                                         m_left, m_context.reduceMotion);
+        }
+        m_left->addWidget(slot);
+    }
+    m_left->setCurrentWidget(slot);
+}
+
+void WorkspaceContainerView::updateSearchBar()
+{
+    if (!m_graph)
+        return;
+    const bool visible = m_graph->isSearchVisible();
+    m_escape->setEnabled(visible);
+    slideSearchBar(visible);
+}
+
+void WorkspaceContainerView::updateHighlight()
+{
+    if (!m_graph)
+        return;
+    // The query is not trimmed: a query of spaces highlights whatever it matched.
+    if (m_graph->isSearchVisible() && !m_graph->searchQuery().isEmpty())
+        m_graphView->setHighlightedHashes(m_graph->matchingHashes());
+    else
+        m_graphView->setHighlightedHashes(std::nullopt);
+}
+
+void WorkspaceContainerView::updateDiffPane()
+{
+    if (m_workspace)
+        fadeDiffPane(m_workspace->isDiffPaneVisible());
+}
+
+void WorkspaceContainerView::selectedCommitChanged()
+{
+    if (!m_graph || !m_workspace)
+        return;
+    std::optional<QString> hash;
+    if (const auto &selected = m_graph->selectedCommit())
+        hash = selected->hash;
+    if (hash == m_lastSelectedHash)
+        return;
+    m_lastSelectedHash = hash;
+    if (!hash)
+        return;
+    if (m_workspace->isDiffPaneVisible())
+        m_workspace->closeDiffPane();
+    if (m_graph->isUserDrivenSelection()) {
+        m_graph->setUserDrivenSelection(false);
+        m_workspace->setActiveTab(*hash == RepoGraphPaneViewModel::wipHash ? WorkspaceTab::changes
+                                                                           : WorkspaceTab::repoHistory);
+    }
+}
+
+void WorkspaceContainerView::toggleSearch()
+{
+    if (!m_graph)
+        return;
+    m_graph->toggleSearch();
+    if (!m_graph->isSearchVisible())
+        m_graph->clearSearch();
+}
+
+void WorkspaceContainerView::closeSearchOnEscape()
+{
+    if (m_graph && m_graph->isSearchVisible())
+        toggleSearch();
+}
+
+void WorkspaceContainerView::perform(const GraphContextMenuAction &action)
+{
+    using Kind = GraphContextMenuAction::Kind;
+    switch (action.kind) {
+    case Kind::copyHash:
+    case Kind::copyMessage:
+        // The table writes the clipboard itself.
+        return;
+    case Kind::createBranch:
+        m_contextMenuTargetHash = action.payload;
+        openCreateBranchSheet();
+        return;
+    case Kind::createTag:
+        m_contextMenuTargetHash = action.payload;
+        openCreateTagSheet();
+        return;
+    case Kind::resetSoft:
+        requestConfirmation(Confirmation::resetSoft, action.payload);
+        return;
+    case Kind::resetMixed:
+        requestConfirmation(Confirmation::resetMixed, action.payload);
+        return;
+    case Kind::resetHard:
+        requestConfirmation(Confirmation::resetHard, action.payload);
+        return;
+    case Kind::cherryPick:
+        startDetached(cherryPickOrRevert(false, action.payload));
+        return;
+    case Kind::revert:
+        startDetached(cherryPickOrRevert(true, action.payload));
+        return;
+    case Kind::searchHistory:
+        toggleSearch();
+        return;
+    }
+}
+
+std::optional<QString> &WorkspaceContainerView::target(Confirmation kind)
+{
+    switch (kind) {
+    case Confirmation::resetHard:
+        return m_resetHardTarget;
+    case Confirmation::resetSoft:
+        return m_resetSoftTarget;
+    case Confirmation::resetMixed:
+        return m_resetMixedTarget;
+    case Confirmation::cherryPick:
+        return m_cherryPickTarget;
+    case Confirmation::revert:
+        break;
+    }
+    return m_revertTarget;
+}
+
+void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash)
+{
+    target(kind) = hash;
+    const QString shortened = shortHashOf(hash);
+    QString title;
+    QString message;
+    QString confirmText;
+    switch (kind) {
+    case Confirmation::resetHard:
+        title = localized(u"Hard Reset"_s);
+        message = localizedFormat(u"Reset to %@? This will move HEAD to that commit and discard any uncommitted "
+                                  u"changes plus any commits that are not reachable from another branch. This "
+                                  u"cannot be undone."_s,
+                                  {shortened});
+        confirmText = localized(u"Reset"_s);
+        break;
+    case Confirmation::resetSoft:
+        title = localized(u"Soft Reset"_s);
+        message = localizedFormat(u"Soft reset to %@? HEAD will move to that commit and any commits in between will "
+                                  u"be squashed into staged changes. Uncommitted changes are preserved."_s,
+                                  {shortened});
+        confirmText = localized(u"Reset"_s);
+        break;
+    case Confirmation::resetMixed:
+        title = localized(u"Mixed Reset"_s);
+        message = localizedFormat(u"Mixed reset to %@? HEAD will move to that commit and any commits in between will "
+                                  u"be unstaged. Uncommitted changes are preserved."_s,
+                                  {shortened});
+        confirmText = localized(u"Reset"_s);
+        break;
+    case Confirmation::cherryPick:
+        title = localized(u"Cherry-pick onto Dirty Working Tree"_s);
+        message = localizedFormat(
+            u"Cherry-pick %@ onto a working tree with uncommitted changes? Conflicts are possible."_s, {shortened});
+        confirmText = localized(u"Apply"_s);
+        break;
+    case Confirmation::revert:
+        title = localized(u"Revert onto Dirty Working Tree"_s);
+        message = localizedFormat(u"Revert %@ onto a working tree with uncommitted changes? Conflicts are possible."_s,
+                                  {shortened});
+        confirmText = localized(u"Revert"_s);
+        break;
+    }
+    QPointer<QMessageBox> &alert = m_alerts[int(kind)];
+    if (alert) {
+        // A second request while the question is open asks about the newer commit.
+        alert->setInformativeText(message);
+        return;
+    }
+    const QPointer<WorkspaceContainerView> self(this);
+    alert = openDestructiveAlert(
+        this, title, message, confirmText,
+        [self, kind] {
+            if (self)
+                self->confirm(kind);
+        },
+        [self, kind] {
+            if (self)
+                self->target(kind).reset();
+        });
+    static constexpr const char16_t *names[] = {u"workspace.reset-hard-confirmation",
+                                                u"workspace.reset-soft-confirmation",
+                                                u"workspace.reset-mixed-confirmation",
+                                                u"workspace.cherry-pick-confirmation",
+                                                u"workspace.revert-confirmation"};
+    alert->setObjectName(QString::fromUtf16(names[int(kind)]));
+}
+
+void WorkspaceContainerView::confirm(Confirmation kind)
+{
+    // The target as it is at the press.
+    const std::optional<QString> hash = target(kind);
+    if (!hash || !m_graph)
+        return;
+    ToastManager &toasts = m_context.toasts;
+    switch (kind) {
+    case Confirmation::resetHard:
+        startDetached(m_graph->reset(*hash, ResetMode::hard, toasts));
+        return;
+    case Confirmation::resetSoft:
+        startDetached(m_graph->reset(*hash, ResetMode::soft, toasts));
+        return;
+    case Confirmation::resetMixed:
+        startDetached(m_graph->reset(*hash, ResetMode::mixed, toasts));
+        return;
+    case Confirmation::cherryPick:
+        startDetached(m_graph->cherryPick(*hash, toasts));
+        return;
+    case Confirmation::revert:
+        startDetached(m_graph->revert(*hash, toasts));
+        return;
+    }
+}
+
+QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString hash)
+{
+    const QPointer<WorkspaceContainerView> self(this);
+    const QPointer<RepoGraphPaneViewModel> graph = m_graph;
+    ToastManager *toasts = &m_context.toasts;
+    if (!graph)
+        co_return;
+    QCoro::Task<bool> check = graph->hasUncommittedChanges();
+    const bool dirty = co_await std::move(check);
+    if (!self || !graph)
+        co_return;
+    if (dirty) {
+        self->requestConfirmation(revert ? Confirmation::revert : Confirmation::cherryPick, hash);
+        co_return;
+    }
+    QCoro::Task<> run = revert ? graph->revert(hash, *toasts) : graph->cherryPick(hash, *toasts);
+    co_await std::move(run);
+}
+
+void WorkspaceContainerView::openCreateBranchSheet()
+{
+    if (!m_contextMenuTargetHash)
+        return;
+    if (m_branchSheet)
+        m_branchSheet->deleteLater();
+    const QString hash = *m_contextMenuTargetHash;
+    const QPointer<WorkspaceContainerView> self(this);
+    auto sheet = std::make_shared<QPointer<QDialog>>();
+    // The sheet never closes itself: either answer closes it here.
+    const auto close = [self, sheet] {
+        if (*sheet)
+            (*sheet)->deleteLater();
+        if (self && self->m_branchSheet == *sheet)
+            self->m_branchSheet = nullptr;
+    };
+    CreateBranchHandler onCreate = [self, close, hash](const QString &name, bool checkout, LocalChangesOption option) {
+        close();
+        if (self)
+            self->createBranch(name, checkout, option, hash);
+    };
+    std::function<void()> onCancel = close;
+    const QString startPoint = shortHashOf(hash);
+    *sheet = m_panes.createBranchSheet
+                 ? m_panes.createBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), this)
+                 : new CreateBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), m_context.engine, this);
+    m_branchSheet = *sheet;
+    m_branchSheet->setObjectName(u"workspace.create-branch-sheet"_s);
+    m_branchSheet->setWindowModality(Qt::WindowModal);
+    m_branchSheet->open();
+}
+
+void WorkspaceContainerView::createBranch(const QString &name, bool checkout, LocalChangesOption option,
+                                          const QString &hash)
+{
+    if (!m_graph)
+        return;
+    // Checking out moves the user's changes, which the command flow knows how to carry or drop.
+    if (checkout && m_context.flows) {
+        startDetached(requestBranchWithCheckout(name, option, hash));
+        return;
+    }
+    startDetached(m_graph->createBranch(name, hash, m_context.toasts));
+}
+
+QCoro::Task<> WorkspaceContainerView::requestBranchWithCheckout(QString name, LocalChangesOption option, QString hash)
+{
+    const QPointer<WorkspaceContainerView> self(this);
+    RepoCommandFlows *flows = m_context.flows;
+    QCoro::Task<std::optional<PendingBranchCreation>> request =
+        flows->requestCreateBranch(CommandRoute::menu, name, true, option, hash);
+    const std::optional<PendingBranchCreation> pending = co_await std::move(request);
+    if (!self || !pending)
+        co_return;
+    self->showDiscardAlert(pending->name, pending->fileCount, pending->localChanges, hash);
+}
+
+void WorkspaceContainerView::showDiscardAlert(const QString &name, int fileCount, LocalChangesOption option,
+                                              const QString &hash)
+{
+    if (m_discardAlert)
+        m_discardAlert->close();
+    RepoCommandFlows *flows = m_context.flows;
+    const QPointer<WorkspaceContainerView> self(this);
+    m_discardAlert = openDestructiveAlert(
+        this, localized(u"Discard Uncommitted Changes?"_s),
+        localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s, {fileCount}),
+        localized(u"Discard and Create Branch"_s), [self, flows, name, option, hash] {
+            if (self)
+                startDetached(flows->runCreateBranch(CommandRoute::menu, name, true, option, hash));
+        });
+    m_discardAlert->setObjectName(u"workspace.discard-alert"_s);
+}
+
+void WorkspaceContainerView::openCreateTagSheet()
+{
+    if (!m_contextMenuTargetHash || !m_graph)
+        return;
+    if (m_tagSheet)
+        m_tagSheet->deleteLater();
+    m_tagSheet = nullptr;
+    // Without a repository there is nothing to tag; an empty window would only have to be closed.
+    const std::optional<RepoEntry> repo = m_graph->repo();
+    const std::shared_ptr<GitServiceProtocol> service = m_graph->service();
+    if (!repo || !service)
+        return;
+    const QString hash = *m_contextMenuTargetHash;
+    const QPointer<WorkspaceContainerView> self(this);
+    auto sheet = std::make_shared<QPointer<QDialog>>();
+    const auto close = [self, sheet] {
+        if (*sheet)
+            (*sheet)->deleteLater();
+        if (self && self->m_tagSheet == *sheet)
+            self->m_tagSheet = nullptr;
+    };
+    CreateTagHandler onCreate = [self, close, hash](const QString &name, const std::optional<QString> &picked,
+                                                    const std::optional<QString> &message) {
+        close();
+        if (!self || !self->m_graph)
+            return;
+        // A commit chosen in the window's own list wins over the row the menu was opened on.
+        startDetached(self->m_graph->createTag(name, picked.value_or(hash), message, self->m_context.toasts));
+    };
+    std::function<void()> onCancel = close;
+    *sheet = m_panes.createTagSheet
+                 ? m_panes.createTagSheet(service, *repo, std::move(onCreate), std::move(onCancel), this)
+                 : new CreateTagSheet(*service, *repo, std::move(onCreate), std::move(onCancel), m_context.engine,
+                                      this);
+    m_tagSheet = *sheet;
+    // The window lists commits through the service: it lives at least as long as the window.
+    connect(m_tagSheet, &QObject::destroyed, m_tagSheet, [service] {});
+    m_tagSheet->setObjectName(u"workspace.create-tag-sheet"_s);
+    m_tagSheet->setWindowModality(Qt::WindowModal);
+    m_tagSheet->open();
+}
+
+void WorkspaceContainerView::slideSearchBar(bool in)
+{
+    if (m_searchSlide)
+        m_searchSlide->stop();
+    if (reducesMotion() || !isVisible()) {
+        m_searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_searchBar->setVisible(in);
+        return;
+    }
+    const int full = m_searchBar->sizeHint().height();
+    const int from = m_searchBar->isVisible() ? m_searchBar->height() : 0;
+    m_searchBar->setMaximumHeight(from);
+    m_searchBar->show();
+    auto *slide = new QPropertyAnimation(m_searchBar, "maximumHeight", this);
+    slide->setDuration(searchSlideMilliseconds);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setStartValue(from);
+    slide->setEndValue(in ? full : 0);
+    const QPointer<RepoGraphPaneViewModel> graph = m_graph;
+    connect(slide, &QPropertyAnimation::finished, this, [this, graph] {
+        m_searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_searchBar->setVisible(graph && graph->isSearchVisible());
+    });
+    m_searchSlide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void WorkspaceContainerView::fadeDiffPane(bool in)
+{
+    if (m_diffFade)
+        m_diffFade->stop();
+    m_diffPane->setGraphicsEffect(nullptr);
+    if (in)
+        m_diffPane->raise();
+    if (reducesMotion() || !isVisible()) {
+        m_diffPane->setVisible(in);
+        return;
+    }
+    auto *effect = new QGraphicsOpacityEffect(m_diffPane);
+    effect->setOpacity(in ? 0.0 : 1.0);
+    m_diffPane->setGraphicsEffect(effect);
+    m_diffPane->show();
+    auto *fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(diffFadeMilliseconds);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(in ? 0.0 : 1.0);
+    fade->setEndValue(in ? 1.0 : 0.0);
+    const QPointer<WorkspaceViewModel> workspace = m_workspace;
+    connect(fade, &QPropertyAnimation::finished, this, [this, workspace] {
+        m_diffPane->setGraphicsEffect(nullptr);
+        m_diffPane->setVisible(workspace && workspace->isDiffPaneVisible());
+    });
+    m_diffFade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

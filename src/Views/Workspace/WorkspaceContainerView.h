@@ -1,0 +1,193 @@
+#pragma once
+
+#include "Models/LocalChangesOption.h"
+#include "Models/RepoEntry.h"
+#include "Models/ResetMode.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QPropertyAnimation>
+#include <QtCore/QString>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ChangesPaneViewModel;
+class ContentViewModel;
+class DiffDetailViewModel;
+class GitGraphView;
+class GitServiceProtocol;
+class GraphSearchBar;
+class Preferences;
+class QShortcut;
+class QSplitter;
+class QStackedLayout;
+class QStackedWidget;
+class RepoCommandFlows;
+class RepoGraphPaneViewModel;
+class ThemeEngine;
+class ToastManager;
+class WorkspaceFooterView;
+class WorkspaceTabState;
+class WorkspaceViewModel;
+struct GraphContextMenuAction;
+
+// The main area of one repository's tab: the working changes or the selected commit's history on
+// the left, the commit search, the graph and the diff pane over it on the right, the footer below.
+// It carries out the graph's commit actions (asking before resets, and before cherry-picks and
+// reverts onto a working tree with changes), opens the create-branch and create-tag windows at a
+// commit, switches the left pane as the user selects commits and closes the search on Escape.
+// It owns no model: every action goes through the tab's models.
+class WorkspaceContainerView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int leftMinimumWidth = 250;
+    static constexpr int leftIdealWidth = 350;
+    static constexpr int leftMaximumWidth = 500;
+    static constexpr int graphMinimumWidth = 400;
+    static constexpr int searchSlideMilliseconds = 150;
+    static constexpr int diffFadeMilliseconds = 200;
+
+    // The tab's models, which must outlive the view, and what the main window lends it.
+    struct Context
+    {
+        WorkspaceViewModel &workspace;
+        ChangesPaneViewModel &changes;
+        ContentViewModel &content;
+        DiffDetailViewModel &diff;
+        RepoGraphPaneViewModel &graph;
+        ToastManager &toasts;
+        Preferences &preferences;
+        // Null: the default tokens.
+        ThemeEngine *engine = nullptr;
+        // True when the desktop asks for less motion; none animates.
+        std::function<bool()> reduceMotion;
+        // Creates and checks out a branch with the user's choice for the local changes. Null:
+        // a branch is only created, never checked out.
+        RepoCommandFlows *flows = nullptr;
+    };
+
+    // The models of a tab, with the rest of the context empty.
+    static Context contextOf(WorkspaceTabState &tab, ToastManager &toasts, Preferences &preferences);
+
+    using CreateBranchHandler = std::function<void(const QString &name, bool checkout, LocalChangesOption option)>;
+    using CreateTagHandler = std::function<void(const QString &name, const std::optional<QString> &pickedHash,
+                                                const std::optional<QString> &message)>;
+
+    // Makers of the panes and windows; an empty one makes the standard widget. Each makes a
+    // child of the given parent. A sheet never closes itself: the container closes it from either
+    // callback.
+    struct Panes
+    {
+        std::function<QWidget *(QWidget *parent)> changesPane;
+        std::function<QWidget *(QWidget *parent)> historyPane;
+        std::function<QWidget *(std::function<void()> onNeedsStatusRefresh, QWidget *parent)> diffPane;
+        std::function<QDialog *(const QString &startPoint, CreateBranchHandler onCreate,
+                                std::function<void()> onCancel, QWidget *parent)>
+            createBranchSheet;
+        std::function<QDialog *(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
+                                CreateTagHandler onCreate, std::function<void()> onCancel, QWidget *parent)>
+            createTagSheet;
+    };
+
+    WorkspaceContainerView(Context context, Panes panes = {}, QWidget *parent = nullptr);
+    ~WorkspaceContainerView() override;
+
+    // The seven characters of a hash shown in the confirmations and the create-branch window.
+    static QString shortHashOf(const QString &hash);
+
+    // The commit actions' targets; none while nothing waits.
+    const std::optional<QString> &contextMenuTargetHash() const { return m_contextMenuTargetHash; }
+    const std::optional<QString> &resetHardTargetHash() const { return m_resetHardTarget; }
+    const std::optional<QString> &resetSoftTargetHash() const { return m_resetSoftTarget; }
+    const std::optional<QString> &resetMixedTargetHash() const { return m_resetMixedTarget; }
+    const std::optional<QString> &cherryPickConfirmHash() const { return m_cherryPickTarget; }
+    const std::optional<QString> &revertConfirmHash() const { return m_revertTarget; }
+    bool showsCreateBranchSheet() const { return bool(m_branchSheet); }
+    bool showsCreateTagSheet() const { return bool(m_tagSheet); }
+
+    // What the graph's context menu asks for.
+    void perform(const GraphContextMenuAction &action);
+    // Opens the search, or closes it and clears the query.
+    void toggleSearch();
+
+    QSplitter *splitter() const { return m_splitter; }
+    // The pane on the left now: the changes pane or the history pane.
+    QWidget *leftPane() const;
+    QWidget *changesPane() const { return m_changesPane; }
+    QWidget *historyPane() const { return m_historyPane; }
+    GraphSearchBar *searchBar() const { return m_searchBar; }
+    GitGraphView *graphView() const { return m_graphView; }
+    QWidget *diffPane() const { return m_diffPane; }
+    WorkspaceFooterView *footer() const { return m_footer; }
+    QShortcut *escapeShortcut() const { return m_escape; }
+    // The open confirmation, window or discard question; null when none is open.
+    QMessageBox *openConfirmation() const;
+    QDialog *createBranchSheet() const { return m_branchSheet; }
+    QDialog *createTagSheet() const { return m_tagSheet; }
+    QMessageBox *discardAlert() const { return m_discardAlert; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    enum class Confirmation { resetHard, resetSoft, resetMixed, cherryPick, revert };
+
+    void showLeftPane();
+    void updateSearchBar();
+    void updateHighlight();
+    void updateDiffPane();
+    void selectedCommitChanged();
+    void closeSearchOnEscape();
+    std::optional<QString> &target(Confirmation kind);
+    void requestConfirmation(Confirmation kind, const QString &hash);
+    void confirm(Confirmation kind);
+    QCoro::Task<> cherryPickOrRevert(bool revert, QString hash);
+    void openCreateBranchSheet();
+    void openCreateTagSheet();
+    void createBranch(const QString &name, bool checkout, LocalChangesOption option, const QString &hash);
+    QCoro::Task<> requestBranchWithCheckout(QString name, LocalChangesOption option, QString hash);
+    void showDiscardAlert(const QString &name, int fileCount, LocalChangesOption option, const QString &hash);
+    bool reducesMotion() const;
+    void slideSearchBar(bool in);
+    void fadeDiffPane(bool in);
+
+    Context m_context;
+    Panes m_panes;
+    QPointer<WorkspaceViewModel> m_workspace;
+    QPointer<RepoGraphPaneViewModel> m_graph;
+    QPointer<ChangesPaneViewModel> m_changes;
+
+    QSplitter *m_splitter;
+    QStackedWidget *m_left;
+    QPointer<QWidget> m_changesPane;
+    QPointer<QWidget> m_historyPane;
+    QWidget *m_graphColumn;
+    GraphSearchBar *m_searchBar;
+    QWidget *m_layers;
+    QStackedLayout *m_layerStack;
+    GitGraphView *m_graphView;
+    QWidget *m_diffPane;
+    WorkspaceFooterView *m_footer;
+    QShortcut *m_escape;
+
+    std::optional<QString> m_lastSelectedHash;
+    std::optional<QString> m_contextMenuTargetHash;
+    std::optional<QString> m_resetHardTarget;
+    std::optional<QString> m_resetSoftTarget;
+    std::optional<QString> m_resetMixedTarget;
+    std::optional<QString> m_cherryPickTarget;
+    std::optional<QString> m_revertTarget;
+    QPointer<QMessageBox> m_alerts[5];
+    QPointer<QDialog> m_branchSheet;
+    QPointer<QDialog> m_tagSheet;
+    QPointer<QMessageBox> m_discardAlert;
+    QPointer<QPropertyAnimation> m_searchSlide;
+    QPointer<QPropertyAnimation> m_diffFade;
+};
