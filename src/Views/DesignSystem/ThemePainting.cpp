@@ -22,7 +22,7 @@ QFont designFont(double size, const QString &weight, const QString &design)
     return ThemeFont{size, weight, design, std::nullopt}.font();
 }
 
-QFont themeRoleFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced)
+QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced)
 {
     const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
                                                                      : ThemeFonts::defaults();

@@ -24,9 +24,9 @@ const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget);
 // weight: "semibold", "medium", ... as in theme files; design: "monospaced" or none.
 QFont designFont(double size, const QString &weight = {}, const QString &design = {});
 
-// The current theme's font of a role (&ThemeFonts::caption, ::body, ...): the default fonts when
+// The current theme's font of a role (&ThemeFonts::caption, ::body, ...), the default fonts when
 // the theme defines none or there is no engine, with the user's family and size offset applied.
-QFont themeRoleFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced = false);
+QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced = false);
 
 QColor withOpacity(QColor color, qreal opacity);
 

@@ -25,7 +25,7 @@ constexpr int folderSymbolSize = 12;
 
 QFont boldCaption(const ThemeEngine *engine)
 {
-    QFont font = ThemePainting::themeRoleFont(engine, &ThemeFonts::caption);
+    QFont font = ThemePainting::themeFont(engine, &ThemeFonts::caption);
     font.setBold(true);
     return font;
 }
@@ -39,7 +39,7 @@ HistoryFileRowDelegate::HistoryFileRowDelegate(ThemeEngine *engine, QObject *par
 
 QSize HistoryFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    const int body = QFontMetrics(ThemePainting::themeRoleFont(m_engine, &ThemeFonts::body)).height();
+    const int body = QFontMetrics(ThemePainting::themeFont(m_engine, &ThemeFonts::body)).height();
     int height = std::max({body, QFontMetrics(option.font).height(), folderSymbolSize});
     if (m_twoLineRows)
         height = std::max(height, body + 1 + QFontMetrics(textStyleFont(TextStyle::caption2)).height());
@@ -86,7 +86,7 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     if (displayName.isValid())
         row.displayName = displayName.toString();
     const QRect names = area.adjusted(letterWidth + labelSpacing, 0, 0, 0);
-    const QFont body = ThemePainting::themeRoleFont(m_engine, &ThemeFonts::body);
+    const QFont body = ThemePainting::themeFont(m_engine, &ThemeFonts::body);
     const QFontMetrics bodyMetrics(body);
     painter->setFont(body);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::primary));

@@ -349,7 +349,7 @@ void RepoHistoryFileChangesSection::updateControls()
 
 void RepoHistoryFileChangesSection::applyTheme()
 {
-    const QFont caption = ThemePainting::themeRoleFont(m_engine, &ThemeFonts::caption);
+    const QFont caption = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
     QFont bold = caption;
     bold.setBold(true);
     const FileStatusColors &status =
