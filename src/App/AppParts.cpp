@@ -3,8 +3,10 @@
 #include "App/TovikApp.h"
 #include "Services/NativeGitService.h"
 #include "Services/ThemeEngine.h"
+#include "Views/Welcome/OpenRepositoryWindow.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
 #include <QtWidgets/QWidget>
@@ -46,12 +48,15 @@ MainViewParts mainView(TovikApp &app)
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
         return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
     };
+    parts.welcomePreview = [](AppViewModel &model, const QString &path, QWidget *parent) -> QWidget * {
+        return new WelcomePreviewView(model, path, parent);
+    };
     return parts;
 }
 
-QWidget *openRepositoryWindow(TovikApp &)
+QWidget *openRepositoryWindow(TovikApp &app)
 {
-    return placeholder(u"OpenRepositoryWindow"_s);
+    return new OpenRepositoryWindow(app.appViewModel(), welcomeSheets(app, nullptr));
 }
 
 QWidget *aboutWindow(TovikApp &)
