@@ -1,13 +1,17 @@
 #include "App/AppParts.h"
 
 #include "App/TovikApp.h"
+#include "Services/DesktopSettingsProtocol.h"
 #include "Services/NativeGitService.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/AppViewModel.h"
+#include "Views/Shell/MainView.h"
 #include "Views/Welcome/OpenRepositoryWindow.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
+#include "Views/Workspace/ToolbarStatusView.h"
 
 #include <QtWidgets/QWidget>
 
@@ -35,6 +39,12 @@ WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
             }};
 }
 
+// The desktop's own wish for less motion; animations stay on when it says nothing.
+std::function<bool()> reduceMotion(TovikApp &app)
+{
+    return [&app] { return app.desktopSettings().animationsEnabled() == false; };
+}
+
 } // namespace
 
 namespace AppParts {
@@ -50,6 +60,15 @@ MainViewParts mainView(TovikApp &app)
     };
     parts.welcomePreview = [](AppViewModel &model, const QString &path, QWidget *parent) -> QWidget * {
         return new WelcomePreviewView(model, path, parent);
+    };
+    parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
+        auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);
+        status->setActivityMessage(view.model().activityMessage());
+        status->setCounts(view.upstreamAhead(), view.upstreamBehind());
+        QObject::connect(&view.model(), &AppViewModel::activityMessageChanged, status,
+                         &ToolbarStatusView::setActivityMessage);
+        QObject::connect(&view, &MainView::upstreamChanged, status, &ToolbarStatusView::setCounts);
+        return status;
     };
     return parts;
 }
