@@ -14,8 +14,10 @@
 #include "Views/Settings/AboutWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
+#include "Views/Welcome/OpenRepositoryWindow.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 #include "Views/Workspace/ToolbarStatusView.h"
 #include "Views/Workspace/WorkspaceContainerView.h"
@@ -65,6 +67,9 @@ MainViewParts mainView(TovikApp &app)
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
         return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
     };
+    parts.welcomePreview = [](AppViewModel &model, const QString &path, QWidget *parent) -> QWidget * {
+        return new WelcomePreviewView(model, path, parent);
+    };
     parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
         auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);
         status->setActivityMessage(view.model().activityMessage());
@@ -85,9 +90,9 @@ MainViewParts mainView(TovikApp &app)
     return parts;
 }
 
-QWidget *openRepositoryWindow(TovikApp &)
+QWidget *openRepositoryWindow(TovikApp &app)
 {
-    return placeholder(u"OpenRepositoryWindow"_s);
+    return new OpenRepositoryWindow(app.appViewModel(), welcomeSheets(app, nullptr));
 }
 
 QWidget *aboutWindow(TovikApp &)

@@ -1,7 +1,8 @@
 #include "Services/ReadmeFile.h"
 
+#include "Support/RegularFile.h"
+
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -12,15 +13,14 @@ std::optional<QString> readReadme(const QString &folder)
                                    u"README.markdown"_s, u"README.txt"_s, u"README"_s};
     const QDir dir(folder);
     for (const QString &name : names) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
+        // A cloned repository decides what its README is: a link to a device or a pipe must not
+        // block the reader or fill the memory, so only a regular file is read.
+        const std::optional<QByteArray> bytes = readRegularFile(dir.filePath(name));
+        if (!bytes)
             continue;
         // Stateless, so that a sequence cut at the end of the file counts as an error too.
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder.decode(bytes);
+        QString text = decoder.decode(*bytes);
         if (decoder.hasError())
             continue;
         return text;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,6 +68,15 @@ TEST_F(ReadReadme, TakesTheFirstNameThatReadsAsUtf8)
     EXPECT_EQ(readReadme(dir.path()), u"text readme\n"_s);
     write(u"README.md"_s, "# caf\xC3\xA9\n");
     EXPECT_EQ(readReadme(dir.path()), u"# café\n"_s);
+}
+
+TEST_F(ReadReadme, ALinkToADeviceOrAPipeIsPassedOver)
+{
+    // /dev/zero would never end; a pipe would block the reader.
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, dir.filePath(u"README.md"_s)));
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath(u"readme.md"_s)).constData(), 0600), 0);
+    write(u"README"_s, "plain readme\n");
+    EXPECT_EQ(readReadme(dir.path()), u"plain readme\n"_s);
 }
 
 TEST_F(ReadReadme, OtherNamesAndFoldersGiveNone)

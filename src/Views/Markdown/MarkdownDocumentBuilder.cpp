@@ -73,12 +73,14 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette)
 
 void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRenderModel &model) const
 {
+    // Nothing here is ever undone: an undo record per insertion only costs time and memory. The
+    // document's own setting comes back afterwards, with nothing to undo.
+    const bool undoRedo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
     document.clear();
     document.setDefaultFont(m_body);
     document.setIndentWidth(listIndent);
     document.setDocumentMargin(0);
-    // Nothing here is ever undone; an undo record per insertion only costs time and memory.
-    document.setUndoRedoEnabled(false);
     Context context;
     QTextDocument *doc = &document;
     context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
@@ -88,7 +90,7 @@ void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRende
     QTextCursor edit(&document);
     edit.beginEditBlock();
     insertBlocks(context, model.blocks);
-    edit.endEditBlock();
+    edit.endEditBlock();    document.setUndoRedoEnabled(undoRedo);
 }
 
 void MarkdownDocumentBuilder::insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const

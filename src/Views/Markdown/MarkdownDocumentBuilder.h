@@ -19,7 +19,8 @@ class MarkdownDocumentBuilder
 public:
     explicit MarkdownDocumentBuilder(const QPalette &palette);
 
-    // Replaces the document's content; its default font becomes the body font.
+    // Replaces the document's content; its default font becomes the body font. The document's
+    // undo setting is kept, with nothing to undo.
     void build(QTextDocument &document, const MarkdownRenderModel &model) const;
 
 private:

@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/ToastOverlay.h"
 #include "Views/Shell/WorkspaceTabBar.h"
+#include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Workspace/GitToolbar.h"
 #include "Views/Workspace/GitToolbarButton.h"
 
@@ -80,9 +81,15 @@ MainView::MainView(Context context, MainViewParts parts, QWidget *parent)
     connect(model, &AppViewModel::modeChanged, this, &MainView::modeChanged);
     connect(model, &AppViewModel::activeTabIDChanged, this, &MainView::activeTabChanged);
     connect(model, &AppViewModel::openTabsChanged, this, &MainView::updateTitle);
-    connect(model, &AppViewModel::selectedRecentRepoPathChanged, this, [this] {
-        if (m_context.model.mode() == AppMode::welcome)
-            rebuildDetail();
+    connect(model, &AppViewModel::selectedRecentRepoPathChanged, this, [this](const std::optional<QString> &path) {
+        if (m_context.model.mode() != AppMode::welcome)
+            return;
+        // Another repository keeps the preview: it reloads and keeps its README until the new one is read.
+        if (auto *preview = qobject_cast<WelcomePreviewView *>(m_detailContent.data()); preview && path) {
+            preview->setRepoPath(*path);
+            return;
+        }
+        rebuildDetail();
     });
     modeChanged();
 }

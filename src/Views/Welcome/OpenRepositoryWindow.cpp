@@ -1,0 +1,85 @@
+#include "Views/Welcome/OpenRepositoryWindow.h"
+
+#include "Support/Log.h"
+#include "ViewModels/AppViewModel.h"
+#include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomePreviewView.h"
+#include "Views/Welcome/WelcomeSidebarView.h"
+
+#include <QtGui/QShowEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QSplitter>
+
+using namespace Qt::StringLiterals;
+
+OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, QWidget *parent)
+    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets))
+{
+    setObjectName(u"OpenRepositoryWindow"_s);
+    setMinimumSize(minimumWidth, minimumHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(u"open-repository.splitter"_s);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new WelcomeSidebarView(app, m_sheets, nullptr, m_splitter);
+    m_sidebar->setMinimumWidth(sidebarMinimumWidth);
+    m_sidebar->setMaximumWidth(sidebarMaximumWidth);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->setStretchFactor(0, 0);
+    layout->addWidget(m_splitter);
+    showDetail();
+    m_splitter->setStretchFactor(1, 1);
+
+    connect(&app, &AppViewModel::selectedRecentRepoPathChanged, this, &OpenRepositoryWindow::showDetail);
+    // Only later changes count: a window opened while a repository is open stays open.
+    connect(&app, &AppViewModel::modeChanged, this, &OpenRepositoryWindow::modeChanged);
+}
+
+void OpenRepositoryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    Log::repo().info("op=repo.openPanel.shown");
+    // The sidebar starts at its usual width once the window has its size; the user's later
+    // dragging is kept while the window lives.
+    if (!m_sized) {
+        m_sized = true;
+        layout()->activate();
+        m_splitter->setSizes({sidebarWidth, qMax(0, width() - sidebarWidth)});
+    }
+}
+
+void OpenRepositoryWindow::showDetail()
+{
+    if (!m_app)
+        return;
+    const std::optional<QString> &path = m_app->selectedRecentRepoPath();
+    // Another repository keeps the preview: it reloads and keeps its README until the new one is read.
+    if (auto *preview = qobject_cast<WelcomePreviewView *>(m_detail.data()); preview && path) {
+        preview->setRepoPath(*path);
+        return;
+    }
+    QWidget *detail = nullptr;
+    if (path)
+        detail = new WelcomePreviewView(*m_app, *path, m_splitter);
+    else
+        detail = new WelcomeDetailView(*m_app, m_sheets, nullptr, m_splitter);
+    if (m_detail) {
+        m_splitter->replaceWidget(1, detail);
+        delete m_detail.data();
+    } else {
+        m_splitter->addWidget(detail);
+    }
+    m_detail = detail;
+}
+
+void OpenRepositoryWindow::modeChanged()
+{
+    if (!m_app || m_closing || m_app->mode() != AppMode::working)
+        return;
+    m_closing = true;
+    Log::repo().info("op=repo.opened");
+    window()->close();
+}

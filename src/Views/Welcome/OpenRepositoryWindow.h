@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Views/Welcome/WelcomeSheets.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+class AppViewModel;
+class QSplitter;
+class WelcomeSidebarView;
+
+// The welcome screen in a window of its own, for opening a repository while others are open:
+// the welcome sidebar, and the preview of the selected recent repository or the action cards. It
+// closes itself once a repository has been opened from anywhere.
+class OpenRepositoryWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int minimumWidth = 800;
+    static constexpr int minimumHeight = 500;
+    static constexpr int sidebarMinimumWidth = 200;
+    static constexpr int sidebarWidth = 240;
+    static constexpr int sidebarMaximumWidth = 300;
+
+    // The views paint with the default tokens: the window has no theme engine.
+    OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, QWidget *parent = nullptr);
+
+    QSplitter *splitter() const { return m_splitter; }
+    WelcomeSidebarView *sidebar() const { return m_sidebar; }
+    // A WelcomePreviewView or a WelcomeDetailView.
+    QWidget *detail() const { return m_detail; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void showDetail();
+    void modeChanged();
+
+    QPointer<AppViewModel> m_app;
+    WelcomeSheets m_sheets;
+    QSplitter *m_splitter;
+    WelcomeSidebarView *m_sidebar;
+    QPointer<QWidget> m_detail;
+    bool m_closing = false;
+    bool m_sized = false;
+};

@@ -1,0 +1,501 @@
+#include "Views/Welcome/WelcomePreviewView.h"
+
+#include "Models/LastPathComponent.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ReadmeFile.h"
+#include "Services/RelativeDateFormatter.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/ServiceAnswer.h"
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/TSpinner.h"
+#include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/Markdown/MarkdownTextView.h"
+#include "Views/Welcome/BranchChip.h"
+#include "Views/Welcome/FlowLayout.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QEvent>
+#include <QtCore/QThreadPool>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QPainter>
+#include <QtGui/QShowEvent>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The orange of hashes and notes, as the Markdown view draws inline code.
+const QColor orange(0xFF, 0x95, 0x00);
+
+// One line of text, cut at its end with an ellipsis when it is wider than its place.
+class OneLineLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+QLabel *plainLabel(const QString &text, TextStyle style, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(textStyleFont(style));
+    return label;
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QVBoxLayout *section(QVBoxLayout *column, int spacing)
+{
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    column->addLayout(layout);
+    return layout;
+}
+
+} // namespace
+
+WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPath, QWidget *parent)
+    : QScrollArea(parent), m_app(&app), m_repoPath(repoPath), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+    setObjectName(u"WelcomePreviewView"_s);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setBackgroundRole(QPalette::Window);
+    m_dateTimer.setInterval(60 * 1000);
+    connect(&m_dateTimer, &QTimer::timeout, this, &WelcomePreviewView::refreshDates);
+
+    m_content = new QWidget;
+    m_content->setObjectName(u"preview.content"_s);
+    m_content->setBackgroundRole(QPalette::Window);
+    m_content->setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(20);
+
+    const auto divider = [&] {
+        auto *line = new QWidget(m_content);
+        line->setObjectName(u"preview.divider"_s);
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        m_dividers.append(line);
+        column->addWidget(line);
+    };
+    const auto heading = [&](const QString &text, const QString &name) {
+        QLabel *label = plainLabel(text, TextStyle::headline, name, m_content);
+        m_headings.append(label);
+        return label;
+    };
+
+    // Header: the folder, the name, the path and the branch, and Open.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(16);
+    m_folder = new TSymbol(u"folder.fill"_s, 36, m_content);
+    header->addWidget(m_folder, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    m_name = plainLabel(QString(), TextStyle::title1, u"preview.name"_s, m_content);
+    QFont nameFont = m_name->font();
+    nameFont.setBold(true);
+    m_name->setFont(nameFont);
+    titles->addWidget(m_name);
+    m_path = plainLabel(m_repoPath, TextStyle::caption, u"preview.path"_s, m_content);
+    m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titles->addWidget(m_path);
+    m_branchRow = new QWidget(m_content);
+    m_branchRow->setObjectName(u"preview.branch"_s);
+    auto *branchLine = new QHBoxLayout(m_branchRow);
+    branchLine->setContentsMargins(0, 0, 0, 0);
+    branchLine->setSpacing(4);
+    m_branchSymbol = new TSymbol(u"arrow.triangle.branch"_s, qRound(textStyleMetrics(TextStyle::subheadline).size),
+                                 m_branchRow);
+    branchLine->addWidget(m_branchSymbol, 0, Qt::AlignVCenter);
+    m_branchName = plainLabel(QString(), TextStyle::subheadline, u"preview.branch.name"_s, m_branchRow);
+    branchLine->addWidget(m_branchName, 0, Qt::AlignVCenter);
+    branchLine->addStretch(1);
+    titles->addWidget(m_branchRow);
+    header->addLayout(titles, 1);
+    m_open = new QPushButton(localized(u"Open"_s), m_content);
+    m_open->setObjectName(u"preview.open"_s);
+    m_open->setMinimumSize(80, 32);
+    QFont openFont = m_open->font();
+    openFont.setPointSizeF(openFont.pointSizeF() + 1);
+    m_open->setFont(openFont);
+    m_open->setAutoDefault(false);
+    header->addWidget(m_open, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    connect(m_open, &QPushButton::clicked, this, [this] {
+        if (m_app)
+            m_app->openRepository(m_repoPath);
+    });
+    divider();
+
+    // README.
+    QVBoxLayout *readme = section(column, 8);
+    auto *readmeTitle = new QHBoxLayout;
+    readmeTitle->setSpacing(6);
+    m_readmeSymbol = new TSymbol(u"doc.text"_s, qRound(textStyleMetrics(TextStyle::headline).size), m_content);
+    readmeTitle->addWidget(m_readmeSymbol, 0, Qt::AlignVCenter);
+    readmeTitle->addWidget(heading(localized(u"README.md"_s), u"preview.readme.title"_s), 0, Qt::AlignVCenter);
+    readmeTitle->addStretch(1);
+    readme->addLayout(readmeTitle);
+    m_readme = new MarkdownTextView(m_content);
+    m_readme->setObjectName(u"preview.readme"_s);
+    m_readme->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_readme->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_readme->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // On the page's own background, not the text field's.
+    m_readme->viewport()->setAutoFillBackground(false);
+    // The page scrolls, not the README: the view is as tall as its text at its width.
+    connect(m_readme->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_readme,
+            [view = m_readme](const QSizeF &size) {
+                view->setFixedHeight(int(std::ceil(size.height())) + 2 * view->frameWidth());
+            });
+    readme->addWidget(m_readme);
+    m_readmeNote = plainLabel(localizedFormat(u"Only the first %d lines are shown."_s, {int(readmeLineLimit)}),
+                              TextStyle::caption, u"preview.readme.note"_s, m_content);
+    m_readmeNote->setContentsMargins(0, 4, 0, 0);
+    readme->addWidget(m_readmeNote);
+    m_noReadme = plainLabel(localized(u"No README.md found"_s), TextStyle::subheadline, u"preview.readme.none"_s,
+                            m_content);
+    readme->addWidget(m_noReadme);
+    divider();
+
+    // Branches.
+    QVBoxLayout *branches = section(column, 8);
+    branches->addWidget(heading(localized(u"Branches"_s), u"preview.branches.title"_s));
+    m_branchesSpinner = new TSpinner(m_content);
+    m_branchesSpinner->setObjectName(u"preview.branches.spinner"_s);
+    branches->addWidget(m_branchesSpinner);
+    m_noBranches = plainLabel(localized(u"No branches found"_s), TextStyle::subheadline, u"preview.branches.none"_s,
+                              m_content);
+    branches->addWidget(m_noBranches);
+    m_chipBox = new QWidget(m_content);
+    m_chipBox->setObjectName(u"preview.branches.chips"_s);
+    m_chipLayout = new FlowLayout(6, m_chipBox);
+    branches->addWidget(m_chipBox);
+    divider();
+
+    // Recent commits.
+    QVBoxLayout *commits = section(column, 8);
+    commits->addWidget(heading(localized(u"Recent Commits"_s), u"preview.commits.title"_s));
+    m_commitsSpinner = new TSpinner(m_content);
+    m_commitsSpinner->setObjectName(u"preview.commits.spinner"_s);
+    commits->addWidget(m_commitsSpinner);
+    m_noCommits = plainLabel(localized(u"No commits yet"_s), TextStyle::subheadline, u"preview.commits.none"_s,
+                             m_content);
+    commits->addWidget(m_noCommits);
+    m_commitBox = new QWidget(m_content);
+    m_commitBox->setObjectName(u"preview.commits"_s);
+    m_commitLayout = new QVBoxLayout(m_commitBox);
+    m_commitLayout->setContentsMargins(0, 0, 0, 0);
+    m_commitLayout->setSpacing(8);
+    commits->addWidget(m_commitBox);
+    column->addStretch(1);
+
+    setWidget(m_content);
+    showHeader();
+    showReadme();
+    showBranches();
+    showCommits();
+    m_built = true;
+    applyColors();
+}
+
+WelcomePreviewView::~WelcomePreviewView() = default;
+
+void WelcomePreviewView::setRepoPath(const QString &path)
+{
+    if (path == m_repoPath)
+        return;
+    m_repoPath = path;
+    m_path->setText(path);
+    // A hidden view loads when it is next shown.
+    if (isVisible())
+        startLoad();
+    else
+        showHeader();
+}
+
+void WelcomePreviewView::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    refreshDates();
+}
+
+void WelcomePreviewView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_dateTimer.start();
+    startLoad();
+}
+
+void WelcomePreviewView::hideEvent(QHideEvent *event)
+{
+    QScrollArea::hideEvent(event);
+    if (!event->spontaneous())
+        m_dateTimer.stop();
+}
+
+void WelcomePreviewView::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    // A palette can arrive while the constructor is still building the children.
+    if (event->type() == QEvent::PaletteChange && m_built)
+        applyColors();
+}
+
+void WelcomePreviewView::startLoad()
+{
+    const quint64 generation = ++m_generation;
+    // Back to the loading state; the README shown so far stays until the new one is read.
+    m_repoEntry.reset();
+    m_recentCommits.reset();
+    m_branches.reset();
+    m_readmeTruncated = false;
+    showHeader();
+    showReadme();
+    showBranches();
+    showCommits();
+    load(generation);
+}
+
+QCoro::Task<> WelcomePreviewView::load(quint64 generation)
+{
+    const QPointer<WelcomePreviewView> self(this);
+    const QString path = m_repoPath;
+
+    QFuture<std::optional<QString>> reading = QtConcurrent::run(QThreadPool::globalInstance(), readReadme, path);
+    QFuture<void> read(reading);
+    co_await read;
+    if (!self || !isCurrent(generation))
+        co_return;
+    const std::optional<QString> readme =
+        reading.resultCount() > 0 ? reading.result() : std::optional<QString>();
+    if (readme) {
+        TruncatedText shown = truncatedToLines(*readme, readmeLineLimit);
+        m_readmeContent = std::move(shown.text);
+        m_readmeTruncated = shown.truncated;
+    } else {
+        m_readmeContent.reset();
+        m_readmeTruncated = false;
+    }
+    showReadme();
+
+    if (!m_app)
+        co_return;
+    // Held here, so that the service outlives the calls even if the application model goes.
+    const std::shared_ptr<GitServiceProtocol> service = m_app->service();
+    QCoro::Task<ServiceAnswer<RepoEntry>> opening = answerOf(service->open(path));
+    const ServiceAnswer<RepoEntry> opened = co_await std::move(opening);
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (!opened.value) {
+        // Not a repository, or it cannot be read: nothing to list.
+        m_recentCommits = QList<CommitEntry>();
+        m_branches = QList<BranchEntry>();
+        showBranches();
+        showCommits();
+        Q_EMIT loaded();
+        co_return;
+    }
+    m_repoEntry = opened.value;
+    showHeader();
+
+    QFuture<QList<CommitEntry>> commits = service->commitHistory(*opened.value, commitLimit);
+    QFuture<QList<BranchEntry>> branches = service->branches(*opened.value);
+    QCoro::Task<ServiceAnswer<QList<CommitEntry>>> commitsTask = answerOf(commits);
+    const ServiceAnswer<QList<CommitEntry>> commitsAnswer = co_await std::move(commitsTask);
+    if (!self || !isCurrent(generation))
+        co_return;
+    m_recentCommits = commitsAnswer.value.value_or(QList<CommitEntry>());
+    showCommits();
+    QCoro::Task<ServiceAnswer<QList<BranchEntry>>> branchesTask = answerOf(branches);
+    const ServiceAnswer<QList<BranchEntry>> branchesAnswer = co_await std::move(branchesTask);
+    if (!self || !isCurrent(generation))
+        co_return;
+    m_branches = branchesAnswer.value.value_or(QList<BranchEntry>());
+    showBranches();
+    Q_EMIT loaded();
+}
+
+void WelcomePreviewView::showHeader()
+{
+    m_name->setText(lastPathComponent(m_repoEntry ? m_repoEntry->path : m_repoPath));
+    m_path->setText(m_repoPath);
+    const bool onBranch = m_repoEntry && m_repoEntry->currentBranch;
+    m_branchName->setText(onBranch ? *m_repoEntry->currentBranch : QString());
+    m_branchRow->setVisible(onBranch);
+}
+
+void WelcomePreviewView::showReadme()
+{
+    if (m_readmeContent)
+        m_readme->setMarkdownText(*m_readmeContent);
+    m_readme->setVisible(m_readmeContent.has_value());
+    m_readmeNote->setVisible(m_readmeContent && m_readmeTruncated);
+    m_noReadme->setVisible(!m_readmeContent);
+}
+
+QList<BranchChip *> WelcomePreviewView::chips() const
+{
+    QList<BranchChip *> chips;
+    for (int i = 0; i < m_chipLayout->count(); ++i) {
+        if (auto *chip = qobject_cast<BranchChip *>(m_chipLayout->itemAt(i)->widget()))
+            chips.append(chip);
+    }
+    return chips;
+}
+
+void WelcomePreviewView::showBranches()
+{
+    while (QLayoutItem *item = m_chipLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_more = nullptr;
+    m_branchesSpinner->setVisible(!m_branches);
+    m_noBranches->setVisible(m_branches && m_branches->isEmpty());
+    m_chipBox->setVisible(m_branches && !m_branches->isEmpty());
+    if (!m_branches)
+        return;
+    for (const BranchEntry &branch : m_branches->first(qMin(chipLimit, m_branches->size())))
+        m_chipLayout->addWidget(new BranchChip(branch.name, branch.isCurrent, m_chipBox));
+    if (m_branches->size() > chipLimit) {
+        m_more = plainLabel(localizedFormat(u"+%d more"_s, {int(m_branches->size() - chipLimit)}), TextStyle::caption,
+                            u"preview.branches.more"_s, m_chipBox);
+        m_more->setContentsMargins(8, 4, 8, 4);
+        setTextColor(m_more, foregroundStyle(palette(), ForegroundLevel::secondary));
+        m_chipLayout->addWidget(m_more);
+    }
+}
+
+QList<QWidget *> WelcomePreviewView::commitRows() const
+{
+    QList<QWidget *> rows;
+    for (int i = 0; i < m_commitLayout->count(); ++i) {
+        if (QWidget *row = m_commitLayout->itemAt(i)->widget())
+            rows.append(row);
+    }
+    return rows;
+}
+
+void WelcomePreviewView::showCommits()
+{
+    while (QLayoutItem *item = m_commitLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_dates.clear();
+    m_commitsSpinner->setVisible(!m_recentCommits);
+    m_noCommits->setVisible(m_recentCommits && m_recentCommits->isEmpty());
+    m_commitBox->setVisible(m_recentCommits && !m_recentCommits->isEmpty());
+    if (!m_recentCommits)
+        return;
+    const QColor secondary = foregroundStyle(palette(), ForegroundLevel::secondary);
+    const QDateTime now = m_clock();
+    for (const CommitEntry &commit : *m_recentCommits) {
+        auto *row = new QWidget(m_commitBox);
+        row->setObjectName(u"preview.commit"_s);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        auto *hash = new QLabel(commit.abbreviatedHash, row);
+        hash->setObjectName(u"preview.commit.hash"_s);
+        hash->setTextFormat(Qt::PlainText);
+        hash->setFont(textStyleFont(TextStyle::caption, true));
+        hash->setFixedWidth(60);
+        hash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextColor(hash, orange);
+        line->addWidget(hash, 0, Qt::AlignTop);
+
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *subject = new OneLineLabel(commit.subject, row);
+        subject->setObjectName(u"preview.commit.subject"_s);
+        subject->setTextFormat(Qt::PlainText);
+        subject->setFont(textStyleFont(TextStyle::subheadline));
+        subject->setToolTip(commit.subject);
+        texts->addWidget(subject);
+        auto *meta = new QHBoxLayout;
+        meta->setSpacing(4);
+        QLabel *author = plainLabel(commit.authorName, TextStyle::caption, u"preview.commit.author"_s, row);
+        QLabel *dot = plainLabel(u"·"_s, TextStyle::caption, u"preview.commit.dot"_s, row);
+        QLabel *date = plainLabel(RelativeDateFormatter::shared().text(commit.authorDate, now), TextStyle::caption,
+                                  u"preview.commit.date"_s, row);
+        for (QLabel *label : {author, dot, date}) {
+            setTextColor(label, secondary);
+            meta->addWidget(label);
+        }
+        meta->addStretch(1);
+        texts->addLayout(meta);
+        line->addLayout(texts, 1);
+        m_dates.append({date, commit.authorDate});
+        m_commitLayout->addWidget(row);
+    }
+}
+
+void WelcomePreviewView::refreshDates()
+{
+    const QDateTime now = m_clock();
+    for (const DateLabel &date : std::as_const(m_dates)) {
+        if (date.label)
+            date.label->setText(RelativeDateFormatter::shared().text(date.date, now));
+    }
+}
+
+void WelcomePreviewView::applyColors()
+{
+    const QPalette &colors = palette();
+    const QColor secondary = foregroundStyle(colors, ForegroundLevel::secondary);
+    m_folder->setColor(secondary);
+    m_branchSymbol->setColor(secondary);
+    setTextColor(m_branchName, secondary);
+    setTextColor(m_path, foregroundStyle(colors, ForegroundLevel::tertiary));
+    m_readmeSymbol->setColor(foregroundStyle(colors, ForegroundLevel::primary));
+    setTextColor(m_readmeNote, orange);
+    for (QLabel *label : {m_noReadme, m_noBranches, m_noCommits})
+        setTextColor(label, secondary);
+    m_branchesSpinner->setColor(secondary);
+    m_commitsSpinner->setColor(secondary);
+    QColor line = colors.color(QPalette::WindowText);
+    line.setAlphaF(0.12);
+    for (QWidget *divider : std::as_const(m_dividers)) {
+        QPalette fill = divider->palette();
+        fill.setColor(QPalette::Window, line);
+        divider->setPalette(fill);
+    }
+    // The lists are rebuilt in the new colours.
+    showBranches();
+    showCommits();
+}

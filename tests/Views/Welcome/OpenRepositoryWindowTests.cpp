@@ -1,0 +1,165 @@
+#include "Views/Welcome/OpenRepositoryWindow.h"
+
+#include "Models/GitServiceError.h"
+#include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomePreviewView.h"
+#include "Views/Welcome/WelcomeSidebarView.h"
+
+#include "ViewModels/AppViewModelFixture.h"
+#include "support/Screenshots.h"
+
+#include <QtWidgets/QSplitter>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class OpenRepositoryWindowTest : public AppViewModelTest
+{
+protected:
+    void SetUp() override
+    {
+        AppViewModelTest::SetUp();
+        app = makeModel();
+        git.hold(u"open"_s);
+        clearRecords();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        git.failPending();
+        ManualScheduler::settle();
+        AppViewModelTest::TearDown();
+    }
+
+    void showWindow()
+    {
+        window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{});
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->show();
+    }
+
+    // Opens the path through the model, its open answered as the test says.
+    void open(const QString &path, std::exception_ptr error = nullptr)
+    {
+        const qsizetype index = git.heldCount(u"open"_s);
+        app->openRepository(path);
+        answerOpen(index, path, error);
+        settle(*app);
+    }
+
+    QStringList repoLines() const { return sink.lines(u"repo"_s, Log::Level::info); }
+
+    std::unique_ptr<AppViewModel> app;
+    std::unique_ptr<OpenRepositoryWindow> window;
+};
+
+TEST_F(OpenRepositoryWindowTest, AnOpenFromWelcomeLogsOnceAndClosesTheWindow)
+{
+    showWindow();
+    EXPECT_EQ(repoLines(), QStringList{u"op=repo.openPanel.shown"_s});
+    open(u"/srv/first"_s);
+    ASSERT_EQ(app->mode(), AppMode::working);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 1);
+
+    // Later changes of the mode find the window done.
+    const QList<WorkspaceTabState *> tabs = app->openTabs();
+    for (WorkspaceTabState *tab : tabs)
+        app->closeTab(tab->id());
+    settle(*app);
+    ASSERT_EQ(app->mode(), AppMode::welcome);
+    open(u"/srv/second"_s);
+    ASSERT_EQ(app->mode(), AppMode::working);
+    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 1);
+}
+
+TEST_F(OpenRepositoryWindowTest, OpenedWhileWorkingItStaysOpenForFurtherOpens)
+{
+    open(u"/srv/first"_s);
+    ASSERT_EQ(app->mode(), AppMode::working);
+    showWindow();
+    open(u"/srv/second"_s);
+    EXPECT_EQ(app->openTabs().size(), 2);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 0);
+}
+
+TEST_F(OpenRepositoryWindowTest, AFailedOpenLeavesTheWindowOpen)
+{
+    showWindow();
+    open(u"/srv/broken"_s,
+         std::make_exception_ptr(GitServiceError::commandFailed(u"rev-parse"_s, u"fatal: not a git repository"_s)));
+    EXPECT_EQ(app->mode(), AppMode::welcome);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 0);
+}
+
+TEST_F(OpenRepositoryWindowTest, EveryShowLogsOnce)
+{
+    showWindow();
+    window->hide();
+    window->show();
+    EXPECT_EQ(repoLines(), (QStringList{u"op=repo.openPanel.shown"_s, u"op=repo.openPanel.shown"_s}));
+}
+
+TEST_F(OpenRepositoryWindowTest, TheDetailFollowsTheSelection)
+{
+    showWindow();
+    EXPECT_NE(qobject_cast<WelcomeDetailView *>(window->detail()), nullptr);
+    EXPECT_EQ(window->splitter()->indexOf(window->sidebar()), 0);
+
+    app->setSelectedRecentRepoPath(u"/srv/a"_s);
+    auto *preview = qobject_cast<WelcomePreviewView *>(window->detail());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->repoPath(), u"/srv/a"_s);
+    EXPECT_EQ(window->splitter()->indexOf(preview), 1);
+
+    // Another path keeps the preview and points it there.
+    app->setSelectedRecentRepoPath(u"/srv/b"_s);
+    EXPECT_EQ(window->detail(), preview);
+    EXPECT_EQ(preview->repoPath(), u"/srv/b"_s);
+
+    app->setSelectedRecentRepoPath(std::nullopt);
+    EXPECT_NE(qobject_cast<WelcomeDetailView *>(window->detail()), nullptr);
+    EXPECT_EQ(window->splitter()->count(), 2);
+    EXPECT_EQ(window->splitter()->indexOf(window->detail()), 1);
+}
+
+TEST_F(OpenRepositoryWindowTest, SizesItsColumns)
+{
+    window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{});
+    EXPECT_EQ(window->minimumSize(), QSize(800, 500));
+    EXPECT_EQ(window->sidebar()->minimumWidth(), 200);
+    EXPECT_EQ(window->sidebar()->maximumWidth(), 300);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->resize(1000, 600);
+    window->show();
+    EXPECT_EQ(window->splitter()->sizes().value(0), 240);
+    // A wider window widens the detail only.
+    window->resize(1200, 600);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(window->splitter()->sizes().value(0), 240);
+}
+
+TEST_F(OpenRepositoryWindowTest, Screenshots)
+{
+    git.stopHolding(u"open"_s);
+    for (const QString &path : {u"/srv/orbit"_s, u"/srv/tovik"_s}) {
+        RepoEntry entry;
+        entry.path = path;
+        app->addToRecents(path, entry);
+    }
+    window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{});
+    saveLightAndDarkScreenshots(*window, u"open-repository-window"_s, QSize(900, 560));
+    app->setSelectedRecentRepoPath(u"/srv/orbit"_s);
+    auto *preview = qobject_cast<WelcomePreviewView *>(window->detail());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(serveEventsUntil([&] { return preview->branches().has_value(); }));
+    saveLightAndDarkScreenshots(*window, u"open-repository-window-preview"_s, QSize(900, 560));
+}
+
+} // namespace
