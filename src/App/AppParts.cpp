@@ -3,6 +3,10 @@
 #include "App/TovikApp.h"
 #include "Services/NativeGitService.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/WorkspaceTabState.h"
+#include "Views/Sidebar/WorkspaceSidebar.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
@@ -45,6 +49,10 @@ MainViewParts mainView(TovikApp &app)
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
         return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+    };
+    parts.workspaceSidebar = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {
+        return new WorkspaceSidebar(*tab.sidebarViewModel(), app.scheduler(), &app.appViewModel().toastManager(),
+                                    &app.themeEngine(), &app.commandFlows(), parent);
     };
     return parts;
 }

@@ -63,22 +63,23 @@ TEST_F(SidebarTreeModelTest, ListsTheSectionsInOrderWithTheirRows)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     load({}, {});
     EXPECT_EQ(outline(model),
-              (QStringList{u"CURRENT BRANCH [section.current]"_s,
+              (QStringList{u"CURRENT BRANCH [section-current]"_s,
                            u"  main [branch-main]"_s,
-                           u"LOCAL [section.local]"_s,
+                           u" [sidebar-search]"_s,
+                           u"LOCAL [section-local]"_s,
                            u"  feature [folder-feature]"_s,
                            u"    a [branch-feature/a]"_s,
                            u"    b [branch-feature/b]"_s,
                            u"  main [branch-main]"_s,
                            u"  old [branch-old]"_s,
-                           u"REMOTE [section.remote]"_s,
+                           u"REMOTE [section-remote]"_s,
                            u"  origin [remote-group-origin]"_s,
                            u"    feature [folder-feature]"_s,
                            u"      x [branch-feature/x]"_s,
                            u"    main [branch-main]"_s,
                            u"  upstream [remote-group-upstream]"_s,
                            u"    hotfix [branch-hotfix]"_s,
-                           u"STASHES (0) [section.stashes]"_s,
+                           u"STASHES (0) [section-stashes]"_s,
                            u"  No stashes [stash-empty]"_s}));
     const QModelIndex empty = model.index(0, 0, model.sectionIndex(SidebarTreeModel::Section::stashes));
     EXPECT_EQ(empty.data(SidebarTreeModel::DetailRole).toString(),
@@ -86,11 +87,11 @@ TEST_F(SidebarTreeModelTest, ListsTheSectionsInOrderWithTheirRows)
 
     load(sampleSidebarTags(), sampleSidebarStashes(QDateTime::currentDateTimeUtc()));
     const QStringList withTags = outline(model);
-    const qsizetype tags = withTags.indexOf(u"TAGS (2) [section.tags]"_s);
+    const qsizetype tags = withTags.indexOf(u"TAGS (2) [section-tags]"_s);
     ASSERT_GE(tags, 0);
     EXPECT_EQ(withTags.mid(tags),
-              (QStringList{u"TAGS (2) [section.tags]"_s, u"  v1.0 [tag-v1.0]"_s, u"  beta [tag-beta]"_s,
-                           u"STASHES (2) [section.stashes]"_s,
+              (QStringList{u"TAGS (2) [section-tags]"_s, u"  v1.0 [tag-v1.0]"_s, u"  beta [tag-beta]"_s,
+                           u"STASHES (2) [section-stashes]"_s,
                            u"  WIP on main: 1a2b3c4 Fix the parser [stash-row.0]"_s,
                            u"  On feature/a: before the rebase [stash-row.1]"_s}));
 }
