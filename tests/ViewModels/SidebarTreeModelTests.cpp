@@ -163,7 +163,8 @@ TEST_F(SidebarTreeModelTest, TagsAppearAndLeaveAsTheirSectionAndTheHeadersTellTh
     load({}, {});
     EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
     load(sampleSidebarTags(), {});
-    EXPECT_EQ(model.sectionIndex(SidebarTreeModel::Section::tags).row(), 3);
+    EXPECT_EQ(model.sectionIndex(SidebarTreeModel::Section::tags).row(),
+              model.sectionIndex(SidebarTreeModel::Section::remote).row() + 1);
     load({}, {});
     EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
 
@@ -177,6 +178,33 @@ TEST_F(SidebarTreeModelTest, TagsAppearAndLeaveAsTheirSectionAndTheHeadersTellTh
     EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::remote).data(SidebarTreeModel::IsLoadingRole).toBool());
     EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::stashes).data(SidebarTreeModel::IsLoadingRole).toBool());
     EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::local).data(SidebarTreeModel::IsLoadingRole).toBool());
+}
+
+TEST_F(SidebarTreeModelTest, SearchResultsStandInForTheRefSectionsWhileTheyShow)
+{
+    SidebarTreeModel model(sidebar);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    load({}, {});
+    const QModelIndex search = model.sectionIndex(SidebarTreeModel::Section::search);
+    const QPersistentModelIndex bar(search);
+    SidebarSearchResults results;
+    results.remoteBranches = {sampleSidebarBranches().at(5)};
+    model.setSearchResults(results);
+    EXPECT_TRUE(bar.isValid()) << "the search bar's row stays";
+    const QStringList shown = outline(model);
+    EXPECT_EQ(shown.mid(shown.indexOf(u" [sidebar-search]"_s) + 1),
+              (QStringList{u"REMOTE [section-match-remote]"_s, u"  origin/feature/x [branch-origin/feature/x]"_s}));
+    EXPECT_FALSE(model.data(model.indexOfId(u"match.refs/remotes/origin/feature/x"_s), SidebarTreeModel::IsLocalRole)
+                     .toBool());
+
+    // New tags while results show make no TAGS section; it is there once the results go.
+    load(sampleSidebarTags(), {});
+    EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
+    model.setSearchResults(SidebarSearchResults{});
+    EXPECT_EQ(outline(model).last(), u"No matches [sidebar-no-matches]"_s);
+    model.setSearchResults(std::nullopt);
+    EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
+    EXPECT_EQ(model.rowCount(model.sectionIndex(SidebarTreeModel::Section::tags)), 2);
 }
 
 TEST_F(SidebarTreeModelTest, ATagClickSelectsAndTheFlagClearsAfterTheWait)
