@@ -11,9 +11,12 @@
 #include "Services/SubprocessExecutor.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/AppViewModel.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/WorkspaceTabState.h"
 #include "Views/Settings/AboutWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
+#include "Views/Sidebar/WorkspaceSidebar.h"
 #include "Views/Welcome/OpenRepositoryWindow.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
@@ -69,6 +72,10 @@ MainViewParts mainView(TovikApp &app)
     };
     parts.welcomePreview = [](AppViewModel &model, const QString &path, QWidget *parent) -> QWidget * {
         return new WelcomePreviewView(model, path, parent);
+    };
+    parts.workspaceSidebar = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {
+        return new WorkspaceSidebar(*tab.sidebarViewModel(), app.scheduler(), &app.appViewModel().toastManager(),
+                                    &app.themeEngine(), &app.commandFlows(), parent);
     };
     parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
         auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);
