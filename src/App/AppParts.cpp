@@ -44,7 +44,9 @@ MainViewParts mainView(TovikApp &app)
         return new WelcomeSidebarView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
-        return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        auto *detail = new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        detail->setKeyBindings(&app.keybindingStore());
+        return detail;
     };
     return parts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/LocalChangesOption.h"
 #include "Models/PendingBranchCreation.h"
 #include "Services/DesktopSettingsProtocol.h"
 
@@ -13,6 +14,7 @@ class AppMenus;
 class AppearanceController;
 class AppViewModel;
 class CredentialManager;
+class KeybindingStore;
 class MainView;
 class NativeGitConfigService;
 class NativeGitService;
@@ -61,6 +63,8 @@ public:
     AppViewModel &appViewModel() const { return *m_appViewModel; }
     RepoCommandFlows &commandFlows() const { return *m_flows; }
     WindowRegistry &windows() const { return *m_windows; }
+    // The one store of the rebindable shortcuts: the menus and the keyboard settings share it.
+    KeybindingStore &keybindingStore() const { return *m_keybindings; }
     // The one stash-name prompt of the program, opened by the menu's Stash Changes….
     StashPromptWindowController &stashPrompt() const { return *m_stashPrompt; }
     // The menu bar of the main window; null before it is shown.
@@ -79,20 +83,36 @@ public:
         m_menuDiscardConfirmPending = pending;
     }
 
+    // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
+    QCoro::Task<> menuFetch();
+    QCoro::Task<> menuPull();
+    QCoro::Task<> menuPush();
+    // Search Git History…: shows or hides the active tab's history search; hiding it clears it.
+    void menuSearchHistory();
+    // Stash Changes…: proposes a fresh name, clears what was typed and opens the stash prompt.
+    void menuStashChanges();
+    // The menu's create-tag sheet hands over here; every outcome ends in a toast.
+    QCoro::Task<> menuCreateTag(QString name, std::optional<QString> hash, std::optional<QString> message);
+    // The menu's create-branch sheet hands over here: discarding asks first, through the main
+    // window's alert.
+    QCoro::Task<> menuRequestCreateBranch(QString name, bool checkout, LocalChangesOption option);
+    // The discard alert's buttons: confirming runs the pending request, if any; both clear it.
+    void confirmMenuDiscardAndCreateBranch();
+    void cancelMenuDiscardAndCreateBranch();
+
 Q_SIGNALS:
     void showMenuCreateBranchChanged(bool show);
     void showMenuCreateTagChanged(bool show);
     void showMenuDiscardConfirmAlertChanged(bool show);
 
-    // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
-    QCoro::Task<> menuFetch();
-    QCoro::Task<> menuPull();
-    QCoro::Task<> menuPush();
-
 private:
     void registerWindows();
     void aboutToQuit();
     void createMenus();
+    // The sheets and the alert of the menu's commands, over the main window.
+    void presentMenuCreateBranch();
+    void presentMenuDiscardAlert();
+    void presentMenuCreateTag();
     void setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool));
 
     Preferences &m_preferences;
@@ -108,6 +128,7 @@ private:
     std::unique_ptr<DesktopSettingsProtocol> m_desktop;
     std::unique_ptr<AppearanceController> m_appearance;
     std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<KeybindingStore> m_keybindings;
     std::unique_ptr<StashPromptWindowController> m_stashPrompt;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     std::unique_ptr<MainView> m_mainWindow;
