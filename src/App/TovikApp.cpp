@@ -33,6 +33,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     : QObject(parent), m_preferences(preferences)
 {
     m_themeEngine = std::make_unique<ThemeEngine>(preferences);
+    m_keybindingStore = std::make_unique<KeybindingStore>(preferences);
     LocalizationManager::shared();
     initializeUsageAnalytics();
     Log::app().info("op=app.launched");
@@ -66,7 +67,6 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     m_appearance = std::make_unique<AppearanceController>(m_desktop.get());
     m_windows = std::make_unique<WindowRegistry>();
     registerWindows();
-    m_keybindings = std::make_unique<KeybindingStore>(preferences);
     // Its Stash button hands the chosen name to the stash flow and closes at once.
     m_stashPrompt = std::make_unique<StashPromptWindowController>(
         m_themeEngine.get(), [flows = m_flows.get()](AppViewModel &) { flows->confirmStashPrompt(); });
@@ -146,7 +146,7 @@ void TovikApp::createMenus()
     // Closing the windows ends the run the way the last window's close does.
     callbacks.quit = [] { QApplication::closeAllWindows(); };
     m_menus = std::make_unique<AppMenus>(m_mainWindow->menuBar(), *m_appViewModel, m_updaterController->updater(),
-                                         std::move(callbacks), *m_keybindings);
+                                         std::move(callbacks), *m_keybindingStore);
 }
 
 void TovikApp::setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool))

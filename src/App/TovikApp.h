@@ -64,7 +64,7 @@ public:
     RepoCommandFlows &commandFlows() const { return *m_flows; }
     WindowRegistry &windows() const { return *m_windows; }
     // The one store of the rebindable shortcuts: the menus and the keyboard settings share it.
-    KeybindingStore &keybindingStore() const { return *m_keybindings; }
+    KeybindingStore &keybindingStore() const { return *m_keybindingStore; }
     // The one stash-name prompt of the program, opened by the menu's Stash Changes….
     StashPromptWindowController &stashPrompt() const { return *m_stashPrompt; }
     // The menu bar of the main window; null before it is shown.
@@ -117,6 +117,7 @@ private:
 
     Preferences &m_preferences;
     std::unique_ptr<ThemeEngine> m_themeEngine;
+    std::unique_ptr<KeybindingStore> m_keybindingStore;
     std::unique_ptr<UpdaterController> m_updaterController;
     std::unique_ptr<CredentialManager> m_credentialManager;
     std::shared_ptr<SubprocessExecutor> m_executor;
@@ -128,7 +129,6 @@ private:
     std::unique_ptr<DesktopSettingsProtocol> m_desktop;
     std::unique_ptr<AppearanceController> m_appearance;
     std::unique_ptr<WindowRegistry> m_windows;
-    std::unique_ptr<KeybindingStore> m_keybindings;
     std::unique_ptr<StashPromptWindowController> m_stashPrompt;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     std::unique_ptr<MainView> m_mainWindow;
