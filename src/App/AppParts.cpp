@@ -1,11 +1,15 @@
 #include "App/AppParts.h"
 
 #include "App/TovikApp.h"
+#include "Services/DesktopSettingsProtocol.h"
 #include "Services/NativeGitService.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/AppViewModel.h"
+#include "Views/Shell/MainView.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
+#include "Views/Workspace/ToolbarStatusView.h"
 
 #include <QtWidgets/QWidget>
 
@@ -33,6 +37,12 @@ WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
             }};
 }
 
+// The desktop's own wish for less motion; animations stay on when it says nothing.
+std::function<bool()> reduceMotion(TovikApp &app)
+{
+    return [&app] { return app.desktopSettings().animationsEnabled() == false; };
+}
+
 } // namespace
 
 namespace AppParts {
@@ -47,6 +57,15 @@ MainViewParts mainView(TovikApp &app)
         auto *detail = new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
         detail->setKeyBindings(&app.keybindingStore());
         return detail;
+    };
+    parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
+        auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);
+        status->setActivityMessage(view.model().activityMessage());
+        status->setCounts(view.upstreamAhead(), view.upstreamBehind());
+        QObject::connect(&view.model(), &AppViewModel::activityMessageChanged, status,
+                         &ToolbarStatusView::setActivityMessage);
+        QObject::connect(&view, &MainView::upstreamChanged, status, &ToolbarStatusView::setCounts);
+        return status;
     };
     return parts;
 }

@@ -429,7 +429,7 @@ TEST_F(WorkspaceTabStateTest, SelectingABranchShowsItsTipInTheHistory)
 }
 
 // What each callback asks of git: graph loads, branch listings, status runs and statistics.
-struct CallbackCase
+struct TabCallbackCase
 {
     const char *name;
     std::function<void(WorkspaceTabState &)> fire;
@@ -440,7 +440,7 @@ struct CallbackCase
     QStringList infoLines;
 };
 
-class WorkspaceTabCallback : public WorkspaceTabStateTest, public testing::WithParamInterface<CallbackCase>
+class WorkspaceTabCallback : public WorkspaceTabStateTest, public testing::WithParamInterface<TabCallbackCase>
 {
 };
 
@@ -461,22 +461,22 @@ INSTANTIATE_TEST_SUITE_P(
     Callbacks, WorkspaceTabCallback,
     testing::Values(
         // Graph, the tab's branch, the changes status and the statistic.
-        CallbackCase{"Checkout",
+        TabCallbackCase{"Checkout",
                      [](WorkspaceTabState &tab) { tab.sidebarViewModel()->onCheckoutComplete(); },
                      1, 1, 1, 1, {u"op=tab.checkoutComplete"_s}},
         // Graph, the tab's branch and the sidebar's, and the statistic.
-        CallbackCase{"Commit",
+        TabCallbackCase{"Commit",
                      [](WorkspaceTabState &tab) { tab.changesPaneViewModel()->onCommitSuccess()(); },
                      1, 2, 0, 1, {}},
         // The sidebar only.
-        CallbackCase{"Stash",
+        TabCallbackCase{"Stash",
                      [](WorkspaceTabState &tab) { tab.changesPaneViewModel()->onStashComplete()(); },
                      0, 1, 0, 0, {u"op=tab.stashComplete"_s}},
         // A refresh: both status runs, graph, sidebar and the statistic.
-        CallbackCase{"Reset",
+        TabCallbackCase{"Reset",
                      [](WorkspaceTabState &tab) { tab.repoGraphPaneViewModel()->onResetComplete()(); },
                      1, 1, 2, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
-    [](const testing::TestParamInfo<CallbackCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<TabCallbackCase> &info) { return info.param.name; });
 
 TEST_F(WorkspaceTabStateTest, ACallbackAfterTheTabIsGoneDoesNothing)
 {

@@ -1,0 +1,83 @@
+#include "Views/Workspace/BranchDiffStatView.h"
+
+#include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const GeneralColors &generalColors(const ThemeEngine *engine)
+{
+    if (engine)
+        return engine->currentTheme().colors.general;
+    static const Theme fallback = ThemeEngine::fallbackTheme();
+    return fallback.colors.general;
+}
+
+void colour(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+BranchDiffStatView::BranchDiffStatView(int additions, int deletions, ThemeEngine *engine, QWidget *parent)
+    : QWidget(parent), m_engine(engine)
+{
+    setObjectName(u"branch-diff-stat"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    m_additionsLabel = new QLabel(this);
+    m_additionsLabel->setObjectName(u"branch-diff-stat.additions"_s);
+    m_deletionsLabel = new QLabel(this);
+    m_deletionsLabel->setObjectName(u"branch-diff-stat.deletions"_s);
+    for (QLabel *label : {m_additionsLabel, m_deletionsLabel}) {
+        label->setFont(textStyleFont(TextStyle::caption, true));
+        label->setTextFormat(Qt::PlainText);
+        row->addWidget(label, 0, Qt::AlignVCenter);
+    }
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The colours come from the theme file, which a theme change replaces.
+    if (engine)
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &BranchDiffStatView::applyTheme);
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    m_additions = additions + 1; // forces the first texts
+    setCounts(additions, deletions);
+    applyTheme();
+}
+
+void BranchDiffStatView::setCounts(int additions, int deletions)
+{
+    if (additions == m_additions && deletions == m_deletions)
+        return;
+    m_additions = additions;
+    m_deletions = deletions;
+    m_additionsLabel->setText(u"+"_s + QString::number(additions));
+    m_deletionsLabel->setText(u"-"_s + QString::number(deletions));
+    m_additionsLabel->setAccessibleName(m_additionsLabel->text());
+    m_deletionsLabel->setAccessibleName(m_deletionsLabel->text());
+}
+
+QColor BranchDiffStatView::additionsColor(const ThemeEngine *engine)
+{
+    return generalColors(engine).diffAdditionsStat.color();
+}
+
+QColor BranchDiffStatView::deletionsColor(const ThemeEngine *engine)
+{
+    return generalColors(engine).diffDeletionsStat.color();
+}
+
+void BranchDiffStatView::applyTheme()
+{
+    colour(m_additionsLabel, additionsColor(m_engine));
+    colour(m_deletionsLabel, deletionsColor(m_engine));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPropertyAnimation;
+class TSpinner;
+class TSymbol;
+class ThemeEngine;
+
+// The leading item of the working toolbar: the running operation's message beside a spinner;
+// without one, how far the current branch is ahead of and behind its upstream; else nothing.
+// It only shows what it is given.
+class ToolbarStatusView final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int minimumItemWidth = 60;
+    static constexpr double pointSize = 11;
+    static constexpr int itemSpacing = 6;
+    static constexpr int groupSpacing = 2;
+    static constexpr int fadeMilliseconds = 200;
+
+    // `engine` may be null (the default tokens); `reduceMotion`, when given and true, turns the
+    // fade of a new message off.
+    ToolbarStatusView(ThemeEngine *engine, std::function<bool()> reduceMotion = {}, QWidget *parent = nullptr);
+
+    const std::optional<QString> &activityMessage() const { return m_activityMessage; }
+    // Any message, even an empty one, hides the counts.
+    void setActivityMessage(const std::optional<QString> &message);
+    int ahead() const { return m_ahead; }
+    int behind() const { return m_behind; }
+    void setCounts(int ahead, int behind);
+
+    QWidget *messageRow() const { return m_messageRow; }
+    TSpinner *spinner() const { return m_spinner; }
+    QLabel *messageLabel() const { return m_messageLabel; }
+    QWidget *countsRow() const { return m_countsRow; }
+    QWidget *aheadGroup() const { return m_aheadGroup; }
+    QLabel *aheadLabel() const { return m_aheadLabel; }
+    QWidget *behindGroup() const { return m_behindGroup; }
+    QLabel *behindLabel() const { return m_behindLabel; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void updateContent();
+    void elideMessage();
+    void fadeIn();
+    void applyTheme();
+
+    QPointer<ThemeEngine> m_engine;
+    std::function<bool()> m_reduceMotion;
+    std::optional<QString> m_activityMessage;
+    int m_ahead = 0;
+    int m_behind = 0;
+
+    QWidget *m_messageRow;
+    TSpinner *m_spinner;
+    QLabel *m_messageLabel;
+    QWidget *m_countsRow;
+    QWidget *m_aheadGroup;
+    QLabel *m_aheadLabel;
+    TSymbol *m_aheadArrow;
+    QWidget *m_behindGroup;
+    QLabel *m_behindLabel;
+    TSymbol *m_behindArrow;
+    QPointer<QPropertyAnimation> m_fade;
+};

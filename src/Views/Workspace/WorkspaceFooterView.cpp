@@ -1,0 +1,144 @@
+#include "Views/Workspace/WorkspaceFooterView.h"
+
+#include "Models/ThemeTokens.h"
+#include "Services/GitThreadPool.h"
+#include "Services/LocalizationManager.h"
+#include "Services/SubprocessExecutor.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Common/Divider.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+#include "Views/Workspace/BranchDiffStatView.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFutureWatcher>
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, ThemeEngine *engine,
+                                         QWidget *parent)
+    : QWidget(parent), m_model(model), m_preferences(preferences), m_engine(engine)
+{
+    setObjectName(u"workspace.footer"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new Divider(engine, this));
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"workspace.footer.bar"_s);
+    bar->setFixedHeight(rowHeight);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
+    row->setSpacing(itemSpacing);
+    m_badge = new BranchDiffStatView(model ? model->branchAdditions() : 0, model ? model->branchDeletions() : 0,
+                                     engine, bar);
+    row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    m_gitInfoLabel = new QLabel(bar);
+    m_gitInfoLabel->setObjectName(u"workspace.footer.git"_s);
+    m_gitInfoLabel->setTextFormat(Qt::PlainText);
+    m_gitInfoLabel->hide();
+    row->addWidget(m_gitInfoLabel, 0, Qt::AlignVCenter);
+
+    m_versionLabel = new QLabel(versionText(QCoreApplication::applicationVersion()), bar);
+    m_versionLabel->setObjectName(u"workspace.footer.version"_s);
+    m_versionLabel->setTextFormat(Qt::PlainText);
+    row->addWidget(m_versionLabel, 0, Qt::AlignVCenter);
+    column->addWidget(bar);
+
+    for (QLabel *label : {m_gitInfoLabel, m_versionLabel})
+        label->setFont(textStyleFont(TextStyle::caption));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    if (model) {
+        const auto follow = [this] {
+            if (m_model)
+                m_badge->setCounts(m_model->branchAdditions(), m_model->branchDeletions());
+        };
+        connect(model, &WorkspaceViewModel::branchAdditionsChanged, this, follow);
+        connect(model, &WorkspaceViewModel::branchDeletionsChanged, this, follow);
+    }
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    applyTheme();
+}
+
+QString WorkspaceFooterView::gitInfoLine(const std::optional<QString> &versionOutput, const QString &gitPath)
+{
+    QString version = versionOutput ? versionOutput->trimmed() : u"unknown"_s;
+    version.remove(u"git version "_s);
+    return u"git "_s + version + u" \u2014 "_s + gitPath;
+}
+
+QString WorkspaceFooterView::versionText(const QString &applicationVersion)
+{
+    return localizedFormat(u"Tovik v%@"_s, {applicationVersion.isEmpty() ? u"?"_s : applicationVersion});
+}
+
+void WorkspaceFooterView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    queryGit();
+}
+
+void WorkspaceFooterView::queryGit()
+{
+    const quint64 query = ++m_query;
+    // An executor of the footer's own: it reads the git setting now, and the service's runs are
+    // not queued behind this one.
+    auto executor = std::make_shared<SubprocessExecutor>(m_preferences);
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, query] {
+        watcher->deleteLater();
+        if (query == m_query && watcher->future().resultCount() > 0)
+            setGitInfo(watcher->future().result());
+    });
+    QFuture<QString> line = QtConcurrent::run(gitThreadPool(), [executor] {
+        const QString path = executor->gitPath();
+        std::optional<QString> version;
+        try {
+            version = executor->gitVersion();
+        } catch (const std::exception &) {
+        }
+        return gitInfoLine(version, path);
+    });
+    watcher->setFuture(line);
+}
+
+void WorkspaceFooterView::setGitInfo(const QString &gitInfo)
+{
+    if (gitInfo == m_gitInfo)
+        return;
+    m_gitInfo = gitInfo;
+    m_gitInfoLabel->setText(gitInfo);
+    m_gitInfoLabel->setToolTip(gitInfo);
+    m_gitInfoLabel->setVisible(!gitInfo.isEmpty());
+    Q_EMIT gitInfoChanged(gitInfo);
+}
+
+void WorkspaceFooterView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).window);
+}
+
+void WorkspaceFooterView::applyTheme()
+{
+    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    for (QLabel *label : {m_gitInfoLabel, m_versionLabel}) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, tokens.fg3);
+        label->setPalette(palette);
+    }
+    update();
+}

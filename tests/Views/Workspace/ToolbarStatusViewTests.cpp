@@ -1,0 +1,128 @@
+#include "Views/Workspace/ToolbarStatusView.h"
+
+#include "Views/DesignSystem/TSpinner.h"
+
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct StatusCase
+{
+    const char *name;
+    std::optional<QString> message;
+    int ahead;
+    int behind;
+    // What shows: the activity row, the ahead group, the behind group.
+    bool showsMessage;
+    bool showsAhead;
+    bool showsBehind;
+};
+
+class ToolbarStatusViewCases : public testing::TestWithParam<StatusCase>
+{
+protected:
+    TestThemeEngine theme;
+};
+
+TEST_P(ToolbarStatusViewCases, ShowsTheMessageElseTheCountsElseNothing)
+{
+    const StatusCase &c = GetParam();
+    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    view.setActivityMessage(c.message);
+    view.setCounts(c.ahead, c.behind);
+    view.resize(400, 22);
+    view.show();
+
+    EXPECT_EQ(view.messageRow()->isVisible(), c.showsMessage);
+    EXPECT_EQ(view.spinner()->isVisible(), c.showsMessage);
+    EXPECT_EQ(view.aheadGroup()->isVisible(), c.showsAhead);
+    EXPECT_EQ(view.behindGroup()->isVisible(), c.showsBehind);
+    EXPECT_EQ(view.countsRow()->isVisible(), c.showsAhead || c.showsBehind);
+    if (c.showsMessage) {
+        EXPECT_EQ(view.messageLabel()->text(), *c.message);
+    }
+    if (c.showsAhead) {
+        EXPECT_EQ(view.aheadLabel()->text(), QString::number(c.ahead));
+    }
+    if (c.showsBehind) {
+        EXPECT_EQ(view.behindLabel()->text(), QString::number(c.behind));
+    }
+    if (c.showsAhead && c.showsBehind) {
+        EXPECT_LT(view.aheadGroup()->x(), view.behindGroup()->x());
+    }
+    EXPECT_GE(view.minimumSizeHint().width(), ToolbarStatusView::minimumItemWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolbarStatusViewCases,
+    testing::Values(StatusCase{"messageHidesCounts", u"Fetching origin…"_s, 3, 0, true, false, false},
+                    StatusCase{"emptyMessageCounts", u""_s, 2, 5, true, false, false},
+                    StatusCase{"behindOnly", std::nullopt, 0, 3, false, false, true},
+                    StatusCase{"aheadOnly", std::nullopt, 2, 0, false, true, false},
+                    StatusCase{"aheadFirst", std::nullopt, 2, 5, false, true, true},
+                    StatusCase{"nothing", std::nullopt, 0, 0, false, false, false},
+                    StatusCase{"negative", std::nullopt, -1, 0, false, false, false}),
+    [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
+
+TEST(ToolbarStatusView, TheCountsComeBackWhenTheMessageEnds)
+{
+    TestThemeEngine theme;
+    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    view.setCounts(1, 4);
+    view.setActivityMessage(u"Pushing…"_s);
+    view.show();
+    ASSERT_FALSE(view.countsRow()->isVisible());
+    view.setActivityMessage(std::nullopt);
+    EXPECT_FALSE(view.messageRow()->isVisible());
+    EXPECT_TRUE(view.aheadGroup()->isVisible());
+    EXPECT_TRUE(view.behindGroup()->isVisible());
+}
+
+TEST(ToolbarStatusView, ALongMessageStaysOnOneElidedLine)
+{
+    TestThemeEngine theme;
+    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    const QString message = u"Rebasing feature/very-long-branch-name onto origin/main, step 14 of 92"_s;
+    view.setActivityMessage(message);
+    view.resize(160, 22);
+    view.show();
+    QCoreApplication::processEvents();
+    const QString shown = view.messageLabel()->text();
+    EXPECT_NE(shown, message);
+    EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u'\n'));
+    EXPECT_EQ(view.messageLabel()->toolTip(), message);
+    EXPECT_LE(view.messageLabel()->fontMetrics().horizontalAdvance(shown), view.messageLabel()->width());
+}
+
+// The item as it sits in the toolbar: leading-aligned in a wider area.
+TEST(ToolbarStatusView, Screenshot)
+{
+    TestThemeEngine theme;
+    for (const auto &[name, message, ahead, behind] :
+         {std::tuple{u"message"_s, std::optional<QString>(u"Fetching origin…"_s), 0, 0},
+          std::tuple{u"counts"_s, std::optional<QString>(), 2, 5}}) {
+        QWidget host;
+        auto *row = new QHBoxLayout(&host);
+        row->setContentsMargins(8, 2, 8, 2);
+        auto *view = new ToolbarStatusView(&theme.engine(), [] { return true; }, &host);
+        view->setActivityMessage(message);
+        view->setCounts(ahead, behind);
+        row->addWidget(view);
+        row->addStretch(1);
+        saveLightAndDarkScreenshots(host, u"toolbar-status-"_s + name, QSize(260, 30));
+    }
+}
+
+} // namespace
