@@ -316,6 +316,9 @@ TEST_F(TovikAppMenuCommandsTest, NewBranchOverDiscardedChangesAsksFirst)
 {
     repo->write(u"a.txt"_s, "changed\n");
     const auto request = [&] {
+        // The last sheet is gone once its deletion has run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(app->mainWindow()->findChild<CreateBranchSheet *>(), nullptr);
         app->menus()->action(KeyBindingID::newBranch)->trigger();
         auto *sheet = app->mainWindow()->findChild<CreateBranchSheet *>(u"menu.create-branch-sheet"_s);
         ASSERT_NE(sheet, nullptr);
@@ -327,7 +330,7 @@ TEST_F(TovikAppMenuCommandsTest, NewBranchOverDiscardedChangesAsksFirst)
     };
     const auto alert = [&] { return app->mainWindow()->findChild<QMessageBox *>(u"menu.discard-alert"_s); };
 
-    request();
+    ASSERT_NO_FATAL_FAILURE(request());
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->informativeText(),
               u"Discard 1 uncommitted change(s)? This cannot be undone. Stashing is safer."_s);
@@ -339,7 +342,8 @@ TEST_F(TovikAppMenuCommandsTest, NewBranchOverDiscardedChangesAsksFirst)
     EXPECT_EQ(repo->read(u"a.txt"_s), "changed\n");
     ASSERT_TRUE(serveEventsUntil([&] { return alert() == nullptr; }));
 
-    request();
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NE(alert(), nullptr);
     alert()->findChild<QAbstractButton *>(u"alert.confirm"_s)->click();
     ASSERT_TRUE(serveEventsUntil([&] { return gitOut({u"branch"_s, u"--show-current"_s}) == u"fresh"_s; }));
     EXPECT_EQ(repo->read(u"a.txt"_s), "a\n");

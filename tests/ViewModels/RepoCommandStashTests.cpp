@@ -139,7 +139,10 @@ TEST_P(StashRoutes, StashesStartedInARowEachRunTheirOwnSteps)
     answer(u"stashSave"_s);
     answer(u"stashSave"_s);
     finishTimers();
-    EXPECT_EQ(events.count(u"toast Changes stashed"_s), 2);
+    // The second toast joins the first as a repeat.
+    ASSERT_FALSE(model->toastManager().toasts().isEmpty());
+    EXPECT_EQ(model->toastManager().toasts().last().message, u"Changes stashed"_s);
+    EXPECT_EQ(model->toastManager().toasts().last().repeatCount, 1);
     EXPECT_EQ(model->activityMessage(), std::nullopt);
 }
 

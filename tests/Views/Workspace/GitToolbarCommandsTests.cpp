@@ -260,7 +260,8 @@ TEST_F(GitToolbarCommandsTest, CancellingTheStashAlertForgetsTheTextAndStashesNo
     EXPECT_EQ(git.heldCount(u"status"_s), 0);
 
     // The next showing proposes a new name over an empty field.
-    ASSERT_TRUE(serveEventsUntil([&] { return !toolbar->findChild<StashNameAlert *>(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar->findChild<StashNameAlert *>(), nullptr);
     toolbar->stashButton()->click();
     ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<StashNameAlert *>(); }));
     EXPECT_EQ(toolbar->findChild<StashNameAlert *>()->nameField()->text(), QString());
@@ -276,7 +277,9 @@ TEST_F(GitToolbarCommandsTest, TheTagSheetHandsItsValuesToTheTagFlow)
     EXPECT_TRUE(toolbar->showCreateTag());
     sheet->cancelButton()->click();
     EXPECT_FALSE(toolbar->showCreateTag());
-    ASSERT_TRUE(serveEventsUntil([&] { return !toolbar->findChild<CreateTagSheet *>(); }));
+    // Handing over closes the sheet: it is deleted once the event loop gets to it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar->findChild<CreateTagSheet *>(), nullptr);
     EXPECT_EQ(git.heldCount(u"createTag"_s), 0);
 
     toolbar->tagButton()->click();
