@@ -105,8 +105,8 @@ void TovikApp::registerWindows()
                                           [this] { return AppParts::openRepositoryWindow(*this); }});
     m_windows->add(aboutWindow,
                    {localized(u"About Tovik"_s), QSize(420, 500), [this] { return AppParts::aboutWindow(*this); }});
-    m_windows->add(settingsWindow,
-                   {localized(u"Settings"_s), QSize(), [this] { return AppParts::settingsWindow(*this); }});
+    m_windows->add(settingsWindow, {localized(u"Settings"_s), QSize(),
+                                    [this] { return AppParts::settingsWindow(*this); }, /*keepsItsWindow=*/true});
 }
 
 MainView &TovikApp::showMainWindow()

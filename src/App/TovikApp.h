@@ -52,6 +52,9 @@ public:
 
     Preferences &preferences() const { return m_preferences; }
     ThemeEngine &themeEngine() const { return *m_themeEngine; }
+    // The one store of the rebindable shortcuts: the menus, the welcome hints and the keyboard
+    // settings share it.
+    KeybindingStore &keybindingStore() const { return *m_keybindingStore; }
     DesktopSettingsProtocol &desktopSettings() const { return *m_desktop; }
     AppearanceController &appearance() const { return *m_appearance; }
     UpdaterController &updaterController() const { return *m_updaterController; }
@@ -63,8 +66,6 @@ public:
     AppViewModel &appViewModel() const { return *m_appViewModel; }
     RepoCommandFlows &commandFlows() const { return *m_flows; }
     WindowRegistry &windows() const { return *m_windows; }
-    // The one store of the rebindable shortcuts: the menus and the keyboard settings share it.
-    KeybindingStore &keybindingStore() const { return *m_keybindingStore; }
     // The one stash-name prompt of the program, opened by the menu's Stash Changes….
     StashPromptWindowController &stashPrompt() const { return *m_stashPrompt; }
     // The menu bar of the main window; null before it is shown.

@@ -1,7 +1,11 @@
 #include "ViewModels/ChangesPaneStageState.h"
 
 #include "Services/LocalizationManager.h"
+#include "Models/LastPathComponent.h"
+#include "Services/GitServiceProtocol.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/OperationFailure.h"
+#include "ViewModels/ToastManager.h"
 
 #include <algorithm>
 
@@ -77,18 +81,24 @@ void ChangesPaneStageState::pressBulkButton(bool staged)
 
 void ChangesPaneStageState::setFileToDiscard(const std::optional<FileChange> &file)
 {
+    if (m_fileToDiscard == file)
+        return;
     m_fileToDiscard = file;
     Q_EMIT confirmationTargetsChanged();
 }
 
 void ChangesPaneStageState::setUntrackedToDiscard(const std::optional<FileChange> &file)
 {
+    if (m_untrackedToDiscard == file)
+        return;
     m_untrackedToDiscard = file;
     Q_EMIT confirmationTargetsChanged();
 }
 
 void ChangesPaneStageState::setFileToDelete(const std::optional<FileChange> &file)
 {
+    if (m_fileToDelete == file)
+        return;
     m_fileToDelete = file;
     Q_EMIT confirmationTargetsChanged();
 }
@@ -132,10 +142,10 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         m_model->resolveTheirs(target);
         break;
     case StageRowAction::blame:
-        Q_EMIT blameRequested(target);
+        loadBlame(target);
         break;
     case StageRowAction::history:
-        Q_EMIT historyRequested(target);
+        loadHistory(target);
         break;
     case StageRowAction::deleteFile:
         setFileToDelete(target);
@@ -145,4 +155,119 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
     case StageRowAction::openInDefaultEditor:
         break;
     }
+}
+
+QString ChangesPaneStageState::discardMessage(const FileChange &file)
+{
+    return localized(u"Are you sure you want to discard all changes to \""_s + lastPathComponent(file.path)
+                     + u"\"? This cannot be undone."_s);
+}
+
+QString ChangesPaneStageState::untrackedTitle(const std::optional<FileChange> &file)
+{
+    if (!file)
+        return localized(u"Discard Untracked File"_s);
+    return localized(u"Discard \""_s + lastPathComponent(file->path) + u"\""_s);
+}
+
+QString ChangesPaneStageState::deleteMessage(const FileChange &file)
+{
+    return localized(u"Are you sure you want to delete \""_s + lastPathComponent(file.path)
+                     + u"\"? This cannot be undone."_s);
+}
+
+void ChangesPaneStageState::confirmDiscard()
+{
+    const std::optional<FileChange> target = std::exchange(m_fileToDiscard, std::nullopt);
+    if (target && m_model)
+        m_model->discardFile(*target);
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::deleteUntracked()
+{
+    const std::optional<FileChange> target = std::exchange(m_untrackedToDiscard, std::nullopt);
+    if (target && m_model)
+        m_model->deleteFile(*target);
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::stashUntracked()
+{
+    const std::optional<FileChange> target = std::exchange(m_untrackedToDiscard, std::nullopt);
+    if (target && m_model)
+        m_model->stashFile(*target);
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::confirmDelete()
+{
+    const std::optional<FileChange> target = std::exchange(m_fileToDelete, std::nullopt);
+    if (target && m_model)
+        m_model->deleteFile(*target);
+    Q_EMIT confirmationTargetsChanged();
+}
+
+void ChangesPaneStageState::closeBlame()
+{
+    m_blameFile.reset();
+    Q_EMIT blameChanged();
+}
+
+void ChangesPaneStageState::closeHistory()
+{
+    m_historyFile.reset();
+    Q_EMIT historyChanged();
+}
+
+void ChangesPaneStageState::warn(const QString &message)
+{
+    if (m_model && m_model->toastManager())
+        m_model->toastManager()->show(message, ToastType::warning, 4);
+}
+
+QCoro::Task<> ChangesPaneStageState::loadBlame(FileChange file)
+{
+    if (!m_model)
+        co_return;
+    // The repository and service of the moment of asking.
+    const std::shared_ptr<GitServiceProtocol> service = m_model->service();
+    const RepoEntry repo = m_model->repo();
+    QPointer self(this);
+    QFuture<QList<BlameEntry>> loading = service->blame(repo, file.path);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(loading));
+    if (!self)
+        co_return;
+    if (failure) {
+        // The prefix is no sentence of its own; the description keeps no secret of a remote URL.
+        warn(u"Blame failed: "_s + failure->toastText);
+        co_return;
+    }
+    if (loading.resultCount() == 0)
+        co_return;
+    m_blameEntries = loading.result();
+    m_blameFile = file;
+    Q_EMIT blameChanged();
+}
+
+QCoro::Task<> ChangesPaneStageState::loadHistory(FileChange file)
+{
+    if (!m_model)
+        co_return;
+    const std::shared_ptr<GitServiceProtocol> service = m_model->service();
+    const RepoEntry repo = m_model->repo();
+    QPointer self(this);
+    QFuture<QList<CommitEntry>> loading = service->fileHistory(repo, file.path, historyLimit);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(loading));
+    if (!self)
+        co_return;
+    if (failure) {
+        warn(u"History failed: "_s + failure->toastText);
+        co_return;
+    }
+    if (loading.resultCount() == 0)
+        co_return;
+    m_historyEntries = loading.result();
+    m_historyFile = file;
+    Q_EMIT historyChanged();
 }

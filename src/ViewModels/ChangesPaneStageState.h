@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Models/BlameEntry.h"
+#include "Models/CommitEntry.h"
 #include "Models/FileChange.h"
 #include "ViewModels/StageRowAction.h"
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -58,21 +61,54 @@ public:
     void setUntrackedToDiscard(const std::optional<FileChange> &file);
     void setFileToDelete(const std::optional<FileChange> &file);
 
+    // The texts of the three confirmations, which name the file by its last path component.
+    static QString discardMessage(const FileChange &file);
+    static QString untrackedTitle(const std::optional<FileChange> &file);
+    static QString deleteMessage(const FileChange &file);
+
+    // The confirmations' buttons: each acts on the target it finds at the press (nothing when it is
+    // gone) and clears it, as does every other way a confirmation closes.
+    void confirmDiscard();
+    void deleteUntracked();
+    void stashUntracked();
+    void confirmDelete();
+
+    // The sheets: the file whose blame or history shows, and the entries last loaded, which stay
+    // after the sheet closes until the next successful load.
+    const std::optional<FileChange> &blameFile() const { return m_blameFile; }
+    const std::optional<FileChange> &historyFile() const { return m_historyFile; }
+    const QList<BlameEntry> &blameEntries() const { return m_blameEntries; }
+    const QList<CommitEntry> &historyEntries() const { return m_historyEntries; }
+    void closeBlame();
+    void closeHistory();
+
+    static constexpr int historyLimit = 100;
+    // Loads are not cancelled: when two overlap, the one that ends last decides, and it sets its
+    // file and its entries together. A failure is a warning toast and changes nothing.
+    QCoro::Task<> loadBlame(FileChange file);
+    QCoro::Task<> loadHistory(FileChange file);
+
     // Carries out a row's action on its file. Copying, revealing and opening are the view's
-    // (they need the desktop); blame and history ask for their loads.
+    // (they need the desktop).
     void perform(StageRowAction action, const FileChange &file);
 
 Q_SIGNALS:
     void selectionChanged();
     void confirmationTargetsChanged();
-    void blameRequested(const FileChange &file);
-    void historyRequested(const FileChange &file);
+    void blameChanged();
+    void historyChanged();
 
 private:
+    void warn(const QString &message);
+
     QPointer<ChangesPaneViewModel> m_model;
     QSet<QString> m_selectedUnstaged;
     QSet<QString> m_selectedStaged;
     std::optional<FileChange> m_fileToDiscard;
     std::optional<FileChange> m_untrackedToDiscard;
     std::optional<FileChange> m_fileToDelete;
+    std::optional<FileChange> m_blameFile;
+    std::optional<FileChange> m_historyFile;
+    QList<BlameEntry> m_blameEntries;
+    QList<CommitEntry> m_historyEntries;
 };

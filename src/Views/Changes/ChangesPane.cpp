@@ -5,6 +5,7 @@
 #include "Views/Changes/ChangesPaneCommit.h"
 #include "Views/Changes/ChangesPaneHeader.h"
 #include "Views/Changes/ChangesPaneStage.h"
+#include "Views/Changes/ConflictBanner.h"
 #include "Views/Common/Divider.h"
 
 #include <QtCore/QTimer>
@@ -15,13 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QWidget *placeholder(const QString &objectName, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(objectName);
-    return widget;
-}
 
 bool holdsPath(const QList<FileChange> &files, const QString &path)
 {
@@ -40,7 +34,7 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new ChangesPaneHeader(viewModel, engine, this));
-    column->addWidget(placeholder(u"changes.banner"_s, this));
+    column->addWidget(new ConflictBanner(viewModel, engine, this));
     column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, engine, std::move(reduceMotion), this), 1);
     column->addWidget(new Divider(engine, this));
     column->addWidget(new ChangesPaneCommit(viewModel, engine, this));

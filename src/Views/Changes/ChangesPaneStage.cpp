@@ -10,7 +10,10 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Models/LastPathComponent.h"
+#include "Views/Changes/BlameSheet.h"
 #include "Views/Changes/CapsuleButton.h"
+#include "Views/Changes/HistorySheet.h"
 #include "Views/Changes/StageFileRowDelegate.h"
 #include "Views/Changes/StageListModel.h"
 #include "Views/Common/Divider.h"
@@ -31,6 +34,8 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTreeView>
 
@@ -47,6 +52,14 @@ QFont captionRoleFont(const ThemeEngine *engine)
     const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
                                                                      : ThemeFonts::defaults();
     return (engine ? engine->resolvedFont(fonts.caption, false) : fonts.caption).font();
+}
+
+// File names are the user's data, never markup.
+void setPlainInformativeText(QMessageBox *box, const QString &text)
+{
+    box->setInformativeText(text);
+    if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
+        label->setTextFormat(Qt::PlainText);
 }
 
 void setTextColor(QWidget *widget, const QColor &color)
@@ -113,6 +126,9 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, [this] { updateHeader(section(false)); });
     connect(viewModel, &ChangesPaneViewModel::stagedFilesChanged, this, [this] { updateHeader(section(true)); });
     connect(viewModel, &ChangesPaneViewModel::isDiscardingAllChanged, this, &ChangesPaneStage::discardingChanged);
+    connect(m_state, &ChangesPaneStageState::confirmationTargetsChanged, this, &ChangesPaneStage::syncConfirmations);
+    connect(m_state, &ChangesPaneStageState::blameChanged, this, &ChangesPaneStage::syncBlameSheet);
+    connect(m_state, &ChangesPaneStageState::historyChanged, this, &ChangesPaneStage::syncHistorySheet);
     connect(m_state, &ChangesPaneStageState::selectionChanged, this, [this] {
         for (Section &part : m_sections) {
             restoreSelection(part);
@@ -392,6 +408,165 @@ void ChangesPaneStage::discardingChanged()
 {
     const bool discarding = m_viewModel && m_viewModel->isDiscardingAll();
     m_pages->setCurrentWidget(discarding ? m_discarding : m_pages->widget(0));
+    syncConfirmations();
+    syncBlameSheet();
+    syncHistorySheet();
+}
+
+void ChangesPaneStage::syncBlameSheet()
+{
+    const bool discarding = m_viewModel && m_viewModel->isDiscardingAll();
+    // A sheet on its way out takes no new content.
+    if (m_blameSheet && !m_blameSheet->isVisible())
+        m_blameSheet = nullptr;
+    const std::optional<FileChange> &file = m_state->blameFile();
+    if (!file || discarding) {
+        if (m_blameSheet && m_blameSheet->isVisible())
+            m_blameSheet->reject();
+        return;
+    }
+    const QString name = lastPathComponent(file->path);
+    if (m_blameSheet) {
+        m_blameSheet->setContent(name, m_state->blameEntries());
+        return;
+    }
+    auto *sheet = new BlameSheet(name, m_state->blameEntries(), [state = QPointer(m_state)] {
+        if (state)
+            state->closeBlame();
+    }, m_engine, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_blameSheet = sheet;
+    sheet->open();
+}
+
+void ChangesPaneStage::syncHistorySheet()
+{
+    const bool discarding = m_viewModel && m_viewModel->isDiscardingAll();
+    if (m_historySheet && !m_historySheet->isVisible())
+        m_historySheet = nullptr;
+    const std::optional<FileChange> &file = m_state->historyFile();
+    if (!file || discarding) {
+        if (m_historySheet && m_historySheet->isVisible())
+            m_historySheet->reject();
+        return;
+    }
+    const QString name = lastPathComponent(file->path);
+    if (m_historySheet) {
+        m_historySheet->setContent(name, m_state->historyEntries());
+        return;
+    }
+    auto *sheet = new HistorySheet(name, m_state->historyEntries(), [state = QPointer(m_state)] {
+        if (state)
+            state->closeHistory();
+    }, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_historySheet = sheet;
+    sheet->open();
+}
+
+QMessageBox *ChangesPaneStage::openConfirmation(const QString &title, const QString &message)
+{
+    auto *box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    // In the text, not only the window title: some window managers show no title on a sheet.
+    box->setText(title);
+    setPlainInformativeText(box, message);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+void ChangesPaneStage::syncConfirmations()
+{
+    const auto closeBox = [](QPointer<QMessageBox> &box) {
+        if (box && box->isVisible())
+            box->reject();
+        box = nullptr;
+    };
+    // While everything is being discarded there is nothing to ask about.
+    if (m_viewModel && m_viewModel->isDiscardingAll()) {
+        m_state->setFileToDiscard(std::nullopt);
+        m_state->setUntrackedToDiscard(std::nullopt);
+        m_state->setFileToDelete(std::nullopt);
+        return;
+    }
+    const std::optional<FileChange> &discard = m_state->fileToDiscard();
+    if (!discard) {
+        closeBox(m_discardBox);
+    } else if (m_discardBox) {
+        // A second request replaces the file the question is about.
+        setPlainInformativeText(m_discardBox, ChangesPaneStageState::discardMessage(*discard));
+    } else {
+        QMessageBox *box = openConfirmation(localized(u"Discard Changes"_s), ChangesPaneStageState::discardMessage(*discard));
+        QPushButton *cancel = box->addButton(localized(u"Cancel"_s), QMessageBox::RejectRole);
+        QPushButton *confirm = box->addButton(localized(u"Discard"_s), QMessageBox::DestructiveRole);
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
+        m_discardBox = box;
+        connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+            if (m_discardBox == box)
+                m_discardBox = nullptr;
+            if (box->clickedButton() == confirm)
+                m_state->confirmDiscard();
+            else if (m_state->fileToDiscard())
+                m_state->setFileToDiscard(std::nullopt);
+        });
+        box->open();
+    }
+
+    const std::optional<FileChange> &untracked = m_state->untrackedToDiscard();
+    if (!untracked) {
+        closeBox(m_untrackedBox);
+    } else if (m_untrackedBox) {
+        m_untrackedBox->setWindowTitle(ChangesPaneStageState::untrackedTitle(untracked));
+        m_untrackedBox->setText(ChangesPaneStageState::untrackedTitle(untracked));
+    } else {
+        QMessageBox *box = openConfirmation(
+            ChangesPaneStageState::untrackedTitle(untracked),
+            localized(u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s));
+        QPushButton *remove = box->addButton(localized(u"Delete File"_s), QMessageBox::DestructiveRole);
+        QPushButton *stash = box->addButton(localized(u"Stash File"_s), QMessageBox::ActionRole);
+        QPushButton *cancel = box->addButton(localized(u"Cancel"_s), QMessageBox::RejectRole);
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
+        m_untrackedBox = box;
+        connect(box, &QMessageBox::finished, this, [this, box, remove, stash] {
+            if (m_untrackedBox == box)
+                m_untrackedBox = nullptr;
+            if (box->clickedButton() == remove)
+                m_state->deleteUntracked();
+            else if (box->clickedButton() == stash)
+                m_state->stashUntracked();
+            else if (m_state->untrackedToDiscard())
+                m_state->setUntrackedToDiscard(std::nullopt);
+        });
+        box->open();
+    }
+
+    const std::optional<FileChange> &doomed = m_state->fileToDelete();
+    if (!doomed) {
+        closeBox(m_deleteBox);
+    } else if (m_deleteBox) {
+        setPlainInformativeText(m_deleteBox, ChangesPaneStageState::deleteMessage(*doomed));
+    } else {
+        QMessageBox *box = openConfirmation(localized(u"Delete File"_s), ChangesPaneStageState::deleteMessage(*doomed));
+        QPushButton *cancel = box->addButton(localized(u"Cancel"_s), QMessageBox::RejectRole);
+        QPushButton *confirm = box->addButton(localized(u"Delete"_s), QMessageBox::DestructiveRole);
+        box->setDefaultButton(cancel);
+        box->setEscapeButton(cancel);
+        m_deleteBox = box;
+        connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+            if (m_deleteBox == box)
+                m_deleteBox = nullptr;
+            if (box->clickedButton() == confirm)
+                m_state->confirmDelete();
+            else if (m_state->fileToDelete())
+                m_state->setFileToDelete(std::nullopt);
+        });
+        box->open();
+    }
 }
 
 void ChangesPaneStage::copyPath(const FileChange &file)

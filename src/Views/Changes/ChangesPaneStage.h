@@ -2,12 +2,15 @@
 
 #include "Models/FileChange.h"
 #include "ViewModels/StageRowAction.h"
+#include "Views/Changes/BlameSheet.h"
+#include "Views/Changes/HistorySheet.h"
 #include "Views/Changes/StageFileRowView.h"
 
 #include <QtCore/QPersistentModelIndex>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <array>
@@ -50,6 +53,13 @@ public:
     QLabel *title(bool staged) const { return section(staged).title; }
     CapsuleButton *bulkButton(bool staged) const { return section(staged).bulk; }
     bool isShowingDiscardPlaceholder() const;
+    // The open confirmations, if any.
+    QMessageBox *discardConfirmation() const { return m_discardBox; }
+    QMessageBox *untrackedConfirmation() const { return m_untrackedBox; }
+    QMessageBox *deleteConfirmation() const { return m_deleteBox; }
+    // The open sheets, if any.
+    BlameSheet *blameSheet() const { return m_blameSheet; }
+    HistorySheet *historySheet() const { return m_historySheet; }
     void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
     // The row a list shows for a file.
@@ -95,6 +105,10 @@ private:
     void setHovered(Section &section, const QModelIndex &index);
     void showContextMenu(Section &section, const QPoint &position);
     void discardingChanged();
+    void syncConfirmations();
+    void syncBlameSheet();
+    void syncHistorySheet();
+    QMessageBox *openConfirmation(const QString &title, const QString &message);
     void copyPath(const FileChange &file);
     void reveal(const FileChange &file);
     void openInDefaultEditor(const FileChange &file);
@@ -111,4 +125,9 @@ private:
     QWidget *m_discarding;
     QLabel *m_discardingLabel;
     std::array<Section, 2> m_sections;
+    QPointer<QMessageBox> m_discardBox;
+    QPointer<QMessageBox> m_untrackedBox;
+    QPointer<QMessageBox> m_deleteBox;
+    QPointer<BlameSheet> m_blameSheet;
+    QPointer<HistorySheet> m_historySheet;
 };

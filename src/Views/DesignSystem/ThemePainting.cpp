@@ -22,6 +22,14 @@ QFont designFont(double size, const QString &weight, const QString &design)
     return ThemeFont{size, weight, design, std::nullopt}.font();
 }
 
+QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced)
+{
+    const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
+                                                                     : ThemeFonts::defaults();
+    const ThemeFont &font = fonts.*role;
+    return (engine ? engine->resolvedFont(font, monospaced) : font).font();
+}
+
 QColor withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);

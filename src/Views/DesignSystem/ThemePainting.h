@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 
 #include <QtCore/QString>
@@ -22,6 +23,10 @@ const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget);
 // The system font at a size given in points of the design (logical pixels).
 // weight: "semibold", "medium", ... as in theme files; design: "monospaced" or none.
 QFont designFont(double size, const QString &weight = {}, const QString &design = {});
+
+// The current theme's font of a role (&ThemeFonts::caption, ::body, ...), the default fonts when
+// the theme defines none or there is no engine, with the user's family and size offset applied.
+QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced = false);
 
 QColor withOpacity(QColor color, qreal opacity);
 

@@ -1,0 +1,269 @@
+#include "Views/Changes/ConflictBanner.h"
+
+#include "Models/ThemeFonts.h"
+#include "Models/ThemeTokens.h"
+#include "Services/LocalizationManager.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Common/DestructiveAlert.h"
+#include "Views/Common/Divider.h"
+#include "Views/Conflict/ConflictResolutionView.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace ThemePainting;
+
+namespace {
+
+struct StateLook
+{
+    QString symbol;
+    QString message;
+};
+
+std::optional<StateLook> lookOf(RepositoryState state)
+{
+    switch (state) {
+    case RepositoryState::merging:
+        return StateLook{u"arrow.triangle.merge"_s, u"Merging: resolve conflicts and commit"_s};
+    case RepositoryState::rebasing:
+        return StateLook{u"arrow.triangle.swap"_s, u"Rebasing: resolve conflicts and continue"_s};
+    case RepositoryState::cherryPicking:
+        return StateLook{u"arrow.uturn.right"_s, u"Cherry-picking: resolve conflicts and commit"_s};
+    case RepositoryState::reverting:
+        return StateLook{u"arrow.uturn.left"_s, u"Reverting: resolve conflicts and commit"_s};
+    case RepositoryState::clean:
+    case RepositoryState::bisecting:
+    case RepositoryState::applyingMailbox:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The strip's tinted ground with its hairline border.
+class BannerStrip final : public QWidget
+{
+public:
+    BannerStrip(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const ThemeTokens &tokens = tokensFor(m_engine, this);
+        QPainter painter(this);
+        painter.fillRect(rect(), withOpacity(tokens.del, 0.12));
+        strokeInside(painter, QRectF(rect()), 0, withOpacity(tokens.del, 0.5), 1);
+    }
+
+private:
+    QPointer<ThemeEngine> m_engine;
+};
+
+TButton *bannerButton(const QString &text, const QString &objectName, ThemeEngine *engine, QWidget *parent)
+{
+    auto *button = new TButton(text, TButtonKind::destructive, engine, parent);
+    button->setButtonSize(TButtonSize::small);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel), m_engine(engine)
+{
+    setObjectName(u"changes.banner"_s);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_strip = new BannerStrip(engine, this);
+    m_strip->setObjectName(u"conflict-banner"_s);
+    m_symbol = new TSymbol(QString(), 12, m_strip);
+    m_message = new QLabel(m_strip);
+    m_message->setObjectName(u"conflict-banner.message"_s);
+    m_message->setTextFormat(Qt::PlainText);
+    // One line: a narrow pane cuts the message rather than growing the strip.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_message->setMinimumWidth(0);
+    m_openMergeEditor = bannerButton(localized(u"Open Merge Editor"_s), u"conflict-banner.open-merge-editor"_s, engine, m_strip);
+    m_skip = bannerButton(localized(u"Skip"_s), u"conflict-banner.skip"_s, engine, m_strip);
+    m_continue = bannerButton(localized(u"Continue"_s), u"conflict-banner.continue"_s, engine, m_strip);
+    m_abort = bannerButton(localized(u"Abort"_s), u"conflict-banner.abort"_s, engine, m_strip);
+
+    auto *row = new QHBoxLayout(m_strip);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(8);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    row->addWidget(m_message, 1, Qt::AlignVCenter);
+    row->addWidget(m_openMergeEditor, 0, Qt::AlignVCenter);
+    row->addWidget(m_skip, 0, Qt::AlignVCenter);
+    row->addWidget(m_continue, 0, Qt::AlignVCenter);
+    row->addWidget(m_abort, 0, Qt::AlignVCenter);
+    column->addWidget(m_strip);
+    column->addWidget(new Divider(engine, this));
+
+    connect(m_openMergeEditor, &QPushButton::clicked, this, &ConflictBanner::openMergeEditor);
+    // Each press is its own operation; the model runs one control at a time.
+    connect(m_continue, &QPushButton::clicked, viewModel, &ChangesPaneViewModel::continueRebase);
+    connect(m_skip, &QPushButton::clicked, viewModel, &ChangesPaneViewModel::skipRebase);
+    connect(m_abort, &QPushButton::clicked, this, &ConflictBanner::askToAbort);
+    connect(viewModel, &ChangesPaneViewModel::repoStateChanged, this, &ConflictBanner::updateState);
+    connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ConflictBanner::updateConflict);
+
+    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    if (engine)
+        connect(engine, &ThemeEngine::fontsChanged, this, &ConflictBanner::applyTheme);
+    if (engine)
+        connect(engine, &ThemeEngine::currentThemeChanged, this, &ConflictBanner::applyTheme);
+    applyTheme();
+    updateState();
+}
+
+ConflictBanner::~ConflictBanner() = default;
+
+QString ConflictBanner::abortTitle(RepositoryState state)
+{
+    switch (state) {
+    case RepositoryState::merging:
+        return localized(u"Abort Merge"_s);
+    case RepositoryState::rebasing:
+        return localized(u"Abort Rebase"_s);
+    case RepositoryState::cherryPicking:
+        return localized(u"Abort Cherry-pick"_s);
+    case RepositoryState::reverting:
+        return localized(u"Abort Revert"_s);
+    case RepositoryState::clean:
+    case RepositoryState::bisecting:
+    case RepositoryState::applyingMailbox:
+        break;
+    }
+    return localized(u"Abort"_s);
+}
+
+bool ConflictBanner::isShown(RepositoryState state) { return lookOf(state).has_value(); }
+
+void ConflictBanner::updateState()
+{
+    const RepositoryState state = m_viewModel->repoState();
+    const std::optional<StateLook> look = lookOf(state);
+    // Hidden, the banner takes no space in the pane's column.
+    setVisible(look.has_value());
+    if (look) {
+        m_symbol->setName(look->symbol);
+        m_message->setText(localized(look->message));
+    }
+    const bool rebasing = state == RepositoryState::rebasing;
+    m_skip->setVisible(rebasing);
+    m_continue->setVisible(rebasing);
+    retitleConfirmation();
+    updateConflict();
+}
+
+void ConflictBanner::updateConflict()
+{
+    m_openMergeEditor->setEnabled(m_viewModel->firstConflict().has_value());
+}
+
+void ConflictBanner::openMergeEditor()
+{
+    const std::optional<ConflictEntry> conflict = m_viewModel->firstConflict();
+    if (!conflict)
+        return;
+    // A sheet still open gives way to the new one.
+    if (m_editor) {
+        ConflictResolutionView *previous = m_editor;
+        m_editor = nullptr;
+        previous->close();
+    }
+    m_conflictViewModel = std::make_shared<ConflictResolutionViewModel>(m_viewModel->repo(), *conflict, m_viewModel->service());
+    auto *editor = new ConflictResolutionView(m_conflictViewModel, m_engine, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor = editor;
+    connect(editor, &QDialog::finished, this, [this, editor] {
+        // However the sheet closed, its model goes with it; the banner refreshes nothing.
+        if (m_editor == editor) {
+            m_editor = nullptr;
+            m_conflictViewModel.reset();
+        }
+    });
+    editor->open();
+}
+
+void ConflictBanner::askToAbort()
+{
+    if (m_confirmation)
+        return;
+    const QString title = abortTitle(m_viewModel->repoState());
+    m_confirmation = openDestructiveAlert(
+        this, title, localized(u"This will discard all conflict resolutions and return to the previous state. This cannot be undone."_s),
+        title, [banner = QPointer<ConflictBanner>(this)] {
+            if (banner)
+                banner->confirmAbort();
+        });
+    m_confirmation->setObjectName(u"conflict-banner.abort-confirmation"_s);
+    if (auto *confirm = m_confirmation->findChild<QPushButton *>(u"alert.confirm"_s))
+        confirm->setObjectName(u"conflict-banner.abort-confirm"_s);
+}
+
+void ConflictBanner::retitleConfirmation()
+{
+    if (!m_confirmation)
+        return;
+    // The question follows the state it would act on.
+    const QString title = abortTitle(m_viewModel->repoState());
+    m_confirmation->setWindowTitle(title);
+    m_confirmation->setText(title);
+    if (auto *confirm = m_confirmation->findChild<QPushButton *>(u"conflict-banner.abort-confirm"_s))
+        confirm->setText(title);
+}
+
+void ConflictBanner::confirmAbort()
+{
+    if (!m_viewModel)
+        return;
+    // The state at the moment of confirming, not the one the question was asked in.
+    switch (m_viewModel->repoState()) {
+    case RepositoryState::merging:
+        m_viewModel->abortMerge();
+        break;
+    case RepositoryState::rebasing:
+        m_viewModel->abortRebase();
+        break;
+    case RepositoryState::cherryPicking:
+        m_viewModel->abortCherryPick();
+        break;
+    case RepositoryState::reverting:
+        m_viewModel->abortRevert();
+        break;
+    case RepositoryState::clean:
+    case RepositoryState::bisecting:
+    case RepositoryState::applyingMailbox:
+        break;
+    }
+}
+
+void ConflictBanner::applyTheme()
+{
+    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeFonts &fonts = m_engine && m_engine->currentTheme().fonts ? *m_engine->currentTheme().fonts
+                                                                         : ThemeFonts::defaults();
+    QFont caption = (m_engine ? m_engine->resolvedFont(fonts.caption, false) : fonts.caption).font();
+    caption.setWeight(QFont::Medium);
+    m_message->setFont(caption);
+    QPalette colours = m_message->palette();
+    colours.setColor(QPalette::WindowText, tokens.fg);
+    m_message->setPalette(colours);
+    m_symbol->setColor(tokens.fg);
+    m_strip->update();
+}

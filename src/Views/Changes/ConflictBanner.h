@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Models/RepoEntry.h"
+#include "Views/Conflict/ConflictResolutionView.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class ChangesPaneViewModel;
+class ConflictResolutionViewModel;
+class QLabel;
+class TButton;
+class TSymbol;
+class ThemeEngine;
+
+// The strip at the top of the changes pane while a merge, rebase, cherry-pick or revert is in
+// progress: what is going on, the merge editor on the first conflicted file, the rebase's Skip and
+// Continue, and Abort after a confirmation. In any other state it takes no space. Every action is
+// an operation of the pane's model.
+class ConflictBanner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The model must outlive the banner; the engine may be null (the default tokens).
+    ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent = nullptr);
+    ~ConflictBanner() override;
+
+    // The title of the abort confirmation in a state; "Abort" when nothing is in progress.
+    static QString abortTitle(RepositoryState state);
+    static bool isShown(RepositoryState state);
+
+    QWidget *strip() const { return m_strip; }
+    QLabel *message() const { return m_message; }
+    TButton *openMergeEditorButton() const { return m_openMergeEditor; }
+    TButton *skipButton() const { return m_skip; }
+    TButton *continueButton() const { return m_continue; }
+    TButton *abortButton() const { return m_abort; }
+    QMessageBox *abortConfirmation() const { return m_confirmation; }
+    // The open merge editor and its model; none while no editor is open.
+    ConflictResolutionView *mergeEditor() const { return m_editor; }
+    const std::shared_ptr<ConflictResolutionViewModel> &conflictViewModel() const { return m_conflictViewModel; }
+
+    // Opens the merge editor on the first conflicted file, over a new model each time.
+    void openMergeEditor();
+    // Aborts whatever the repository is in the middle of now.
+    void confirmAbort();
+
+private:
+    void updateState();
+    void updateConflict();
+    void askToAbort();
+    void retitleConfirmation();
+    void applyTheme();
+
+    QPointer<ChangesPaneViewModel> m_viewModel;
+    QPointer<ThemeEngine> m_engine;
+    QWidget *m_strip;
+    TSymbol *m_symbol;
+    QLabel *m_message;
+    TButton *m_openMergeEditor;
+    TButton *m_skip;
+    TButton *m_continue;
+    TButton *m_abort;
+    QPointer<QMessageBox> m_confirmation;
+    QPointer<ConflictResolutionView> m_editor;
+    // Held while its sheet is open; loads and saves started from the sheet hold their own.
+    std::shared_ptr<ConflictResolutionViewModel> m_conflictViewModel;
+};

@@ -1,0 +1,331 @@
+#include "Views/Changes/ConflictBanner.h"
+
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Changes/ChangesPane.h"
+#include "Views/Conflict/ConflictResolutionView.h"
+#include "Views/DesignSystem/TButton.h"
+#include "ViewModels/WorkspaceViewModel.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/Screenshots.h"
+#include "support/TempRepo.h"
+#include "support/TestThemeEngine.h"
+
+#include <QCoro/QCoroTask>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+FileChange conflictAt(const QString &path)
+{
+    FileChange file;
+    file.id = file.path = path;
+    file.status = FileStatusKind::unmerged(ConflictType::bothModified);
+    file.oursHash = u"1111111"_s;
+    file.theirsHash = u"2222222"_s;
+    return file;
+}
+
+class ConflictBannerTest : public testing::Test
+{
+protected:
+    ConflictBannerTest() { repo.path = u"/r"_s; }
+    ~ConflictBannerTest() override
+    {
+        banner.reset();
+        git.failPending();
+        ManualScheduler::settle();
+    }
+
+    void build()
+    {
+        banner = std::make_unique<ConflictBanner>(&model, &theme.engine());
+        banner->resize(560, 60);
+        banner->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(banner.get()));
+    }
+
+    // The strip's buttons that show, left to right.
+    QStringList shownButtons() const
+    {
+        QStringList out;
+        for (TButton *button : {banner->openMergeEditorButton(), banner->skipButton(), banner->continueButton(),
+                                banner->abortButton()})
+            if (button->isVisibleTo(banner.get()))
+                out.append(button->text());
+        return out;
+    }
+
+    QPushButton *confirmButton() const
+    {
+        return banner->abortConfirmation()->findChild<QPushButton *>(u"conflict-banner.abort-confirm"_s);
+    }
+
+    std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+    FakeGitService &git = *gitService;
+    RepoEntry repo;
+    TestThemeEngine theme;
+    ChangesPaneViewModel model{gitService, repo};
+    std::unique_ptr<ConflictBanner> banner;
+};
+
+struct StateCase
+{
+    std::string name;
+    RepositoryState state;
+    bool shown;
+    QString message;
+    QStringList buttons;
+    QString abortTitle;
+};
+
+void PrintTo(const StateCase &row, std::ostream *os) { *os << row.name; }
+
+class ConflictBannerStates : public ConflictBannerTest, public testing::WithParamInterface<StateCase>
+{
+};
+
+const QStringList twoButtons = {u"Open Merge Editor"_s, u"Abort"_s};
+
+} // namespace
+
+TEST_P(ConflictBannerStates, ShowsTheStripOnlyWhileSomethingIsInProgress)
+{
+    build();
+    model.setRepoState(GetParam().state);
+    EXPECT_EQ(banner->isVisible(), GetParam().shown);
+    EXPECT_EQ(ConflictBanner::abortTitle(GetParam().state), GetParam().abortTitle);
+    if (!GetParam().shown)
+        return;
+    EXPECT_EQ(banner->strip()->objectName(), u"conflict-banner"_s);
+    EXPECT_EQ(banner->message()->text(), GetParam().message);
+    EXPECT_EQ(shownButtons(), GetParam().buttons);
+    for (TButton *button : {banner->openMergeEditorButton(), banner->skipButton(), banner->continueButton(), banner->abortButton()}) {
+        EXPECT_EQ(button->kind(), TButtonKind::destructive);
+        EXPECT_EQ(button->buttonSize(), TButtonSize::small);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConflictBannerStates,
+    testing::Values(StateCase{"clean", RepositoryState::clean, false, {}, {}, u"Abort"_s},
+                    StateCase{"bisecting", RepositoryState::bisecting, false, {}, {}, u"Abort"_s},
+                    StateCase{"applying_mailbox", RepositoryState::applyingMailbox, false, {}, {}, u"Abort"_s},
+                    StateCase{"merging", RepositoryState::merging, true, u"Merging: resolve conflicts and commit"_s, twoButtons, u"Abort Merge"_s},
+                    StateCase{"rebasing", RepositoryState::rebasing, true, u"Rebasing: resolve conflicts and continue"_s,
+                              {u"Open Merge Editor"_s, u"Skip"_s, u"Continue"_s, u"Abort"_s}, u"Abort Rebase"_s},
+                    StateCase{"cherry_picking", RepositoryState::cherryPicking, true,
+                              u"Cherry-picking: resolve conflicts and commit"_s, twoButtons, u"Abort Cherry-pick"_s},
+                    StateCase{"reverting", RepositoryState::reverting, true, u"Reverting: resolve conflicts and commit"_s,
+                              twoButtons, u"Abort Revert"_s}),
+    [](const testing::TestParamInfo<StateCase> &info) { return info.param.name; });
+
+TEST_F(ConflictBannerTest, TheEditorOpensOnTheFirstConflictWithAFreshModelEachTime)
+{
+    model.setRepoState(RepositoryState::merging);
+    build();
+    EXPECT_FALSE(banner->openMergeEditorButton()->isEnabled());
+    banner->openMergeEditor();
+    EXPECT_EQ(banner->mergeEditor(), nullptr);
+
+    git.hold(u"readBlob"_s);
+    model.setUnstagedFiles({conflictAt(u"a.c"_s), conflictAt(u"b.c"_s)});
+    EXPECT_TRUE(banner->openMergeEditorButton()->isEnabled());
+    QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
+    ASSERT_NE(banner->mergeEditor(), nullptr);
+    const std::weak_ptr<ConflictResolutionViewModel> first = banner->conflictViewModel();
+    const ConflictEntry firstEntry = banner->conflictViewModel()->conflict();
+    EXPECT_EQ(firstEntry.path, u"a.c"_s);
+    EXPECT_EQ(banner->conflictViewModel()->service(), gitService);
+
+    // However the sheet closes, its model goes with it.
+    banner->mergeEditor()->reject();
+    EXPECT_EQ(banner->mergeEditor(), nullptr);
+    EXPECT_EQ(banner->conflictViewModel(), nullptr);
+    git.failPending();
+    ASSERT_TRUE(serveEventsUntil([&] { return first.expired(); }));
+
+    banner->openMergeEditor();
+    ASSERT_NE(banner->conflictViewModel(), nullptr);
+    EXPECT_EQ(banner->conflictViewModel()->conflict().id, firstEntry.id);
+
+    // The first file resolved and staged: the next press opens the next one.
+    banner->mergeEditor()->reject();
+    model.setUnstagedFiles({conflictAt(u"b.c"_s)});
+    banner->openMergeEditor();
+    ASSERT_NE(banner->conflictViewModel(), nullptr);
+    EXPECT_EQ(banner->conflictViewModel()->conflict().path, u"b.c"_s);
+    banner->mergeEditor()->reject();
+}
+
+namespace {
+
+struct AbortCase
+{
+    std::string name;
+    RepositoryState state;
+    QString operation;
+};
+
+void PrintTo(const AbortCase &row, std::ostream *os) { *os << row.name; }
+
+class ConflictBannerAbort : public ConflictBannerTest, public testing::WithParamInterface<AbortCase>
+{
+};
+
+const QStringList abortOperations = {u"abortMerge"_s, u"abortRebase"_s, u"abortCherryPick"_s, u"abortRevert"_s};
+
+} // namespace
+
+TEST_P(ConflictBannerAbort, ConfirmingRunsOnlyTheAbortOfTheState)
+{
+    for (const QString &operation : abortOperations)
+        git.hold(operation);
+    model.setRepoState(GetParam().state);
+    build();
+    QTest::mouseClick(banner->abortButton(), Qt::LeftButton);
+    QMessageBox *alert = banner->abortConfirmation();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), ConflictBanner::abortTitle(GetParam().state));
+    EXPECT_EQ(alert->informativeText(),
+              u"This will discard all conflict resolutions and return to the previous state. This cannot be undone."_s);
+    EXPECT_EQ(confirmButton()->text(), ConflictBanner::abortTitle(GetParam().state));
+    // Return never aborts.
+    EXPECT_NE(alert->defaultButton(), confirmButton());
+    confirmButton()->click();
+    for (const QString &operation : abortOperations)
+        EXPECT_EQ(git.heldCount(operation), operation == GetParam().operation ? 1 : 0) << operation.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ConflictBannerAbort,
+                         testing::Values(AbortCase{"merging", RepositoryState::merging, u"abortMerge"_s},
+                                         AbortCase{"rebasing", RepositoryState::rebasing, u"abortRebase"_s},
+                                         AbortCase{"cherry_picking", RepositoryState::cherryPicking, u"abortCherryPick"_s},
+                                         AbortCase{"reverting", RepositoryState::reverting, u"abortRevert"_s}),
+                         [](const testing::TestParamInfo<AbortCase> &info) { return info.param.name; });
+
+TEST_F(ConflictBannerTest, AStateThatEndsUnderTheQuestionAbortsNothing)
+{
+    for (const QString &operation : abortOperations)
+        git.hold(operation);
+    model.setRepoState(RepositoryState::merging);
+    build();
+    QTest::mouseClick(banner->abortButton(), Qt::LeftButton);
+    model.setRepoState(RepositoryState::clean);
+    EXPECT_FALSE(banner->isVisible());
+    ASSERT_NE(banner->abortConfirmation(), nullptr);
+    EXPECT_EQ(banner->abortConfirmation()->text(), u"Abort"_s);
+    EXPECT_EQ(confirmButton()->text(), u"Abort"_s);
+    confirmButton()->click();
+    for (const QString &operation : abortOperations)
+        EXPECT_EQ(git.heldCount(operation), 0);
+}
+
+TEST_F(ConflictBannerTest, CancelAbortsNothing)
+{
+    git.hold(u"abortMerge"_s);
+    model.setRepoState(RepositoryState::merging);
+    build();
+    QTest::mouseClick(banner->abortButton(), Qt::LeftButton);
+    banner->abortConfirmation()->findChild<QPushButton *>(u"alert.cancel"_s)->click();
+    EXPECT_EQ(git.heldCount(u"abortMerge"_s), 0);
+    EXPECT_TRUE(banner->isVisible());
+}
+
+// A second press while the first step runs is ignored by the model: two quick "Skip"s would
+// drop two commits.
+TEST_F(ConflictBannerTest, ContinueAndSkipRunOneStepAtATimeAndNothingIsDisabled)
+{
+    git.hold(u"rebaseContinue"_s);
+    git.hold(u"rebaseSkip"_s);
+    model.setRepoState(RepositoryState::rebasing);
+    build();
+    QTest::mouseClick(banner->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(banner->continueButton(), Qt::LeftButton);
+    QTest::mouseClick(banner->skipButton(), Qt::LeftButton);
+    EXPECT_EQ(git.heldCount(u"rebaseContinue"_s), 1);
+    EXPECT_EQ(git.heldCount(u"rebaseSkip"_s), 0);
+    EXPECT_TRUE(banner->continueButton()->isEnabled());
+    EXPECT_TRUE(banner->skipButton()->isEnabled());
+    EXPECT_TRUE(banner->abortButton()->isEnabled());
+}
+
+TEST_F(ConflictBannerTest, Renders)
+{
+    model.setUnstagedFiles({conflictAt(u"src/merge/Conflict.h"_s)});
+    model.setRepoState(RepositoryState::rebasing);
+    build();
+    saveLightAndDarkScreenshots(*banner, u"conflict-banner-rebasing"_s, QSize(660, 48));
+    model.setRepoState(RepositoryState::merging);
+    saveScreenshot(*banner, u"conflict-banner-merging-dark"_s);
+}
+
+// A real merge stopped on one conflicting file.
+TEST(ConflictBannerGit, ResolvingInTheEditorThenAbortingClearsTheStrip)
+{
+    TempRepo repo;
+    repo.write(u"c.txt"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    const QString start = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
+    repo.branch(u"other"_s);
+    repo.checkout(u"other"_s);
+    repo.write(u"c.txt"_s, "theirs\n");
+    repo.commitAll(u"theirs"_s);
+    repo.checkout(start);
+    repo.write(u"c.txt"_s, "ours\n");
+    repo.commitAll(u"ours"_s);
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    TestThemeEngine theme;
+    ChangesPaneViewModel model(git, repo.entry());
+    WorkspaceViewModel workspace;
+    ChangesPane pane(&model, &workspace, &theme.engine());
+    pane.resize(420, 600);
+    pane.show();
+    QCoro::waitFor(model.refreshStatus());
+    auto *banner = pane.findChild<ConflictBanner *>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->isVisible());
+    EXPECT_EQ(banner->message()->text(), u"Merging: resolve conflicts and commit"_s);
+    ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
+
+    QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
+    ConflictResolutionView *editor = banner->mergeEditor();
+    ASSERT_NE(editor, nullptr);
+    ConflictResolutionViewModel *resolution = banner->conflictViewModel().get();
+    ASSERT_TRUE(serveEventsUntil([&] { return !resolution->isLoading() && !resolution->hunks().isEmpty(); }));
+    // The default decision takes ours.
+    editor->performSave();
+    ASSERT_TRUE(serveEventsUntil([&] { return banner->mergeEditor() == nullptr; }));
+    // Staged: no stage of the path is left unmerged.
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"--unmerged"_s}), QString());
+    EXPECT_EQ(repo.read(u"c.txt"_s), "ours\n");
+
+    QCoro::waitFor(model.refreshStatus());
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(banner->openMergeEditorButton()->isEnabled());
+    EXPECT_TRUE(banner->abortButton()->isEnabled());
+
+    QTest::mouseClick(banner->abortButton(), Qt::LeftButton);
+    banner->abortConfirmation()->findChild<QPushButton *>(u"conflict-banner.abort-confirm"_s)->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return model.repoState() == RepositoryState::clean; }));
+    EXPECT_FALSE(banner->isVisible());
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
+}
