@@ -1,5 +1,6 @@
 #include "App/AppMenus.h"
 
+#include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
@@ -21,21 +22,14 @@ void run(const std::function<void()> &callback)
 
 } // namespace
 
-const QStringList &AppMenus::bindingIds()
-{
-    static const QStringList ids{u"searchHistory"_s, u"fetch"_s,  u"pull"_s,         u"push"_s,
-                                 u"newBranch"_s,     u"newTag"_s, u"stashChanges"_s, u"openRepository"_s};
-    return ids;
-}
-
 AppMenus::AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbacks callbacks,
-                   ShortcutSource shortcuts, QObject *parent)
-    : QObject(parent), m_model(model), m_callbacks(std::move(callbacks)), m_shortcuts(std::move(shortcuts)),
+                   KeybindingStore &bindings, QObject *parent)
+    : QObject(parent), m_model(model), m_callbacks(std::move(callbacks)), m_bindings(bindings),
       m_checkForUpdatesModel(new CheckForUpdatesViewModel(updater, this))
 {
     m_file = bar->addMenu(localized(u"File"_s));
     m_file->setObjectName(u"menu.file"_s);
-    addCommand(m_file, u"openRepository"_s, localized(u"Open Repository…"_s), [this] { run(m_callbacks.openRepository); });
+    addCommand(m_file, KeyBindingID::openRepository, localized(u"Open Repository…"_s), [this] { run(m_callbacks.openRepository); });
     m_file->addSeparator();
     m_settings = m_file->addAction(localized(u"Settings…"_s), this, [this] { run(m_callbacks.openSettings); });
     m_settings->setObjectName(u"menu.settings"_s);
@@ -50,20 +44,20 @@ AppMenus::AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbac
     m_workspace = bar->addMenu(localized(u"Workspace"_s));
     m_workspace->setObjectName(u"menu.workspace"_s);
     m_workspaceActions = {
-        addCommand(m_workspace, u"searchHistory"_s, localized(u"Search Git History…"_s),
+        addCommand(m_workspace, KeyBindingID::searchHistory, localized(u"Search Git History…"_s),
                    [this] { run(m_callbacks.searchHistory); }),
     };
     m_workspace->addSeparator();
-    m_workspaceActions << addCommand(m_workspace, u"fetch"_s, localized(u"Fetch"_s), [this] { run(m_callbacks.fetch); })
-                       << addCommand(m_workspace, u"pull"_s, localized(u"Pull"_s), [this] { run(m_callbacks.pull); })
-                       << addCommand(m_workspace, u"push"_s, localized(u"Push"_s), [this] { run(m_callbacks.push); });
+    m_workspaceActions << addCommand(m_workspace, KeyBindingID::fetch, localized(u"Fetch"_s), [this] { run(m_callbacks.fetch); })
+                       << addCommand(m_workspace, KeyBindingID::pull, localized(u"Pull"_s), [this] { run(m_callbacks.pull); })
+                       << addCommand(m_workspace, KeyBindingID::push, localized(u"Push"_s), [this] { run(m_callbacks.push); });
     m_workspace->addSeparator();
-    m_workspaceActions << addCommand(m_workspace, u"newBranch"_s, localized(u"New Branch…"_s),
+    m_workspaceActions << addCommand(m_workspace, KeyBindingID::newBranch, localized(u"New Branch…"_s),
                                      [this] { run(m_callbacks.newBranch); })
-                       << addCommand(m_workspace, u"newTag"_s, localized(u"New Tag…"_s),
+                       << addCommand(m_workspace, KeyBindingID::newTag, localized(u"New Tag…"_s),
                                      [this] { run(m_callbacks.newTag); });
     m_workspace->addSeparator();
-    m_workspaceActions << addCommand(m_workspace, u"stashChanges"_s, localized(u"Stash Changes…"_s),
+    m_workspaceActions << addCommand(m_workspace, KeyBindingID::stashChanges, localized(u"Stash Changes…"_s),
                                      [this] { run(m_callbacks.stashChanges); });
 
     m_help = bar->addMenu(localized(u"Help"_s));
@@ -85,17 +79,18 @@ AppMenus::AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbac
 
     connect(&m_model, &AppViewModel::modeChanged, this, &AppMenus::followMode);
     followMode();
+    connect(&m_bindings, &KeybindingStore::bindingsChanged, this, &AppMenus::refreshShortcuts);
     refreshShortcuts();
 }
 
 AppMenus::~AppMenus() = default;
 
-QAction *AppMenus::addCommand(QMenu *menu, const QString &bindingId, const QString &title, std::function<void()> run)
+QAction *AppMenus::addCommand(QMenu *menu, KeyBindingID id, const QString &title, std::function<void()> run)
 {
     QAction *action = menu->addAction(title, this, std::move(run));
-    action->setObjectName(u"menu."_s + bindingId);
+    action->setObjectName(u"menu."_s + rawValue(id));
     action->setMenuRole(QAction::NoRole);
-    m_actions.insert(bindingId, action);
+    m_actions.emplace(id, action);
     return action;
 }
 
@@ -109,6 +104,6 @@ void AppMenus::followMode()
 
 void AppMenus::refreshShortcuts()
 {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
-        it.value()->setShortcut(m_shortcuts ? m_shortcuts(it.key()) : QKeySequence());
+    for (const auto &[id, action] : m_actions)
+        action->setShortcut(m_bindings.shortcut(id));
 }

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QtCore/QHash>
+#include "Models/KeyBindingID.h"
+
+#include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
-#include <QtGui/QKeySequence>
 
 #include <functional>
+#include <map>
 
 class AppViewModel;
 class CheckForUpdatesViewModel;
+class KeybindingStore;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -37,42 +39,35 @@ public:
         std::function<void()> openAbout;
         std::function<void()> quit;
     };
-    // The shortcut of a rebindable command, by its binding's identifier ("fetch", "openRepository").
-    using ShortcutSource = std::function<QKeySequence(const QString &bindingId)>;
-
-    // The identifiers of the rebindable commands, in the order of their bindings.
-    static const QStringList &bindingIds();
-
-    // Adds the menus to the bar. The model and the updater must outlive the menus.
-    AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbacks callbacks, ShortcutSource shortcuts,
+    // Adds the menus to the bar; the rebindable commands take their shortcuts from the store and
+    // follow its changes. The model, the updater and the store must outlive the menus.
+    AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbacks callbacks, KeybindingStore &bindings,
              QObject *parent = nullptr);
     ~AppMenus() override;
 
     QMenu *fileMenu() const { return m_file; }
     QMenu *workspaceMenu() const { return m_workspace; }
     QMenu *helpMenu() const { return m_help; }
-    // The item of a rebindable command, by its binding's identifier.
-    QAction *action(const QString &bindingId) const { return m_actions.value(bindingId); }
+    // The item of a rebindable command.
+    QAction *action(KeyBindingID id) const { return m_actions.at(id); }
     QAction *aboutAction() const { return m_about; }
     QAction *checkForUpdatesAction() const { return m_checkForUpdates; }
     QAction *settingsAction() const { return m_settings; }
     QAction *quitAction() const { return m_quit; }
 
-    // Reads every rebindable command's shortcut again; call it when the bindings change.
-    void refreshShortcuts();
-
 private:
-    QAction *addCommand(QMenu *menu, const QString &bindingId, const QString &title, std::function<void()> run);
+    QAction *addCommand(QMenu *menu, KeyBindingID id, const QString &title, std::function<void()> run);
+    void refreshShortcuts();
     void followMode();
 
     AppViewModel &m_model;
     Callbacks m_callbacks;
-    ShortcutSource m_shortcuts;
+    KeybindingStore &m_bindings;
     CheckForUpdatesViewModel *m_checkForUpdatesModel;
     QMenu *m_file;
     QMenu *m_workspace;
     QMenu *m_help;
-    QHash<QString, QAction *> m_actions;
+    std::map<KeyBindingID, QAction *> m_actions;
     QList<QAction *> m_workspaceActions;
     QAction *m_about = nullptr;
     QAction *m_checkForUpdates = nullptr;

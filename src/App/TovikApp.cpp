@@ -67,8 +67,21 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     m_appearance = std::make_unique<AppearanceController>(m_desktop.get());
     m_windows = std::make_unique<WindowRegistry>();
     registerWindows();
-    // Its Stash button hands the chosen name to the stash flow.
-    m_stashPrompt = std::make_unique<StashPromptWindowController>(m_themeEngine.get(), StashPromptWindowController::Confirm());
+    // Its Stash button hands the chosen name to the stash flow and closes at once.
+    m_stashPrompt = std::make_unique<StashPromptWindowController>(
+        m_themeEngine.get(), [flows = m_flows.get()](AppViewModel &) { flows->confirmStashPrompt(); });
+    connect(this, &TovikApp::showMenuCreateBranchChanged, this, [this](bool show) {
+        if (show)
+            presentMenuCreateBranch();
+    });
+    connect(this, &TovikApp::showMenuDiscardConfirmAlertChanged, this, [this](bool show) {
+        if (show)
+            presentMenuDiscardAlert();
+    });
+    connect(this, &TovikApp::showMenuCreateTagChanged, this, [this](bool show) {
+        if (show)
+            presentMenuCreateTag();
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TovikApp::aboutToQuit);
 
     // Applied once the program object exists, on the next turn of the event loop.
@@ -120,15 +133,20 @@ MainView &TovikApp::showMainWindow()
 void TovikApp::createMenus()
 {
     AppMenus::Callbacks callbacks;
+    callbacks.searchHistory = [this] { menuSearchHistory(); };
+    callbacks.fetch = [this] { menuFetch(); };
+    callbacks.pull = [this] { menuPull(); };
+    callbacks.push = [this] { menuPush(); };
     callbacks.newBranch = [this] { setShowMenuCreateBranch(true); };
     callbacks.newTag = [this] { setShowMenuCreateTag(true); };
+    callbacks.stashChanges = [this] { menuStashChanges(); };
     callbacks.openRepository = [this] { m_windows->open(openRepositoryWindow); };
     callbacks.openSettings = [this] { m_windows->open(settingsWindow); };
     callbacks.openAbout = [this] { m_windows->open(aboutWindow); };
     // Closing the windows ends the run the way the last window's close does.
     callbacks.quit = [] { QApplication::closeAllWindows(); };
     m_menus = std::make_unique<AppMenus>(m_mainWindow->menuBar(), *m_appViewModel, m_updaterController->updater(),
-                                         std::move(callbacks), AppMenus::ShortcutSource());
+                                         std::move(callbacks), *m_keybindingStore);
 }
 
 void TovikApp::setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/LocalChangesOption.h"
 #include "Models/PendingBranchCreation.h"
 #include "Services/DesktopSettingsProtocol.h"
 
@@ -51,7 +52,8 @@ public:
 
     Preferences &preferences() const { return m_preferences; }
     ThemeEngine &themeEngine() const { return *m_themeEngine; }
-    // The one store of the rebindable shortcuts.
+    // The one store of the rebindable shortcuts: the menus, the welcome hints and the keyboard
+    // settings share it.
     KeybindingStore &keybindingStore() const { return *m_keybindingStore; }
     DesktopSettingsProtocol &desktopSettings() const { return *m_desktop; }
     AppearanceController &appearance() const { return *m_appearance; }
@@ -82,20 +84,36 @@ public:
         m_menuDiscardConfirmPending = pending;
     }
 
+    // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
+    QCoro::Task<> menuFetch();
+    QCoro::Task<> menuPull();
+    QCoro::Task<> menuPush();
+    // Search Git History…: shows or hides the active tab's history search; hiding it clears it.
+    void menuSearchHistory();
+    // Stash Changes…: proposes a fresh name, clears what was typed and opens the stash prompt.
+    void menuStashChanges();
+    // The menu's create-tag sheet hands over here; every outcome ends in a toast.
+    QCoro::Task<> menuCreateTag(QString name, std::optional<QString> hash, std::optional<QString> message);
+    // The menu's create-branch sheet hands over here: discarding asks first, through the main
+    // window's alert.
+    QCoro::Task<> menuRequestCreateBranch(QString name, bool checkout, LocalChangesOption option);
+    // The discard alert's buttons: confirming runs the pending request, if any; both clear it.
+    void confirmMenuDiscardAndCreateBranch();
+    void cancelMenuDiscardAndCreateBranch();
+
 Q_SIGNALS:
     void showMenuCreateBranchChanged(bool show);
     void showMenuCreateTagChanged(bool show);
     void showMenuDiscardConfirmAlertChanged(bool show);
 
-    // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
-    QCoro::Task<> menuFetch();
-    QCoro::Task<> menuPull();
-    QCoro::Task<> menuPush();
-
 private:
     void registerWindows();
     void aboutToQuit();
     void createMenus();
+    // The sheets and the alert of the menu's commands, over the main window.
+    void presentMenuCreateBranch();
+    void presentMenuDiscardAlert();
+    void presentMenuCreateTag();
     void setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool));
 
     Preferences &m_preferences;

@@ -64,6 +64,8 @@ public:
     const QList<WorkspaceTabState *> &openTabs() const { return m_openTabs; }
     const std::optional<QUuid> &activeTabID() const { return m_activeTabID; }
     WorkspaceTabState *activeTab() const;
+    // The open tab of exactly this path, active or not.
+    WorkspaceTabState *tabForPath(const QString &path) const;
 
     const QString &stashPromptPlaceholder() const { return m_stashPromptPlaceholder; }
     void setStashPromptPlaceholder(const QString &text);
@@ -140,8 +142,6 @@ private:
     QCoro::Task<> runOpen(QString path, quint64 generation);
     QCoro::Task<> runOpenWith(QString path, FollowUp followUp);
     QCoro::Task<> runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop);
-    // The open tab of exactly this path, active or not.
-    WorkspaceTabState *tabForPath(const QString &path) const;
     void setMode(AppMode mode);
     void setActiveRepository(const std::optional<RepoEntry> &repo);
     void setActiveTabID(const std::optional<QUuid> &id);

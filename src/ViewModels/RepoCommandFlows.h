@@ -95,6 +95,22 @@ public:
     // After a change of the stash: the active tab's status, graph and stash list.
     void reloadAfterStash();
 
+    // A fresh default stash name for the active tab's current branch, now.
+    QString defaultStashName() const;
+    // The stash prompt's Stash button: saves under the typed name (or the proposed one when
+    // nothing was typed) and clears what was typed; the proposed name stays.
+    QCoro::Task<> confirmStashPrompt();
+    // Saves every uncommitted change of the active repository, untracked files included, as a new
+    // stash; a clean tree only says so. The menu also logs and, on success, reloads the stash list
+    // of the stashed repository's own tab.
+    QCoro::Task<> stash(CommandRoute route, QString message);
+    // The toolbar's Pop: reapplies and drops the newest stash.
+    QCoro::Task<> popStash();
+    // Tags HEAD, or the commit of the hash, in the active repository; annotated when a message is
+    // given. Every outcome ends in a toast.
+    QCoro::Task<> createTag(CommandRoute route, QString name, std::optional<QString> hash,
+                            std::optional<QString> message);
+
     // The upstream remote of the active tab's current branch; "origin" without one.
     QString activeRemote() const;
     static Toast pullResultToast(const MergeResult &result);

@@ -1,11 +1,11 @@
 #include "App/AppMenus.h"
 
+#include "Services/KeybindingStore.h"
 #include "Services/Preferences.h"
 #include "Services/Updater.h"
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
-#include "Views/Common/ShortcutSequence.h"
 
 #include "support/FakeGitService.h"
 #include "support/FakeWorkspaceTab.h"
@@ -52,8 +52,16 @@ QStringList titles(const QMenu *menu)
     return out;
 }
 
-// The menus in a main window over the model with fake tabs; every callback records its name, and
-// the shortcuts come from a table the test changes.
+QStringList rawValues(const QList<KeyBindingID> &ids)
+{
+    QStringList out;
+    for (const KeyBindingID id : ids)
+        out.append(rawValue(id));
+    return out;
+}
+
+// The menus in a main window over the model with fake tabs; every callback records its binding's
+// name, and the shortcuts come from a store over the test's own preferences.
 class AppMenusTest : public testing::Test
 {
 protected:
@@ -63,9 +71,7 @@ protected:
         preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
         model = std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
         ManualScheduler::settle();
-        bindings = {{u"searchHistory"_s, {u"f"_s, 16}}, {u"fetch"_s, {u"f"_s, 18}},   {u"pull"_s, {u"l"_s, 18}},
-                    {u"push"_s, {u"p"_s, 18}},          {u"newBranch"_s, {u"n"_s, 18}}, {u"newTag"_s, {u"t"_s, 18}},
-                    {u"stashChanges"_s, {u"s"_s, 18}},  {u"openRepository"_s, {u"o"_s, 18}}};
+        bindings = std::make_unique<KeybindingStore>(*preferences);
         AppMenus::Callbacks callbacks;
         const auto record = [this](const QString &name) { return [this, name] { calls.append(name); }; };
         callbacks.searchHistory = record(u"searchHistory"_s);
@@ -79,10 +85,7 @@ protected:
         callbacks.openSettings = record(u"settings"_s);
         callbacks.openAbout = record(u"about"_s);
         callbacks.quit = record(u"quit"_s);
-        menus = std::make_unique<AppMenus>(window.menuBar(), *model, updater, callbacks, [this](const QString &id) {
-            const auto binding = bindings.value(id);
-            return ShortcutSequence::fromBinding(binding.first, binding.second);
-        });
+        menus = std::make_unique<AppMenus>(window.menuBar(), *model, updater, callbacks, *bindings);
     }
 
     void TearDown() override
@@ -117,7 +120,7 @@ protected:
     std::unique_ptr<AppViewModel> model;
     TestUpdater updater;
     QMainWindow window;
-    QHash<QString, std::pair<QString, quint64>> bindings;
+    std::unique_ptr<KeybindingStore> bindings;
     QStringList calls;
     std::unique_ptr<AppMenus> menus;
 };
@@ -139,34 +142,35 @@ TEST_F(AppMenusTest, HasThreeMenusWithTheirItemsInOrder)
 
 TEST_F(AppMenusTest, WorkspaceCommandsAreEnabledOnlyWhileARepositoryIsOpen)
 {
-    const QStringList workspace{u"searchHistory"_s, u"fetch"_s,  u"pull"_s,        u"push"_s,
-                                u"newBranch"_s,     u"newTag"_s, u"stashChanges"_s};
+    const QList<KeyBindingID> workspace{KeyBindingID::searchHistory, KeyBindingID::fetch,  KeyBindingID::pull,
+                                        KeyBindingID::push,          KeyBindingID::newBranch, KeyBindingID::newTag,
+                                        KeyBindingID::stashChanges};
     const auto enabled = [&] {
-        QStringList on;
-        for (const QString &id : workspace) {
+        QList<KeyBindingID> on;
+        for (const KeyBindingID id : workspace) {
             if (menus->action(id)->isEnabled())
                 on.append(id);
         }
         return on;
     };
-    EXPECT_EQ(enabled(), QStringList());
-    EXPECT_TRUE(menus->action(u"openRepository"_s)->isEnabled());
+    EXPECT_EQ(enabled(), QList<KeyBindingID>());
+    EXPECT_TRUE(menus->action(KeyBindingID::openRepository)->isEnabled());
     EXPECT_TRUE(menus->aboutAction()->isEnabled());
     WorkspaceTabState *tab = openTab();
     EXPECT_EQ(enabled(), workspace);
     model->closeTab(tab->id());
-    EXPECT_EQ(enabled(), QStringList());
-    EXPECT_TRUE(menus->action(u"openRepository"_s)->isEnabled());
+    EXPECT_EQ(enabled(), QList<KeyBindingID>());
+    EXPECT_TRUE(menus->action(KeyBindingID::openRepository)->isEnabled());
 }
 
 TEST_F(AppMenusTest, EachItemRunsItsCommand)
 {
     openTab();
-    for (const QString &id : AppMenus::bindingIds())
+    for (const KeyBindingID id : allKeyBindingIDs())
         menus->action(id)->trigger();
     menus->settingsAction()->trigger();
     menus->quitAction()->trigger();
-    EXPECT_EQ(calls, (AppMenus::bindingIds() + QStringList{u"settings"_s, u"quit"_s}));
+    EXPECT_EQ(calls, (rawValues(allKeyBindingIDs()) + QStringList{u"settings"_s, u"quit"_s}));
 }
 
 TEST_F(AppMenusTest, AShortcutWorksOnlyWhileItsCommandIsEnabled)
@@ -183,24 +187,36 @@ TEST_F(AppMenusTest, ShortcutsFollowTheBindings)
 {
     const QStringList defaults{u"Ctrl+F"_s,       u"Ctrl+Shift+F"_s, u"Ctrl+Shift+L"_s, u"Ctrl+Shift+P"_s,
                                u"Ctrl+Shift+N"_s, u"Ctrl+Shift+T"_s, u"Ctrl+Shift+S"_s, u"Ctrl+Shift+O"_s};
-    for (qsizetype i = 0; i < defaults.size(); ++i)
-        EXPECT_EQ(menus->action(AppMenus::bindingIds()[i])->shortcut(), QKeySequence(defaults[i]));
+    const auto shortcuts = [&] {
+        QStringList out;
+        for (const KeyBindingID id : allKeyBindingIDs())
+            out.append(menus->action(id)->shortcut().toString());
+        return out;
+    };
+    EXPECT_EQ(shortcuts(), defaults);
 
     activate();
     openTab();
-    bindings[u"fetch"_s] = {u"g"_s, 24};
-    bindings[u"push"_s] = {u""_s, 18};
-    menus->refreshShortcuts();
+    bindings->rebind(KeyBindingID::fetch, KeyBinding{u"g"_s, 24});
+    bindings->rebind(KeyBindingID::push, KeyBinding{u""_s, 18});
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(calls, QStringList());
     QTest::keyClick(&window, Qt::Key_G, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(calls, QStringList{u"fetch"_s});
 
     // No key: no shortcut, and the item still works by click.
-    EXPECT_TRUE(menus->action(u"push"_s)->shortcut().isEmpty());
+    EXPECT_TRUE(menus->action(KeyBindingID::push)->shortcut().isEmpty());
     QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    menus->action(u"push"_s)->trigger();
+    menus->action(KeyBindingID::push)->trigger();
     EXPECT_EQ(calls, (QStringList{u"fetch"_s, u"push"_s}));
+
+    // Resetting brings the defaults back, one command or all of them.
+    bindings->reset(KeyBindingID::fetch);
+    EXPECT_EQ(menus->action(KeyBindingID::fetch)->shortcut(), QKeySequence(u"Ctrl+Shift+F"_s));
+    bindings->rebind(KeyBindingID::newTag, KeyBinding{u"k"_s, 4});
+    EXPECT_EQ(menus->action(KeyBindingID::newTag)->shortcut(), QKeySequence(u"Meta+K"_s));
+    bindings->resetAll();
+    EXPECT_EQ(shortcuts(), defaults);
 }
 
 TEST_F(AppMenusTest, AboutLogsSignalsAndOpensTheWindow)

@@ -6,13 +6,22 @@
 #include "Models/AppearancePalettes.h"
 #include "Models/ColorScheme.h"
 #include "Services/CredentialManager.h"
+#include "Services/KeybindingStore.h"
 #include "Services/Preferences.h"
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/GraphRowsModel.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "ViewModels/WorkspaceTabState.h"
+#include "Views/Changes/StashPromptWindow.h"
+#include "Views/Changes/StashPromptWindowController.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TovikTextField.h"
 #include "Views/Graph/GitGraphView.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
+#include "Views/Sidebar/CreateBranchSheet.h"
+#include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/Workspace/ToolbarStatusView.h"
 #include "Views/Workspace/WorkspaceContainerView.h"
 
@@ -27,7 +36,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
 
 #include <gtest/gtest.h>
@@ -217,7 +229,7 @@ TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
         aboutWindows += window->objectName() == TovikApp::aboutWindow && window->isVisible();
     EXPECT_EQ(aboutWindows, 1);
 
-    menus->action(u"openRepository"_s)->trigger();
+    menus->action(KeyBindingID::openRepository)->trigger();
     EXPECT_NE(app->windows().window(TovikApp::openRepositoryWindow), nullptr);
     menus->settingsAction()->trigger();
     EXPECT_NE(app->windows().window(TovikApp::settingsWindow), nullptr);
@@ -225,12 +237,19 @@ TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
     // With the null updater no check is ever offered.
     EXPECT_FALSE(menus->checkForUpdatesAction()->isEnabled());
 
-    menus->action(u"newBranch"_s)->setEnabled(true);
-    menus->action(u"newBranch"_s)->trigger();
+    menus->action(KeyBindingID::newBranch)->setEnabled(true);
+    menus->action(KeyBindingID::newBranch)->trigger();
     EXPECT_TRUE(app->showMenuCreateBranch());
-    menus->action(u"newTag"_s)->setEnabled(true);
-    menus->action(u"newTag"_s)->trigger();
-    EXPECT_TRUE(app->showMenuCreateTag());
+    // Without a tab the sheet starts from HEAD; cancelling lowers the flag.
+    auto *branchSheet = app->mainWindow()->findChild<CreateBranchSheet *>(u"menu.create-branch-sheet"_s);
+    ASSERT_NE(branchSheet, nullptr);
+    branchSheet->cancelButton()->click();
+    EXPECT_FALSE(app->showMenuCreateBranch());
+    // A tag needs a repository to list its commits: without one no sheet opens and the flag drops.
+    menus->action(KeyBindingID::newTag)->setEnabled(true);
+    menus->action(KeyBindingID::newTag)->trigger();
+    EXPECT_FALSE(app->showMenuCreateTag());
+    EXPECT_EQ(app->mainWindow()->findChild<CreateTagSheet *>(), nullptr);
 }
 
 TEST_F(TovikAppTest, AnOpenRepositoryShowsItsContainerAndTheToolbarStatus)
@@ -308,6 +327,131 @@ TEST(TovikProgram, EndsCleanlyOnSigterm)
     EXPECT_EQ(tovik.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tovik.exitCode(), 0);
     EXPECT_TRUE(askpassFolders(temporary).isEmpty());
+}
+
+// The program with its main window over a real repository (a.txt committed on main), opened in a tab.
+class TovikAppMenuCommandsTest : public TovikAppTest
+{
+protected:
+    void SetUp() override
+    {
+        TovikAppTest::SetUp();
+        repo = std::make_unique<TempRepo>();
+        repo->write(u"a.txt"_s, "a\n");
+        repo->commitAll(u"base"_s);
+        start();
+        app->showMainWindow();
+        app->appViewModel().openRepository(repo->path());
+        ASSERT_TRUE(serveEventsUntil([&] { return app->appViewModel().activeTab() != nullptr; }));
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        repo.reset();
+        TovikAppTest::TearDown();
+    }
+
+    QString gitOut(const QStringList &args) const { return repo->git(args).trimmed(); }
+
+    std::unique_ptr<TempRepo> repo;
+};
+
+TEST_F(TovikAppMenuCommandsTest, NewTagOpensTheSheetOverTheMainWindowAndTagsHead)
+{
+    app->menus()->action(KeyBindingID::newTag)->trigger();
+    EXPECT_TRUE(app->showMenuCreateTag());
+    auto *sheet = app->mainWindow()->findChild<CreateTagSheet *>(u"menu.create-tag-sheet"_s);
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->nameField(), u"v1"_s);
+    sheet->submit();
+    EXPECT_FALSE(app->showMenuCreateTag()) << "the sheet closes before the tag exists";
+    ASSERT_TRUE(serveEventsUntil([&] { return !gitOut({u"tag"_s, u"--list"_s, u"v1"_s}).isEmpty(); }));
+    EXPECT_EQ(gitOut({u"rev-parse"_s, u"v1"_s}), repo->head());
+}
+
+TEST_F(TovikAppMenuCommandsTest, NewBranchOverDiscardedChangesAsksFirst)
+{
+    repo->write(u"a.txt"_s, "changed\n");
+    const auto request = [&] {
+        // The last sheet is gone once its deletion has run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(app->mainWindow()->findChild<CreateBranchSheet *>(), nullptr);
+        app->menus()->action(KeyBindingID::newBranch)->trigger();
+        auto *sheet = app->mainWindow()->findChild<CreateBranchSheet *>(u"menu.create-branch-sheet"_s);
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClicks(sheet->nameField(), u"fresh"_s);
+        sheet->localChangesButton(LocalChangesOption::discard)->click();
+        sheet->submit();
+        EXPECT_FALSE(app->showMenuCreateBranch());
+        ASSERT_TRUE(serveEventsUntil([&] { return app->showMenuDiscardConfirmAlert(); }));
+    };
+    const auto alert = [&] { return app->mainWindow()->findChild<QMessageBox *>(u"menu.discard-alert"_s); };
+
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NE(alert(), nullptr);
+    EXPECT_EQ(alert()->informativeText(),
+              u"Discard 1 uncommitted change(s)? This cannot be undone. Stashing is safer."_s);
+    EXPECT_EQ(app->menuDiscardConfirmPending(),
+              (PendingBranchCreation{u"fresh"_s, true, LocalChangesOption::discard, 1}));
+    alert()->findChild<QAbstractButton *>(u"alert.cancel"_s)->click();
+    EXPECT_FALSE(app->showMenuDiscardConfirmAlert());
+    EXPECT_EQ(app->menuDiscardConfirmPending(), std::nullopt);
+    EXPECT_EQ(repo->read(u"a.txt"_s), "changed\n");
+    ASSERT_TRUE(serveEventsUntil([&] { return alert() == nullptr; }));
+
+    ASSERT_NO_FATAL_FAILURE(request());
+    ASSERT_NE(alert(), nullptr);
+    alert()->findChild<QAbstractButton *>(u"alert.confirm"_s)->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return gitOut({u"branch"_s, u"--show-current"_s}) == u"fresh"_s; }));
+    EXPECT_EQ(repo->read(u"a.txt"_s), "a\n");
+}
+
+TEST_F(TovikAppMenuCommandsTest, StashChangesProposesANameAndThePromptStashes)
+{
+    repo->write(u"a.txt"_s, "changed\n");
+    AppViewModel &model = app->appViewModel();
+    model.setStashPromptDraft(u"left over"_s);
+    app->menus()->action(KeyBindingID::stashChanges)->trigger();
+    EXPECT_TRUE(model.stashPromptPlaceholder().startsWith(u"WIP_"_s)) << model.stashPromptPlaceholder().toStdString();
+    EXPECT_EQ(model.stashPromptDraft(), QString());
+    StashPromptWindow *prompt = app->stashPrompt().window();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(prompt->isVisible());
+
+    QTest::keyClicks(prompt->nameField(), u"before lunch"_s);
+    prompt->stashButton()->click();
+    EXPECT_FALSE(prompt->isVisible()) << "the prompt closes before the stash has run";
+    ASSERT_TRUE(serveEventsUntil([&] { return !gitOut({u"stash"_s, u"list"_s}).isEmpty(); }));
+    EXPECT_TRUE(gitOut({u"stash"_s, u"list"_s}).contains(u"before lunch"_s));
+    EXPECT_EQ(model.stashPromptDraft(), QString());
+}
+
+TEST_F(TovikAppMenuCommandsTest, SearchHistoryShowsTheSearchAndClearsItWhenHidden)
+{
+    RepoGraphPaneViewModel *graph = app->appViewModel().activeTab()->repoGraphPaneViewModel();
+    graph->setSearchQuery(u"fix"_s);
+    app->menus()->action(KeyBindingID::searchHistory)->trigger();
+    EXPECT_TRUE(graph->isSearchVisible());
+    EXPECT_EQ(graph->searchQuery(), u"fix"_s);
+    app->menus()->action(KeyBindingID::searchHistory)->trigger();
+    EXPECT_FALSE(graph->isSearchVisible());
+    EXPECT_EQ(graph->searchQuery(), QString());
+}
+
+TEST_F(TovikAppTest, TheMenusFollowTheProgramsKeybindings)
+{
+    start();
+    app->showMainWindow();
+    QAction *fetch = app->menus()->action(KeyBindingID::fetch);
+    EXPECT_EQ(fetch->shortcut(), QKeySequence(u"Ctrl+Shift+F"_s));
+    app->keybindingStore().rebind(KeyBindingID::fetch, KeyBinding{u"g"_s, 24});
+    EXPECT_EQ(fetch->shortcut(), QKeySequence(u"Ctrl+Alt+G"_s));
+    // The binding is stored: a new program starts with it.
+    app.reset();
+    start();
+    app->showMainWindow();
+    EXPECT_EQ(app->menus()->action(KeyBindingID::fetch)->shortcut(), QKeySequence(u"Ctrl+Alt+G"_s));
 }
 
 } // namespace

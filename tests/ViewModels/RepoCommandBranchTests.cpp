@@ -1,15 +1,8 @@
-#include "AppViewModelFixture.h"
+#include "CommandFlowsFixture.h"
 
-#include "Models/GitServiceError.h"
 #include "Models/OperationResults.h"
 #include "Models/StashEntry.h"
 #include "Models/StatusResult.h"
-#include "Services/NativeGitService.h"
-#include "Services/SubprocessExecutor.h"
-#include "ViewModels/RepoCommandFlows.h"
-#include "ViewModels/WorkspaceTabState.h"
-
-#include "support/TempRepo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,84 +16,14 @@ StashEntry stashEntry(const QString &hash)
     return entry;
 }
 
-QString routeName(CommandRoute route)
-{
-    return route == CommandRoute::menu ? u"Menu"_s : u"Toolbar"_s;
-}
-
-// The flows over a model with one fake tab, /r/a, recording toasts, activity messages, refreshes
-// and stash reloads in one ordered list.
-class CreateBranchTest : public AppViewModelTest
+// The branch flows, with the git steps of a branch creation held.
+class CreateBranchTest : public CommandFlowsTest
 {
 protected:
-    void SetUp() override
-    {
-        AppViewModelTest::SetUp();
-        model = makeModel();
-        flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
-        QObject::connect(model.get(), &AppViewModel::activityMessageChanged,
-                         [this](const std::optional<QString> &message) {
-                             events.append(message ? u"activity "_s + *message : u"activity none"_s);
-                         });
-        QObject::connect(&model->toastManager(), &ToastManager::toastsChanged, [this] {
-            const qsizetype count = model->toastManager().toasts().size();
-            if (count > shownToasts)
-                events.append(u"toast "_s + model->toastManager().toasts().last().message);
-            shownToasts = count;
-        });
-        tabCalls->setObserver([this](const TabCallLog::Call &call) {
-            if (call.operation == u"refresh"_s || call.operation == u"reloadAfterStash"_s)
-                events.append(call.operation);
-        });
-    }
-
-    void TearDown() override
-    {
-        git.failPending();
-        ManualScheduler::settle();
-        flows.reset();
-        model.reset();
-        ManualScheduler::settle();
-        AppViewModelTest::TearDown();
-    }
-
-    void openTab(const QString &path)
-    {
-        RepoEntry repo;
-        repo.path = path;
-        model->switchRepository(repo);
-        model->stopAutoFetch();
-    }
-
-    // Waits for the next held call of the operation and answers it.
-    template <class T>
-    void answer(const QString &operation, T value)
-    {
-        const qsizetype index = answered[operation]++;
-        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(operation) > index; })) << operation.toStdString();
-        git.finish(operation, index, std::move(value));
-        ManualScheduler::settle();
-    }
-    void answer(const QString &operation)
-    {
-        const qsizetype index = answered[operation]++;
-        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(operation) > index; })) << operation.toStdString();
-        git.finish(operation, index);
-        ManualScheduler::settle();
-    }
-    void failNext(const QString &operation, const QString &error)
-    {
-        const qsizetype index = answered[operation]++;
-        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(operation) > index; })) << operation.toStdString();
-        git.fail(operation, index, GitServiceError::commandFailed(operation, error));
-        ManualScheduler::settle();
-    }
-
     void holdAll()
     {
-        for (const QString &operation : {u"status"_s, u"stashList"_s, u"stashSave"_s, u"reset"_s, u"createBranch"_s,
-                                         u"checkoutBranch"_s, u"stashPop"_s})
-            git.hold(operation);
+        hold({u"status"_s, u"stashList"_s, u"stashSave"_s, u"reset"_s, u"createBranch"_s, u"checkoutBranch"_s,
+              u"stashPop"_s});
     }
 
     // The stash step with a new entry saved.
@@ -110,18 +33,6 @@ protected:
         answer(u"stashSave"_s);
         answer(u"stashList"_s, QList<StashEntry>{stashEntry(u"new"_s), stashEntry(u"old"_s)});
     }
-
-    void advance(qint64 milliseconds)
-    {
-        scheduler.advance(milliseconds);
-        ManualScheduler::settle();
-    }
-
-    std::unique_ptr<AppViewModel> model;
-    std::unique_ptr<RepoCommandFlows> flows;
-    QStringList events;
-    qsizetype shownToasts = 0;
-    QHash<QString, qsizetype> answered;
 };
 
 class CreateBranchRoutes : public CreateBranchTest, public testing::WithParamInterface<CommandRoute>
@@ -306,65 +217,15 @@ TEST_F(CreateBranchTest, WithoutARepositoryTheMenuAsksWithZeroAndTheToolbarDoesN
     EXPECT_TRUE(events.isEmpty());
 }
 
-// A repository with a commit, opened in a model over real git.
-class CreateBranchRealGit : public CreateBranchTest
+// The branch flows over real git.
+class CreateBranchRealGit : public CommandFlowsRealGit
 {
 protected:
-    void SetUp() override
-    {
-        CreateBranchTest::SetUp();
-        repo.write(u"a.txt"_s, "a\n");
-        repo.write(u"b.txt"_s, "b\n");
-        repo.commitAll(u"base"_s);
-        realModel = std::make_unique<AppViewModel>(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
-        realFlows = std::make_unique<RepoCommandFlows>(*realModel, scheduler, *preferences);
-        ManualScheduler::settle();
-        realModel->switchRepository(repo.entry());
-        realModel->stopAutoFetch();
-        QObject::connect(&realModel->toastManager(), &ToastManager::toastsChanged, [this] {
-            const qsizetype count = realModel->toastManager().toasts().size();
-            if (count > realShown)
-                shownTexts.append(realModel->toastManager().toasts().last().message);
-            realShown = count;
-        });
-    }
-
-    void TearDown() override
-    {
-        realFlows.reset();
-        realModel.reset();
-        CreateBranchTest::TearDown();
-    }
-
-    // Every toast shown so far, also those that have timed out meanwhile.
-    QStringList toasts() const { return shownTexts; }
-
-    // Runs to its end, the toolbar's minimum time and second refresh included.
     void run(CommandRoute route, const QString &name, bool checkout, LocalChangesOption option,
              const std::optional<QString> &startPoint = std::nullopt)
     {
-        bool done = false;
-        auto body = [&]() -> QCoro::Task<> {
-            QCoro::Task<> task = realFlows->runCreateBranch(route, name, checkout, option, startPoint);
-            co_await std::move(task);
-            done = true;
-        };
-        body();
-        ASSERT_TRUE(serveEventsUntil([&] {
-            scheduler.advance(100);
-            return done;
-        }));
+        runToEnd([&] { return realFlows->runCreateBranch(route, name, checkout, option, startPoint); });
     }
-
-    QString stashList() const { return repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}); }
-
-    TempRepo repo;
-    std::shared_ptr<NativeGitService> realGit =
-        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    std::unique_ptr<AppViewModel> realModel;
-    std::unique_ptr<RepoCommandFlows> realFlows;
-    QStringList shownTexts;
-    qsizetype realShown = 0;
 };
 
 TEST_F(CreateBranchRealGit, StashAndReapplyCarriesTheChangesOntoTheNewBranch)

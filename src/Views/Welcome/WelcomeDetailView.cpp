@@ -1,6 +1,7 @@
 #include "Views/Welcome/WelcomeDetailView.h"
 
 #include "Models/ThemeFont.h"
+#include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "Services/UsageAnalytics.h"
@@ -132,7 +133,9 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
                                                       {u"Ctrl+Shift+N"_s, localized(u"new"_s)},
                                                       {u"Ctrl+Shift+L"_s, localized(u"clone"_s)}};
     for (const auto &[keys, word] : keyHints) {
-        hints->addWidget(new WelcomeKeyCap(keys, engine, this), 0, Qt::AlignVCenter);
+        auto *cap = new WelcomeKeyCap(keys, engine, this);
+        m_keyCaps.append(cap);
+        hints->addWidget(cap, 0, Qt::AlignVCenter);
         QLabel *label = plainLabel(word, monospaced10(), this);
         m_hintWords.append(label);
         hints->addWidget(label, 0, Qt::AlignVCenter);
@@ -146,6 +149,7 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     column->addLayout(hints);
     column->addStretch(1);
 
+    showBindings();
     setFocusedCard(m_focusedCard);
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
@@ -164,6 +168,27 @@ void WelcomeDetailView::setTileImage(const QPixmap &tile)
 {
     m_tile = tile;
     update();
+}
+
+void WelcomeDetailView::setKeyBindings(KeybindingStore *bindings)
+{
+    if (m_bindings)
+        disconnect(m_bindings, nullptr, this, nullptr);
+    m_bindings = bindings;
+    if (m_bindings)
+        connect(m_bindings, &KeybindingStore::bindingsChanged, this, &WelcomeDetailView::showBindings);
+    showBindings();
+}
+
+void WelcomeDetailView::showBindings()
+{
+    // The keys the menus answer, in the menus' own text, so the hint never names a stale key.
+    const std::pair<int, KeyBindingID> rebindable[]{{1, KeyBindingID::newBranch}, {2, KeyBindingID::pull}};
+    for (const auto &[index, id] : rebindable) {
+        const QKeySequence keys = m_bindings ? m_bindings->shortcut(id) : keySequence(KeyBinding::defaultFor(id));
+        m_keyCaps[index]->setText(keys.toString(QKeySequence::NativeText));
+        m_keyCaps[index]->setVisible(!keys.isEmpty());
+    }
 }
 
 void WelcomeDetailView::setFocusedCard(const QString &identifier)

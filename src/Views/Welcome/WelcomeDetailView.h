@@ -8,9 +8,11 @@
 #include <QtWidgets/QWidget>
 
 class AppViewModel;
+class KeybindingStore;
 class QLabel;
 class ThemeEngine;
 class WelcomeActionCard;
+class WelcomeKeyCap;
 
 // The welcome screen's main area: the heading over a faint tiled background, the three action
 // cards (open, clone, initialise) and a row of key hints.
@@ -26,6 +28,12 @@ public:
     WelcomeActionCard *card(const QString &identifier) const;
     QString focusedCard() const { return m_focusedCard; }
 
+    // The hints of "new" and "clone" then show the New Branch and Pull shortcuts of the store, as the
+    // menus do, and follow its changes; without a store they show the default keys. The store
+    // must outlive the view.
+    void setKeyBindings(KeybindingStore *bindings);
+    WelcomeKeyCap *keyCap(int index) const { return m_keyCaps.value(index); }
+
     // The background tile; a null pixmap paints only the window colour.
     static QPixmap tileImage();
     void setTileImage(const QPixmap &tile);
@@ -38,6 +46,7 @@ private:
     void setFocusedCard(const QString &identifier);
     void runCard(const QString &identifier);
     void applyTheme();
+    void showBindings();
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
@@ -50,5 +59,7 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     QList<QLabel *> m_hintWords;
+    QList<WelcomeKeyCap *> m_keyCaps;
+    QPointer<KeybindingStore> m_bindings;
     QLabel *m_hintDot;
 };

@@ -7,8 +7,10 @@
 #include "Views/Workspace/GitToolbarButton.h"
 #include "Views/Workspace/GitToolbarDivider.h"
 #include "Views/Workspace/GitToolbarSplitButton.h"
+#include "Models/StashNaming.h"
 #include "Views/Common/DestructiveAlert.h"
-#include "Views/Sidebar/CreateBranchSheet.h"
+#include "Views/Workspace/CommandSheets.h"
+#include "Views/Workspace/StashNameAlert.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -47,12 +49,21 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
                                  engine, this);
     m_stash = new GitToolbarButton(u"tray.and.arrow.down"_s, localized(u"Stash"_s), 0, false,
                                    [self]() -> QCoro::Task<> {
-                                       if (self)
-                                           self->setShowStashAlert(true);
-                                       co_return;
+                                       if (!self)
+                                           co_return;
+                                       // A fresh proposal each time; what was typed stays.
+                                       self->setStashPlaceholder(self->m_flows.defaultStashName());
+                                       self->setShowStashAlert(true);
                                    },
                                    engine, this);
-    m_pop = new GitToolbarButton(u"tray.and.arrow.up"_s, localized(u"Pop"_s), 0, false, {}, engine, this);
+    m_pop = new GitToolbarButton(u"tray.and.arrow.up"_s, localized(u"Pop"_s), 0, false,
+                                 [self]() -> QCoro::Task<> {
+                                     if (!self)
+                                         co_return;
+                                     QCoro::Task<> run = self->popStash();
+                                     co_await std::move(run);
+                                 },
+                                 engine, this);
 
     // Each click is a command of its own; nothing waits for or blocks another.
     m_fetch->setAction([self]() -> QCoro::Task<> {
@@ -92,6 +103,14 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
     connect(this, &GitToolbar::showDiscardConfirmAlertChanged, this, [this](bool show) {
         if (show)
             showDiscardAlert();
+    });
+    connect(this, &GitToolbar::showCreateTagChanged, this, [this](bool show) {
+        if (show)
+            showCreateTagSheet();
+    });
+    connect(this, &GitToolbar::showStashAlertChanged, this, [this](bool show) {
+        if (show)
+            showStashNameAlert();
     });
 
     m_fetch->setObjectName(u"git-toolbar.fetch"_s);
@@ -314,18 +333,10 @@ void GitToolbar::showForcePushAlert()
 
 void GitToolbar::showCreateBranchSheet()
 {
-    const WorkspaceTabState *tab = m_model.activeTab();
-    const QString startPoint = tab && tab->currentBranchName() ? *tab->currentBranchName() : u"HEAD"_s;
     const QPointer<GitToolbar> self(this);
-    auto sheet = QSharedPointer<QPointer<CreateBranchSheet>>::create();
-    const auto close = [sheet] {
-        if (*sheet)
-            (*sheet)->deleteLater();
-    };
-    *sheet = new CreateBranchSheet(
-        startPoint,
-        [self, close](const QString &name, bool checkout, LocalChangesOption option) {
-            close();
+    CreateBranchSheet *sheet = CommandSheets::openCreateBranch(
+        this, m_model, m_engine,
+        [self](const QString &name, bool checkout, LocalChangesOption option) {
             if (!self)
                 return;
             self->setShowCreateBranch(false);
@@ -336,15 +347,11 @@ void GitToolbar::showCreateBranchSheet()
                 co_await std::move(run);
             });
         },
-        [self, close] {
-            close();
+        [self] {
             if (self)
                 self->setShowCreateBranch(false);
-        },
-        m_engine, this);
-    (*sheet)->setObjectName(u"git-toolbar.create-branch-sheet"_s);
-    (*sheet)->setWindowModality(Qt::WindowModal);
-    (*sheet)->open();
+        });
+    sheet->setObjectName(u"git-toolbar.create-branch-sheet"_s);
 }
 
 QCoro::Task<> GitToolbar::requestCreateBranch(QString name, bool checkout, LocalChangesOption option)
@@ -363,10 +370,8 @@ void GitToolbar::showDiscardAlert()
 {
     const int count = m_discardConfirmPending ? m_discardConfirmPending->fileCount : 0;
     const QPointer<GitToolbar> self(this);
-    QMessageBox *alert = openDestructiveAlert(
-        this, localized(u"Discard Uncommitted Changes?"_s),
-        localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s, {count}),
-        localized(u"Discard and Create Branch"_s),
+    QMessageBox *alert = CommandSheets::openDiscardAlert(
+        this, count,
         [self] {
             if (self)
                 self->confirmDiscardAndCreateBranch();
@@ -397,4 +402,72 @@ void GitToolbar::confirmDiscardAndCreateBranch()
 void GitToolbar::cancelDiscardAndCreateBranch()
 {
     m_discardConfirmPending.reset();
+}
+
+void GitToolbar::showCreateTagSheet()
+{
+    const QPointer<GitToolbar> self(this);
+    CreateTagSheet *sheet = CommandSheets::openCreateTag(
+        this, m_model, m_engine,
+        [self](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
+            if (!self)
+                return;
+            self->setShowCreateTag(false);
+            GitToolbarButton::start([self, name, hash, message]() -> QCoro::Task<> {
+                if (!self)
+                    co_return;
+                QCoro::Task<> run = self->createTag(name, hash, message);
+                co_await std::move(run);
+            });
+        },
+        [self] {
+            if (self)
+                self->setShowCreateTag(false);
+        });
+    if (sheet)
+        sheet->setObjectName(u"git-toolbar.create-tag-sheet"_s);
+}
+
+QCoro::Task<> GitToolbar::createTag(QString name, std::optional<QString> hash, std::optional<QString> message)
+{
+    return m_flows.createTag(CommandRoute::toolbar, std::move(name), std::move(hash), std::move(message));
+}
+
+void GitToolbar::showStashNameAlert()
+{
+    auto *alert = new StashNameAlert(m_stashMessage, m_stashPlaceholder, m_engine, this);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &StashNameAlert::textEdited, this, &GitToolbar::setStashMessage);
+    connect(alert, &QDialog::accepted, this, [this] {
+        setShowStashAlert(false);
+        confirmStash();
+    });
+    connect(alert, &QDialog::rejected, this, [this] {
+        m_stashMessage.clear();
+        setShowStashAlert(false);
+    });
+    alert->open();
+}
+
+void GitToolbar::confirmStash()
+{
+    const QString message = resolvedStashMessage(m_stashMessage, m_stashPlaceholder);
+    m_stashMessage.clear();
+    const QPointer<GitToolbar> self(this);
+    GitToolbarButton::start([self, message]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        QCoro::Task<> run = self->stash(message);
+        co_await std::move(run);
+    });
+}
+
+QCoro::Task<> GitToolbar::stash(QString message)
+{
+    return m_flows.stash(CommandRoute::toolbar, std::move(message));
+}
+
+QCoro::Task<> GitToolbar::popStash()
+{
+    return m_flows.popStash();
 }

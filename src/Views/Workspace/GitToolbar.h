@@ -80,6 +80,14 @@ public:
     // The discard alert's buttons: confirming runs the pending request, if any; both clear it.
     void confirmDiscardAndCreateBranch();
     void cancelDiscardAndCreateBranch();
+    // The create-tag sheet's hand-over, run in the flows.
+    QCoro::Task<> createTag(QString name, std::optional<QString> hash, std::optional<QString> message);
+    // The stash alert's Stash: saves under the typed name, or the proposed one when nothing was
+    // typed, and clears what was typed; returns at once.
+    void confirmStash();
+    QCoro::Task<> stash(QString message);
+    // The Pop button: reapplies the newest stash.
+    QCoro::Task<> popStash();
 
 Q_SIGNALS:
     void selectedPullStrategyChanged(PullStrategy strategy);
@@ -94,6 +102,8 @@ private:
     void showForcePushAlert();
     void showCreateBranchSheet();
     void showDiscardAlert();
+    void showCreateTagSheet();
+    void showStashNameAlert();
     void setFlag(bool &flag, bool value, void (GitToolbar::*changed)(bool));
 
     AppViewModel &m_model;

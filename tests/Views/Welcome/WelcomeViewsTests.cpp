@@ -3,9 +3,11 @@
 #include "Views/Welcome/WelcomeActionCard.h"
 #include "Views/Welcome/WelcomeActionRow.h"
 #include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomeKeyCap.h"
 #include "Views/Welcome/WelcomeSectionHeader.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include "Services/KeybindingStore.h"
 #include "ViewModels/RecentRepositoriesModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -176,6 +178,28 @@ TEST_F(WelcomeViewsTest, DetailCardsLogSignalAndActWithoutMovingTheHighlight)
     git.hold(u"open"_s);
     detail.card(u"open"_s)->click();
     EXPECT_EQ(openCalls(), QStringList{u"/srv/chosen"_s});
+}
+
+TEST_F(WelcomeViewsTest, TheKeyHintsShowTheKeysTheMenusAnswer)
+{
+    WelcomeDetailView detail(*app, recordingSheets(), nullptr);
+    const auto caps = [&] {
+        QStringList out;
+        for (int index = 0; index < 3; ++index)
+            out.append(detail.keyCap(index)->isHidden() ? u"-"_s : detail.keyCap(index)->text());
+        return out;
+    };
+    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Shift+N"_s, u"Ctrl+Shift+L"_s}));
+
+    KeybindingStore store(*preferences);
+    store.rebind(KeyBindingID::newBranch, KeyBinding{u"b"_s, 24});
+    detail.setKeyBindings(&store);
+    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Alt+B"_s, u"Ctrl+Shift+L"_s}));
+    // A command without a shortcut gets no key in the hint either.
+    store.rebind(KeyBindingID::pull, KeyBinding{QString(), 18});
+    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Alt+B"_s, u"-"_s}));
+    store.resetAll();
+    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Shift+N"_s, u"Ctrl+Shift+L"_s}));
 }
 
 TEST_F(WelcomeViewsTest, DetailAndSidebarLogEachShow)

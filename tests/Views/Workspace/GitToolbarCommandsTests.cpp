@@ -6,11 +6,16 @@
 #include "ViewModels/RepoCommandFlows.h"
 #include "Views/Workspace/GitToolbarButton.h"
 #include "Views/Workspace/GitToolbarSplitButton.h"
+#include "Views/Workspace/StashNameAlert.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TovikTextField.h"
+#include "Views/Sidebar/CreateTagSheet.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/FakeWorkspaceTab.h"
 #include "support/ManualScheduler.h"
+#include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
 #include <QtCore/QTemporaryDir>
@@ -210,6 +215,100 @@ TEST_F(GitToolbarCommandsTest, DiscardingAsksWithTheCountAndCancelRunsNothing)
     ASSERT_EQ(git.heldCount(u"reset"_s), 1);
     EXPECT_EQ(git.heldCall(u"reset"_s, 0).arguments.mid(0, 2), (QStringList{u"/r/a"_s, u"HEAD"_s}));
     EXPECT_EQ(toolbar->discardConfirmPending(), std::nullopt);
+}
+
+TEST_F(GitToolbarCommandsTest, TheStashAlertProposesANameAndStashesWhatWasTyped)
+{
+    git.hold(u"status"_s);
+    git.hold(u"stashSave"_s);
+    static_cast<FakeWorkspaceTab *>(model->activeTab())->setCurrentBranchName(u"main"_s);
+    toolbar->stashButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<StashNameAlert *>(); }));
+    auto *alert = toolbar->findChild<StashNameAlert *>();
+    EXPECT_TRUE(toolbar->showStashAlert());
+    EXPECT_TRUE(toolbar->stashPlaceholder().startsWith(u"WIP_main_"_s)) << toolbar->stashPlaceholder().toStdString();
+    EXPECT_EQ(alert->nameField()->placeholderText(), toolbar->stashPlaceholder());
+    EXPECT_EQ(alert->windowTitle(), u"Stash Changes"_s);
+    EXPECT_TRUE(alert->stashButton()->isDefault());
+
+    QTest::keyClicks(alert->nameField(), u"  my work "_s);
+    EXPECT_EQ(toolbar->stashMessage(), u"  my work "_s);
+    QTest::keyClick(alert->nameField(), Qt::Key_Return);
+    ManualScheduler::settle();
+    EXPECT_FALSE(toolbar->showStashAlert());
+    EXPECT_EQ(toolbar->stashMessage(), QString());
+    ASSERT_EQ(git.heldCount(u"status"_s), 1);
+    StatusResult status;
+    status.files.resize(1);
+    git.finish(u"status"_s, 0, status);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashSave"_s) == 1; }));
+    EXPECT_EQ(git.heldCall(u"stashSave"_s, 0).arguments, (QStringList{u"/r/a"_s, u"my work"_s, u"1"_s}));
+}
+
+TEST_F(GitToolbarCommandsTest, CancellingTheStashAlertForgetsTheTextAndStashesNothing)
+{
+    git.hold(u"status"_s);
+    toolbar->stashButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<StashNameAlert *>(); }));
+    const QString firstProposal = toolbar->stashPlaceholder();
+    auto *alert = toolbar->findChild<StashNameAlert *>();
+    QTest::keyClicks(alert->nameField(), u"draft"_s);
+    QTest::keyClick(alert->nameField(), Qt::Key_Escape);
+    ManualScheduler::settle();
+    EXPECT_FALSE(toolbar->showStashAlert());
+    EXPECT_EQ(toolbar->stashMessage(), QString());
+    EXPECT_EQ(git.heldCount(u"status"_s), 0);
+
+    // The next showing proposes a new name over an empty field.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar->findChild<StashNameAlert *>(), nullptr);
+    toolbar->stashButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<StashNameAlert *>(); }));
+    EXPECT_EQ(toolbar->findChild<StashNameAlert *>()->nameField()->text(), QString());
+    EXPECT_NE(toolbar->stashPlaceholder(), firstProposal);
+}
+
+TEST_F(GitToolbarCommandsTest, TheTagSheetHandsItsValuesToTheTagFlow)
+{
+    git.hold(u"createTag"_s);
+    toolbar->tagButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<CreateTagSheet *>(u"git-toolbar.create-tag-sheet"_s); }));
+    auto *sheet = toolbar->findChild<CreateTagSheet *>(u"git-toolbar.create-tag-sheet"_s);
+    EXPECT_TRUE(toolbar->showCreateTag());
+    sheet->cancelButton()->click();
+    EXPECT_FALSE(toolbar->showCreateTag());
+    // Handing over closes the sheet: it is deleted once the event loop gets to it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(toolbar->findChild<CreateTagSheet *>(), nullptr);
+    EXPECT_EQ(git.heldCount(u"createTag"_s), 0);
+
+    toolbar->tagButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<CreateTagSheet *>(); }));
+    sheet = toolbar->findChild<CreateTagSheet *>();
+    QTest::keyClicks(sheet->nameField(), u"v1.0"_s);
+    sheet->submit();
+    EXPECT_FALSE(toolbar->showCreateTag());
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"createTag"_s) == 1; }));
+    EXPECT_EQ(git.heldCall(u"createTag"_s, 0).arguments, (QStringList{u"/r/a"_s, u"v1.0"_s, QString(), QString()}));
+    EXPECT_EQ(model->activityMessage(), u"Creating tag 'v1.0'…"_s);
+}
+
+TEST_F(GitToolbarCommandsTest, PopPopsTheNewestStash)
+{
+    git.hold(u"stashPop"_s);
+    toolbar->popButton()->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashPop"_s) == 1; }));
+    EXPECT_EQ(git.heldCall(u"stashPop"_s, 0).arguments, QStringList{u"/r/a"_s});
+    EXPECT_EQ(model->activityMessage(), u"Popping stash…"_s);
+}
+
+TEST(StashNameAlertScreenshot, RendersLightAndDark)
+{
+    TestThemeEngine theme;
+    StashNameAlert alert(QString(), u"WIP_feature/lo_12.12.26.19.05.07_aB3xZ"_s, &theme.engine());
+    saveLightAndDarkScreenshots(alert, u"stash-name-alert"_s, QSize(360, alert.sizeHint().height()));
+    StashNameAlert typed(u"half-done login form"_s, u"WIP_main_12.12.26.19.05.07_aB3xZ"_s, &theme.engine());
+    saveLightAndDarkScreenshots(typed, u"stash-name-alert-typed"_s, QSize(360, typed.sizeHint().height()));
 }
 
 } // namespace

@@ -140,6 +140,11 @@ TEST_F(GitToolbarTest, StartsFromItsInitialState)
 
 TEST_F(GitToolbarTest, BranchTagAndStashButtonsOnlyRaiseTheirFlags)
 {
+    // The toolbar is shown only with an open repository; the tag sheet lists its commits.
+    RepoEntry repo;
+    repo.path = u"/r/a"_s;
+    model->switchRepository(repo);
+    model->stopAutoFetch();
     GitToolbar toolbar(*model, *flows, &theme.engine());
     toolbar.show();
     const QPoint centre = toolbar.branchButton()->frameRect().center();
