@@ -13,6 +13,7 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/WorkspaceTabState.h"
+#include "Views/History/RepoHistoryPane.h"
 #include "Views/Settings/AboutWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
@@ -30,13 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QWidget *placeholder(const QString &name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(name);
-    return widget;
-}
 
 // The clone and initialise sheets over the program's services, on the main window's engine or,
 // in a window without one, on the default tokens.
@@ -94,7 +88,12 @@ MainViewParts mainView(TovikApp &app)
         context.engine = &app.themeEngine();
         context.reduceMotion = reduceMotion(app);
         context.flows = &app.commandFlows();
-        return new WorkspaceContainerView(context, {}, parent);
+        WorkspaceContainerView::Panes panes;
+        panes.historyPane = [&app, &tab](QWidget *paneParent) -> QWidget * {
+            return new RepoHistoryPane(tab.contentViewModel(), tab.workspaceViewModel(), tab.repoGraphPaneViewModel(),
+                                       app.scheduler(), &app.themeEngine(), paneParent);
+        };
+        return new WorkspaceContainerView(context, std::move(panes), parent);
     };
     return parts;
 }
