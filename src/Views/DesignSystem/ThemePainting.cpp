@@ -51,4 +51,11 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
     painter.restore();
 }
 
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, color);
+    widget->setPalette(colours);
+}
+
 } // namespace ThemePainting

@@ -34,4 +34,7 @@ QColor withOpacity(QColor color, qreal opacity);
 // (a focus ring) never changes the shape's outer edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);
 
+// Sets the colour a label or other widget draws its text in.
+void setTextColor(QWidget *widget, const QColor &color);
+
 } // namespace ThemePainting
