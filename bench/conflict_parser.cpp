@@ -61,8 +61,15 @@ void BM_Compose(benchmark::State &state)
             decisions[hunk.id] = {QList<bool>(conflict->ours.size(), true), QList<bool>(conflict->theirs.size(), both)};
         }
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ConflictParser::compose(hunks, decisions));
+    // The output panel recomposes into its own buffer on every change; a fresh buffer per call
+    // would measure the kernel zero-filling new pages (texts above 32 MB get a new mapping each
+    // time), not the builder. The first composition, which fills the buffer, is left out.
+    QString text;
+    ConflictParser::composeInto(hunks, decisions, text);
+    for (auto _ : state) {
+        ConflictParser::composeInto(hunks, decisions, text);
+        benchmark::DoNotOptimize(text.constData());
+    }
 }
 
 } // namespace

@@ -1,10 +1,18 @@
 #include "App/AppParts.h"
 
 #include "App/TovikApp.h"
+#include "App/TovikAppInfo.h"
 #include "Services/DesktopSettingsProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "Services/NativeGitConfigService.h"
 #include "Services/NativeGitService.h"
+#include "Services/ProcessGitBinaryProber.h"
+#include "Services/SigningKeyService.h"
+#include "Services/SubprocessExecutor.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/AppViewModel.h"
+#include "Views/Settings/AboutWindow.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
 #include "Views/Welcome/OpenRepositoryWindow.h"
 #include "Views/Welcome/RepositorySheets.h"
@@ -80,12 +88,15 @@ QWidget *openRepositoryWindow(TovikApp &app)
 
 QWidget *aboutWindow(TovikApp &)
 {
-    return placeholder(u"AboutWindow"_s);
+    return new AboutWindow(tovikAppInfo(), AboutWindow::loadCredits(), AboutWindow::applicationIcon());
 }
 
-QWidget *settingsWindow(TovikApp &)
+QWidget *settingsWindow(TovikApp &app)
 {
-    return placeholder(u"SettingsView"_s);
+    return new SettingsView({app.gitConfigService(), std::make_shared<ProcessGitBinaryProber>(),
+                             std::make_shared<SigningKeyService>(), app.executor(), app.preferences(),
+                             LocalizationManager::shared(), app.scheduler(), &app.themeEngine(), &app.appearance(),
+                             &app.keybindingStore()});
 }
 
 } // namespace AppParts

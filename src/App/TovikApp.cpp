@@ -7,6 +7,7 @@
 #include "App/WindowRegistry.h"
 #include "Services/CredentialManager.h"
 #include "Services/DesktopSettings.h"
+#include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/NativeGitConfigService.h"
 #include "Services/NativeGitService.h"
@@ -32,6 +33,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     : QObject(parent), m_preferences(preferences)
 {
     m_themeEngine = std::make_unique<ThemeEngine>(preferences);
+    m_keybindingStore = std::make_unique<KeybindingStore>(preferences);
     LocalizationManager::shared();
     initializeUsageAnalytics();
     Log::app().info("op=app.launched");
@@ -90,8 +92,8 @@ void TovikApp::registerWindows()
                                           [this] { return AppParts::openRepositoryWindow(*this); }});
     m_windows->add(aboutWindow,
                    {localized(u"About Tovik"_s), QSize(420, 500), [this] { return AppParts::aboutWindow(*this); }});
-    m_windows->add(settingsWindow,
-                   {localized(u"Settings"_s), QSize(), [this] { return AppParts::settingsWindow(*this); }});
+    m_windows->add(settingsWindow, {localized(u"Settings"_s), QSize(),
+                                    [this] { return AppParts::settingsWindow(*this); }, /*keepsItsWindow=*/true});
 }
 
 MainView &TovikApp::showMainWindow()

@@ -13,6 +13,7 @@ class AppMenus;
 class AppearanceController;
 class AppViewModel;
 class CredentialManager;
+class KeybindingStore;
 class MainView;
 class NativeGitConfigService;
 class NativeGitService;
@@ -50,6 +51,8 @@ public:
 
     Preferences &preferences() const { return m_preferences; }
     ThemeEngine &themeEngine() const { return *m_themeEngine; }
+    // The one store of the rebindable shortcuts.
+    KeybindingStore &keybindingStore() const { return *m_keybindingStore; }
     DesktopSettingsProtocol &desktopSettings() const { return *m_desktop; }
     AppearanceController &appearance() const { return *m_appearance; }
     UpdaterController &updaterController() const { return *m_updaterController; }
@@ -97,6 +100,7 @@ private:
 
     Preferences &m_preferences;
     std::unique_ptr<ThemeEngine> m_themeEngine;
+    std::unique_ptr<KeybindingStore> m_keybindingStore;
     std::unique_ptr<UpdaterController> m_updaterController;
     std::unique_ptr<CredentialManager> m_credentialManager;
     std::shared_ptr<SubprocessExecutor> m_executor;

@@ -36,20 +36,27 @@ QWidget *WindowRegistry::open(const QString &identifier)
     if (scene == m_scenes.cend())
         return nullptr;
 
-    auto *window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setObjectName(identifier);
-    window->setWindowTitle(scene->title);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (scene->content) {
-        if (QWidget *content = scene->content()) {
-            content->setParent(window);
-            layout->addWidget(content);
+    QWidget *window = scene->keepsItsWindow && scene->content ? scene->content() : nullptr;
+    if (window) {
+        window->setWindowTitle(scene->title);
+        if (scene->size.isValid())
+            window->resize(scene->size.expandedTo(window->minimumSizeHint()));
+    } else {
+        window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName(identifier);
+        window->setWindowTitle(scene->title);
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (scene->content && !scene->keepsItsWindow) {
+            if (QWidget *content = scene->content()) {
+                content->setParent(window);
+                layout->addWidget(content);
+            }
         }
+        // The layout keeps the window at least as large as its content needs.
+        window->resize(scene->size.expandedTo(layout->minimumSize()));
     }
-    // The layout keeps the window at least as large as its content needs.
-    window->resize(scene->size.expandedTo(layout->minimumSize()));
     QScreen *screen = QGuiApplication::primaryScreen();
     if (QWidget *active = QApplication::activeWindow())
         screen = active->screen();

@@ -82,6 +82,13 @@ QList<ConflictHunk> ConflictParser::parse(const QString &text)
 
 QString ConflictParser::compose(const QList<ConflictHunk> &hunks, const ConflictDecisions &decisions)
 {
+    QString text;
+    composeInto(hunks, decisions, text);
+    return text;
+}
+
+void ConflictParser::composeInto(const QList<ConflictHunk> &hunks, const ConflictDecisions &decisions, QString &text)
+{
     // Two passes: the first only measures, so the text is allocated once.
     qsizetype size = 0;
     qsizetype lines = 0;
@@ -117,9 +124,10 @@ QString ConflictParser::compose(const QList<ConflictHunk> &hunks, const Conflict
         size += line.size();
         ++lines;
     });
-    QString text;
+    // Shrinking to nothing keeps the buffer, so a rebuild of the same text allocates nothing.
+    text.resize(0);
     if (lines == 0)
-        return text;
+        return;
     text.reserve(size + lines - 1);
     bool first = true;
     forEachLine([&](const QString &line) {
@@ -128,5 +136,4 @@ QString ConflictParser::compose(const QList<ConflictHunk> &hunks, const Conflict
         first = false;
         text += line;
     });
-    return text;
 }

@@ -19,4 +19,7 @@ public:
     // A conflict without a decision keeps its ours lines; ours lines always come before theirs.
     // Decisions for clean hunks or for ids no hunk has change nothing.
     static QString compose(const QList<ConflictHunk> &hunks, const ConflictDecisions &decisions);
+    // The same text, written over `text` and reusing its buffer: for views that recompose on every
+    // change, where a fresh multi-megabyte allocation each time costs more than the composing.
+    static void composeInto(const QList<ConflictHunk> &hunks, const ConflictDecisions &decisions, QString &text);
 };

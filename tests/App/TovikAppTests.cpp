@@ -8,8 +8,10 @@
 #include "Services/CredentialManager.h"
 #include "Services/Preferences.h"
 #include "Services/UsageAnalytics.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
 
+#include "support/EventLoop.h"
 #include "support/FakeDesktopSettings.h"
 #include "support/RecordingLogSink.h"
 #include "support/ScopedEnvironmentVariable.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -63,6 +66,15 @@ protected:
         auto desktop = std::make_unique<FakeDesktopSettings>();
         desktop->setColorScheme(ColorScheme::light);
         app = std::make_unique<TovikApp>(*preferences, std::move(desktop));
+    }
+
+    // The settings window reads the real (test) configuration when shown; its reads end before
+    // the program goes away.
+    void waitForSettingsLoads()
+    {
+        auto *settings = qobject_cast<SettingsView *>(app->windows().window(TovikApp::settingsWindow));
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(serveEventsUntil([settings] { return !settings->isBusy(); }));
     }
 
     QTemporaryDir dir;
@@ -151,8 +163,12 @@ TEST_P(TovikAppWindows, OpenOnceAndComeForwardWhenOpenedAgain)
 INSTANTIATE_TEST_SUITE_P(
     Scenes, TovikAppWindows,
     testing::Values(WindowCase{u"open-repository"_s, u"Open Repository"_s, QSize(800, 500), u"OpenRepositoryWindow"_s},
-                    WindowCase{u"about-tovik"_s, u"About Tovik"_s, QSize(420, 500), u"AboutWindow"_s}),
-    [](const auto &info) { return info.param.content.toStdString(); });
+                    WindowCase{u"about-tovik"_s, u"About Tovik"_s, QSize(420, 500), u"about.window"_s}),
+    [](const auto &info) {
+        std::string name = info.param.content.toStdString();
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 TEST_F(TovikAppTest, TheMainWindowHasItsMinimumSizeAndTheSettingsWindowOpensOnDemand)
 {
@@ -163,7 +179,20 @@ TEST_F(TovikAppTest, TheMainWindowHasItsMinimumSizeAndTheSettingsWindowOpensOnDe
     app->windows().open(TovikApp::settingsWindow);
     QWidget *settings = app->windows().window(TovikApp::settingsWindow);
     ASSERT_NE(settings, nullptr);
-    EXPECT_NE(settings->findChild<QWidget *>(u"SettingsView"_s), nullptr);
+    // The settings window is its own dialog, made once: closing only hides it, so a write it
+    // started goes on, and opening it again shows the same window.
+    EXPECT_EQ(settings->objectName(), u"settings.window"_s);
+    EXPECT_TRUE(settings->isWindow());
+    EXPECT_EQ(settings->windowTitle(), u"Settings"_s);
+    EXPECT_TRUE(settings->isVisible());
+    waitForSettingsLoads();
+    settings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(app->windows().window(TovikApp::settingsWindow), settings);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(app->windows().open(TovikApp::settingsWindow), settings);
+    EXPECT_TRUE(settings->isVisible());
+    waitForSettingsLoads();
 }
 
 TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
@@ -186,6 +215,7 @@ TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
     EXPECT_NE(app->windows().window(TovikApp::openRepositoryWindow), nullptr);
     menus->settingsAction()->trigger();
     EXPECT_NE(app->windows().window(TovikApp::settingsWindow), nullptr);
+    waitForSettingsLoads();
     // With the null updater no check is ever offered.
     EXPECT_FALSE(menus->checkForUpdatesAction()->isEnabled());
 

@@ -130,8 +130,23 @@ class ConflictCompose : public testing::TestWithParam<ComposeCase>
 
 TEST_P(ConflictCompose, BuildsTheMergedText)
 {
-    EXPECT_EQ(ConflictParser::compose(ConflictParser::parse(GetParam().text), GetParam().decisions),
-              GetParam().composed);
+    const QList<ConflictHunk> hunks = ConflictParser::parse(GetParam().text);
+    EXPECT_EQ(ConflictParser::compose(hunks, GetParam().decisions), GetParam().composed);
+    // Over a buffer that still holds an earlier, longer text nothing of it may remain.
+    QString reused = u"stale text from an earlier composition\nthat is longer than any result"_s;
+    ConflictParser::composeInto(hunks, GetParam().decisions, reused);
+    EXPECT_EQ(reused, GetParam().composed);
+}
+
+TEST(ConflictComposeInto, RecomposingReusesTheBuffer)
+{
+    const QList<ConflictHunk> hunks = ConflictParser::parse(example);
+    QString text;
+    ConflictParser::composeInto(hunks, {{1, {{true}, {true}}}}, text);
+    const QChar *buffer = text.constData();
+    ConflictParser::composeInto(hunks, {{1, {{false}, {true}}}}, text);
+    EXPECT_EQ(text, u"a\nc\nd\n"_s);
+    EXPECT_EQ(text.constData(), buffer);
 }
 
 INSTANTIATE_TEST_SUITE_P(

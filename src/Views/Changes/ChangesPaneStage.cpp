@@ -62,13 +62,6 @@ void setPlainInformativeText(QMessageBox *box, const QString &text)
         label->setTextFormat(Qt::PlainText);
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color);
-    widget->setPalette(colours);
-}
-
 } // namespace
 
 ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel,

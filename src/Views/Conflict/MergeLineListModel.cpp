@@ -17,10 +17,10 @@ void MergeLineListModel::rebuild()
 {
     beginResetModel();
     m_rows.clear();
-    m_output.clear();
+    m_output.resize(0);
     m_lineStarts.clear();
     if (m_model && m_side == Side::output) {
-        m_output = ConflictParser::compose(m_model->hunks(), m_model->decisions());
+        ConflictParser::composeInto(m_model->hunks(), m_model->decisions(), m_output);
         // Every line feed ends a line, so "" is one empty row and a final line feed leaves an
         // empty last row.
         m_lineStarts.push_back(0);

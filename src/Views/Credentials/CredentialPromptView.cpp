@@ -27,12 +27,6 @@ namespace {
 constexpr int symbolSize = 28;
 constexpr int revealSymbolSize = 13;
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 bool isReturn(const QKeyEvent *event)
 {

@@ -16,12 +16,6 @@ using namespace ThemePainting;
 
 namespace {
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 QLabel *centredLabel(const QString &text, const QFont &font, QWidget *parent)
 {

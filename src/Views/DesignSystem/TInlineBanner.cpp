@@ -18,12 +18,6 @@ namespace {
 
 constexpr qreal kRadius = 6;
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 } // namespace
 

@@ -22,6 +22,14 @@ QFont designFont(double size, const QString &weight, const QString &design)
     return ThemeFont{size, weight, design, std::nullopt}.font();
 }
 
+QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced)
+{
+    const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
+                                                                     : ThemeFonts::defaults();
+    const ThemeFont &font = fonts.*role;
+    return (engine ? engine->resolvedFont(font, monospaced) : font).font();
+}
+
 QColor withOpacity(QColor color, qreal opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);
@@ -41,6 +49,13 @@ void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QCo
     painter.setPen(QPen(color, width));
     painter.drawPath(path);
     painter.restore();
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, color);
+    widget->setPalette(colours);
 }
 
 } // namespace ThemePainting

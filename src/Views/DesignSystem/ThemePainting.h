@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 
 #include <QtCore/QString>
@@ -23,10 +24,17 @@ const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget);
 // weight: "semibold", "medium", ... as in theme files; design: "monospaced" or none.
 QFont designFont(double size, const QString &weight = {}, const QString &design = {});
 
+// The current theme's font of a role (&ThemeFonts::caption, ::body, ...), the default fonts when
+// the theme defines none or there is no engine, with the user's family and size offset applied.
+QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced = false);
+
 QColor withOpacity(QColor color, qreal opacity);
 
 // A rounded rectangle's outline of the given width drawn inside the rectangle, so a thicker border
 // (a focus ring) never changes the shape's outer edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);
+
+// Sets the colour a label or other widget draws its text in.
+void setTextColor(QWidget *widget, const QColor &color);
 
 } // namespace ThemePainting

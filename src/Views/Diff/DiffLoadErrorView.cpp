@@ -1,4 +1,5 @@
 #include "Views/Diff/DiffLoadErrorView.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include "Services/LocalizationManager.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -11,17 +12,7 @@
 #include <QtWidgets/QLabel>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
-
-} // namespace
+using namespace ThemePainting;
 
 DiffLoadErrorView::DiffLoadErrorView(ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_symbol(new TSymbol(u"exclamationmark.triangle"_s, 24, this)),

@@ -19,6 +19,7 @@
 #include <QtWidgets/QBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
@@ -77,20 +78,6 @@ std::optional<QColor> statusColor(const std::optional<TrackedStatus> &status, co
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced)
-{
-    const ThemeFonts &fonts =
-        engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts : ThemeFonts::defaults();
-    return (engine ? engine->resolvedFont(fonts.*role, monospaced) : fonts.*role).font();
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color);
-    widget->setPalette(colours);
 }
 
 } // namespace

@@ -17,15 +17,10 @@
 #include <QtWidgets/QStackedLayout>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 QLabel *plainLabel(const QString &text, TextStyle style, const QString &name, QWidget *parent)
 {

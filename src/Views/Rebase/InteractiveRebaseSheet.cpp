@@ -18,15 +18,10 @@
 #include <QtWidgets/QMenu>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 QWidget *divider(QWidget *parent)
 {

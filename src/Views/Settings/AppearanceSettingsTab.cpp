@@ -1,4 +1,5 @@
 #include "Views/Settings/AppearanceSettingsTab.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
@@ -41,12 +43,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 // The six colours a user's theme is recognised by: two of its code, two of its diff, two of its
 // refs.

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int startSymbolSize = 11;
 
-void setTextColor(QWidget *widget, const QColor &color)
+void setTextAndButtonColor(QWidget *widget, const QColor &color)
 {
     QPalette colours = widget->palette();
     colours.setColor(QPalette::WindowText, color);
@@ -339,11 +339,11 @@ void CreateBranchSheet::paintEvent(QPaintEvent *)
 void CreateBranchSheet::applyTheme()
 {
     const ThemeTokens &tokens = tokensFor(m_engine, this);
-    setTextColor(m_title, tokens.fg);
-    setTextColor(m_subtitle, tokens.fg2);
+    setTextAndButtonColor(m_title, tokens.fg);
+    setTextAndButtonColor(m_subtitle, tokens.fg2);
     for (QWidget *label : {static_cast<QWidget *>(m_startLabel), static_cast<QWidget *>(m_startName),
                            static_cast<QWidget *>(m_nameLabel), static_cast<QWidget *>(m_localChangesLabel)})
-        setTextColor(label, tokens.fg2);
+        setTextAndButtonColor(label, tokens.fg2);
     // The indicators of the check box and the radio buttons are drawn on the field colour with a
     // visible rim, so they read on dark themes too.
     QList<QAbstractButton *> choices = m_localChangesGroup->buttons();
@@ -360,8 +360,8 @@ void CreateBranchSheet::applyTheme()
         colours.setColor(QPalette::Text, tokens.fg);
         button->setPalette(colours);
     }
-    setTextColor(m_hint, tokens.del);
-    setTextColor(m_counter, graphemeCount(branchName()) > BranchNameValidator::maximumLength ? tokens.del : tokens.fg3);
+    setTextAndButtonColor(m_hint, tokens.del);
+    setTextAndButtonColor(m_counter, graphemeCount(branchName()) > BranchNameValidator::maximumLength ? tokens.del : tokens.fg3);
     m_startSymbol->setPixmap(
         Symbols::pixmap(u"arrow.triangle.branch"_s, startSymbolSize, tokens.fg2, devicePixelRatioF()));
     update();

@@ -31,12 +31,6 @@ namespace {
 
 constexpr qreal pickerRadius = 6;
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color);
-    widget->setPalette(colours);
-}
 
 QLabel *plainLabel(const QString &text, QWidget *parent, TextStyle style, bool monospaced = false)
 {

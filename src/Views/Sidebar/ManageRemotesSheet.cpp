@@ -39,12 +39,6 @@ namespace {
 
 constexpr int standardPadding = 16;
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
-}
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {

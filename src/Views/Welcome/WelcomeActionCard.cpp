@@ -10,18 +10,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
 constexpr int kPadding = 14;
 constexpr int kSubtitleLines = 3;
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 } // namespace
 

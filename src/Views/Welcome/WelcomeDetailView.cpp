@@ -20,6 +20,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using namespace ThemePainting;
 
 namespace {
 
@@ -33,12 +34,6 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 QFont monospaced10() { return ThemePainting::designFont(10, {}, u"monospaced"_s); }
 

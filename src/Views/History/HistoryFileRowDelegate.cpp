@@ -1,0 +1,111 @@
+#include "Views/History/HistoryFileRowDelegate.h"
+
+#include "Models/FileChange.h"
+#include "Models/Theme.h"
+#include "Services/ThemeEngine.h"
+#include "Views/Changes/StageFileRowView.h"
+#include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtGui/QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int horizontalPadding = 8;
+constexpr int verticalPadding = 4;
+constexpr int labelSpacing = 8;
+constexpr int folderSpacing = 6;
+constexpr int folderSymbolSize = 12;
+
+QFont boldCaption(const ThemeEngine *engine)
+{
+    QFont font = ThemePainting::themeFont(engine, &ThemeFonts::caption);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+HistoryFileRowDelegate::HistoryFileRowDelegate(ThemeEngine *engine, QObject *parent)
+    : QStyledItemDelegate(parent), m_engine(engine)
+{
+}
+
+QSize HistoryFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const int body = QFontMetrics(ThemePainting::themeFont(m_engine, &ThemeFonts::body)).height();
+    int height = std::max({body, QFontMetrics(option.font).height(), folderSymbolSize});
+    if (m_twoLineRows)
+        height = std::max(height, body + 1 + QFontMetrics(textStyleFont(TextStyle::caption2)).height());
+    return {option.rect.width(), height + 2 * verticalPadding};
+}
+
+void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const QPalette &palette = option.widget ? option.widget->palette() : option.palette;
+    const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    const auto *rows = qobject_cast<const StageListModel *>(index.model());
+    const FileChange *file = rows ? rows->fileAt(index) : nullptr;
+    if (!file) {
+        const QRectF symbol(area.left(), area.center().y() - folderSymbolSize / 2.0 + 0.5, folderSymbolSize,
+                            folderSymbolSize);
+        Symbols::paint(*painter, symbol, u"folder.fill"_s, foregroundStyle(palette, ForegroundLevel::secondary));
+        const QRect text = area.adjusted(folderSymbolSize + folderSpacing, 0, 0, 0);
+        painter->setFont(option.font);
+        painter->setPen(foregroundStyle(palette, ForegroundLevel::primary));
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                          QFontMetrics(option.font).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        painter->restore();
+        return;
+    }
+
+    // The letter column is as wide as the widest single letter, so the names line up.
+    const QFont letterFont = boldCaption(m_engine);
+    const QFontMetrics letterMetrics(letterFont);
+    const QString code = file->statusCode();
+    const int letterWidth = std::max(letterMetrics.horizontalAdvance(u"M"_s), letterMetrics.horizontalAdvance(code));
+    const ThemeColors &colors = (m_engine ? m_engine->currentTheme() : ThemeEngine::fallbackTheme()).colors;
+    painter->setFont(letterFont);
+    painter->setPen(file->statusColor(colors));
+    painter->drawText(QRect(area.left(), area.top(), letterWidth, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                      code);
+
+    StageFileRowView row;
+    row.file = *file;
+    const QVariant displayName = index.data(StageListModel::DisplayNameRole);
+    if (displayName.isValid())
+        row.displayName = displayName.toString();
+    const QRect names = area.adjusted(letterWidth + labelSpacing, 0, 0, 0);
+    const QFont body = ThemePainting::themeFont(m_engine, &ThemeFonts::body);
+    const QFontMetrics bodyMetrics(body);
+    painter->setFont(body);
+    painter->setPen(foregroundStyle(palette, ForegroundLevel::primary));
+    const std::optional<QString> earlier = row.originalNameLine();
+    if (!earlier) {
+        painter->drawText(names, Qt::AlignVCenter | Qt::AlignLeft,
+                          bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, names.width()));
+        painter->restore();
+        return;
+    }
+    const QFont small = textStyleFont(TextStyle::caption2);
+    const QFontMetrics smallMetrics(small);
+    const int block = bodyMetrics.height() + 1 + smallMetrics.height();
+    const int top = names.center().y() + 1 - block / 2;
+    painter->drawText(QRect(names.left(), top, names.width(), bodyMetrics.height()), Qt::AlignLeft,
+                      bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, names.width()));
+    painter->setFont(small);
+    painter->setPen(foregroundStyle(palette, ForegroundLevel::tertiary));
+    painter->drawText(QRect(names.left(), top + bodyMetrics.height() + 1, names.width(), smallMetrics.height()),
+                      Qt::AlignLeft, smallMetrics.elidedText(*earlier, Qt::ElideMiddle, names.width()));
+    painter->restore();
+}

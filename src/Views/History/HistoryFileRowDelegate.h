@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QStyledItemDelegate>
+
+class ThemeEngine;
+
+// Paints the rows of a commit's changed files: a file's status letter in its colour and its name
+// (over the earlier name of a rename or copy), or a folder's symbol and name. Every row has one
+// height, so a list of tens of thousands of files lays out at once.
+class HistoryFileRowDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    // The engine may be null (the default fonts and colours).
+    explicit HistoryFileRowDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+
+    // Rows tall enough for a second line: set while any shown file carries its earlier name.
+    void setTwoLineRows(bool twoLines) { m_twoLineRows = twoLines; }
+    bool twoLineRows() const { return m_twoLineRows; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QPointer<ThemeEngine> m_engine;
+    bool m_twoLineRows = false;
+};

@@ -1,0 +1,472 @@
+#include "Views/Settings/SettingsView.h"
+
+#include "Models/GitServiceError.h"
+#include "Models/TovikTheme.h"
+#include "Services/KeybindingStore.h"
+#include "Services/LocalizationManager.h"
+#include "Services/Preferences.h"
+#include "Services/ThemeEngine.h"
+#include "ViewModels/GeneralSettingsViewModel.h"
+#include "ViewModels/GitSettingsViewModel.h"
+#include "ViewModels/ToastManager.h"
+#include "Views/DesignSystem/ToastOverlay.h"
+#include "Views/Settings/GitSettingsTab.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeFileChooser.h"
+#include "support/FakeGitBinaryProber.h"
+#include "support/FakeGitConfig.h"
+#include "support/FakeSigningKeyService.h"
+#include "support/Gate.h"
+#include "support/ManualScheduler.h"
+#include "support/RecordingLogSink.h"
+#include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const SigningKeyEntry annKey{u"3AA5C34371567BD2"_s, u"Ann Example <ann@example.org>"_s, u"3AA5C34371567BD2"_s,
+                             SigningFormat::gpg, std::nullopt};
+
+struct Toast
+{
+    QString text;
+    ToastType type;
+
+    friend bool operator==(const Toast &, const Toast &) = default;
+};
+
+void PrintTo(const Toast &toast, std::ostream *os)
+{
+    *os << toast.text.toStdString() << " (" << int(toast.type) << ")";
+}
+
+// The window over the real models, with an in-memory git configuration, one listed GPG key and
+// a real theme engine; the identity settings start consistent (user.email is the key's e-mail).
+class SettingsViewTest : public testing::Test
+{
+protected:
+    SettingsViewTest()
+    {
+        config->setValue(u"user.name"_s, u"Ann"_s);
+        config->setValue(u"user.email"_s, u"ann@example.org"_s);
+        config->setValue(u"user.signingkey"_s, annKey.keyID);
+        keys->setGPGKeys({annKey});
+        prober->setVersion(u"/usr/bin/git"_s, u"2.39.2"_s);
+    }
+
+    ~SettingsViewTest() override
+    {
+        view.reset();
+        QApplication::setActiveWindow(nullptr);
+    }
+
+    SettingsView &makeView()
+    {
+        view = std::make_unique<SettingsView>(SettingsView::Services{
+            config, prober, keys, nullptr, preferences, localization, scheduler, &engine.engine(), nullptr,
+            &keybindings, files.chooser()});
+        return *view;
+    }
+
+    // Shows the window and waits for its loads.
+    void showView()
+    {
+        if (!view)
+            makeView();
+        view->show();
+        settle();
+    }
+
+    void settle()
+    {
+        ASSERT_TRUE(serveEventsUntil([&] { return !view->isBusy(); }));
+        ManualScheduler::settle();
+    }
+
+    void click(QPushButton *button)
+    {
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        settle();
+    }
+
+    QList<Toast> toasts() const
+    {
+        QList<Toast> result;
+        for (const ToastItem &toast : view->toastManager().toasts())
+            result.append({toast.message, toast.type});
+        return result;
+    }
+
+    QStringList callsSince(qsizetype from) const { return config->callTexts().mid(from); }
+
+    QTemporaryDir folder;
+    Preferences preferences{folder.filePath(u"Tovik.ini"_s)};
+    LocalizationManager localization{preferences};
+    ManualScheduler scheduler;
+    TestThemeEngine engine;
+    std::shared_ptr<FakeGitConfig> config = std::make_shared<FakeGitConfig>();
+    std::shared_ptr<FakeSigningKeyService> keys = std::make_shared<FakeSigningKeyService>();
+    std::shared_ptr<FakeGitBinaryProber> prober = std::make_shared<FakeGitBinaryProber>();
+    KeybindingStore keybindings{preferences};
+    FakeFileChooser files;
+    RecordingLogSink sink;
+    std::unique_ptr<SettingsView> view;
+};
+
+TEST_F(SettingsViewTest, ShowsTheFiveTabsAndTheButtons)
+{
+    makeView();
+    EXPECT_EQ(view->objectName(), u"settings.window"_s);
+    EXPECT_EQ(view->width(), SettingsView::windowWidth);
+    QTabWidget *tabs = view->tabs();
+    EXPECT_EQ(tabs->objectName(), u"settings.tabview"_s);
+    const QStringList titles{u"Appearance"_s, u"General"_s, u"Git"_s, u"Signing"_s, u"Keyboard"_s};
+    const QStringList identifiers{u"settings.tab.appearance"_s, u"settings.tab.general"_s, u"settings.tab.git"_s,
+                                  u"settings.tab.signing"_s, u"settings.tab.keyboard"_s};
+    ASSERT_EQ(tabs->count(), 5);
+    for (int index = 0; index < tabs->count(); ++index) {
+        EXPECT_EQ(tabs->tabText(index), titles[index]);
+        EXPECT_EQ(tabs->widget(index)->objectName(), identifiers[index]);
+        EXPECT_EQ(tabs->tabBar()->tabData(index).toString(), identifiers[index]);
+        EXPECT_FALSE(tabs->tabIcon(index).isNull()) << index;
+    }
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_NE(tabs->widget(2)->findChild<GitSettingsTab *>(), nullptr);
+
+    EXPECT_EQ(view->cancelButton()->text(), u"Cancel"_s);
+    EXPECT_EQ(view->applyButton()->text(), u"Apply"_s);
+    EXPECT_EQ(view->okButton()->text(), u"OK"_s);
+    EXPECT_TRUE(view->okButton()->isDefault());
+    view->layout()->activate();
+    EXPECT_LT(view->cancelButton()->x(), view->applyButton()->x());
+    EXPECT_LT(view->applyButton()->x(), view->okButton()->x());
+    // Nothing edited: only Apply waits for an edit.
+    EXPECT_FALSE(view->applyButton()->isEnabled());
+    EXPECT_TRUE(view->okButton()->isEnabled());
+    EXPECT_TRUE(view->cancelButton()->isEnabled());
+    EXPECT_NE(view->toastOverlay(), nullptr);
+}
+
+TEST_F(SettingsViewTest, EachShowingSnapshotsTheThemeAndLoadsGitThenSigning)
+{
+    showView();
+    EXPECT_TRUE(engine->snapshot().has_value());
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann"_s);
+    EXPECT_EQ(view->signingViewModel().gpgSigningKey(), annKey.keyID);
+    const QStringList calls = config->callTexts();
+    // Git's five reads come before the first read of the signing settings.
+    EXPECT_EQ(calls.mid(0, 5), (QStringList{u"get user.name"_s, u"get user.email"_s, u"get init.defaultBranch"_s,
+                                            u"get core.sshCommand"_s, u"get core.excludesfile"_s}));
+    EXPECT_GT(calls.size(), 5);
+
+    // A later showing loads again and sees what changed meanwhile.
+    view->hide();
+    config->setValue(u"user.name"_s, u"Ann B."_s);
+    showView();
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann B."_s);
+    EXPECT_TRUE(engine->snapshot().has_value());
+}
+
+TEST_F(SettingsViewTest, OkWithNothingEditedWritesEverythingChecksTheIdentityAndCloses)
+{
+    showView();
+    const qsizetype before = config->callTexts().size();
+    sink.clear();
+    click(view->okButton());
+
+    const QStringList calls = callsSince(before);
+    // Git's writes, then the signing writes, then one read of user.email for the identity check.
+    const qsizetype lastGitWrite = calls.indexOf(u"set user.email=ann@example.org"_s);
+    const qsizetype firstSigningWrite = calls.indexOf(u"set user.signingkey=3AA5C34371567BD2"_s);
+    ASSERT_GE(lastGitWrite, 0) << calls.join(u" | "_s).toStdString();
+    ASSERT_GE(firstSigningWrite, 0) << calls.join(u" | "_s).toStdString();
+    EXPECT_EQ(calls.first(), u"set user.name=Ann"_s);
+    EXPECT_LT(lastGitWrite, firstSigningWrite);
+    EXPECT_EQ(calls.count(u"get user.email"_s), 1);
+    EXPECT_EQ(calls.last(), u"get user.email"_s);
+
+    EXPECT_EQ(sink.lines(u"app"_s).filter(u"op=theme.commit"_s).size(), 1);
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->identityAlert(), nullptr);
+
+    // The notice leaves after its three seconds.
+    scheduler.advance(3000);
+    EXPECT_TRUE(toasts().isEmpty());
+}
+
+TEST_F(SettingsViewTest, AFailedGitWriteShowsTheErrorKeepsTheWindowAndSkipsTheIdentityCheck)
+{
+    showView();
+    config->fail(FakeGitConfig::Operation::set, u"user.name"_s,
+                 GitServiceError::commandFailed(u"config"_s, u"error: could not lock config file"_s, 255));
+    view->gitViewModel().setUserName(u"Ann Example"_s);
+    engine->setFontSizeOffset(2);
+    const qsizetype before = config->callTexts().size();
+    click(view->okButton());
+
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Some settings failed to save"_s, ToastType::error}}));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(callsSince(before).contains(u"get user.email"_s));
+    EXPECT_TRUE(view->gitViewModel().errorMessage().has_value());
+    // The theme engine was committed all the same: Cancel no longer undoes the size.
+    EXPECT_FALSE(engine->snapshot().has_value());
+    EXPECT_FALSE(sink.lines(u"app"_s).filter(u"op=theme.commit"_s).isEmpty());
+    view->cancelButton()->click();
+    EXPECT_EQ(engine->fontSizeOffset(), 2);
+
+    scheduler.advance(4999);
+    EXPECT_EQ(toasts().size(), 1);
+    scheduler.advance(1);
+    EXPECT_TRUE(toasts().isEmpty());
+}
+
+// The identity settings disagree: the key's e-mail is not user.email.
+class SettingsMismatchTest : public SettingsViewTest
+{
+protected:
+    SettingsMismatchTest() { config->setValue(u"user.email"_s, u"ann@old.example"_s); }
+
+    // Presses the button and waits for the alert.
+    QMessageBox *pressForAlert(QPushButton *button)
+    {
+        click(button);
+        return view->identityAlert();
+    }
+
+    QPushButton *alertButton(QMessageBox *alert, const QString &name)
+    {
+        return alert->findChild<QPushButton *>(name);
+    }
+};
+
+TEST_F(SettingsMismatchTest, EditManuallyShowsTheGitTabWithoutAToast)
+{
+    showView();
+    QMessageBox *alert = pressForAlert(view->okButton());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), u"Signing Identity Mismatch"_s);
+    EXPECT_EQ(alert->informativeText(),
+              u"Your git email (ann@old.example) does not match the signing key email (ann@example.org). Commits may "
+              u"appear unverified on GitHub.\n\n\"Update Email\" will set your git email to ann@example.org."_s);
+    EXPECT_EQ(view->mismatchInfo(), (SigningSettingsViewModel::IdentityMismatch{u"ann@old.example"_s,
+                                                                               u"ann@example.org"_s}));
+    EXPECT_TRUE(toasts().isEmpty());
+    EXPECT_TRUE(view->isVisible());
+
+    const qsizetype before = config->callTexts().size();
+    alertButton(alert, u"alert.edit-manually"_s)->click();
+    settle();
+    EXPECT_EQ(view->tabs()->currentIndex(), SettingsView::gitTabIndex);
+    EXPECT_TRUE(toasts().isEmpty());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(callsSince(before).isEmpty());
+    EXPECT_EQ(config->value(u"user.email"_s), u"ann@old.example"_s);
+}
+
+struct UpdateCase
+{
+    const char *label;
+    bool ok;
+};
+
+void PrintTo(const UpdateCase &row, std::ostream *os) { *os << row.label; }
+
+class SettingsUpdateEmail : public SettingsMismatchTest, public testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(SettingsUpdateEmail, WritesTheKeysEmailReloadsGitAndSaysSaved)
+{
+    showView();
+    view->gitViewModel().setDefaultBranch(u"main"_s);
+    QMessageBox *alert = pressForAlert(GetParam().ok ? view->okButton() : view->applyButton());
+    ASSERT_NE(alert, nullptr);
+    const qsizetype before = config->callTexts().size();
+    alertButton(alert, u"alert.update-email"_s)->click();
+    settle();
+
+    const QStringList calls = callsSince(before);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.first(), u"set user.email=ann@example.org"_s);
+    EXPECT_TRUE(calls.mid(1).contains(u"get user.email"_s)) << calls.join(u" | "_s).toStdString();
+    EXPECT_EQ(view->gitViewModel().userEmail(), u"ann@example.org"_s);
+    EXPECT_FALSE(view->gitViewModel().hasChanges());
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));
+    // OK closes once the update is done; Apply leaves the window open.
+    EXPECT_EQ(view->isVisible(), !GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SettingsUpdateEmail,
+                         testing::Values(UpdateCase{"apply", false}, UpdateCase{"ok", true}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST_F(SettingsMismatchTest, AFailedEmailUpdateIsReportedAndKeepsTheWindowOpen)
+{
+    showView();
+    view->tabs()->setCurrentIndex(3);
+    QMessageBox *alert = pressForAlert(view->okButton());
+    ASSERT_NE(alert, nullptr);
+    config->fail(FakeGitConfig::Operation::set, u"user.email"_s,
+                 GitServiceError::commandFailed(u"config"_s, u"error: could not lock config file"_s, 255));
+    const qsizetype before = config->callTexts().size();
+    alertButton(alert, u"alert.update-email"_s)->click();
+    settle();
+
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Some settings failed to save"_s, ToastType::error}}));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->tabs()->currentIndex(), 3);
+    EXPECT_TRUE(view->signingViewModel().errorMessage().has_value());
+    // The Git model is not reloaded over the failure.
+    EXPECT_EQ(callsSince(before), QStringList{u"set user.email=ann@example.org"_s});
+}
+
+TEST_F(SettingsViewTest, ApplyAndOkWaitWhileTheLoadsRead)
+{
+    Gate reached;
+    Gate release;
+    config->setOnCall([&, wait = release.waiter()](const FakeGitConfig::Call &call) {
+        if (call.operation == FakeGitConfig::Operation::get && call.key == u"user.name"_s) {
+            reached.open();
+            wait.wait();
+        }
+    });
+    makeView();
+    view->show();
+    ASSERT_TRUE(reached.waitOpened());
+    EXPECT_TRUE(view->isBusy());
+    EXPECT_FALSE(view->okButton()->isEnabled());
+    EXPECT_FALSE(view->applyButton()->isEnabled());
+    EXPECT_TRUE(view->cancelButton()->isEnabled());
+
+    // Return reaches the default button, which does nothing while disabled.
+    view->gitViewModel().setSshCommand(u"ssh -v"_s);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    view->apply(true);
+    release.open();
+    settle();
+    config->setOnCall({});
+
+    const QStringList writes = config->callTexts().filter(u"set "_s);
+    EXPECT_TRUE(writes.isEmpty()) << writes.join(u" | "_s).toStdString();
+    EXPECT_TRUE(toasts().isEmpty());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->okButton()->isEnabled());
+}
+
+TEST_F(SettingsViewTest, ReturnIsOkAndEscapeIsCancel)
+{
+    showView();
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));
+    EXPECT_FALSE(view->isVisible());
+
+    showView();
+    view->gitViewModel().setUserName(u"Someone"_s);
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann"_s);
+}
+
+TEST_F(SettingsViewTest, CancelRevertsEverythingButTheKeyBindings)
+{
+    showView();
+    QLineEdit *name = view->findChild<GitSettingsTab *>()->nameField();
+    name->clear();
+    QTest::keyClicks(name, u"Someone Else"_s);
+    EXPECT_EQ(view->gitViewModel().userName(), u"Someone Else"_s);
+    EXPECT_TRUE(view->applyButton()->isEnabled());
+    view->generalViewModel().setAutoFetchInterval(15);
+    engine->preview(TovikTheme::shoq());
+    engine->setFontSizeOffset(3);
+    keybindings.rebind(allKeyBindingIDs().front(), KeyBinding{u"j"_s, KeyBinding::command});
+    const KeyBinding rebound = keybindings.binding(allKeyBindingIDs().front());
+    const qsizetype before = config->callTexts().size();
+
+    click(view->cancelButton());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann"_s);
+    EXPECT_EQ(name->text(), u"Ann"_s);
+    EXPECT_FALSE(view->generalViewModel().hasChanges());
+    EXPECT_FALSE(engine->pendingThemeID().has_value());
+    EXPECT_EQ(engine->fontSizeOffset(), 0);
+    EXPECT_TRUE(toasts().isEmpty());
+    EXPECT_TRUE(callsSince(before).isEmpty());
+    EXPECT_EQ(keybindings.binding(allKeyBindingIDs().front()), rebound);
+}
+
+TEST_F(SettingsViewTest, TheCloseButtonRevertsTheThemeOnlyAndTheNextShowingReloads)
+{
+    showView();
+    view->gitViewModel().setUserName(u"Someone Else"_s);
+    engine->setFontSizeOffset(3);
+    const qsizetype before = config->callTexts().size();
+
+    view->close();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(engine->fontSizeOffset(), 0);
+    EXPECT_EQ(view->gitViewModel().userName(), u"Someone Else"_s);
+    EXPECT_TRUE(callsSince(before).isEmpty());
+    EXPECT_TRUE(toasts().isEmpty());
+
+    showView();
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann"_s);
+}
+
+TEST_F(SettingsViewTest, OnlyAThemeChangeLeavesApplyDisabledAndOkKeepsIt)
+{
+    showView();
+    engine->setFontSizeOffset(2);
+    EXPECT_FALSE(view->applyButton()->isEnabled());
+    click(view->okButton());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(engine->fontSizeOffset(), 2);
+    EXPECT_FALSE(engine->snapshot().has_value());
+}
+
+TEST_F(SettingsViewTest, ApplyKeepsTheWindowOpenAndAFurtherThemeChangeIsNotUndone)
+{
+    showView();
+    view->gitViewModel().setUserName(u"Ann Example"_s);
+    click(view->applyButton());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(config->value(u"user.name"_s), u"Ann Example"_s);
+    EXPECT_FALSE(view->applyButton()->isEnabled());
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));
+
+    // The engine holds no snapshot until the next showing.
+    engine->setFontSizeOffset(4);
+    view->cancelButton()->click();
+    EXPECT_EQ(engine->fontSizeOffset(), 4);
+}
+
+TEST_F(SettingsViewTest, Screenshots)
+{
+    config->setValue(u"init.defaultBranch"_s, u"main"_s);
+    showView();
+    view->tabs()->setCurrentIndex(SettingsView::gitTabIndex);
+    view->toastManager().show(u"Settings saved"_s, ToastType::notice, 3.0);
+    saveLightAndDarkScreenshots(*view, u"settings-window-git"_s, QSize(SettingsView::windowWidth, 620));
+    view->tabs()->setCurrentIndex(0);
+    saveLightAndDarkScreenshots(*view, u"settings-window-appearance"_s, QSize(SettingsView::windowWidth, 620));
+    EXPECT_TRUE(view->tabs()->isVisible());
+}
+
+} // namespace
