@@ -27,13 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QWidget *placeholder(const QString &name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(name);
-    return widget;
-}
-
 // The clone and initialise sheets over the program's services, on the main window's engine or,
 // in a window without one, on the default tokens.
 WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
