@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/CommitAuthors.h"
-#include "Models/FileChange.h"
+#include "Models/CommitFileChanges.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHashFunctions>
@@ -57,7 +57,7 @@ struct GraphCommit
     QList<GraphRef> refs;
     bool isHead = false;
     // Absent until the commit's changed paths are loaded.
-    std::optional<QList<FileChange>> fileChanges;
+    CommitFileChanges fileChanges;
 
     const QString &id() const { return hash; }
 
