@@ -11,9 +11,12 @@
 #include "Services/SubprocessExecutor.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/AppViewModel.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/WorkspaceTabState.h"
 #include "Views/Settings/AboutWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Shell/MainView.h"
+#include "Views/Sidebar/WorkspaceSidebar.h"
 #include "Views/Welcome/RepositorySheets.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
@@ -63,6 +66,10 @@ MainViewParts mainView(TovikApp &app)
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
         return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+    };
+    parts.workspaceSidebar = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {
+        return new WorkspaceSidebar(*tab.sidebarViewModel(), app.scheduler(), &app.appViewModel().toastManager(),
+                                    &app.themeEngine(), &app.commandFlows(), parent);
     };
     parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
         auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);

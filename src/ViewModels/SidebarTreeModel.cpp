@@ -45,6 +45,8 @@ QString sectionTitle(SidebarTreeModel::Section section, qsizetype count)
     switch (section) {
     case SidebarTreeModel::Section::currentBranch:
         return localized(u"CURRENT BRANCH"_s);
+    case SidebarTreeModel::Section::search:
+        return {};
     case SidebarTreeModel::Section::local:
         return localized(u"LOCAL"_s);
     case SidebarTreeModel::Section::remote:
@@ -54,6 +56,17 @@ QString sectionTitle(SidebarTreeModel::Section section, qsizetype count)
         return localized(u"TAGS"_s) + u" ("_s + QString::number(count) + u')';
     case SidebarTreeModel::Section::stashes:
         return localized(u"STASHES"_s) + u" ("_s + QString::number(count) + u')';
+    // Results carry no counts.
+    case SidebarTreeModel::Section::matchedLocal:
+        return localized(u"LOCAL"_s);
+    case SidebarTreeModel::Section::matchedRemote:
+        return localized(u"REMOTE"_s);
+    case SidebarTreeModel::Section::matchedTags:
+        return localized(u"TAGS"_s);
+    case SidebarTreeModel::Section::matchedStashes:
+        return localized(u"STASHES"_s);
+    case SidebarTreeModel::Section::noMatches:
+        return localized(u"No matches"_s);
     }
     return {};
 }
@@ -92,6 +105,8 @@ QString SidebarTreeModel::sectionId(Section section)
     switch (section) {
     case Section::currentBranch:
         return u"section.current"_s;
+    case Section::search:
+        return u"section.search"_s;
     case Section::local:
         return u"section.local"_s;
     case Section::remote:
@@ -100,6 +115,16 @@ QString SidebarTreeModel::sectionId(Section section)
         return u"section.tags"_s;
     case Section::stashes:
         return u"section.stashes"_s;
+    case Section::matchedLocal:
+        return u"section.match.local"_s;
+    case Section::matchedRemote:
+        return u"section.match.remote"_s;
+    case Section::matchedTags:
+        return u"section.match.tags"_s;
+    case Section::matchedStashes:
+        return u"section.match.stashes"_s;
+    case Section::noMatches:
+        return u"section.no-matches"_s;
     }
     return {};
 }
@@ -108,24 +133,124 @@ void SidebarTreeModel::rebuildAll()
 {
     beginResetModel();
     m_root->children.clear();
-    for (Section section :
-         {Section::currentBranch, Section::local, Section::remote, Section::tags, Section::stashes}) {
+    for (Section section : {Section::currentBranch, Section::search}) {
+        auto item = std::make_unique<Item>();
+        item->kind = section == Section::search ? RowKind::searchBar : RowKind::section;
+        item->section = section;
+        item->id = sectionId(section);
+        item->title = sectionTitle(section, 0);
+        fillSection(*item);
+        m_root->append(std::move(item));
+    }
+    for (auto &section : m_results ? resultSections() : refSections())
+        m_root->append(std::move(section));
+    endResetModel();
+}
+
+std::vector<std::unique_ptr<SidebarTreeModel::Item>> SidebarTreeModel::refSections() const
+{
+    std::vector<std::unique_ptr<Item>> sections;
+    for (Section section : {Section::local, Section::remote, Section::tags, Section::stashes}) {
         if (section == Section::tags && m_model->localTags().isEmpty())
             continue;
         auto item = std::make_unique<Item>();
         item->kind = RowKind::section;
         item->section = section;
         item->id = sectionId(section);
-        Item *added = m_root->append(std::move(item));
-        fillSection(*added);
+        fillSection(*item);
+        const qsizetype count = section == Section::tags      ? m_model->localTags().size()
+                                : section == Section::stashes ? m_model->stashEntries().size()
+                                                              : 0;
+        item->title = sectionTitle(section, count);
+        sections.push_back(std::move(item));
     }
-    for (const auto &section : m_root->children)
-        section->title = sectionTitle(section->section, section->children.size());
-    if (Item *tags = sectionItem(Section::tags))
-        tags->title = sectionTitle(Section::tags, m_model->localTags().size());
-    if (Item *stashes = sectionItem(Section::stashes))
-        stashes->title = sectionTitle(Section::stashes, m_model->stashEntries().size());
-    endResetModel();
+    return sections;
+}
+
+std::vector<std::unique_ptr<SidebarTreeModel::Item>> SidebarTreeModel::resultSections() const
+{
+    std::vector<std::unique_ptr<Item>> sections;
+    const SidebarSearchResults &results = *m_results;
+    const auto section = [&sections](Section kind) {
+        auto item = std::make_unique<Item>();
+        item->kind = RowKind::section;
+        item->section = kind;
+        item->id = sectionId(kind);
+        item->title = sectionTitle(kind, 0);
+        sections.push_back(std::move(item));
+        return sections.back().get();
+    };
+    // Leaf rows with whole names: the folder trees are not shown while results are.
+    const auto branchRows = [&section](Section kind, const QList<BranchEntry> &branches, bool isLocal) {
+        if (branches.isEmpty())
+            return;
+        Item *parent = section(kind);
+        for (const BranchEntry &branch : branches) {
+            auto row = std::make_unique<Item>();
+            row->kind = RowKind::branch;
+            row->id = u"match."_s + branch.fullRefName;
+            row->title = branch.name;
+            row->isLocal = isLocal;
+            row->branch = branch;
+            parent->append(std::move(row));
+        }
+    };
+    branchRows(Section::matchedLocal, results.localBranches, true);
+    branchRows(Section::matchedRemote, results.remoteBranches, false);
+    if (!results.tags.isEmpty()) {
+        Item *parent = section(Section::matchedTags);
+        for (const TagEntry &tag : results.tags) {
+            auto row = std::make_unique<Item>();
+            row->kind = RowKind::tag;
+            row->id = u"match.tag."_s + tag.id();
+            row->title = tag.name;
+            row->tag = tag;
+            parent->append(std::move(row));
+        }
+    }
+    if (!results.stashes.isEmpty()) {
+        Item *parent = section(Section::matchedStashes);
+        for (const StashEntry &stash : results.stashes) {
+            auto row = std::make_unique<Item>();
+            row->kind = RowKind::stash;
+            row->id = u"match.stash."_s + stash.hash;
+            row->title = stash.message;
+            row->stash = stash;
+            parent->append(std::move(row));
+        }
+    }
+    if (sections.empty()) {
+        auto item = std::make_unique<Item>();
+        item->kind = RowKind::noMatches;
+        item->section = Section::noMatches;
+        item->id = sectionId(Section::noMatches);
+        item->title = sectionTitle(Section::noMatches, 0);
+        sections.push_back(std::move(item));
+    }
+    return sections;
+}
+
+void SidebarTreeModel::setSearchResults(const std::optional<SidebarSearchResults> &results)
+{
+    if (results == m_results)
+        return;
+    m_results = results;
+    // Everything after the search bar's row goes; the bar's row and what stands above it stay.
+    const Item *search = sectionItem(Section::search);
+    const int first = search ? search->row() + 1 : 0;
+    const int count = int(m_root->children.size());
+    if (count > first) {
+        beginRemoveRows({}, first, count - 1);
+        m_root->children.erase(m_root->children.begin() + first, m_root->children.end());
+        endRemoveRows();
+    }
+    std::vector<std::unique_ptr<Item>> sections = m_results ? resultSections() : refSections();
+    if (sections.empty())
+        return;
+    beginInsertRows({}, first, first + int(sections.size()) - 1);
+    for (auto &section : sections)
+        m_root->append(std::move(section));
+    endInsertRows();
 }
 
 namespace {
@@ -137,6 +262,13 @@ void appendNodes(SidebarTreeModel::Item &parent, const QList<BranchTreeNode> &no
 void SidebarTreeModel::fillSection(Item &section) const
 {
     switch (section.section) {
+    case Section::search:
+    case Section::matchedLocal:
+    case Section::matchedRemote:
+    case Section::matchedTags:
+    case Section::matchedStashes:
+    case Section::noMatches:
+        break;
     case Section::currentBranch:
         if (const std::optional<BranchEntry> current = m_model->currentBranch()) {
             auto row = std::make_unique<Item>();
@@ -249,6 +381,9 @@ void SidebarTreeModel::replaceChildren(Section section)
 
 void SidebarTreeModel::syncTagsSection()
 {
+    // While results are shown there is no TAGS section; it comes back with the ref sections.
+    if (m_results)
+        return;
     const bool wanted = !m_model->localTags().isEmpty();
     Item *tags = sectionItem(Section::tags);
     if (wanted && !tags) {
@@ -345,6 +480,9 @@ Qt::ItemFlags SidebarTreeModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // A branch row can take the inline rename field; the view opens it only from the menu.
+    if (itemAt(index)->kind == RowKind::branch)
+        return Qt::ItemIsEnabled | Qt::ItemIsEditable;
     return Qt::ItemIsEnabled;
 }
 
@@ -408,7 +546,11 @@ QVariant SidebarTreeModel::data(const QModelIndex &index, int role) const
         case RowKind::remoteGroup:
             return QString(u"remote-group-"_s + item.title);
         case RowKind::section:
-            return item.id;
+            return QString(item.id).replace(u'.', u'-');
+        case RowKind::searchBar:
+            return u"sidebar-search"_s;
+        case RowKind::noMatches:
+            return u"sidebar-no-matches"_s;
         }
         return {};
     case DefaultExpandedRole:
@@ -436,13 +578,17 @@ QVariant SidebarTreeModel::data(const QModelIndex &index, int role) const
     case BehindRole:
         return branch && branch->upstream ? branch->upstream->behind : 0;
     case IsLoadingRole:
-        return item.kind == RowKind::section && item.section != Section::currentBranch
-               && item.section != Section::local && model.isLoadingDetails();
+        return item.kind == RowKind::section
+               && (item.section == Section::remote || item.section == Section::tags
+                   || item.section == Section::stashes)
+               && model.isLoadingDetails();
     case IsOnRemoteRole:
         return item.tag && model.remoteTagNames().contains(item.tag->name);
     case DetailRole:
         if (item.kind == RowKind::emptyStashes)
             return localized(u"Stash changes to save work in progress without committing."_s);
+        if (item.kind == RowKind::noMatches)
+            return localized(u"No branches, tags, or stashes match your query."_s);
         if (item.stash)
             return item.stash->branchName.value_or(QString());
         return {};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "ViewModels/SidebarSearch.h"
 #include "ViewModels/SidebarViewModel.h"
 
 // The sidebar as one outline: CURRENT BRANCH, LOCAL, REMOTE (one group per remote), TAGS while
@@ -23,14 +24,28 @@ class SidebarTreeModel final : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum class RowKind { section, remoteGroup, folder, branch, tag, stash, emptyStashes };
-    enum class Section { currentBranch, local, remote, tags, stashes };
+    enum class RowKind { section, remoteGroup, folder, branch, tag, stash, emptyStashes, searchBar, noMatches };
+    // The search bar's row stands alone, between the current branch and the ref sections. While
+    // a search is active the matched sections (or the one "No matches" row) replace the ref sections.
+    enum class Section {
+        currentBranch,
+        search,
+        local,
+        remote,
+        tags,
+        stashes,
+        matchedLocal,
+        matchedRemote,
+        matchedTags,
+        matchedStashes,
+        noMatches,
+    };
 
     enum Role {
         KindRole = Qt::UserRole + 1,
         // Stable across rebuilds: what expansion is remembered by.
         IdRole,
-        // "branch-main", "folder-feature", "tag-beta", "stash-row.3".
+        // "branch-main", "folder-feature", "tag-beta", "stash-row.3", "section-remote".
         IdentifierRole,
         DefaultExpandedRole,
         IsLocalRole,
@@ -73,6 +88,11 @@ public:
 
     static QString sectionId(Section section);
 
+    // Search results in place of the ref sections; none brings the ref sections back. Only the
+    // rows after the search bar change, so the bar's own row (and its widget) stays.
+    void setSearchResults(const std::optional<SidebarSearchResults> &results);
+    bool isShowingResults() const { return m_results.has_value(); }
+
     // One row and its children; defined in the source file.
     struct Item;
 
@@ -81,6 +101,8 @@ private:
     Item *itemAt(const QModelIndex &index) const;
     QModelIndex indexOf(const Item *item) const;
     void rebuildAll();
+    std::vector<std::unique_ptr<Item>> refSections() const;
+    std::vector<std::unique_ptr<Item>> resultSections() const;
     void replaceChildren(Section section);
     void syncTagsSection();
     void fillSection(Item &section) const;
@@ -91,4 +113,5 @@ private:
 
     QPointer<SidebarViewModel> m_model;
     std::unique_ptr<Item> m_root;
+    std::optional<SidebarSearchResults> m_results;
 };

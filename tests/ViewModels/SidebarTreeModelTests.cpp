@@ -63,22 +63,23 @@ TEST_F(SidebarTreeModelTest, ListsTheSectionsInOrderWithTheirRows)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     load({}, {});
     EXPECT_EQ(outline(model),
-              (QStringList{u"CURRENT BRANCH [section.current]"_s,
+              (QStringList{u"CURRENT BRANCH [section-current]"_s,
                            u"  main [branch-main]"_s,
-                           u"LOCAL [section.local]"_s,
+                           u" [sidebar-search]"_s,
+                           u"LOCAL [section-local]"_s,
                            u"  feature [folder-feature]"_s,
                            u"    a [branch-feature/a]"_s,
                            u"    b [branch-feature/b]"_s,
                            u"  main [branch-main]"_s,
                            u"  old [branch-old]"_s,
-                           u"REMOTE [section.remote]"_s,
+                           u"REMOTE [section-remote]"_s,
                            u"  origin [remote-group-origin]"_s,
                            u"    feature [folder-feature]"_s,
                            u"      x [branch-feature/x]"_s,
                            u"    main [branch-main]"_s,
                            u"  upstream [remote-group-upstream]"_s,
                            u"    hotfix [branch-hotfix]"_s,
-                           u"STASHES (0) [section.stashes]"_s,
+                           u"STASHES (0) [section-stashes]"_s,
                            u"  No stashes [stash-empty]"_s}));
     const QModelIndex empty = model.index(0, 0, model.sectionIndex(SidebarTreeModel::Section::stashes));
     EXPECT_EQ(empty.data(SidebarTreeModel::DetailRole).toString(),
@@ -86,11 +87,11 @@ TEST_F(SidebarTreeModelTest, ListsTheSectionsInOrderWithTheirRows)
 
     load(sampleSidebarTags(), sampleSidebarStashes(QDateTime::currentDateTimeUtc()));
     const QStringList withTags = outline(model);
-    const qsizetype tags = withTags.indexOf(u"TAGS (2) [section.tags]"_s);
+    const qsizetype tags = withTags.indexOf(u"TAGS (2) [section-tags]"_s);
     ASSERT_GE(tags, 0);
     EXPECT_EQ(withTags.mid(tags),
-              (QStringList{u"TAGS (2) [section.tags]"_s, u"  v1.0 [tag-v1.0]"_s, u"  beta [tag-beta]"_s,
-                           u"STASHES (2) [section.stashes]"_s,
+              (QStringList{u"TAGS (2) [section-tags]"_s, u"  v1.0 [tag-v1.0]"_s, u"  beta [tag-beta]"_s,
+                           u"STASHES (2) [section-stashes]"_s,
                            u"  WIP on main: 1a2b3c4 Fix the parser [stash-row.0]"_s,
                            u"  On feature/a: before the rebase [stash-row.1]"_s}));
 }
@@ -162,7 +163,8 @@ TEST_F(SidebarTreeModelTest, TagsAppearAndLeaveAsTheirSectionAndTheHeadersTellTh
     load({}, {});
     EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
     load(sampleSidebarTags(), {});
-    EXPECT_EQ(model.sectionIndex(SidebarTreeModel::Section::tags).row(), 3);
+    EXPECT_EQ(model.sectionIndex(SidebarTreeModel::Section::tags).row(),
+              model.sectionIndex(SidebarTreeModel::Section::remote).row() + 1);
     load({}, {});
     EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
 
@@ -176,6 +178,33 @@ TEST_F(SidebarTreeModelTest, TagsAppearAndLeaveAsTheirSectionAndTheHeadersTellTh
     EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::remote).data(SidebarTreeModel::IsLoadingRole).toBool());
     EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::stashes).data(SidebarTreeModel::IsLoadingRole).toBool());
     EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::local).data(SidebarTreeModel::IsLoadingRole).toBool());
+}
+
+TEST_F(SidebarTreeModelTest, SearchResultsStandInForTheRefSectionsWhileTheyShow)
+{
+    SidebarTreeModel model(sidebar);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    load({}, {});
+    const QModelIndex search = model.sectionIndex(SidebarTreeModel::Section::search);
+    const QPersistentModelIndex bar(search);
+    SidebarSearchResults results;
+    results.remoteBranches = {sampleSidebarBranches().at(5)};
+    model.setSearchResults(results);
+    EXPECT_TRUE(bar.isValid()) << "the search bar's row stays";
+    const QStringList shown = outline(model);
+    EXPECT_EQ(shown.mid(shown.indexOf(u" [sidebar-search]"_s) + 1),
+              (QStringList{u"REMOTE [section-match-remote]"_s, u"  origin/feature/x [branch-origin/feature/x]"_s}));
+    EXPECT_FALSE(model.data(model.indexOfId(u"match.refs/remotes/origin/feature/x"_s), SidebarTreeModel::IsLocalRole)
+                     .toBool());
+
+    // New tags while results show make no TAGS section; it is there once the results go.
+    load(sampleSidebarTags(), {});
+    EXPECT_FALSE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
+    model.setSearchResults(SidebarSearchResults{});
+    EXPECT_EQ(outline(model).last(), u"No matches [sidebar-no-matches]"_s);
+    model.setSearchResults(std::nullopt);
+    EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
+    EXPECT_EQ(model.rowCount(model.sectionIndex(SidebarTreeModel::Section::tags)), 2);
 }
 
 TEST_F(SidebarTreeModelTest, ATagClickSelectsAndTheFlagClearsAfterTheWait)

@@ -10,11 +10,28 @@
 #include "Views/Sidebar/TagDetailSheet.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QCoreApplication>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 
 using namespace Qt::StringLiterals;
 using Kind = SidebarTreeModel::RowKind;
+
+namespace {
+
+// One timer for every outline: the stash rows' relative dates ("5 minutes ago") move on once a minute.
+QTimer &minuteTimer()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(60 * 1000);
+        timer->start();
+    }
+    return *timer;
+}
+
+} // namespace
 
 SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *toasts, ThemeEngine *engine,
                                        QWidget *parent)
@@ -72,6 +89,12 @@ SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *to
     });
     for (auto signal : {&SidebarViewModel::selectionChanged, &SidebarViewModel::loadingChanged})
         connect(&model, signal, this, [this] { updateSpinnerTimer(); });
+
+    connect(&minuteTimer(), &QTimer::timeout, this, [this] {
+        const QModelIndex stashes = m_tree->sectionIndex(SidebarTreeModel::Section::stashes);
+        if (m_tree->isShowingResults() || (stashes.isValid() && isExpanded(stashes)))
+            viewport()->update();
+    });
 
     applyExpansion({});
     updateSpinnerTimer();
@@ -189,6 +212,11 @@ void SidebarOutlineView::showContextMenu(const QPoint &position)
     case Kind::stash:
         menu = makeStashMenu(*m_tree->stashAt(index), this);
         break;
+    case Kind::section:
+        if (index != m_tree->sectionIndex(SidebarTreeModel::Section::remote))
+            return;
+        menu = makeRemoteSectionMenu(this);
+        break;
     default:
         return;
     }
@@ -240,6 +268,16 @@ QMenu *SidebarOutlineView::makeStashMenu(const StashEntry &stash, QWidget *paren
     QAction *drop = menu->addAction(localized(u"Drop"_s));
     drop->setObjectName(base + u".drop"_s);
     connect(drop, &QAction::triggered, this, [this, stash] { m_model.requestDropStash(stash, m_toasts); });
+    return menu;
+}
+
+QMenu *SidebarOutlineView::makeRemoteSectionMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(u"section-remote.menu"_s);
+    QAction *manage = menu->addAction(localized(u"Manage Remotes…"_s));
+    manage->setObjectName(u"section-remote.manage-remotes"_s);
+    connect(manage, &QAction::triggered, this, &SidebarOutlineView::manageRemotesRequested);
     return menu;
 }
 

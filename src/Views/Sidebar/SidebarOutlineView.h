@@ -38,6 +38,8 @@ public:
     // The menus of a tag and of a stash row; the caller owns them.
     QMenu *makeTagMenu(const TagEntry &tag, QWidget *parent);
     QMenu *makeStashMenu(const StashEntry &stash, QWidget *parent);
+    // The REMOTE label's menu: "Manage Remotes…".
+    QMenu *makeRemoteSectionMenu(QWidget *parent);
     // Pushes from the tag's hover button: the button spins until that push returns.
     void pushTagFromButton(const TagEntry &tag);
     // Asks the model for the tag's description and shows it; nothing when there is none.
@@ -50,6 +52,7 @@ public:
 Q_SIGNALS:
     // A branch or tag row's context menu was asked for; branch rows' menus are built by the owner.
     void branchMenuRequested(const QModelIndex &index, const QPoint &globalPosition);
+    void manageRemotesRequested();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -192,6 +192,10 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
         height = stashRowHeight;
     else if (kind == Kind::section)
         height = sectionRowHeight;
+    else if (kind == Kind::searchBar)
+        height = searchRowHeight;
+    else if (kind == Kind::noMatches)
+        height = noMatchesRowHeight;
     return QSize(option.rect.width(), height);
 }
 
@@ -209,6 +213,25 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QColor spinnerColor = tokens.fg3;
 
     switch (kind) {
+    case Kind::searchBar:
+        // The bar is a widget over the row.
+        break;
+    case Kind::noMatches: {
+        // The empty state of a search, centred in its row.
+        const QRect area = row.adjusted(12, 12, -12, -8);
+        QFont heading = textStyleFont(TextStyle::headline);
+        const int headingHeight = QFontMetrics(heading).height();
+        painter->setFont(heading);
+        painter->setPen(tokens.fg2);
+        painter->drawText(QRect(area.left(), area.top(), area.width(), headingHeight), Qt::AlignCenter, title);
+        painter->setFont(designFont(12));
+        painter->setPen(tokens.fg3);
+        painter->drawText(QRect(area.left(), area.top() + headingHeight + 4, area.width(),
+                                area.height() - headingHeight - 4),
+                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                          index.data(SidebarTreeModel::DetailRole).toString());
+        break;
+    }
     case Kind::section: {
         QFont font = textStyleFont(TextStyle::subheadline);
         font.setWeight(QFont::DemiBold);
@@ -355,6 +378,35 @@ bool SidebarRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget *SidebarRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    if (Kind(index.data(SidebarTreeModel::KindRole).toInt()) != Kind::branch)
+        return nullptr;
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(u"sidebar.rename-field"_s);
+    field->setFrame(false);
+    field->setFont(bodyFont());
+    m_renameEditor = field;
+    return field;
+}
+
+void SidebarRowDelegate::setEditorData(QWidget *editor, const QModelIndex &) const
+{
+    if (auto *field = qobject_cast<QLineEdit *>(editor))
+        field->setText(m_renameText);
+}
+
+void SidebarRowDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const {}
+
+void SidebarRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                              const QModelIndex &) const
+{
+    // Over the name, after the state icon.
+    const QRect row = option.rect.adjusted(0, 0, -2, 0);
+    const int x = row.left() + kPaddingX + kSpinner + kSpacing;
+    editor->setGeometry(QRect(x, row.top() + 1, row.right() - kPaddingX - x, row.height() - 2));
 }
 
 bool SidebarRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
 
 class ThemeEngine;
@@ -63,6 +64,17 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
+    // The inline rename field over a branch row's name. The delegate writes nothing back: the
+    // owner reads the field on commitData and treats a closeEditor with RevertModelCache as a cancel.
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+    // The text the next rename field opens with.
+    void setRenameText(const QString &text) { m_renameText = text; }
+    QLineEdit *renameEditor() const { return m_renameEditor; }
+
     static BranchRowStyle branchRowStyle(const BranchRowState &state);
     // Up first; a count of 0 has no part.
     static QList<BadgePart> badgeParts(qint64 ahead, qint64 behind);
@@ -79,6 +91,8 @@ public:
     static constexpr int rowHeight = 22;
     static constexpr int stashRowHeight = 34;
     static constexpr int sectionRowHeight = 26;
+    static constexpr int searchRowHeight = 28;
+    static constexpr int noMatchesRowHeight = 88;
     static constexpr int buttonSide = 18;
 
 Q_SIGNALS:
@@ -89,4 +103,6 @@ private:
     QPointer<ThemeEngine> m_engine;
     QSet<QString> m_pushing;
     int m_spinnerStep = 0;
+    QString m_renameText;
+    mutable QPointer<QLineEdit> m_renameEditor;
 };

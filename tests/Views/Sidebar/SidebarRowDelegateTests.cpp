@@ -1,6 +1,20 @@
 #include "Views/Sidebar/SidebarRowDelegate.h"
 
+#include "ViewModels/SidebarTreeModel.h"
+#include "ViewModels/SidebarViewModel.h"
+
+#include "support/FakeGitService.h"
+#include "support/ManualScheduler.h"
+#include "support/SidebarSamples.h"
+#include "support/TestThemeEngine.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QWidget>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -94,5 +108,84 @@ INSTANTIATE_TEST_SUITE_P(
                     BadgeCase{"behind", 0, 2, {{u"2"_s, u"arrow.down"_s}}},
                     BadgeCase{"both", 3, 2, {{u"3"_s, u"arrow.up"_s}, {u"2"_s, u"arrow.down"_s}}}),
     [](const testing::TestParamInfo<BadgeCase> &info) { return std::string(info.param.name); });
+
+// A tag row painted alone, hovered or not, on the panel colour.
+class TagRowPainting : public testing::Test
+{
+protected:
+    TagRowPainting() : git(std::make_shared<FakeGitService>()), sidebar(git, scheduler), tree(sidebar)
+    {
+        repo.path = u"/r"_s;
+        git->branchEntries = sampleSidebarBranches();
+        loadSidebar(sidebar, *git, repo, sampleSidebarTags(), {}, {});
+    }
+    ~TagRowPainting() override
+    {
+        git->failPending();
+        ManualScheduler::settle();
+    }
+
+    QImage paint(const TagEntry &tag, bool hovered)
+    {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = row;
+        option.state = QStyle::State_Enabled;
+        option.widget = &host;
+        if (hovered)
+            option.state |= QStyle::State_MouseOver;
+        delegate.paint(&painter, option, tree.indexOfId(u"tag."_s + tag.id()));
+        return image;
+    }
+
+    // Pixels of the push button's square that are not the row's own fill.
+    static int inkInButton(const QImage &image, const QRect &row)
+    {
+        const QRect button = SidebarRowDelegate::trailingButtonRect(row.adjusted(0, 0, -2, 0));
+        const QRgb fill = image.pixel(row.center().x(), row.top() + 2);
+        int ink = 0;
+        for (int y = button.top(); y <= button.bottom(); ++y) {
+            for (int x = button.left(); x <= button.right(); ++x)
+                ink += image.pixel(x, y) != fill ? 1 : 0;
+        }
+        return ink;
+    }
+
+    TestThemeEngine theme;
+    std::shared_ptr<FakeGitService> git;
+    ManualScheduler scheduler;
+    SidebarViewModel sidebar;
+    SidebarTreeModel tree;
+    RepoEntry repo;
+    SidebarRowDelegate delegate{&theme.engine()};
+    QWidget host;
+    const QRect row{0, 0, 260, SidebarRowDelegate::rowHeight};
+};
+
+TEST_F(TagRowPainting, ALocalTagsBadgeGivesWayToThePushButtonOnHover)
+{
+    const TagEntry local = sampleSidebarTags().at(0);
+    const QImage still = paint(local, false);
+    const QImage hovered = paint(local, true);
+    EXPECT_GT(inkInButton(still, row), 0) << "the \"local\" badge stands at the trailing end";
+    EXPECT_GT(inkInButton(hovered, row), 0) << "the push button";
+    EXPECT_NE(still, hovered);
+
+    // While its push runs the button spins instead.
+    delegate.setPushing(local.name, true);
+    EXPECT_NE(paint(local, true), hovered);
+    delegate.setPushing(local.name, false);
+    EXPECT_EQ(paint(local, true), hovered);
+}
+
+TEST_F(TagRowPainting, ATagOnTheRemoteHasNeitherBadgeNorButton)
+{
+    const TagEntry pushed = sampleSidebarTags().at(1);
+    sidebar.insertRemoteTagName(pushed.name);
+    EXPECT_EQ(inkInButton(paint(pushed, false), row), 0);
+    EXPECT_EQ(inkInButton(paint(pushed, true), row), 0);
+}
 
 } // namespace
