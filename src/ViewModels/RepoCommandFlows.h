@@ -8,6 +8,7 @@
 #include "Services/Scheduler.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/CommandRoute.h"
+#include "ViewModels/OperationFailure.h"
 #include "ViewModels/ToastType.h"
 
 #include <QCoro/QCoroFuture>
@@ -119,6 +120,13 @@ public:
     static QString forcePushMessage(const QList<BranchEntry> &localBranches);
 
 private:
+    // Runs one git step under the route's activity message and returns its failure, if any. The
+    // toolbar's message ends with the step; the menu's is left in `activityID` for the caller to
+    // remove once it has shown the outcome.
+    QCoro::Task<std::optional<OperationFailure>> runRoutedStep(bool menu, QString activity,
+                                                             std::function<QCoro::Task<>()> step,
+                                                             std::optional<QUuid> &activityID);
+
     enum class RemoteKind { fetch, pull, push };
     struct RemoteCommand
     {

@@ -70,19 +70,8 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
         saved.waitForFinished(); // rethrows the save's error
     };
     std::optional<QUuid> activityID;
-    std::optional<OperationFailure> failure;
-    try {
-        if (menu) {
-            activityID = m_model.pushActivity(activity);
-            QCoro::Task<> saving = save();
-            co_await std::move(saving);
-        } else {
-            QCoro::Task<> saving = withActivity(activity, save);
-            co_await std::move(saving);
-        }
-    } catch (const std::exception &error) {
-        failure = OperationFailure::from(error);
-    }
+    QCoro::Task<std::optional<OperationFailure>> saving = runRoutedStep(menu, activity, save, activityID);
+    const std::optional<OperationFailure> failure = co_await std::move(saving);
     if (!model)
         co_return;
     ToastManager &toasts = model->toastManager();
@@ -175,19 +164,8 @@ QCoro::Task<> RepoCommandFlows::createTag(CommandRoute route, QString name, std:
         created.waitForFinished(); // rethrows the tag's error
     };
     std::optional<QUuid> activityID;
-    std::optional<OperationFailure> failure;
-    try {
-        if (menu) {
-            activityID = m_model.pushActivity(activity);
-            QCoro::Task<> creating = create();
-            co_await std::move(creating);
-        } else {
-            QCoro::Task<> creating = withActivity(activity, create);
-            co_await std::move(creating);
-        }
-    } catch (const std::exception &error) {
-        failure = OperationFailure::from(error);
-    }
+    QCoro::Task<std::optional<OperationFailure>> creating = runRoutedStep(menu, activity, create, activityID);
+    const std::optional<OperationFailure> failure = co_await std::move(creating);
     if (!model)
         co_return;
     ToastManager &toasts = model->toastManager();
@@ -209,4 +187,23 @@ QCoro::Task<> RepoCommandFlows::createTag(CommandRoute route, QString name, std:
     // The menu's message stays until the command has said how it ended.
     if (activityID)
         model->popActivity(*activityID);
+}
+
+QCoro::Task<std::optional<OperationFailure>> RepoCommandFlows::runRoutedStep(bool menu, QString activity,
+                                                                             std::function<QCoro::Task<>()> step,
+                                                                             std::optional<QUuid> &activityID)
+{
+    try {
+        if (menu) {
+            activityID = m_model.pushActivity(activity);
+            QCoro::Task<> running = step();
+            co_await std::move(running);
+        } else {
+            QCoro::Task<> running = withActivity(activity, step);
+            co_await std::move(running);
+        }
+    } catch (const std::exception &error) {
+        co_return OperationFailure::from(error);
+    }
+    co_return std::nullopt;
 }
