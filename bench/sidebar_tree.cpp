@@ -127,6 +127,28 @@ void BM_RefreshOpenSidebarOutline(benchmark::State &state)
 }
 BENCHMARK(BM_RefreshOpenSidebarOutline)->Unit(benchmark::kMillisecond);
 
+// A click on a branch under an open outline: the selection mark moves and the rows repaint.
+void BM_SelectBranchInOpenOutline(benchmark::State &state)
+{
+    Loaded loaded;
+    SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+    view.resize(280, 600);
+    view.expandAll();
+    QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+    const QList<BranchEntry> branches = loaded.model->localBranches();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        loaded.model->selectBranch(branches.at(next++ % branches.size()));
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+}
+BENCHMARK(BM_SelectBranchInOpenOutline)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -210,9 +210,46 @@ SidebarTreeModel::SidebarTreeModel(SidebarViewModel &model, QObject *parent)
         replaceChildren(Section::stashes);
         refreshSectionTitle(Section::stashes);
     });
-    for (auto signal : {&SidebarViewModel::detailsChanged, &SidebarViewModel::selectionChanged,
-                        &SidebarViewModel::remoteTagNamesChanged, &SidebarViewModel::loadingChanged})
-        connect(&model, signal, this, [this] { repaintAll(); });
+    // A repaint names only the rows it changes: a view measures every row a change spans again,
+    // so a range over a section of thousands of rows would cost a click that much.
+    m_shownSelection = model.selectedBranchName();
+    m_shownMain = model.mainBranchName();
+    m_shownMerged = model.mergedBranchNames();
+    m_shownRemoteTags = model.remoteTagNames();
+    connect(&model, &SidebarViewModel::selectionChanged, this, [this] {
+        // The navigating flag shows only on the selected rows, so those are the rows to repaint.
+        QSet<QString> names;
+        if (m_shownSelection)
+            names.insert(*m_shownSelection);
+        m_shownSelection = m_model->selectedBranchName();
+        if (m_shownSelection)
+            names.insert(*m_shownSelection);
+        repaintRowsNamed(names);
+    });
+    connect(&model, &SidebarViewModel::detailsChanged, this, [this] {
+        QSet<QString> names = changedNames(m_shownMerged, m_model->mergedBranchNames());
+        if (m_shownMain != m_model->mainBranchName()) {
+            for (const std::optional<QString> &main : {m_shownMain, m_model->mainBranchName()}) {
+                if (main)
+                    names.insert(*main);
+            }
+        }
+        m_shownMain = m_model->mainBranchName();
+        m_shownMerged = m_model->mergedBranchNames();
+        repaintRowsNamed(names);
+    });
+    connect(&model, &SidebarViewModel::remoteTagNamesChanged, this, [this] {
+        const QSet<QString> names = changedNames(m_shownRemoteTags, m_model->remoteTagNames());
+        m_shownRemoteTags = m_model->remoteTagNames();
+        repaintRowsNamed(names);
+    });
+    connect(&model, &SidebarViewModel::loadingChanged, this, [this] {
+        for (Section section : {Section::remote, Section::tags, Section::stashes}) {
+            const QModelIndex index = sectionIndex(section);
+            if (index.isValid())
+                Q_EMIT dataChanged(index, index);
+        }
+    });
 }
 
 SidebarTreeModel::~SidebarTreeModel() = default;
@@ -509,23 +546,38 @@ void SidebarTreeModel::refreshSectionTitle(Section section)
     Q_EMIT dataChanged(index, index);
 }
 
-void SidebarTreeModel::repaintAll()
+QSet<QString> SidebarTreeModel::changedNames(const QSet<QString> &before, const QSet<QString> &after)
 {
-    if (m_sections.empty())
-        return;
-    Q_EMIT dataChanged(index(0, 0), index(int(m_sections.size()) - 1, 0));
-    for (const auto &section : m_sections)
-        repaintChildren(*section);
+    QSet<QString> names;
+    for (const QString &name : before) {
+        if (!after.contains(name))
+            names.insert(name);
+    }
+    for (const QString &name : after) {
+        if (!before.contains(name))
+            names.insert(name);
+    }
+    return names;
 }
 
-void SidebarTreeModel::repaintChildren(const Item &parent)
+void SidebarTreeModel::repaintRowsNamed(const QSet<QString> &names)
 {
-    if (parent.children.empty())
+    if (names.isEmpty())
         return;
-    const QModelIndex parentIndex = indexOf(&parent);
-    Q_EMIT dataChanged(index(0, 0, parentIndex), index(int(parent.children.size()) - 1, 0, parentIndex));
-    for (const Item &child : parent.children)
-        repaintChildren(child);
+    std::vector<const Item *> stack;
+    for (const auto &section : m_sections)
+        stack.push_back(section.get());
+    while (!stack.empty()) {
+        const Item *item = stack.back();
+        stack.pop_back();
+        const QString *name = item->branch ? &item->branch->name : item->tag ? &item->tag->name : nullptr;
+        if (name && names.contains(*name)) {
+            const QModelIndex index = indexOf(item);
+            Q_EMIT dataChanged(index, index);
+        }
+        for (const Item &child : item->children)
+            stack.push_back(&child);
+    }
 }
 
 SidebarTreeModel::Item *SidebarTreeModel::itemAt(const QModelIndex &index) const

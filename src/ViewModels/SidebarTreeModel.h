@@ -7,6 +7,7 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 
 #include <memory>
 #include <optional>
@@ -50,6 +51,8 @@ public:
         DefaultExpandedRole,
         IsLocalRole,
         IsSelectedRole,
+        // The model's flag, on every row; its changes are announced on the selected rows, the
+        // only rows that show it.
         IsNavigatingRole,
         IsCurrentRole,
         IsMainRole,
@@ -107,8 +110,10 @@ private:
     void syncTagsSection();
     void fillSection(Item &section) const;
     void refreshSectionTitle(Section section);
-    void repaintAll();
-    void repaintChildren(const Item &parent);
+    // Each row named so (a branch's or a tag's name) gets its own dataChanged.
+    void repaintRowsNamed(const QSet<QString> &names);
+    // The names in one set and not the other.
+    static QSet<QString> changedNames(const QSet<QString> &before, const QSet<QString> &after);
     Item *sectionItem(Section section) const;
     int sectionRow(const Item *section) const;
     std::unique_ptr<Item> makeSection(Section section) const;
@@ -119,4 +124,9 @@ private:
     // The top-level rows; each section's rows hang below it.
     std::vector<std::unique_ptr<Item>> m_sections;
     std::optional<SidebarSearchResults> m_results;
+    // The model's state as the rows last showed it.
+    std::optional<QString> m_shownSelection;
+    std::optional<QString> m_shownMain;
+    QSet<QString> m_shownMerged;
+    QSet<QString> m_shownRemoteTags;
 };

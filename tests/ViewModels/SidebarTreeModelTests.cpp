@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -272,6 +275,104 @@ TEST_F(SidebarTreeModelTest, EveryIdLeadsBackToItsRowAndNoPartOfOneDoes)
     EXPECT_EQ(model.stashAt(model.indexOfId(u"match.stash."_s + stashes.at(0).hash))->index, 0);
     EXPECT_EQ(model.branchAt(model.indexOfId(u"match.refs/heads/feature/b"_s))->name, u"feature/b"_s);
     EXPECT_FALSE(model.indexOfId(u"tag."_s + beta.id()).isValid());
+}
+
+// What a row shows of the model's state beyond its own records.
+QString shownState(const QModelIndex &index)
+{
+    const bool selected = index.data(SidebarTreeModel::IsSelectedRole).toBool();
+    QStringList state;
+    if (selected)
+        state.append(u"selected"_s);
+    if (selected && index.data(SidebarTreeModel::IsNavigatingRole).toBool())
+        state.append(u"navigating"_s);
+    for (const auto &[role, name] : {std::pair{int(SidebarTreeModel::IsMainRole), u"main"_s},
+                                     std::pair{int(SidebarTreeModel::IsMergedRole), u"merged"_s},
+                                     std::pair{int(SidebarTreeModel::IsOnRemoteRole), u"on-remote"_s},
+                                     std::pair{int(SidebarTreeModel::IsLoadingRole), u"loading"_s}}) {
+        if (index.data(role).toBool())
+            state.append(name);
+    }
+    return state.join(u',');
+}
+
+// Runs the change and expects each row whose shown state it changes inside an announced range.
+void expectChangedRowsAnnounced(SidebarTreeModel &model, const std::function<void()> &change)
+{
+    const QList<QModelIndex> rows = rowsOf(model);
+    QStringList before;
+    for (const QModelIndex &index : rows)
+        before.append(shownState(index));
+    QSignalSpy announced(&model, &QAbstractItemModel::dataChanged);
+    change();
+    ASSERT_EQ(rowsOf(model), rows) << "the rows stay";
+    int changed = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (shownState(rows[i]) == before[i])
+            continue;
+        ++changed;
+        const bool covered = std::any_of(announced.cbegin(), announced.cend(), [&](const QList<QVariant> &call) {
+            const QModelIndex first = call.at(0).toModelIndex();
+            const QModelIndex last = call.at(1).toModelIndex();
+            return first.parent() == rows[i].parent() && first.row() <= rows[i].row() && rows[i].row() <= last.row();
+        });
+        EXPECT_TRUE(covered) << rows[i].data(SidebarTreeModel::IdRole).toString().toStdString() << ": "
+                             << before[i].toStdString() << " -> " << shownState(rows[i]).toStdString();
+    }
+    EXPECT_GT(changed, 0) << "the change shows on some row";
+}
+
+TEST_F(SidebarTreeModelTest, EachRowWhoseShownStateChangesIsAnnounced)
+{
+    SidebarTreeModel model(sidebar);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    load(sampleSidebarTags(), {});
+    const QList<BranchEntry> branches = sampleSidebarBranches();
+    const QStringList reads{u"defaultBranch"_s, u"listTags"_s, u"stashList"_s, u"mergedBranches"_s};
+    // A load whose detail reads are held, then answered so.
+    QHash<QString, qsizetype> call;
+    const auto startLoad = [&] {
+        for (const QString &read : reads) {
+            git->hold(read);
+            call.insert(read, git->heldCount(read));
+        }
+        sidebar.loadBranches(repo);
+        ManualScheduler::settle();
+    };
+    const auto answerLoad = [&](const std::optional<QString> &main, const QStringList &merged) {
+        git->finish(u"defaultBranch"_s, call.value(u"defaultBranch"_s), main);
+        git->finish(u"listTags"_s, call.value(u"listTags"_s), sampleSidebarTags());
+        git->finish(u"stashList"_s, call.value(u"stashList"_s), QList<StashEntry>{});
+        ManualScheduler::settle();
+        if (git->heldCount(u"mergedBranches"_s) > call.value(u"mergedBranches"_s))
+            git->finish(u"mergedBranches"_s, call.value(u"mergedBranches"_s), merged);
+        ManualScheduler::settle();
+        for (const QString &read : reads)
+            git->stopHolding(read);
+    };
+
+    // Rows named main stand in three sections; the selection moves off them again.
+    expectChangedRowsAnnounced(model, [&] { sidebar.selectBranch(branches.at(0)); });
+    expectChangedRowsAnnounced(model, [&] { sidebar.selectBranch(branches.at(1)); });
+    expectChangedRowsAnnounced(model, [&] { sidebar.selectTag(sampleSidebarTags().at(1)); });
+    expectChangedRowsAnnounced(model, [&] { scheduler.advance(SidebarViewModel::navigationTimeoutMs); });
+    expectChangedRowsAnnounced(model, [&] { sidebar.insertRemoteTagName(u"v1.0"_s); });
+    expectChangedRowsAnnounced(model, [&] {
+        startLoad();
+        answerLoad(u"feature/b"_s, {u"feature/a"_s, u"old"_s});
+    });
+    expectChangedRowsAnnounced(model, [&] {
+        startLoad();
+        answerLoad(u"main"_s, {u"feature/a"_s});
+    });
+
+    // Moved refs replace the branch rows and raise the headers' flag; it falls with the details.
+    QList<BranchEntry> moved = branches;
+    moved[2].hash = QString(40, u'9');
+    git->branchEntries = moved;
+    startLoad();
+    ASSERT_TRUE(sidebar.isLoadingDetails());
+    expectChangedRowsAnnounced(model, [&] { answerLoad(u"main"_s, {u"feature/a"_s}); });
 }
 
 TEST_F(SidebarTreeModelTest, ATagClickSelectsAndTheFlagClearsAfterTheWait)
