@@ -43,6 +43,14 @@ bool sameText(QStringView a, QStringView b)
 
 constexpr qint32 noNode = -1;
 
+// A path piece and the hash of the path up to and with it, which names its node before the
+// folder above it is looked up.
+struct Piece
+{
+    QStringView name;
+    size_t hash;
+};
+
 // Every path piece ever named while building, keyed by its folder and name. Nodes are never
 // removed: a path that a later one replaces only leaves its node unshown.
 class PieceTrie
@@ -61,6 +69,7 @@ public:
         bool ended = false;
         // A shown change lies here or below.
         bool shown = false;
+        bool ascii = true;
     };
 
     explicit PieceTrie(qsizetype expectedNodes)
@@ -74,30 +83,18 @@ public:
     const Node &operator[](qint32 index) const { return m_nodes[size_t(index)]; }
     qint32 size() const { return qint32(m_nodes.size()); }
 
-    // The child of `parent` called `name`, or noNode.
-    qint32 find(qint32 parent, QStringView name) const
-    {
-        const size_t hash = hashOf(parent, name);
-        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
-            const Slot &slot = m_slots[at];
-            if (slot.node == noNode)
-                return noNode;
-            if (slot.hash == quint32(hash) && slot.parent == parent && sameText(m_nodes[size_t(slot.node)].name, name))
-                return slot.node;
-        }
-    }
+    void prefetch(const Piece &piece) const { __builtin_prefetch(&m_slots[slotOf(piece.hash)]); }
 
-    // The child of `parent` called `name`, made if it is new; `made` tells which.
-    qint32 findOrAdd(qint32 parent, QStringView name, bool &made)
+    // The child of `parent` for `piece`, made if it is new; `made` tells which.
+    qint32 findOrAdd(qint32 parent, const Piece &piece, bool &made)
     {
-        const size_t hash = hashOf(parent, name);
-        size_t at = hash & m_mask;
+        const auto hash = quint32(piece.hash);
+        size_t at = slotOf(hash);
         for (;; at = (at + 1) & m_mask) {
             const Slot &slot = m_slots[at];
             if (slot.node == noNode)
                 break;
-            if (slot.hash == quint32(hash) && slot.parent == parent
-                && sameText(m_nodes[size_t(slot.node)].name, name)) {
+            if (slot.hash == hash && slot.parent == parent && sameText(m_nodes[size_t(slot.node)].name, piece.name)) {
                 made = false;
                 return slot.node;
             }
@@ -105,12 +102,13 @@ public:
         made = true;
         const qint32 index = qint32(m_nodes.size());
         Node &node = m_nodes.emplace_back();
-        node.name = name;
+        node.name = piece.name;
         node.parent = parent;
+        node.ascii = isAscii(piece.name);
         Node &folder = m_nodes[size_t(parent)];
         node.nextSibling = folder.firstChild;
         folder.firstChild = index;
-        m_slots[at] = Slot{index, parent, quint32(hash)};
+        m_slots[at] = Slot{index, parent, hash};
         // Half full at most keeps the probes short.
         if (m_nodes.size() * 2 > m_slots.size())
             grow(m_slots.size() * 2);
@@ -125,7 +123,7 @@ private:
         quint32 hash = 0;
     };
 
-    static size_t hashOf(qint32 parent, QStringView name) { return qHash(name, size_t(parent) * 0x9E3779B97F4A7C15u); }
+    size_t slotOf(size_t hash) const { return quint32(hash) & m_mask; }
 
     void grow(size_t capacity)
     {
@@ -134,7 +132,7 @@ private:
         for (const Slot &slot : old) {
             if (slot.node == noNode)
                 continue;
-            size_t at = hashOf(slot.parent, m_nodes[size_t(slot.node)].name) & m_mask;
+            size_t at = slotOf(slot.hash);
             while (m_slots[at].node != noNode)
                 at = (at + 1) & m_mask;
             m_slots[at] = slot;
@@ -146,66 +144,72 @@ private:
     size_t m_mask = 0;
 };
 
-// Splits a path into its non-empty pieces.
-void splitPath(QStringView path, std::vector<QStringView> &pieces)
+// Appends the non-empty pieces of a path.
+void splitPath(QStringView path, std::vector<Piece> &pieces)
 {
-    pieces.clear();
+    size_t hash = 0;
     qsizetype start = 0;
     while (start < path.size()) {
         qsizetype slash = path.indexOf(u'/', start);
         if (slash < 0)
             slash = path.size();
-        if (slash > start)
-            pieces.push_back(path.sliced(start, slash - start));
+        if (slash > start) {
+            const QStringView name = path.sliced(start, slash - start);
+            hash = qHash(name, hash);
+            pieces.push_back(Piece{name, hash});
+        }
         start = slash + 1;
     }
 }
 
-// Files are inserted latest first. A change is shown unless a later one names the same path,
-// a folder above it (a file there replaces the folder) or a path below it (the file gives way to
-// the folder): exactly the changes that survive inserting them all in order.
+// Inserts one change's path; the changes come latest first. A change is shown unless a later
+// one names the same path, a folder above it (a file there replaces the folder) or a path below
+// it (the file gives way to the folder): exactly the changes that survive inserting them all in
+// order.
+void insert(PieceTrie &trie, qint32 change, const Piece *first, const Piece *last)
+{
+    qint32 level = 0;
+    bool made = false;
+    for (const Piece *piece = first; piece + 1 != last; ++piece) {
+        level = trie.findOrAdd(level, *piece, made);
+        // A later file here replaced the folder holding this change, and so everything an
+        // earlier change could still share with this one.
+        if (trie[level].ended)
+            return;
+    }
+    PieceTrie::Node &node = trie[trie.findOrAdd(level, *(last - 1), made)];
+    // An existing node means a later change of this path or below it: this one is replaced, but
+    // it still replaces the earlier changes below it.
+    node.ended = true;
+    if (made)
+        node.change = change;
+}
+
 void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
 {
-    std::vector<QStringView> pieces;
-    // Status output is sorted by path, so neighbours share their folders: reuse their nodes. Only
-    // folders that no later file replaced are kept for reuse.
-    std::vector<QStringView> previousPieces;
-    std::vector<qint32> previousFolders;
-    for (qsizetype i = changes.size() - 1; i >= 0; --i) {
-        splitPath(changes[i].path, pieces);
-        if (pieces.empty())
-            continue;
-        qint32 level = 0;
-        size_t depth = 0;
-        while (depth + 1 < pieces.size() && depth < previousFolders.size()
-               && sameText(pieces[depth], previousPieces[depth])) {
-            level = previousFolders[depth];
-            ++depth;
+    // A file's node lies anywhere in the table: split a few paths ahead and ask for their places
+    // before the first is looked up.
+    constexpr qsizetype batch = 16;
+    std::vector<Piece> pieces;
+    std::vector<size_t> ends;
+    for (qsizetype top = changes.size(); top > 0; top -= batch) {
+        const qsizetype bottom = std::max<qsizetype>(0, top - batch);
+        pieces.clear();
+        ends.clear();
+        for (qsizetype i = top - 1; i >= bottom; --i) {
+            const size_t begin = pieces.size();
+            splitPath(changes[i].path, pieces);
+            if (pieces.size() != begin)
+                trie.prefetch(pieces.back());
+            ends.push_back(pieces.size());
         }
-        previousFolders.resize(depth);
-        std::swap(previousPieces, pieces);
-        const std::vector<QStringView> &path = previousPieces;
-        bool replaced = false;
-        for (; depth + 1 < path.size(); ++depth) {
-            bool made = false;
-            level = trie.findOrAdd(level, path[depth], made);
-            // A later file here replaced the folder holding this change, and so everything an
-            // earlier change could still share with this one.
-            if (trie[level].ended) {
-                replaced = true;
-                break;
-            }
-            previousFolders.push_back(level);
+        size_t begin = 0;
+        for (qsizetype i = top - 1; i >= bottom; --i) {
+            const size_t end = ends[size_t(top - 1 - i)];
+            if (end != begin)
+                insert(trie, qint32(i), pieces.data() + begin, pieces.data() + end);
+            begin = end;
         }
-        if (replaced)
-            continue;
-        bool made = false;
-        PieceTrie::Node &node = trie[trie.findOrAdd(level, path.back(), made)];
-        // An existing node means a later change of this path or below it: this one is replaced,
-        // but it still replaces the earlier changes below it.
-        node.ended = true;
-        if (made)
-            node.change = qint32(i);
     }
 }
 
@@ -236,8 +240,15 @@ QList<FileTreeNode> nodesOf(const PieceTrie &trie, qint32 folder, const QString 
         const PieceTrie::Node &node = trie[child];
         if (!node.shown)
             continue;
+        // The names and changes lie all over memory: ask for them all before the first is read.
+        __builtin_prefetch(node.name.data());
+        if (node.change != noNode) {
+            const auto *change = reinterpret_cast<const char *>(changes.constData() + node.change);
+            for (size_t line = 0; line < sizeof(FileChange); line += 64)
+                __builtin_prefetch(change + line);
+        }
         Keyed k{node.change != noNode, node.name, {}, child};
-        if (!isAscii(node.name)) {
+        if (!node.ascii) {
             ascii = false;
             k.normalized = node.name.toString().normalized(QString::NormalizationForm_C);
         }
@@ -248,13 +259,15 @@ QList<FileTreeNode> nodesOf(const PieceTrie &trie, qint32 folder, const QString 
             k.key = k.normalized;
     }
     // Folders, then files; by code point after NFC, and names equal after NFC by code unit.
-    // For ASCII names all three orders are one.
+    // For ASCII names all three orders are one. Sorted output of git arrives in order already.
     if (ascii) {
-        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const auto before = [](const Keyed &a, const Keyed &b) {
             if (a.isFile != b.isFile)
                 return !a.isFile;
-            return a.key < b.key;
-        });
+            return codePointLess(a.key, b.key);
+        };
+        if (!std::is_sorted(keyed.begin(), keyed.end(), before))
+            std::sort(keyed.begin(), keyed.end(), before);
     } else {
         std::sort(keyed.begin(), keyed.end(), [&trie](const Keyed &a, const Keyed &b) {
             if (a.isFile != b.isFile)

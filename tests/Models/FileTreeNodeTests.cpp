@@ -64,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"ChainsNotMerged", {u"a/b/c/d.txt"_s}, u"a[b[c[d.txt]]]"_s},
         TreeCase{"FolderReplacesEarlierFile", {u"a"_s, u"a/b"_s}, u"a[b]"_s},
         TreeCase{"FileReplacesEarlierFolder", {u"a/b"_s, u"a"_s}, u"a"_s},
+        // Whatever a replaced folder held stays gone when a later path makes the folder again.
+        TreeCase{"ReplacedFolderMadeAgain", {u"a/b"_s, u"a"_s, u"a/c"_s}, u"a[c]"_s},
+        TreeCase{"FileGivesWayTwice", {u"a"_s, u"a/b"_s, u"a/b/c"_s}, u"a[b[c]]"_s},
+        TreeCase{"DeepFolderReplaced", {u"a/b/c"_s, u"a/d"_s, u"a/b"_s}, u"a[b d]"_s},
+        TreeCase{"NeighboursInAReplacedFolder", {u"a/x/1"_s, u"a/x/2"_s, u"a/x"_s, u"a/y"_s}, u"a[x y]"_s},
+        TreeCase{"NeighboursBelowAReplacedFile", {u"w"_s, u"a/b/x"_s, u"a/b/y"_s, u"a/b"_s, u"a/b/z"_s},
+                 u"a[b[z]] w"_s},
+        TreeCase{"SameNameLaterKeepsOnePlace", {u"b"_s, u"a/c"_s, u"b"_s, u"a/c"_s}, u"a[c] b"_s},
         // U+FB01 (a ligature) is above the surrogates in UTF-16 but below U+1F600 as a code point.
         TreeCase{"CodePointsNotCodeUnits", {u"\U0001F600"_s, u"\uFB01"_s}, u"\uFB01 \U0001F600"_s},
         // A decomposed "é" sorts as the precomposed U+00E9, after "z", not as the "e" it starts with.
