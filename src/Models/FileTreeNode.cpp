@@ -61,8 +61,6 @@ public:
         // A view into the path of a change that the build reads, which outlives the build.
         QStringView name;
         qint32 parent = noNode;
-        qint32 firstChild = noNode;
-        qint32 nextSibling = noNode;
         // The change shown here, if this is a file of the tree.
         qint32 change = noNode;
         // Some change ends here, shown or replaced.
@@ -70,6 +68,8 @@ public:
         // A shown change lies here or below.
         bool shown = false;
         bool ascii = true;
+        // The change's path has no stray "/", so it is the node's id as it stands.
+        bool pathIsId = false;
     };
 
     explicit PieceTrie(qsizetype expectedNodes)
@@ -105,9 +105,6 @@ public:
         node.name = piece.name;
         node.parent = parent;
         node.ascii = isAscii(piece.name);
-        Node &folder = m_nodes[size_t(parent)];
-        node.nextSibling = folder.firstChild;
-        folder.firstChild = index;
         m_slots[at] = Slot{index, parent, hash};
         // Half full at most keeps the probes short.
         if (m_nodes.size() * 2 > m_slots.size())
@@ -166,23 +163,28 @@ void splitPath(QStringView path, std::vector<Piece> &pieces)
 // one names the same path, a folder above it (a file there replaces the folder) or a path below
 // it (the file gives way to the folder): exactly the changes that survive inserting them all in
 // order.
-void insert(PieceTrie &trie, qint32 change, const Piece *first, const Piece *last)
+void insert(PieceTrie &trie, qint32 change, qsizetype pathSize, const Piece *first, const Piece *last)
 {
     qint32 level = 0;
     bool made = false;
+    qsizetype idSize = last - first - 1;
     for (const Piece *piece = first; piece + 1 != last; ++piece) {
+        idSize += piece->name.size();
         level = trie.findOrAdd(level, *piece, made);
         // A later file here replaced the folder holding this change, and so everything an
         // earlier change could still share with this one.
         if (trie[level].ended)
             return;
     }
+    idSize += (last - 1)->name.size();
     PieceTrie::Node &node = trie[trie.findOrAdd(level, *(last - 1), made)];
     // An existing node means a later change of this path or below it: this one is replaced, but
     // it still replaces the earlier changes below it.
     node.ended = true;
-    if (made)
+    if (made) {
         node.change = change;
+        node.pathIsId = pathSize == idSize;
+    }
 }
 
 void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
@@ -207,101 +209,153 @@ void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
         for (qsizetype i = top - 1; i >= bottom; --i) {
             const size_t end = ends[size_t(top - 1 - i)];
             if (end != begin)
-                insert(trie, qint32(i), pieces.data() + begin, pieces.data() + end);
+                insert(trie, qint32(i), changes[i].path.size(), pieces.data() + begin, pieces.data() + end);
             begin = end;
         }
     }
 }
 
-void markShown(PieceTrie &trie)
+// Turns the shown part of a filled table into nodes.
+class TreeWriter
 {
-    for (qint32 at = 1; at < trie.size(); ++at) {
-        if (trie[at].change == noNode)
-            continue;
-        for (qint32 up = at; up != noNode && !trie[up].shown; up = trie[up].parent)
-            trie[up].shown = true;
-    }
-}
-
-QList<FileTreeNode> nodesOf(const PieceTrie &trie, qint32 folder, const QString &parentPath,
-                            const QList<FileChange> &changes)
-{
-    struct Keyed
+public:
+    explicit TreeWriter(const QList<FileChange> &changes) : m_changes(changes)
     {
-        bool isFile;
-        // The name itself, or its NFC form (held in `normalized`) when that may differ.
-        QStringView key;
-        QString normalized;
-        qint32 node;
-    };
-    std::vector<Keyed> keyed;
-    bool ascii = true;
-    for (qint32 child = trie[folder].firstChild; child != noNode; child = trie[child].nextSibling) {
-        const PieceTrie::Node &node = trie[child];
-        if (!node.shown)
-            continue;
-        // The names and changes lie all over memory: ask for them all before the first is read.
-        __builtin_prefetch(node.name.data());
-        if (node.change != noNode) {
-            const auto *change = reinterpret_cast<const char *>(changes.constData() + node.change);
-            for (size_t line = 0; line < sizeof(FileChange); line += 64)
-                __builtin_prefetch(change + line);
-        }
-        Keyed k{node.change != noNode, node.name, {}, child};
-        if (!node.ascii) {
-            ascii = false;
-            k.normalized = node.name.toString().normalized(QString::NormalizationForm_C);
-        }
-        keyed.push_back(std::move(k));
-    }
-    for (Keyed &k : keyed) {
-        if (!k.normalized.isNull())
-            k.key = k.normalized;
-    }
-    // Folders, then files; by code point after NFC, and names equal after NFC by code unit.
-    // For ASCII names all three orders are one. Sorted output of git arrives in order already.
-    if (ascii) {
-        const auto before = [](const Keyed &a, const Keyed &b) {
-            if (a.isFile != b.isFile)
-                return !a.isFile;
-            return codePointLess(a.key, b.key);
-        };
-        if (!std::is_sorted(keyed.begin(), keyed.end(), before))
-            std::sort(keyed.begin(), keyed.end(), before);
-    } else {
-        std::sort(keyed.begin(), keyed.end(), [&trie](const Keyed &a, const Keyed &b) {
-            if (a.isFile != b.isFile)
-                return !a.isFile;
-            if (codePointLess(a.key, b.key))
-                return true;
-            if (codePointLess(b.key, a.key))
-                return false;
-            return trie[a.node].name < trie[b.node].name;
-        });
+        m_fileNodes.assign(size_t(changes.size()), nullptr);
     }
 
-    QList<FileTreeNode> nodes;
-    nodes.reserve(qsizetype(keyed.size()));
-    for (const Keyed &k : keyed) {
-        const PieceTrie::Node &piece = trie[k.node];
-        FileTreeNode &node = nodes.emplaceBack();
-        node.name = piece.name.toString();
-        if (!k.isFile) {
-            node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
-            node.children = nodesOf(trie, k.node, node.id, changes);
-            continue;
-        }
-        const FileChange &change = changes[piece.change];
-        const qsizetype idLength = parentPath.isEmpty() ? piece.name.size() : parentPath.size() + 1 + piece.name.size();
-        // A path without stray "/" is its own id, shared rather than built again.
-        if (change.path.size() == idLength)
-            node.id = change.path;
-        else
-            node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
-        node.file = change;
+    // Takes what it needs of the table, which can go before the nodes are made.
+    void gather(PieceTrie &trie)
+    {
+        markShown(trie);
+        gatherEntries(trie);
     }
-    return nodes;
-}
+
+    QList<FileTreeNode> write()
+    {
+        QList<FileTreeNode> top = nodesOf(0, QString());
+        // The changes are copied in their own order, not the tree's: far fewer cache misses on a
+        // large status. The nodes stay where they are: each level's list was made at full size.
+        for (qsizetype i = 0; i < m_changes.size(); ++i) {
+            FileTreeNode *node = m_fileNodes[size_t(i)];
+            if (node == nullptr)
+                continue;
+            const FileChange &change = m_changes[i];
+            // A path without stray "/" is its own id, shared rather than built again.
+            if (node->id.isNull())
+                node->id = change.path;
+            node->file = change;
+        }
+        return top;
+    }
+
+private:
+    struct Entry
+    {
+        QStringView name;
+        qint32 node;
+        qint32 change;
+        bool ascii;
+        bool pathIsId;
+
+        bool isFile() const { return change != noNode; }
+    };
+
+    static void markShown(PieceTrie &trie)
+    {
+        for (qint32 at = 1; at < trie.size(); ++at) {
+            if (trie[at].change == noNode)
+                continue;
+            for (qint32 up = at; up != noNode && !trie[up].shown; up = trie[up].parent)
+                trie[up].shown = true;
+        }
+    }
+
+    // Each folder's shown entries side by side, in the order of the changes: git lists paths
+    // sorted, so they are often in order already.
+    void gatherEntries(const PieceTrie &trie)
+    {
+        m_begin.assign(size_t(trie.size()) + 1, 0);
+        for (qint32 at = 1; at < trie.size(); ++at)
+            if (trie[at].shown)
+                ++m_begin[size_t(trie[at].parent) + 1];
+        for (size_t at = 1; at < m_begin.size(); ++at)
+            m_begin[at] += m_begin[at - 1];
+        m_entries.resize(size_t(m_begin.back()));
+        // Later changes made their nodes first: fill each folder from its end.
+        std::vector<qint32> end(m_begin.begin() + 1, m_begin.end());
+        for (qint32 at = 1; at < trie.size(); ++at) {
+            const PieceTrie::Node &node = trie[at];
+            if (node.shown)
+                m_entries[size_t(--end[size_t(node.parent)])] = Entry{node.name, at, node.change, node.ascii,
+                                                                      node.pathIsId};
+        }
+    }
+
+    // Folders, then files; by code point after NFC, and names equal after NFC by code unit.
+    // For ASCII names the three orders are one.
+    static void sortEntries(Entry *first, Entry *last)
+    {
+        if (std::all_of(first, last, [](const Entry &e) { return e.ascii; })) {
+            const auto before = [](const Entry &a, const Entry &b) {
+                if (a.isFile() != b.isFile())
+                    return !a.isFile();
+                return codePointLess(a.name, b.name);
+            };
+            if (!std::is_sorted(first, last, before))
+                std::sort(first, last, before);
+            return;
+        }
+        struct Keyed
+        {
+            Entry entry;
+            // The NFC form, when that may differ from the name.
+            QString normalized;
+            QStringView key() const { return entry.ascii ? entry.name : QStringView(normalized); }
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(size_t(last - first));
+        for (const Entry *e = first; e != last; ++e)
+            keyed.push_back(Keyed{*e, e->ascii ? QString() : e->name.toString().normalized(QString::NormalizationForm_C)});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.entry.isFile() != b.entry.isFile())
+                return !a.entry.isFile();
+            if (codePointLess(a.key(), b.key()))
+                return true;
+            if (codePointLess(b.key(), a.key()))
+                return false;
+            return a.entry.name < b.entry.name;
+        });
+        std::transform(keyed.begin(), keyed.end(), first, [](const Keyed &k) { return k.entry; });
+    }
+
+    QList<FileTreeNode> nodesOf(qint32 folder, const QString &parentPath)
+    {
+        Entry *const first = m_entries.data() + m_begin[size_t(folder)];
+        Entry *const last = m_entries.data() + m_begin[size_t(folder) + 1];
+        sortEntries(first, last);
+        QList<FileTreeNode> nodes;
+        nodes.reserve(last - first);
+        for (const Entry *e = first; e != last; ++e) {
+            FileTreeNode &node = nodes.emplaceBack();
+            node.name = e->name.toString();
+            if (!e->isFile() || !e->pathIsId)
+                node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
+            if (e->isFile())
+                m_fileNodes[size_t(e->change)] = &node;
+            else
+                node.children = nodesOf(e->node, node.id);
+        }
+        return nodes;
+    }
+
+    const QList<FileChange> &m_changes;
+    // Where each node's entries begin in m_entries; one more for the end of the last.
+    std::vector<qint32> m_begin;
+    std::vector<Entry> m_entries;
+    // The node of each shown change.
+    std::vector<FileTreeNode *> m_fileNodes;
+};
 
 } // namespace
 
@@ -310,8 +364,11 @@ QList<FileTreeNode> FileTreeNode::buildTree(const QList<FileChange> &changes)
     if (changes.isEmpty())
         return {};
     // Most paths of a large status are files a few folders deep.
-    PieceTrie trie(changes.size() + changes.size() / 4);
-    insertAll(trie, changes);
-    markShown(trie);
-    return nodesOf(trie, 0, QString(), changes);
+    TreeWriter writer(changes);
+    {
+        PieceTrie trie(changes.size() + changes.size() / 4);
+        insertAll(trie, changes);
+        writer.gather(trie);
+    }
+    return writer.write();
 }
