@@ -43,6 +43,9 @@ protected:
         repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, branch});
     }
 
+    // The fetch after a push runs on after the commit: it must end before its remote is removed.
+    ~ChangesPaneCommitGit() override { settleGitWork(); }
+
     std::unique_ptr<ChangesPaneViewModel> makeModel()
     {
         auto model = std::make_unique<ChangesPaneViewModel>(gitService, repo.entry());

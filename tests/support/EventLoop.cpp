@@ -1,8 +1,11 @@
 #include "support/EventLoop.h"
 
+#include "Services/GitThreadPool.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
 bool serveEventsUntil(const std::function<bool()> &done, std::chrono::seconds guard)
@@ -18,4 +21,17 @@ bool serveEventsUntil(const std::function<bool()> &done, std::chrono::seconds gu
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+void settleGitWork()
+{
+    // An answer served on this thread can start the next step of a chain: go round until a
+    // round starts nothing new.
+    for (int round = 0; round < 50; ++round) {
+        gitThreadPool()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (gitThreadPool()->activeThreadCount() == 0)
+            return;
+    }
 }

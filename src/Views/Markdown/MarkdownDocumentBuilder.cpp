@@ -31,6 +31,34 @@ constexpr int usedBlockProperty = QTextFormat::UserProperty + 1;
 
 const QColor codeOrange(0xFF, 0x95, 0x00);
 
+// Whether the last block holds text once the block is laid out (a frame or a table leaves an
+// empty block after it). False where unsure.
+bool endsWithText(const MarkdownBlock &block)
+{
+    switch (block.kind) {
+    case MarkdownBlockKind::heading:
+    case MarkdownBlockKind::paragraph:
+    case MarkdownBlockKind::listItem:
+    case MarkdownBlockKind::source:
+        return true;
+    case MarkdownBlockKind::list: {
+        if (block.children.isEmpty())
+            return false;
+        // An item's marker block holds its first paragraph; its other blocks follow it.
+        const QList<MarkdownBlock> &item = block.children.last().children;
+        if (item.isEmpty() || (item.size() == 1 && item.first().kind == MarkdownBlockKind::paragraph))
+            return true;
+        return endsWithText(item.last());
+    }
+    case MarkdownBlockKind::codeBlock:
+    case MarkdownBlockKind::thematicBreak:
+    case MarkdownBlockKind::quote:
+    case MarkdownBlockKind::table:
+        return false;
+    }
+    return false;
+}
+
 QFont styled(TextStyle style, bool monospaced, bool bold = false)
 {
     QFont font = textStyleFont(style, monospaced);
@@ -81,16 +109,56 @@ void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRende
     document.setDefaultFont(m_body);
     document.setIndentWidth(listIndent);
     document.setDocumentMargin(0);
-    Context context;
-    QTextDocument *doc = &document;
-    context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
     // One edit for the whole text: outside an edit the document rescans all its frames after
     // every table or frame inserted (quadratic in long texts), and a layout attached to it
     // redoes its work after every insertion.
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    insertBlocks(context, model.blocks);
-    edit.endEditBlock();    document.setUndoRedoEnabled(undoRedo);
+    insertTopLevel(document, model.blocks);
+    edit.endEditBlock();
+    document.setUndoRedoEnabled(undoRedo);
+}
+
+void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QList<MarkdownBlock> &blocks) const
+{
+    // The document files each new frame among the frames before it by walking them from the
+    // first, so frames appended one after another make a long text quadratic. Built from the
+    // last run of blocks to the first instead, each frame lands before all the frames of later
+    // runs and the walk stops there.
+    //
+    // A run starts after a block that leaves text in the last block: how the run begins does
+    // not depend on that block's content, so the run can be built first, after an empty block
+    // that stands in for it, and the earlier runs then fill the text in before the run.
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i + 1 < blocks.size(); ++i) {
+        if (endsWithText(blocks[i]))
+            starts.append(i + 1);
+    }
+    QTextDocument *doc = &document;
+    // The start of the run built last: every earlier run goes in before it.
+    QTextCursor next(&document);
+    for (qsizetype run = starts.size() - 1; run >= 0; --run) {
+        const bool last = run == starts.size() - 1;
+        QTextBlockFormat standIn;
+        if (run > 0)
+            standIn.setProperty(usedBlockProperty, true);
+        QTextCursor(&document).setBlockFormat(standIn);
+        Context context;
+        if (last) {
+            context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
+        } else {
+            context.end = [doc, &next] {
+                QTextCursor cursor(doc);
+                cursor.setPosition(next.position() - 1);
+                return cursor;
+            };
+        }
+        const qsizetype end = last ? blocks.size() : starts[run + 1];
+        for (qsizetype i = starts[run]; i < end; ++i)
+            insertBlock(context, blocks[i], i == 0);
+        // The stand-in is the first block and holds no text: the run starts right after it.
+        next.setPosition(1);
+    }
 }
 
 void MarkdownDocumentBuilder::insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const

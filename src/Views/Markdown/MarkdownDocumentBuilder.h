@@ -38,6 +38,7 @@ private:
         QTextCharFormat text;
     };
 
+    void insertTopLevel(QTextDocument &document, const QList<MarkdownBlock> &blocks) const;
     void insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const;
     void insertBlock(const Context &context, const MarkdownBlock &block, bool first) const;
     void insertList(const Context &context, const MarkdownBlock &list, bool first) const;

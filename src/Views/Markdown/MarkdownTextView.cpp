@@ -4,6 +4,7 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QTextCursor>
 
 MarkdownTextView::MarkdownTextView(QWidget *parent)
     : QTextBrowser(parent), m_opener([](const QUrl &url) { QDesktopServices::openUrl(url); })
@@ -42,4 +43,7 @@ void MarkdownTextView::changeEvent(QEvent *event)
 void MarkdownTextView::rebuild()
 {
     MarkdownDocumentBuilder(palette()).build(*document(), m_model);
+    // A new layout is read from its start. Building moves the view's cursor along with the text
+    // inserted before it, and the view would scroll to wherever that left it.
+    setTextCursor(QTextCursor(document()));
 }

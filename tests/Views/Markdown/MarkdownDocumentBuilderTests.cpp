@@ -40,6 +40,85 @@ QList<QTextFrame *> panels(const QTextFrame *parent)
     return found;
 }
 
+// The top level in document order: a block's text ("_" for the empty block of no height before a
+// panel, "." for any other empty block), a panel as {its text}, a quote as <its text>, a rule as
+// <->.
+QString outline(const QTextDocument &document)
+{
+    QStringList parts;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
+            parts.append(table->columns() == 2
+                             ? u'<' + table->cellAt(0, 1).firstCursorPosition().block().text() + u'>'
+                             : u"<->"_s);
+        } else if (QTextFrame *frame = it.currentFrame()) {
+            const QList<QTextFrame *> inner = frame->childFrames();
+            const QTextCursor first = inner.isEmpty()
+                                          ? frame->firstCursorPosition()
+                                          : qobject_cast<QTextTable *>(inner.first())->cellAt(0, 0).firstCursorPosition();
+            parts.append(u'{' + first.block().text() + u'}');
+        } else {
+            const QTextBlockFormat format = it.currentBlock().blockFormat();
+            const bool noHeight = format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == 0;
+            const QString text = it.currentBlock().text();
+            parts.append(!text.isEmpty() ? text : noHeight ? u"_"_s : u"."_s);
+        }
+    }
+    return parts.join(u' ');
+}
+
+struct OutlineCase
+{
+    const char *name;
+    QString markdown;
+    QString outline;
+};
+
+void PrintTo(const OutlineCase &outlineCase, std::ostream *out)
+{
+    *out << outlineCase.name;
+}
+
+class MarkdownDocumentOutline : public testing::TestWithParam<OutlineCase>
+{
+};
+
+// Text after a panel takes the empty block the panel leaves; a panel after a panel, or first,
+// gets an empty block of no height before it; everything stays in the text's order.
+TEST_P(MarkdownDocumentOutline, BlocksAndPanelsFollowTheText)
+{
+    QTextDocument document;
+    build(document, GetParam().markdown);
+    EXPECT_EQ(outline(document), GetParam().outline);
+}
+
+QString alternating(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += u"p%1\n\n```\nc%1\n```\n\n"_s.arg(i);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownDocumentOutline,
+    testing::Values(
+        OutlineCase{"TextAroundAPanel", u"a\n\n```\nc\n```\n\nb\n"_s, u"a {c} b"_s},
+        OutlineCase{"PanelFirstAndLast", u"```\na\n```\n\nb\n\n```\nc\n```\n"_s, u"_ {a} b {c} ."_s},
+        OutlineCase{"PanelAfterPanel", u"```\na\n```\n\n```\nb\n```\n"_s, u"_ {a} _ {b} ."_s},
+        OutlineCase{"QuoteRuleAndTableInARow", u"> q\n\n---\n\n| x |\n|---|\n| y |\n\nt\n"_s,
+                    u"_ <q> _ <-> _ {x} t"_s},
+        OutlineCase{"HeadingAfterAListEndingInAPanel", u"- i\n\n  ```\n  c\n  ```\n\n# h\n\nt\n"_s,
+                    u"i {c} h t"_s},
+        OutlineCase{"PanelAfterAListEndingInText", u"- a\n\n  ```\n  c\n  ```\n\n  more\n\n```\nd\n```\n"_s,
+                    u"a {c} more {d} ."_s},
+        OutlineCase{"ItemAfterANestedPanel", u"1. a\n\n   - b\n\n     | t |\n     |---|\n     | u |\n\n2. c\n\nend\n"_s,
+                    u"a b {t} c end"_s},
+        OutlineCase{"QuoteAfterAList", u"- i\n- j\n\n> q\n\nt\n"_s, u"i j <q> t"_s},
+        OutlineCase{"ManyPanelsBetweenText", alternating(6),
+                    u"p0 {c0} p1 {c1} p2 {c2} p3 {c3} p4 {c4} p5 {c5} ."_s}),
+    [](const testing::TestParamInfo<OutlineCase> &info) { return std::string(info.param.name); });
+
 TEST(MarkdownDocumentBuilder, KeepsTheDocumentsUndoSettingWithNothingToUndo)
 {
     for (bool enabled : {true, false}) {

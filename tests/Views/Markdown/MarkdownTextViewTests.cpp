@@ -7,6 +7,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,28 @@ TEST(MarkdownTextView, ShowsTheTextSelectableAndParsesOnlyWhenItChanges)
     setScheme(view, ColorScheme::light);
     EXPECT_EQ(view.renderModel(), before);
     EXPECT_EQ(view.document()->toPlainText(), shown);
+}
+
+TEST(MarkdownTextView, ALongTextIsShownFromItsStart)
+{
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += u"## Part %1\n\nText %1.\n\n```\ncode %1\n```\n\n> note %1\n\n"_s.arg(i);
+    MarkdownTextView view;
+    view.resize(640, 300);
+    view.setMarkdownText(text);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    EXPECT_EQ(view.textCursor().position(), 0);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+
+    // Laid out again for a new palette: still from the start.
+    setScheme(view, ColorScheme::dark);
+    settle();
+    EXPECT_EQ(view.textCursor().position(), 0);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
 }
 
 TEST(MarkdownTextViewScreenshots, RenderSampleReadme)

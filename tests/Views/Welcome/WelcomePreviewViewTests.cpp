@@ -7,9 +7,11 @@
 #include "Views/Welcome/BranchChip.h"
 
 #include "ViewModels/AppViewModelFixture.h"
+#include "support/Gate.h"
 #include "support/Screenshots.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QThreadPool>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -278,6 +280,25 @@ TEST_F(WelcomePreviewTest, AnotherPathReturnsToLoadingButKeepsTheReadmeUntilTheN
     auto view = shown(repoPath);
     ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
 
+    // A read that ends before the view awaits it is taken at once, so the new README is kept
+    // from being read until the loading state has been looked at: it queues behind a blocked pool.
+    struct BlockedPool
+    {
+        QThreadPool &pool = *QThreadPool::globalInstance();
+        const int threads = pool.maxThreadCount();
+        Gate gate;
+        BlockedPool()
+        {
+            pool.setMaxThreadCount(1);
+            pool.start([waiter = gate.waiter()] { waiter.wait(); });
+        }
+        ~BlockedPool()
+        {
+            gate.open();
+            pool.setMaxThreadCount(threads);
+        }
+    };
+    auto blocked = std::make_unique<BlockedPool>();
     view->setRepoPath(second);
     EXPECT_EQ(view->readmeContent(), u"first\n"_s);
     EXPECT_EQ(view->repoEntry(), std::nullopt);
@@ -286,6 +307,7 @@ TEST_F(WelcomePreviewTest, AnotherPathReturnsToLoadingButKeepsTheReadmeUntilTheN
     EXPECT_TRUE(view->chips().isEmpty());
     EXPECT_TRUE(view->commitRows().isEmpty());
     EXPECT_EQ(view->nameLabel()->text(), u"second"_s);
+    blocked.reset();
     ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
     EXPECT_EQ(view->readmeContent(), u"second\n"_s);
 }
