@@ -1,6 +1,10 @@
 #include "Models/FileTreeNode.h"
 
+#include <QtCore/QHashFunctions>
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,101 +36,339 @@ bool isAscii(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-// The pieces are views into the change's path, which outlives the build.
-void insert(FileTreeDirectory &root, const FileChange &change)
+bool sameText(QStringView a, QStringView b)
 {
-    const QStringView path(change.path);
-    FileTreeDirectory *level = &root;
-    QStringView pending;
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(char16_t)) == 0;
+}
+
+constexpr qint32 noNode = -1;
+
+// A path piece and the hash of the path up to and with it, which names its node before the
+// folder above it is looked up.
+struct Piece
+{
+    QStringView name;
+    size_t hash;
+};
+
+// Every path piece ever named while building, keyed by its folder and name. Nodes are never
+// removed: a path that a later one replaces only leaves its node unshown.
+class PieceTrie
+{
+public:
+    struct Node
+    {
+        // A view into the path of a change that the build reads, which outlives the build.
+        QStringView name;
+        qint32 parent = noNode;
+        // The change shown here, if this is a file of the tree.
+        qint32 change = noNode;
+        // Some change ends here, shown or replaced.
+        bool ended = false;
+        // A shown change lies here or below.
+        bool shown = false;
+        bool ascii = true;
+        // The change's path has no stray "/", so it is the node's id as it stands.
+        bool pathIsId = false;
+    };
+
+    explicit PieceTrie(qsizetype expectedNodes)
+    {
+        m_nodes.reserve(size_t(expectedNodes) + 1);
+        m_nodes.emplace_back(); // the root
+        grow(std::bit_ceil(size_t(std::max<qsizetype>(expectedNodes, 8)) * 2));
+    }
+
+    Node &operator[](qint32 index) { return m_nodes[size_t(index)]; }
+    const Node &operator[](qint32 index) const { return m_nodes[size_t(index)]; }
+    qint32 size() const { return qint32(m_nodes.size()); }
+
+    void prefetch(const Piece &piece) const { __builtin_prefetch(&m_slots[slotOf(piece.hash)]); }
+
+    // The child of `parent` for `piece`, made if it is new; `made` tells which.
+    qint32 findOrAdd(qint32 parent, const Piece &piece, bool &made)
+    {
+        const auto hash = quint32(piece.hash);
+        size_t at = slotOf(hash);
+        for (;; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.node == noNode)
+                break;
+            if (slot.hash == hash && slot.parent == parent && sameText(m_nodes[size_t(slot.node)].name, piece.name)) {
+                made = false;
+                return slot.node;
+            }
+        }
+        made = true;
+        const qint32 index = qint32(m_nodes.size());
+        Node &node = m_nodes.emplace_back();
+        node.name = piece.name;
+        node.parent = parent;
+        node.ascii = isAscii(piece.name);
+        m_slots[at] = Slot{index, parent, hash};
+        // Half full at most keeps the probes short.
+        if (m_nodes.size() * 2 > m_slots.size())
+            grow(m_slots.size() * 2);
+        return index;
+    }
+
+private:
+    struct Slot
+    {
+        qint32 node = noNode;
+        qint32 parent = noNode;
+        quint32 hash = 0;
+    };
+
+    size_t slotOf(size_t hash) const { return quint32(hash) & m_mask; }
+
+    void grow(size_t capacity)
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(capacity));
+        m_mask = capacity - 1;
+        for (const Slot &slot : old) {
+            if (slot.node == noNode)
+                continue;
+            size_t at = slotOf(slot.hash);
+            while (m_slots[at].node != noNode)
+                at = (at + 1) & m_mask;
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Node> m_nodes;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// Appends the non-empty pieces of a path.
+void splitPath(QStringView path, std::vector<Piece> &pieces)
+{
+    size_t hash = 0;
     qsizetype start = 0;
-    while (start <= path.size()) {
+    while (start < path.size()) {
         qsizetype slash = path.indexOf(u'/', start);
         if (slash < 0)
             slash = path.size();
-        const QStringView piece = path.sliced(start, slash - start);
+        if (slash > start) {
+            const QStringView name = path.sliced(start, slash - start);
+            hash = qHash(name, hash);
+            pieces.push_back(Piece{name, hash});
+        }
         start = slash + 1;
-        if (piece.isEmpty())
-            continue;
-        if (!pending.isEmpty()) {
-            FileTreeEntry &entry = (*level)[pending];
-            // A file of this name gives way to the folder.
-            if (!std::holds_alternative<FileTreeDirectory>(entry.value))
-                entry.value = FileTreeDirectory();
-            level = &std::get<FileTreeDirectory>(entry.value);
-        }
-        pending = piece;
     }
-    if (!pending.isEmpty())
-        (*level)[pending].value = change;
 }
 
-// The intermediate tree is the build's own, so its changes are moved into the nodes.
-QList<FileTreeNode> nodesOf(FileTreeDirectory &directory, const QString &parentPath)
+// Inserts one change's path; the changes come latest first. A change is shown unless a later
+// one names the same path, a folder above it (a file there replaces the folder) or a path below
+// it (the file gives way to the folder): exactly the changes that survive inserting them all in
+// order.
+void insert(PieceTrie &trie, qint32 change, qsizetype pathSize, const Piece *first, const Piece *last)
 {
-    struct Keyed
-    {
-        bool isFile;
-        // The name itself, or its NFC form (held in `normalized`) when that may differ.
-        QStringView key;
-        QString normalized;
-        QStringView name;
-        FileTreeEntry *entry;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(directory.size());
-    bool ascii = true;
-    for (auto &[name, entry] : directory) {
-        Keyed k{!std::holds_alternative<FileTreeDirectory>(entry.value), name, {}, name, &entry};
-        if (!isAscii(name)) {
-            ascii = false;
-            k.normalized = name.toString().normalized(QString::NormalizationForm_C);
+    qint32 level = 0;
+    bool made = false;
+    qsizetype idSize = last - first - 1;
+    for (const Piece *piece = first; piece + 1 != last; ++piece) {
+        idSize += piece->name.size();
+        level = trie.findOrAdd(level, *piece, made);
+        // A later file here replaced the folder holding this change, and so everything an
+        // earlier change could still share with this one.
+        if (trie[level].ended)
+            return;
+    }
+    idSize += (last - 1)->name.size();
+    PieceTrie::Node &node = trie[trie.findOrAdd(level, *(last - 1), made)];
+    // An existing node means a later change of this path or below it: this one is replaced, but
+    // it still replaces the earlier changes below it.
+    node.ended = true;
+    if (made) {
+        node.change = change;
+        node.pathIsId = pathSize == idSize;
+    }
+}
+
+void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
+{
+    // A file's node lies anywhere in the table: split a few paths ahead and ask for their places
+    // before the first is looked up.
+    constexpr qsizetype batch = 16;
+    std::vector<Piece> pieces;
+    std::vector<size_t> ends;
+    for (qsizetype top = changes.size(); top > 0; top -= batch) {
+        const qsizetype bottom = std::max<qsizetype>(0, top - batch);
+        pieces.clear();
+        ends.clear();
+        for (qsizetype i = top - 1; i >= bottom; --i) {
+            const size_t begin = pieces.size();
+            splitPath(changes[i].path, pieces);
+            if (pieces.size() != begin)
+                trie.prefetch(pieces.back());
+            ends.push_back(pieces.size());
         }
-        keyed.push_back(std::move(k));
+        size_t begin = 0;
+        for (qsizetype i = top - 1; i >= bottom; --i) {
+            const size_t end = ends[size_t(top - 1 - i)];
+            if (end != begin)
+                insert(trie, qint32(i), changes[i].path.size(), pieces.data() + begin, pieces.data() + end);
+            begin = end;
+        }
     }
-    for (Keyed &k : keyed) {
-        if (!k.normalized.isNull())
-            k.key = k.normalized;
-    }
-    // The map gives the names in code unit order, which for ASCII names is code point order
-    // already, and names equal after normalisation keep that fixed order.
-    if (ascii) {
-        std::stable_partition(keyed.begin(), keyed.end(), [](const Keyed &k) { return !k.isFile; });
-    } else {
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-            if (a.isFile != b.isFile)
-                return !a.isFile;
-            return codePointLess(a.key, b.key);
-        });
+}
+
+// Turns the shown part of a filled table into nodes.
+class TreeWriter
+{
+public:
+    explicit TreeWriter(const QList<FileChange> &changes) : m_changes(changes)
+    {
+        m_fileNodes.assign(size_t(changes.size()), nullptr);
     }
 
-    QList<FileTreeNode> nodes;
-    nodes.reserve(qsizetype(keyed.size()));
-    for (const Keyed &k : keyed) {
-        FileTreeNode &node = nodes.emplaceBack();
-        node.name = k.name.toString();
-        const qsizetype idLength = parentPath.isEmpty() ? k.name.size() : parentPath.size() + 1 + k.name.size();
-        if (auto *folder = std::get_if<FileTreeDirectory>(&k.entry->value)) {
-            node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
-            node.children = nodesOf(*folder, node.id);
-        } else {
-            FileChange &change = std::get<FileChange>(k.entry->value);
+    // Takes what it needs of the table, which can go before the nodes are made.
+    void gather(PieceTrie &trie)
+    {
+        markShown(trie);
+        gatherEntries(trie);
+    }
+
+    QList<FileTreeNode> write()
+    {
+        QList<FileTreeNode> top = nodesOf(0, QString());
+        // The changes are copied in their own order, not the tree's: far fewer cache misses on a
+        // large status. The nodes stay where they are: each level's list was made at full size.
+        for (qsizetype i = 0; i < m_changes.size(); ++i) {
+            FileTreeNode *node = m_fileNodes[size_t(i)];
+            if (node == nullptr)
+                continue;
+            const FileChange &change = m_changes[i];
             // A path without stray "/" is its own id, shared rather than built again.
-            if (change.path.size() == idLength)
-                node.id = change.path;
-            else
-                node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
-            node.file = std::move(change);
+            if (node->id.isNull())
+                node->id = change.path;
+            node->file = change;
+        }
+        return top;
+    }
+
+private:
+    struct Entry
+    {
+        QStringView name;
+        qint32 node;
+        qint32 change;
+        bool ascii;
+        bool pathIsId;
+
+        bool isFile() const { return change != noNode; }
+    };
+
+    static void markShown(PieceTrie &trie)
+    {
+        for (qint32 at = 1; at < trie.size(); ++at) {
+            if (trie[at].change == noNode)
+                continue;
+            for (qint32 up = at; up != noNode && !trie[up].shown; up = trie[up].parent)
+                trie[up].shown = true;
         }
     }
-    return nodes;
-}
+
+    // Each folder's shown entries side by side, in the order of the changes: git lists paths
+    // sorted, so they are often in order already.
+    void gatherEntries(const PieceTrie &trie)
+    {
+        m_begin.assign(size_t(trie.size()) + 1, 0);
+        for (qint32 at = 1; at < trie.size(); ++at)
+            if (trie[at].shown)
+                ++m_begin[size_t(trie[at].parent) + 1];
+        for (size_t at = 1; at < m_begin.size(); ++at)
+            m_begin[at] += m_begin[at - 1];
+        m_entries.resize(size_t(m_begin.back()));
+        // Later changes made their nodes first: fill each folder from its end.
+        std::vector<qint32> end(m_begin.begin() + 1, m_begin.end());
+        for (qint32 at = 1; at < trie.size(); ++at) {
+            const PieceTrie::Node &node = trie[at];
+            if (node.shown)
+                m_entries[size_t(--end[size_t(node.parent)])] = Entry{node.name, at, node.change, node.ascii,
+                                                                      node.pathIsId};
+        }
+    }
+
+    // Folders, then files; by code point after NFC, and names equal after NFC by code unit.
+    // For ASCII names the three orders are one.
+    static void sortEntries(Entry *first, Entry *last)
+    {
+        if (std::all_of(first, last, [](const Entry &e) { return e.ascii; })) {
+            const auto before = [](const Entry &a, const Entry &b) {
+                if (a.isFile() != b.isFile())
+                    return !a.isFile();
+                return codePointLess(a.name, b.name);
+            };
+            if (!std::is_sorted(first, last, before))
+                std::sort(first, last, before);
+            return;
+        }
+        struct Keyed
+        {
+            Entry entry;
+            // The NFC form, when that may differ from the name.
+            QString normalized;
+            QStringView key() const { return entry.ascii ? entry.name : QStringView(normalized); }
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(size_t(last - first));
+        for (const Entry *e = first; e != last; ++e)
+            keyed.push_back(Keyed{*e, e->ascii ? QString() : e->name.toString().normalized(QString::NormalizationForm_C)});
+        std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+            if (a.entry.isFile() != b.entry.isFile())
+                return !a.entry.isFile();
+            if (codePointLess(a.key(), b.key()))
+                return true;
+            if (codePointLess(b.key(), a.key()))
+                return false;
+            return a.entry.name < b.entry.name;
+        });
+        std::transform(keyed.begin(), keyed.end(), first, [](const Keyed &k) { return k.entry; });
+    }
+
+    QList<FileTreeNode> nodesOf(qint32 folder, const QString &parentPath)
+    {
+        Entry *const first = m_entries.data() + m_begin[size_t(folder)];
+        Entry *const last = m_entries.data() + m_begin[size_t(folder) + 1];
+        sortEntries(first, last);
+        QList<FileTreeNode> nodes;
+        nodes.reserve(last - first);
+        for (const Entry *e = first; e != last; ++e) {
+            FileTreeNode &node = nodes.emplaceBack();
+            node.name = e->name.toString();
+            if (!e->isFile() || !e->pathIsId)
+                node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
+            if (e->isFile())
+                m_fileNodes[size_t(e->change)] = &node;
+            else
+                node.children = nodesOf(e->node, node.id);
+        }
+        return nodes;
+    }
+
+    const QList<FileChange> &m_changes;
+    // Where each node's entries begin in m_entries; one more for the end of the last.
+    std::vector<qint32> m_begin;
+    std::vector<Entry> m_entries;
+    // The node of each shown change.
+    std::vector<FileTreeNode *> m_fileNodes;
+};
 
 } // namespace
 
 QList<FileTreeNode> FileTreeNode::buildTree(const QList<FileChange> &changes)
 {
-    FileTreeDirectory root;
-    for (const FileChange &change : changes)
-        insert(root, change);
-    return nodesOf(root, QString());
+    if (changes.isEmpty())
+        return {};
+    // Most paths of a large status are files a few folders deep.
+    TreeWriter writer(changes);
+    {
+        PieceTrie trie(changes.size() + changes.size() / 4);
+        insertAll(trie, changes);
+        writer.gather(trie);
+    }
+    return writer.write();
 }

@@ -12,11 +12,11 @@
 
 struct FileTreeEntry;
 
-// One folder while a tree is built: its entries keyed by their exact path piece, a view into the
-// path of a change that the build holds.
+// A folder of changes before its entries are put in order: its entries keyed by their exact path
+// piece, a view into the path of a change that outlives the folder.
 using FileTreeDirectory = std::map<QStringView, FileTreeEntry>;
 
-// An entry of a folder while a tree is built: the change of a file, or a folder.
+// An entry of such a folder: the change of a file, or a folder.
 struct FileTreeEntry
 {
     std::variant<FileChange, FileTreeDirectory> value;

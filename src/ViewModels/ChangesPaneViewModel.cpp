@@ -244,12 +244,26 @@ QString ChangesPaneViewModel::commitButtonTitle() const
 
 void ChangesPaneViewModel::applyFilter()
 {
+    const std::optional<QString> search =
+        m_isSearchActive && !m_searchText.isEmpty() ? std::optional(m_searchText) : std::nullopt;
+    const bool sameSearch = search == m_appliedSearch;
+    m_appliedSearch = search;
+    // A list that did not change keeps its filtered list and tree: a refresh writes the staged
+    // and the unstaged list one after the other, and often only one of them differs.
+    const bool unstagedStale = !sameSearch || !m_unstagedFiles.isSharedWith(m_unstagedFilterSource);
+    const bool stagedStale = !sameSearch || !m_stagedFiles.isSharedWith(m_stagedFilterSource);
     // Stale trees go first, so a view that reads one when a list is announced sees the new one.
-    m_unstagedTree.reset();
-    m_stagedTree.reset();
-    m_filteredUnstagedFiles = filteredAndOrdered(m_unstagedFiles, m_isSearchActive, m_searchText);
+    if (unstagedStale) {
+        m_unstagedTree.reset();
+        m_unstagedFilterSource = m_unstagedFiles;
+        m_filteredUnstagedFiles = filteredAndOrdered(m_unstagedFiles, m_isSearchActive, m_searchText);
+    }
+    if (stagedStale) {
+        m_stagedTree.reset();
+        m_stagedFilterSource = m_stagedFiles;
+        m_filteredStagedFiles = filteredAndOrdered(m_stagedFiles, m_isSearchActive, m_searchText);
+    }
     Q_EMIT filteredUnstagedFilesChanged();
-    m_filteredStagedFiles = filteredAndOrdered(m_stagedFiles, m_isSearchActive, m_searchText);
     Q_EMIT filteredStagedFilesChanged();
 }
 

@@ -282,6 +282,11 @@ private:
     QSet<FileChange> m_selectedFiles;
     QList<FileChange> m_filteredUnstagedFiles;
     QList<FileChange> m_filteredStagedFiles;
+    // What the filtered lists were made from: a list still shared with its source, under the same
+    // search, needs no new filter or tree. The search is absent when it filters nothing.
+    QList<FileChange> m_unstagedFilterSource;
+    QList<FileChange> m_stagedFilterSource;
+    std::optional<QString> m_appliedSearch;
     mutable std::optional<QList<FileTreeNode>> m_unstagedTree;
     mutable std::optional<QList<FileTreeNode>> m_stagedTree;
     QPointer<ToastManager> m_toastManager;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <random>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -64,6 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"ChainsNotMerged", {u"a/b/c/d.txt"_s}, u"a[b[c[d.txt]]]"_s},
         TreeCase{"FolderReplacesEarlierFile", {u"a"_s, u"a/b"_s}, u"a[b]"_s},
         TreeCase{"FileReplacesEarlierFolder", {u"a/b"_s, u"a"_s}, u"a"_s},
+        // Whatever a replaced folder held stays gone when a later path makes the folder again.
+        TreeCase{"ReplacedFolderMadeAgain", {u"a/b"_s, u"a"_s, u"a/c"_s}, u"a[c]"_s},
+        TreeCase{"FileGivesWayTwice", {u"a"_s, u"a/b"_s, u"a/b/c"_s}, u"a[b[c]]"_s},
+        TreeCase{"DeepFolderReplaced", {u"a/b/c"_s, u"a/d"_s, u"a/b"_s}, u"a[b d]"_s},
+        TreeCase{"NeighboursInAReplacedFolder", {u"a/x/1"_s, u"a/x/2"_s, u"a/x"_s, u"a/y"_s}, u"a[x y]"_s},
+        TreeCase{"NeighboursBelowAReplacedFile", {u"w"_s, u"a/b/x"_s, u"a/b/y"_s, u"a/b"_s, u"a/b/z"_s},
+                 u"a[b[z]] w"_s},
+        TreeCase{"SameNameLaterKeepsOnePlace", {u"b"_s, u"a/c"_s, u"b"_s, u"a/c"_s}, u"a[c] b"_s},
         // U+FB01 (a ligature) is above the surrogates in UTF-16 but below U+1F600 as a code point.
         TreeCase{"CodePointsNotCodeUnits", {u"\U0001F600"_s, u"\uFB01"_s}, u"\uFB01 \U0001F600"_s},
         // A decomposed "é" sorts as the precomposed U+00E9, after "z", not as the "e" it starts with.
@@ -87,6 +99,78 @@ TEST(FileTreeNode, IdsAreJoinedPathsAndTheLaterChangeOfAPathWins)
     EXPECT_TRUE(file.children.isEmpty());
     ASSERT_TRUE(file.file.has_value());
     EXPECT_EQ(file.file->id, u"later"_s);
+}
+
+// The plain rule: insert the changes one by one; a file and a folder of one name replace each
+// other, a later change of a path replaces the earlier one.
+struct PlainFolder
+{
+    struct Entry
+    {
+        QString fileId; // empty for a folder
+        std::unique_ptr<PlainFolder> folder;
+    };
+    std::map<QString, Entry> entries;
+
+    void insert(const FileChange &change)
+    {
+        const QStringList pieces = change.path.split(u'/', Qt::SkipEmptyParts);
+        PlainFolder *level = this;
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+            Entry &entry = level->entries[pieces[i]];
+            if (!entry.folder) {
+                entry.fileId.clear();
+                entry.folder = std::make_unique<PlainFolder>();
+            }
+            level = entry.folder.get();
+        }
+        if (!pieces.isEmpty())
+            level->entries[pieces.last()] = Entry{change.id, nullptr};
+    }
+
+    // "name(id)" for files, "name[...]" for folders, by name.
+    QString describe() const
+    {
+        QStringList parts;
+        for (const auto &[name, entry] : entries)
+            parts.append(entry.folder ? name + u'[' + entry.folder->describe() + u']' : name + u'(' + entry.fileId + u')');
+        return parts.join(u' ');
+    }
+};
+
+QString describeByName(const QList<FileTreeNode> &nodes)
+{
+    std::map<QString, QString> parts;
+    for (const FileTreeNode &node : nodes)
+        parts[node.name] = node.isFolder() ? node.name + u'[' + describeByName(node.children) + u']'
+                                           : node.name + u'(' + node.file->id + u')';
+    QStringList out;
+    for (const auto &[name, part] : parts)
+        out.append(part);
+    return out.join(u' ');
+}
+
+// Many paths over a few names, so that files, folders and repeats of one path collide often,
+// also far apart in a long list.
+TEST(FileTreeNode, KeepsWhatInsertingOneByOneKeeps)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        QList<FileChange> changes;
+        PlainFolder plain;
+        const int count = int(random() % 200);
+        for (int i = 0; i < count; ++i) {
+            QString path;
+            const int depth = 1 + int(random() % 4);
+            for (int d = 0; d < depth; ++d)
+                path += (random() % 8 == 0 ? u"/"_s : QString()) + QChar(u'a' + char16_t(random() % 3)) + u'/';
+            path.chop(random() % 2);
+            const FileChange change = changeAt(path, u"#"_s + QString::number(i));
+            changes.append(change);
+            plain.insert(change);
+        }
+        EXPECT_EQ(describeByName(FileTreeNode::buildTree(changes)), plain.describe()) << "seed " << seed;
+    }
 }
 
 TEST(FileTreeNode, TwoSpellingsOfOneAccentedNameAreTwoFiles)

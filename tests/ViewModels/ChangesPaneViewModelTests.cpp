@@ -561,6 +561,59 @@ TEST_F(ChangesPaneTest, TreesAreTheFilteredListsAsFolders)
     EXPECT_TRUE(model->stagedTree().isEmpty());
 }
 
+// The file paths of a tree, depth first.
+QStringList treePaths(const QList<FileTreeNode> &nodes)
+{
+    QStringList out;
+    for (const FileTreeNode &node : nodes) {
+        if (node.file)
+            out.append(node.file->path);
+        out.append(treePaths(node.children));
+    }
+    return out;
+}
+
+TEST_F(ChangesPaneTest, EachTreeFollowsItsOwnListAndTheSearch)
+{
+    const auto model = makeModel();
+    // One file in both lists: each side changes while the other stays.
+    refreshWith(*model, {trackedAt(u"src/a.c"_s, TrackedStatus::modified, TrackedStatus::modified)});
+    ASSERT_EQ(treePaths(model->unstagedTree()), QStringList{u"src/a.c"_s});
+    ASSERT_EQ(treePaths(model->stagedTree()), QStringList{u"src/a.c"_s});
+
+    // Only the staged list differs.
+    refreshWith(*model, {trackedAt(u"src/a.c"_s, TrackedStatus::modified, TrackedStatus::modified),
+                         trackedAt(u"b.txt"_s, TrackedStatus::added, TrackedStatus::unmodified)});
+    EXPECT_EQ(paths(model->filteredStagedFiles()), (QStringList{u"src/a.c"_s, u"b.txt"_s}));
+    EXPECT_EQ(treePaths(model->stagedTree()), (QStringList{u"src/a.c"_s, u"b.txt"_s}));
+    EXPECT_EQ(treePaths(model->unstagedTree()), QStringList{u"src/a.c"_s});
+
+    // Only the unstaged list differs.
+    refreshWith(*model, {trackedAt(u"src/a.c"_s, TrackedStatus::modified, TrackedStatus::modified),
+                         trackedAt(u"b.txt"_s, TrackedStatus::added, TrackedStatus::unmodified),
+                         untrackedAt(u"src/new.c"_s)});
+    EXPECT_EQ(treePaths(model->unstagedTree()), (QStringList{u"src/a.c"_s, u"src/new.c"_s}));
+    EXPECT_EQ(treePaths(model->stagedTree()), (QStringList{u"src/a.c"_s, u"b.txt"_s}));
+
+    // The search narrows both, and turning it off while its text stays shows everything again.
+    model->setSearchActive(true);
+    model->setSearchText(u"B.T"_s);
+    EXPECT_TRUE(model->unstagedTree().isEmpty());
+    EXPECT_EQ(treePaths(model->stagedTree()), QStringList{u"b.txt"_s});
+    model->setSearchActive(false);
+    EXPECT_EQ(treePaths(model->unstagedTree()), (QStringList{u"src/a.c"_s, u"src/new.c"_s}));
+    EXPECT_EQ(treePaths(model->stagedTree()), (QStringList{u"src/a.c"_s, u"b.txt"_s}));
+    EXPECT_EQ(paths(model->filteredStagedFiles()), (QStringList{u"src/a.c"_s, u"b.txt"_s}));
+
+    // A slot of either list's announcement already sees both new trees.
+    QStringList stagedSeen;
+    QObject::connect(model.get(), &ChangesPaneViewModel::filteredUnstagedFilesChanged, model.get(),
+                     [&] { stagedSeen = treePaths(model->stagedTree()); });
+    model->setStagedFiles({side(u"staged:c"_s, u"c"_s, TrackedStatus::added)});
+    EXPECT_EQ(stagedSeen, QStringList{u"c"_s});
+    EXPECT_EQ(treePaths(model->stagedTree()), QStringList{u"c"_s});
+}
+
 TEST_F(ChangesPaneTest, ToggleSearchLogsSignalsAndClearsTheTextWhenOff)
 {
     const auto model = makeModel();
