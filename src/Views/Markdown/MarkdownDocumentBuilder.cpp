@@ -10,6 +10,8 @@
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
+#include <algorithm>
+
 using ThemePainting::withOpacity;
 
 namespace {
@@ -57,6 +59,14 @@ bool endsWithText(const MarkdownBlock &block)
         return false;
     }
     return false;
+}
+
+// Whether laying the block out inserts a frame (code blocks and tables are framed panels).
+bool holdsPanel(const MarkdownBlock &block)
+{
+    if (block.kind == MarkdownBlockKind::codeBlock || block.kind == MarkdownBlockKind::table)
+        return true;
+    return std::any_of(block.children.cbegin(), block.children.cend(), holdsPanel);
 }
 
 QFont styled(TextStyle style, bool monospaced, bool bold = false)
@@ -128,21 +138,30 @@ void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QLis
     //
     // A run starts after a block that leaves text in the last block: how the run begins does
     // not depend on that block's content, so the run can be built first, after an empty block
-    // that stands in for it, and the earlier runs then fill the text in before the run.
+    // that stands in for it, and the earlier runs then fill the text in before the run. Runs
+    // without a frame gain nothing from the order, so a run ends only once it holds one.
     QList<qsizetype> starts{0};
+    bool framed = false;
     for (qsizetype i = 0; i + 1 < blocks.size(); ++i) {
-        if (endsWithText(blocks[i]))
+        framed = framed || holdsPanel(blocks[i]);
+        if (framed && endsWithText(blocks[i])) {
             starts.append(i + 1);
+            framed = false;
+        }
     }
     QTextDocument *doc = &document;
+    if (starts.size() > 1) {
+        QTextBlockFormat standIn;
+        standIn.setProperty(usedBlockProperty, true);
+        QTextCursor(&document).setBlockFormat(standIn);
+    }
     // The start of the run built last: every earlier run goes in before it.
     QTextCursor next(&document);
     for (qsizetype run = starts.size() - 1; run >= 0; --run) {
         const bool last = run == starts.size() - 1;
-        QTextBlockFormat standIn;
-        if (run > 0)
-            standIn.setProperty(usedBlockProperty, true);
-        QTextCursor(&document).setBlockFormat(standIn);
+        // The first run starts in the document's own first block, as the text does.
+        if (run == 0 && !last)
+            QTextCursor(&document).setBlockFormat(QTextBlockFormat());
         Context context;
         if (last) {
             context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
