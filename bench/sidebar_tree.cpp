@@ -94,6 +94,39 @@ void BM_PaintVisibleSidebarRows(benchmark::State &state)
 }
 BENCHMARK(BM_PaintVisibleSidebarRows)->Unit(benchmark::kMillisecond);
 
+// What a user waits for when a tab opens: the outline over the loaded model, laid out and painted
+// once (folders open, REMOTE, TAGS and STASHES closed as they start).
+void BM_OpenSidebarOutline(benchmark::State &state)
+{
+    Loaded loaded;
+    QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+        view.resize(280, 600);
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+}
+BENCHMARK(BM_OpenSidebarOutline)->Unit(benchmark::kMillisecond);
+
+// A refresh that brings other refs: LOCAL, REMOTE and TAGS get new rows under an open outline
+// with every group open, which lays them out again before the next paint.
+void BM_RefreshOpenSidebarOutline(benchmark::State &state)
+{
+    Loaded loaded;
+    SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+    view.resize(280, 600);
+    view.expandAll();
+    QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        Q_EMIT loaded.model->treesChanged();
+        Q_EMIT loaded.model->tagsChanged();
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+}
+BENCHMARK(BM_RefreshOpenSidebarOutline)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -3,42 +3,123 @@
 #include "Services/LocalizationManager.h"
 #include "ViewModels/SidebarViewModel.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
+
+// The lists a section's rows point into: shared copies of the model's lists, so the rows copy no
+// record and stay valid until the section's rows are replaced, whatever the model does meanwhile.
+struct SidebarTreeModel::Records
+{
+    std::optional<BranchEntry> current;
+    QList<BranchTreeNode> localTree;
+    QList<RemoteBranchTree> remoteTrees;
+    QList<BranchEntry> branches;
+    QList<TagEntry> tags;
+    QList<StashEntry> stashes;
+};
 
 struct SidebarTreeModel::Item
 {
     RowKind kind = RowKind::section;
+    // The section the row belongs to (a section's own).
     Section section = Section::local;
+    bool isLocal = true;
+    // Null for a section.
+    Item *parent = nullptr;
+    // The records behind the row, inside its section's records.
+    const BranchTreeNode *node = nullptr;
+    const BranchEntry *branch = nullptr;
+    const TagEntry *tag = nullptr;
+    const StashEntry *stash = nullptr;
+    // Only rows that show no record's own id or name keep texts of their own.
     QString id;
     QString title;
-    bool isLocal = true;
-    std::optional<BranchEntry> branch;
-    std::optional<TagEntry> tag;
-    std::optional<StashEntry> stash;
-    Item *parent = nullptr;
-    std::vector<std::unique_ptr<Item>> children;
+    // Sized once before they are filled, so the rows' addresses (the indexes' pointers) hold.
+    std::vector<Item> children;
+    std::unique_ptr<Records> records;
 
-    Item *append(std::unique_ptr<Item> child)
-    {
-        child->parent = this;
-        children.push_back(std::move(child));
-        return children.back().get();
-    }
     int row() const
     {
-        if (!parent)
-            return 0;
-        for (size_t i = 0; i < parent->children.size(); ++i) {
-            if (parent->children[i].get() == this)
-                return int(i);
+        return parent ? int(this - parent->children.data()) : 0;
+    }
+
+    // The pieces of the id: rows made from records have ids made from theirs, built only when
+    // asked for, and looked up without being built.
+    std::array<QStringView, 4> idParts() const
+    {
+        switch (kind) {
+        case RowKind::folder:
+            return {node->id};
+        case RowKind::branch:
+            if (node)
+                return {node->id};
+            if (section == Section::currentBranch)
+                return {branch->fullRefName};
+            return {u"match.", branch->fullRefName};
+        case RowKind::tag:
+            return {section == Section::matchedTags ? u"match.tag." : u"tag.", tag->name, u":", tag->hash};
+        case RowKind::stash:
+            return {section == Section::matchedStashes ? u"match.stash." : u"stash.", stash->hash};
+        case RowKind::section:
+        case RowKind::remoteGroup:
+        case RowKind::emptyStashes:
+        case RowKind::searchBar:
+        case RowKind::noMatches:
+            break;
         }
-        return 0;
+        return {id};
+    }
+
+    QString idText() const
+    {
+        const std::array<QStringView, 4> parts = idParts();
+        QString text;
+        qsizetype size = 0;
+        for (QStringView part : parts)
+            size += part.size();
+        text.reserve(size);
+        for (QStringView part : parts)
+            text.append(part);
+        return text;
+    }
+
+    bool hasId(QStringView text) const
+    {
+        for (QStringView part : idParts()) {
+            if (!text.startsWith(part))
+                return false;
+            text = text.sliced(part.size());
+        }
+        return text.isEmpty();
+    }
+
+    QString titleText() const
+    {
+        switch (kind) {
+        case RowKind::folder:
+            return node->name;
+        case RowKind::branch:
+            return node ? node->name : branch->name;
+        case RowKind::tag:
+            return tag->name;
+        case RowKind::stash:
+            return stash->message;
+        case RowKind::section:
+        case RowKind::remoteGroup:
+        case RowKind::emptyStashes:
+        case RowKind::searchBar:
+        case RowKind::noMatches:
+            break;
+        }
+        return title;
     }
 };
 
 namespace {
 
-using Item = std::unique_ptr<SidebarTreeModel::Item>;
+using Item = SidebarTreeModel::Item;
+using RowKind = SidebarTreeModel::RowKind;
 
 QString sectionTitle(SidebarTreeModel::Section section, qsizetype count)
 {
@@ -71,10 +152,46 @@ QString sectionTitle(SidebarTreeModel::Section section, qsizetype count)
     return {};
 }
 
+// One row per record of `list`, each pointing at its record.
+template <class T, class Point>
+void fillLeaves(Item &parent, const QList<T> &list, RowKind kind, bool isLocal, Point point)
+{
+    parent.children.resize(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        Item &row = parent.children[size_t(i)];
+        row.kind = kind;
+        row.section = parent.section;
+        row.isLocal = isLocal;
+        row.parent = &parent;
+        point(row, list[i]);
+    }
+}
+
+// A row per node; a node that is a branch is one row, whatever lies below it is not shown. Each
+// level is sized before its rows' own children are made, so no row moves once made.
+void appendNodes(Item &parent, const QList<BranchTreeNode> &nodes, bool isLocal)
+{
+    parent.children.resize(size_t(nodes.size()));
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const BranchTreeNode &node = nodes[i];
+        Item &item = parent.children[size_t(i)];
+        item.kind = node.branch ? RowKind::branch : RowKind::folder;
+        item.section = parent.section;
+        item.isLocal = isLocal;
+        item.parent = &parent;
+        item.node = &node;
+        item.branch = node.branch ? &*node.branch : nullptr;
+    }
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].branch)
+            appendNodes(parent.children[size_t(i)], nodes[i].children, isLocal);
+    }
+}
+
 } // namespace
 
 SidebarTreeModel::SidebarTreeModel(SidebarViewModel &model, QObject *parent)
-    : QAbstractItemModel(parent), m_model(&model), m_root(std::make_unique<Item>())
+    : QAbstractItemModel(parent), m_model(&model)
 {
     rebuildAll();
     connect(&model, &SidebarViewModel::treesChanged, this, [this] {
@@ -82,10 +199,10 @@ SidebarTreeModel::SidebarTreeModel(SidebarViewModel &model, QObject *parent)
         replaceChildren(Section::remote);
     });
     connect(&model, &SidebarViewModel::branchesChanged, this, [this] {
-        const Item *current = sectionItem(Section::currentBranch);
-        const std::optional<BranchEntry> shown =
-            current && !current->children.empty() ? current->children.front()->branch : std::nullopt;
-        if (shown != m_model->currentBranch())
+        const Item *section = sectionItem(Section::currentBranch);
+        const BranchEntry *shown = section && !section->children.empty() ? section->children.front().branch : nullptr;
+        const std::optional<BranchEntry> current = m_model->currentBranch();
+        if (shown ? current != *shown : current.has_value())
             replaceChildren(Section::currentBranch);
     });
     connect(&model, &SidebarViewModel::tagsChanged, this, [this] { syncTagsSection(); });
@@ -129,21 +246,38 @@ QString SidebarTreeModel::sectionId(Section section)
     return {};
 }
 
+qsizetype SidebarTreeModel::countOf(Section section) const
+{
+    if (section == Section::tags)
+        return m_model->localTags().size();
+    if (section == Section::stashes)
+        return m_model->stashEntries().size();
+    return 0;
+}
+
+std::unique_ptr<SidebarTreeModel::Item> SidebarTreeModel::makeSection(Section section) const
+{
+    auto item = std::make_unique<Item>();
+    item->kind = section == Section::search      ? RowKind::searchBar
+                 : section == Section::noMatches ? RowKind::noMatches
+                                                 : RowKind::section;
+    item->section = section;
+    item->id = sectionId(section);
+    item->title = sectionTitle(section, countOf(section));
+    return item;
+}
+
 void SidebarTreeModel::rebuildAll()
 {
     beginResetModel();
-    m_root->children.clear();
+    m_sections.clear();
     for (Section section : {Section::currentBranch, Section::search}) {
-        auto item = std::make_unique<Item>();
-        item->kind = section == Section::search ? RowKind::searchBar : RowKind::section;
-        item->section = section;
-        item->id = sectionId(section);
-        item->title = sectionTitle(section, 0);
+        std::unique_ptr<Item> item = makeSection(section);
         fillSection(*item);
-        m_root->append(std::move(item));
+        m_sections.push_back(std::move(item));
     }
     for (auto &section : m_results ? resultSections() : refSections())
-        m_root->append(std::move(section));
+        m_sections.push_back(std::move(section));
     endResetModel();
 }
 
@@ -153,15 +287,8 @@ std::vector<std::unique_ptr<SidebarTreeModel::Item>> SidebarTreeModel::refSectio
     for (Section section : {Section::local, Section::remote, Section::tags, Section::stashes}) {
         if (section == Section::tags && m_model->localTags().isEmpty())
             continue;
-        auto item = std::make_unique<Item>();
-        item->kind = RowKind::section;
-        item->section = section;
-        item->id = sectionId(section);
+        std::unique_ptr<Item> item = makeSection(section);
         fillSection(*item);
-        const qsizetype count = section == Section::tags      ? m_model->localTags().size()
-                                : section == Section::stashes ? m_model->stashEntries().size()
-                                                              : 0;
-        item->title = sectionTitle(section, count);
         sections.push_back(std::move(item));
     }
     return sections;
@@ -171,62 +298,36 @@ std::vector<std::unique_ptr<SidebarTreeModel::Item>> SidebarTreeModel::resultSec
 {
     std::vector<std::unique_ptr<Item>> sections;
     const SidebarSearchResults &results = *m_results;
-    const auto section = [&sections](Section kind) {
-        auto item = std::make_unique<Item>();
-        item->kind = RowKind::section;
-        item->section = kind;
-        item->id = sectionId(kind);
-        item->title = sectionTitle(kind, 0);
-        sections.push_back(std::move(item));
-        return sections.back().get();
+    const auto section = [this, &sections](Section kind) -> Item & {
+        sections.push_back(makeSection(kind));
+        sections.back()->records = std::make_unique<Records>();
+        return *sections.back();
     };
     // Leaf rows with whole names: the folder trees are not shown while results are.
     const auto branchRows = [&section](Section kind, const QList<BranchEntry> &branches, bool isLocal) {
         if (branches.isEmpty())
             return;
-        Item *parent = section(kind);
-        for (const BranchEntry &branch : branches) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::branch;
-            row->id = u"match."_s + branch.fullRefName;
-            row->title = branch.name;
-            row->isLocal = isLocal;
-            row->branch = branch;
-            parent->append(std::move(row));
-        }
+        Item &parent = section(kind);
+        parent.records->branches = branches;
+        fillLeaves(parent, std::as_const(parent.records->branches), RowKind::branch, isLocal,
+                   [](Item &row, const BranchEntry &branch) { row.branch = &branch; });
     };
     branchRows(Section::matchedLocal, results.localBranches, true);
     branchRows(Section::matchedRemote, results.remoteBranches, false);
     if (!results.tags.isEmpty()) {
-        Item *parent = section(Section::matchedTags);
-        for (const TagEntry &tag : results.tags) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::tag;
-            row->id = u"match.tag."_s + tag.id();
-            row->title = tag.name;
-            row->tag = tag;
-            parent->append(std::move(row));
-        }
+        Item &parent = section(Section::matchedTags);
+        parent.records->tags = results.tags;
+        fillLeaves(parent, std::as_const(parent.records->tags), RowKind::tag, true,
+                   [](Item &row, const TagEntry &tag) { row.tag = &tag; });
     }
     if (!results.stashes.isEmpty()) {
-        Item *parent = section(Section::matchedStashes);
-        for (const StashEntry &stash : results.stashes) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::stash;
-            row->id = u"match.stash."_s + stash.hash;
-            row->title = stash.message;
-            row->stash = stash;
-            parent->append(std::move(row));
-        }
+        Item &parent = section(Section::matchedStashes);
+        parent.records->stashes = results.stashes;
+        fillLeaves(parent, std::as_const(parent.records->stashes), RowKind::stash, true,
+                   [](Item &row, const StashEntry &stash) { row.stash = &stash; });
     }
-    if (sections.empty()) {
-        auto item = std::make_unique<Item>();
-        item->kind = RowKind::noMatches;
-        item->section = Section::noMatches;
-        item->id = sectionId(Section::noMatches);
-        item->title = sectionTitle(Section::noMatches, 0);
-        sections.push_back(std::move(item));
-    }
+    if (sections.empty())
+        sections.push_back(makeSection(Section::noMatches));
     return sections;
 }
 
@@ -237,11 +338,11 @@ void SidebarTreeModel::setSearchResults(const std::optional<SidebarSearchResults
     m_results = results;
     // Everything after the search bar's row goes; the bar's row and what stands above it stay.
     const Item *search = sectionItem(Section::search);
-    const int first = search ? search->row() + 1 : 0;
-    const int count = int(m_root->children.size());
+    const int first = search ? sectionRow(search) + 1 : 0;
+    const int count = int(m_sections.size());
     if (count > first) {
         beginRemoveRows({}, first, count - 1);
-        m_root->children.erase(m_root->children.begin() + first, m_root->children.end());
+        m_sections.erase(m_sections.begin() + first, m_sections.end());
         endRemoveRows();
     }
     std::vector<std::unique_ptr<Item>> sections = m_results ? resultSections() : refSections();
@@ -249,15 +350,9 @@ void SidebarTreeModel::setSearchResults(const std::optional<SidebarSearchResults
         return;
     beginInsertRows({}, first, first + int(sections.size()) - 1);
     for (auto &section : sections)
-        m_root->append(std::move(section));
+        m_sections.push_back(std::move(section));
     endInsertRows();
 }
-
-namespace {
-
-void appendNodes(SidebarTreeModel::Item &parent, const QList<BranchTreeNode> &nodes, bool isLocal);
-
-} // namespace
 
 void SidebarTreeModel::fillSection(Item &section) const
 {
@@ -270,86 +365,81 @@ void SidebarTreeModel::fillSection(Item &section) const
     case Section::noMatches:
         break;
     case Section::currentBranch:
-        if (const std::optional<BranchEntry> current = m_model->currentBranch()) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::branch;
-            row->id = current->fullRefName;
-            row->title = current->name;
-            row->branch = current;
-            section.append(std::move(row));
+        if (std::optional<BranchEntry> current = m_model->currentBranch()) {
+            section.records = std::make_unique<Records>();
+            section.records->current = std::move(current);
+            section.children.resize(1);
+            Item &row = section.children.front();
+            row.kind = RowKind::branch;
+            row.section = section.section;
+            row.parent = &section;
+            row.branch = &*section.records->current;
         }
         break;
     case Section::local:
-        appendNodes(section, m_model->localTree(), true);
+        section.records = std::make_unique<Records>();
+        section.records->localTree = m_model->localTree();
+        appendNodes(section, std::as_const(section.records->localTree), true);
         break;
-    case Section::remote:
-        for (const RemoteBranchTree &tree : m_model->remoteGroupedTreeNodes()) {
-            auto group = std::make_unique<Item>();
-            group->kind = RowKind::remoteGroup;
-            group->id = u"remote."_s + tree.remote;
-            group->title = tree.remote;
-            group->isLocal = false;
-            Item *added = section.append(std::move(group));
-            appendNodes(*added, tree.nodes, false);
+    case Section::remote: {
+        section.records = std::make_unique<Records>();
+        section.records->remoteTrees = m_model->remoteGroupedTreeNodes();
+        const QList<RemoteBranchTree> &trees = std::as_const(section.records->remoteTrees);
+        section.children.resize(size_t(trees.size()));
+        for (qsizetype i = 0; i < trees.size(); ++i) {
+            Item &group = section.children[size_t(i)];
+            group.kind = RowKind::remoteGroup;
+            group.section = section.section;
+            group.parent = &section;
+            group.id = u"remote."_s + trees[i].remote;
+            group.title = trees[i].remote;
+            group.isLocal = false;
         }
+        for (qsizetype i = 0; i < trees.size(); ++i)
+            appendNodes(section.children[size_t(i)], trees[i].nodes, false);
         break;
+    }
     case Section::tags:
-        for (const TagEntry &tag : m_model->localTags()) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::tag;
-            row->id = u"tag."_s + tag.id();
-            row->title = tag.name;
-            row->tag = tag;
-            section.append(std::move(row));
-        }
+        section.records = std::make_unique<Records>();
+        section.records->tags = m_model->localTags();
+        fillLeaves(section, std::as_const(section.records->tags), RowKind::tag, true,
+                   [](Item &row, const TagEntry &tag) { row.tag = &tag; });
         break;
     case Section::stashes:
-        if (m_model->stashEntries().isEmpty()) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::emptyStashes;
-            row->id = u"stash.none"_s;
-            row->title = localized(u"No stashes"_s);
-            section.append(std::move(row));
+        section.records = std::make_unique<Records>();
+        section.records->stashes = m_model->stashEntries();
+        if (section.records->stashes.isEmpty()) {
+            section.children.resize(1);
+            Item &row = section.children.front();
+            row.kind = RowKind::emptyStashes;
+            row.section = section.section;
+            row.parent = &section;
+            row.id = u"stash.none"_s;
+            row.title = localized(u"No stashes"_s);
+            break;
         }
-        for (const StashEntry &stash : m_model->stashEntries()) {
-            auto row = std::make_unique<Item>();
-            row->kind = RowKind::stash;
-            row->id = u"stash."_s + stash.hash;
-            row->title = stash.message;
-            row->stash = stash;
-            section.append(std::move(row));
-        }
+        fillLeaves(section, std::as_const(section.records->stashes), RowKind::stash, true,
+                   [](Item &row, const StashEntry &stash) { row.stash = &stash; });
         break;
     }
 }
-
-namespace {
-
-void appendNodes(SidebarTreeModel::Item &parent, const QList<BranchTreeNode> &nodes, bool isLocal)
-{
-    for (const BranchTreeNode &node : nodes) {
-        auto item = std::make_unique<SidebarTreeModel::Item>();
-        item->id = node.id;
-        item->title = node.name;
-        item->isLocal = isLocal;
-        item->branch = node.branch;
-        // A node that is a branch is one row: whatever lies below it is not shown.
-        item->kind = node.branch ? SidebarTreeModel::RowKind::branch : SidebarTreeModel::RowKind::folder;
-        SidebarTreeModel::Item *added = parent.append(std::move(item));
-        if (!node.branch)
-            appendNodes(*added, node.children, isLocal);
-    }
-}
-
-} // namespace
 
 SidebarTreeModel::Item *SidebarTreeModel::sectionItem(Section section) const
 {
-    for (const auto &item : m_root->children) {
+    for (const auto &item : m_sections) {
         if (item->section == section)
             return item.get();
     }
     return nullptr;
+}
+
+int SidebarTreeModel::sectionRow(const Item *section) const
+{
+    for (size_t row = 0; row < m_sections.size(); ++row) {
+        if (m_sections[row].get() == section)
+            return int(row);
+    }
+    return -1;
 }
 
 QModelIndex SidebarTreeModel::sectionIndex(Section section) const
@@ -366,16 +456,20 @@ void SidebarTreeModel::replaceChildren(Section section)
     if (!item->children.empty()) {
         beginRemoveRows(parentIndex, 0, int(item->children.size()) - 1);
         item->children.clear();
+        item->records.reset();
         endRemoveRows();
     }
-    auto filled = std::make_unique<Item>();
-    filled->section = section;
-    fillSection(*filled);
-    if (filled->children.empty())
+    Item filled;
+    filled.section = section;
+    fillSection(filled);
+    if (filled.children.empty())
         return;
-    beginInsertRows(parentIndex, 0, int(filled->children.size()) - 1);
-    for (auto &child : filled->children)
-        item->append(std::move(child));
+    beginInsertRows(parentIndex, 0, int(filled.children.size()) - 1);
+    // The rows move with their buffer: only the top ones need their new parent.
+    item->children = std::move(filled.children);
+    item->records = std::move(filled.records);
+    for (Item &child : item->children)
+        child.parent = item;
     endInsertRows();
 }
 
@@ -388,21 +482,16 @@ void SidebarTreeModel::syncTagsSection()
     Item *tags = sectionItem(Section::tags);
     if (wanted && !tags) {
         // TAGS stands before STASHES.
-        const int row = int(m_root->children.size()) - 1;
-        auto item = std::make_unique<Item>();
-        item->kind = RowKind::section;
-        item->section = Section::tags;
-        item->id = sectionId(Section::tags);
-        item->title = sectionTitle(Section::tags, m_model->localTags().size());
+        const int row = int(m_sections.size()) - 1;
+        std::unique_ptr<Item> item = makeSection(Section::tags);
         fillSection(*item);
-        item->parent = m_root.get();
         beginInsertRows({}, row, row);
-        m_root->children.insert(m_root->children.begin() + row, std::move(item));
+        m_sections.insert(m_sections.begin() + row, std::move(item));
         endInsertRows();
     } else if (!wanted && tags) {
-        const int row = tags->row();
+        const int row = sectionRow(tags);
         beginRemoveRows({}, row, row);
-        m_root->children.erase(m_root->children.begin() + row);
+        m_sections.erase(m_sections.begin() + row);
         endRemoveRows();
     } else if (tags) {
         replaceChildren(Section::tags);
@@ -415,49 +504,55 @@ void SidebarTreeModel::refreshSectionTitle(Section section)
     Item *item = sectionItem(section);
     if (!item)
         return;
-    const qsizetype count = section == Section::tags ? m_model->localTags().size() : m_model->stashEntries().size();
-    item->title = sectionTitle(section, count);
+    item->title = sectionTitle(section, countOf(section));
     const QModelIndex index = indexOf(item);
     Q_EMIT dataChanged(index, index);
 }
 
 void SidebarTreeModel::repaintAll()
 {
-    if (m_root->children.empty())
+    if (m_sections.empty())
         return;
-    Q_EMIT dataChanged(index(0, 0), index(int(m_root->children.size()) - 1, 0));
-    repaintChildren(*m_root);
+    Q_EMIT dataChanged(index(0, 0), index(int(m_sections.size()) - 1, 0));
+    for (const auto &section : m_sections)
+        repaintChildren(*section);
 }
 
 void SidebarTreeModel::repaintChildren(const Item &parent)
 {
-    for (const auto &child : parent.children) {
-        if (child->children.empty())
-            continue;
-        const QModelIndex parentIndex = indexOf(child.get());
-        Q_EMIT dataChanged(index(0, 0, parentIndex), index(int(child->children.size()) - 1, 0, parentIndex));
-        repaintChildren(*child);
-    }
+    if (parent.children.empty())
+        return;
+    const QModelIndex parentIndex = indexOf(&parent);
+    Q_EMIT dataChanged(index(0, 0, parentIndex), index(int(parent.children.size()) - 1, 0, parentIndex));
+    for (const Item &child : parent.children)
+        repaintChildren(child);
 }
 
 SidebarTreeModel::Item *SidebarTreeModel::itemAt(const QModelIndex &index) const
 {
-    return index.isValid() ? static_cast<Item *>(index.internalPointer()) : m_root.get();
+    return static_cast<Item *>(index.internalPointer());
 }
 
 QModelIndex SidebarTreeModel::indexOf(const Item *item) const
 {
-    if (!item || item == m_root.get())
+    if (!item)
         return {};
-    return createIndex(item->row(), 0, const_cast<Item *>(item));
+    return createIndex(item->parent ? item->row() : sectionRow(item), 0, const_cast<Item *>(item));
 }
 
 QModelIndex SidebarTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    const Item *item = itemAt(parent);
-    if (column != 0 || row < 0 || size_t(row) >= item->children.size())
+    if (column != 0 || row < 0)
         return {};
-    return createIndex(row, 0, item->children[size_t(row)].get());
+    if (!parent.isValid()) {
+        if (size_t(row) >= m_sections.size())
+            return {};
+        return createIndex(row, 0, m_sections[size_t(row)].get());
+    }
+    const Item *item = itemAt(parent);
+    if (size_t(row) >= item->children.size())
+        return {};
+    return createIndex(row, 0, &item->children[size_t(row)]);
 }
 
 QModelIndex SidebarTreeModel::parent(const QModelIndex &child) const
@@ -469,7 +564,9 @@ QModelIndex SidebarTreeModel::parent(const QModelIndex &child) const
 
 int SidebarTreeModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() && parent.column() != 0)
+    if (!parent.isValid())
+        return int(m_sections.size());
+    if (parent.column() != 0)
         return 0;
     return int(itemAt(parent)->children.size());
 }
@@ -486,33 +583,41 @@ Qt::ItemFlags SidebarTreeModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled;
 }
 
-SidebarTreeModel::RowKind SidebarTreeModel::kind(const QModelIndex &index) const { return itemAt(index)->kind; }
+SidebarTreeModel::RowKind SidebarTreeModel::kind(const QModelIndex &index) const
+{
+    return index.isValid() ? itemAt(index)->kind : RowKind::section;
+}
 
 std::optional<BranchEntry> SidebarTreeModel::branchAt(const QModelIndex &index) const
 {
-    return index.isValid() ? itemAt(index)->branch : std::nullopt;
+    const Item *item = index.isValid() ? itemAt(index) : nullptr;
+    return item && item->branch ? std::optional<BranchEntry>(*item->branch) : std::nullopt;
 }
 
 std::optional<TagEntry> SidebarTreeModel::tagAt(const QModelIndex &index) const
 {
-    return index.isValid() ? itemAt(index)->tag : std::nullopt;
+    const Item *item = index.isValid() ? itemAt(index) : nullptr;
+    return item && item->tag ? std::optional<TagEntry>(*item->tag) : std::nullopt;
 }
 
 std::optional<StashEntry> SidebarTreeModel::stashAt(const QModelIndex &index) const
 {
-    return index.isValid() ? itemAt(index)->stash : std::nullopt;
+    const Item *item = index.isValid() ? itemAt(index) : nullptr;
+    return item && item->stash ? std::optional<StashEntry>(*item->stash) : std::nullopt;
 }
 
 QModelIndex SidebarTreeModel::indexOfId(const QString &id) const
 {
-    std::vector<const Item *> stack{m_root.get()};
+    std::vector<const Item *> stack;
+    for (auto it = m_sections.rbegin(); it != m_sections.rend(); ++it)
+        stack.push_back(it->get());
     while (!stack.empty()) {
         const Item *item = stack.back();
         stack.pop_back();
-        if (item != m_root.get() && item->id == id)
+        if (item->hasId(id))
             return indexOf(item);
         for (auto it = item->children.rbegin(); it != item->children.rend(); ++it)
-            stack.push_back(it->get());
+            stack.push_back(&*it);
     }
     return {};
 }
@@ -523,20 +628,20 @@ QVariant SidebarTreeModel::data(const QModelIndex &index, int role) const
         return {};
     const Item &item = *itemAt(index);
     const SidebarViewModel &model = *m_model;
-    const std::optional<BranchEntry> &branch = item.branch;
+    const BranchEntry *branch = item.branch;
     switch (role) {
     case Qt::DisplayRole:
-        return item.title;
+        return item.titleText();
     case KindRole:
         return int(item.kind);
     case IdRole:
-        return item.id;
+        return item.idText();
     case IdentifierRole:
         switch (item.kind) {
         case RowKind::branch:
             return QString(u"branch-"_s + branch->name);
         case RowKind::folder:
-            return QString(u"folder-"_s + item.title);
+            return QString(u"folder-"_s + item.titleText());
         case RowKind::tag:
             return QString(u"tag-"_s + item.tag->name);
         case RowKind::stash:

@@ -93,11 +93,11 @@ public:
     void setSearchResults(const std::optional<SidebarSearchResults> &results);
     bool isShowingResults() const { return m_results.has_value(); }
 
-    // One row and its children; defined in the source file.
+    // One row and its children, and the lists a section's rows point into; defined in the source file.
     struct Item;
+    struct Records;
 
 private:
-
     Item *itemAt(const QModelIndex &index) const;
     QModelIndex indexOf(const Item *item) const;
     void rebuildAll();
@@ -110,8 +110,13 @@ private:
     void repaintAll();
     void repaintChildren(const Item &parent);
     Item *sectionItem(Section section) const;
+    int sectionRow(const Item *section) const;
+    std::unique_ptr<Item> makeSection(Section section) const;
+    // The count a section's title shows.
+    qsizetype countOf(Section section) const;
 
     QPointer<SidebarViewModel> m_model;
-    std::unique_ptr<Item> m_root;
+    // The top-level rows; each section's rows hang below it.
+    std::vector<std::unique_ptr<Item>> m_sections;
     std::optional<SidebarSearchResults> m_results;
 };

@@ -6,6 +6,7 @@
 #include "support/ManualScheduler.h"
 #include "support/SidebarSamples.h"
 
+#include <QtCore/QHash>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
@@ -205,6 +206,72 @@ TEST_F(SidebarTreeModelTest, SearchResultsStandInForTheRefSectionsWhileTheyShow)
     model.setSearchResults(std::nullopt);
     EXPECT_TRUE(model.sectionIndex(SidebarTreeModel::Section::tags).isValid());
     EXPECT_EQ(model.rowCount(model.sectionIndex(SidebarTreeModel::Section::tags)), 2);
+}
+
+// Every row of the subtree, parents before their children.
+QList<QModelIndex> rowsOf(const QAbstractItemModel &model, const QModelIndex &parent = {})
+{
+    QList<QModelIndex> rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        rows.append(index);
+        rows += rowsOf(model, index);
+    }
+    return rows;
+}
+
+// Expansion and the views' lookups go by id: each id leads back to the first row that has it, and
+// only the current branch's row repeats one (its LOCAL row's).
+void expectIdsLeadBackToTheirRows(const SidebarTreeModel &model)
+{
+    QHash<QString, QModelIndex> first;
+    for (const QModelIndex &index : rowsOf(model)) {
+        const QString id = index.data(SidebarTreeModel::IdRole).toString();
+        ASSERT_FALSE(id.isEmpty()) << index.data().toString().toStdString();
+        if (first.contains(id)) {
+            EXPECT_EQ(first.value(id).parent(), model.sectionIndex(SidebarTreeModel::Section::currentBranch))
+                << id.toStdString();
+            continue;
+        }
+        first.insert(id, index);
+        EXPECT_EQ(model.indexOfId(id), index) << id.toStdString();
+    }
+}
+
+TEST_F(SidebarTreeModelTest, EveryIdLeadsBackToItsRowAndNoPartOfOneDoes)
+{
+    SidebarTreeModel model(sidebar);
+    const QList<StashEntry> stashes = sampleSidebarStashes(QDateTime::currentDateTimeUtc());
+    load(sampleSidebarTags(), stashes);
+    expectIdsLeadBackToTheirRows(model);
+    const TagEntry beta = sampleSidebarTags().at(1);
+    const QModelIndex betaRow = model.indexOfId(u"tag."_s + beta.id());
+    ASSERT_TRUE(betaRow.isValid());
+    EXPECT_EQ(model.tagAt(betaRow)->name, u"beta"_s);
+    EXPECT_EQ(model.stashAt(model.indexOfId(u"stash."_s + stashes.at(1).hash))->index, 1);
+    EXPECT_EQ(model.branchAt(model.indexOfId(u"refs/heads/feature/b"_s))->name, u"feature/b"_s);
+    const QStringList partial{u"tag.beta"_s,
+                              u"tag.beta:"_s,
+                              QString(u"tag."_s + beta.id() + u'0'),
+                              QString(u"tag.v1.0:"_s + beta.hash),
+                              u"stash."_s,
+                              u"refs/heads/feature"_s,
+                              u"refs/heads/feature/b/"_s,
+                              QString(u"match.tag."_s + beta.id()),
+                              QString()};
+    for (const QString &id : partial)
+        EXPECT_FALSE(model.indexOfId(id).isValid()) << id.toStdString();
+
+    SidebarSearchResults results;
+    results.localBranches = {sampleSidebarBranches().at(2)};
+    results.tags = {beta};
+    results.stashes = {stashes.at(0)};
+    model.setSearchResults(results);
+    expectIdsLeadBackToTheirRows(model);
+    EXPECT_EQ(model.tagAt(model.indexOfId(u"match.tag."_s + beta.id()))->name, u"beta"_s);
+    EXPECT_EQ(model.stashAt(model.indexOfId(u"match.stash."_s + stashes.at(0).hash))->index, 0);
+    EXPECT_EQ(model.branchAt(model.indexOfId(u"match.refs/heads/feature/b"_s))->name, u"feature/b"_s);
+    EXPECT_FALSE(model.indexOfId(u"tag."_s + beta.id()).isValid());
 }
 
 TEST_F(SidebarTreeModelTest, ATagClickSelectsAndTheFlagClearsAfterTheWait)

@@ -104,7 +104,10 @@ SidebarOutlineView::~SidebarOutlineView() = default;
 
 void SidebarOutlineView::applyExpansion(const QModelIndex &index)
 {
-    // Depth first over the subtree: every group opens or stays closed as it was left.
+    // Depth first over the subtree: every group opens or stays closed as it was left. With the
+    // rows laid out, each group opened would lay out and measure every shown row again; with a
+    // layout pending, opening only marks the group, and the next paint lays out once.
+    scheduleDelayedItemsLayout();
     m_applyingExpansion = true;
     std::vector<QModelIndex> stack;
     if (index.isValid()) {
