@@ -62,9 +62,7 @@ MainViewParts mainView(TovikApp &app)
         return new WelcomeSidebarView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
-        auto *detail = new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
-        detail->setKeyBindings(&app.keybindingStore());
-        return detail;
+        return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
     };
     parts.welcomePreview = [](AppViewModel &model, const QString &path, QWidget *parent) -> QWidget * {
         return new WelcomePreviewView(model, path, parent);

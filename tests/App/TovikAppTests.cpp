@@ -22,6 +22,8 @@
 #include "Views/Shell/MainView.h"
 #include "Views/Sidebar/CreateBranchSheet.h"
 #include "Views/Sidebar/CreateTagSheet.h"
+#include "Views/Welcome/WelcomeDetailView.h"
+#include "Views/Welcome/WelcomeKeyCap.h"
 #include "Views/Workspace/ToolbarStatusView.h"
 #include "Views/Workspace/WorkspaceContainerView.h"
 
@@ -38,6 +40,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
@@ -452,6 +455,24 @@ TEST_F(TovikAppTest, TheMenusFollowTheProgramsKeybindings)
     start();
     app->showMainWindow();
     EXPECT_EQ(app->menus()->action(KeyBindingID::fetch)->shortcut(), QKeySequence(u"Ctrl+Alt+G"_s));
+}
+
+TEST_F(TovikAppTest, TheWelcomeKeyHintsStayWithTheirWordsWhenTheMenusAreRebound)
+{
+    start();
+    MainView &window = app->showMainWindow();
+    auto *detail = window.findChild<WelcomeDetailView *>();
+    ASSERT_NE(detail, nullptr);
+    // New Branch and Pull own these keys by default; rebound or unbound, the hints do not follow.
+    app->keybindingStore().rebind(KeyBindingID::newBranch, KeyBinding{u"b"_s, 24});
+    app->keybindingStore().rebind(KeyBindingID::pull, KeyBinding{QString(), 18});
+    QList<std::pair<QString, QString>> hints;
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_FALSE(detail->keyCap(index)->isHidden());
+        hints.append({detail->keyCap(index)->text(), detail->hintWord(index)->text()});
+    }
+    EXPECT_EQ(hints, (QList<std::pair<QString, QString>>{
+                         {u"Ctrl+O"_s, u"open"_s}, {u"Ctrl+Shift+N"_s, u"new"_s}, {u"Ctrl+Shift+L"_s, u"clone"_s}}));
 }
 
 } // namespace

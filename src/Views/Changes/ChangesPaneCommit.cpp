@@ -49,14 +49,6 @@ private:
     QPointer<ThemeEngine> m_engine;
 };
 
-QFont roleFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role)
-{
-    const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
-                                                                     : ThemeFonts::defaults();
-    const ThemeFont &font = fonts.*role;
-    return (engine ? engine->resolvedFont(font, false) : font).font();
-}
-
 bool isClean(RepositoryState state) { return state == RepositoryState::clean; }
 
 } // namespace
@@ -246,9 +238,9 @@ void ChangesPaneCommit::pendingAmendPushChanged(bool pending)
 void ChangesPaneCommit::applyTheme()
 {
     const ThemeTokens &tokens = tokensFor(m_engine, this);
-    m_subject->setFont(roleFont(m_engine, &ThemeFonts::body));
-    m_counter->setFont(roleFont(m_engine, &ThemeFonts::caption));
-    m_description->setFont(roleFont(m_engine, &ThemeFonts::commitMessage));
+    m_subject->setFont(themeFont(m_engine, &ThemeFonts::body));
+    m_counter->setFont(themeFont(m_engine, &ThemeFonts::caption));
+    m_description->setFont(themeFont(m_engine, &ThemeFonts::commitMessage));
     QPalette descriptionColours = m_description->palette();
     descriptionColours.setColor(QPalette::PlaceholderText, tokens.fg3);
     m_description->setPalette(descriptionColours);

@@ -48,13 +48,6 @@ namespace {
 constexpr int fadeMilliseconds = 120;
 constexpr double warningSeconds = 4;
 
-QFont captionRoleFont(const ThemeEngine *engine)
-{
-    const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
-                                                                     : ThemeFonts::defaults();
-    return (engine ? engine->resolvedFont(fonts.caption, false) : fonts.caption).font();
-}
-
 // File names are the user's data, never markup.
 void setPlainInformativeText(QMessageBox *box, const QString &text)
 {
@@ -622,7 +615,7 @@ void ChangesPaneStage::warn(const QString &message)
 void ChangesPaneStage::applyTheme()
 {
     const ThemeTokens &tokens = tokensFor(m_engine, this);
-    const QFont caption = captionRoleFont(m_engine);
+    const QFont caption = themeFont(m_engine, &ThemeFonts::caption);
     for (Section &part : m_sections) {
         setTextColor(part.title, tokens.fg);
         part.bulk->setFont(caption);

@@ -42,14 +42,6 @@ QColor tintColor(const ThemeTokens &tokens, StageFileRowView::Tint tint)
     return tokens.fg3;
 }
 
-QFont roleFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role)
-{
-    const ThemeFonts &fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
-                                                                     : ThemeFonts::defaults();
-    const ThemeFont &font = fonts.*role;
-    return (engine ? engine->resolvedFont(font, false) : font).font();
-}
-
 } // namespace
 
 StageFileRowDelegate::StageFileRowDelegate(ThemeEngine *engine, RowBuilder rowFor, ButtonOpacity buttonOpacity,
@@ -59,9 +51,9 @@ StageFileRowDelegate::StageFileRowDelegate(ThemeEngine *engine, RowBuilder rowFo
 {
 }
 
-QFont StageFileRowDelegate::bodyFont() const { return roleFont(m_engine, &ThemeFonts::body); }
+QFont StageFileRowDelegate::bodyFont() const { return themeFont(m_engine, &ThemeFonts::body); }
 
-QFont StageFileRowDelegate::captionFont() const { return roleFont(m_engine, &ThemeFonts::caption); }
+QFont StageFileRowDelegate::captionFont() const { return themeFont(m_engine, &ThemeFonts::caption); }
 
 QRect StageFileRowDelegate::stageButtonRect(const QStyleOptionViewItem &option, const StageFileRowView &row) const
 {

@@ -29,31 +29,6 @@ const QColor errorRed(255, 59, 48);
 using Model = ConflictResolutionViewModel;
 using View = ConflictResolutionView;
 
-ThemeFonts themeFonts(const ThemeEngine *engine)
-{
-    return engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts : ThemeFonts::defaults();
-}
-
-QFont captionFont(const ThemeEngine *engine)
-{
-    const ThemeFont caption = themeFonts(engine).caption;
-    return (engine ? engine->resolvedFont(caption, false) : caption).font();
-}
-
-QFont monospacedFont(const ThemeEngine *engine)
-{
-    const ThemeFont mono = themeFonts(engine).monospaced;
-    return (engine ? engine->resolvedFont(mono, true) : mono).font();
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 void fillWith(QWidget *widget, QPalette::ColorRole role)
 {
     widget->setAutoFillBackground(true);
@@ -258,7 +233,7 @@ QWidget *ConflictResolutionView::makeLoadErrorPage()
     m_loadErrorText->setTextFormat(Qt::PlainText);
     m_loadErrorText->setWordWrap(true);
     m_loadErrorText->setAlignment(Qt::AlignCenter);
-    setTextColor(m_loadErrorText, errorRed);
+    ThemePainting::setTextColor(m_loadErrorText, errorRed);
     auto *retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, m_engine, page);
     retry->setObjectName(u"merge-editor.retry-load"_s);
     retry->setAutoDefault(false);
@@ -441,17 +416,17 @@ void ConflictResolutionView::applyTheme()
     const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
     const QPalette &palette = this->palette();
     const QColor secondary = foregroundStyle(palette, ForegroundLevel::secondary);
-    QFont caption = captionFont(m_engine);
+    QFont caption = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
     m_symbol->setColor(secondary);
     QFont pathFont = caption;
     pathFont.setWeight(QFont::DemiBold);
     m_path->setFont(pathFont);
     m_counter->setFont(caption);
-    setTextColor(m_counter, secondary);
+    ThemePainting::setTextColor(m_counter, secondary);
     m_saveErrorText->setFont(caption);
     m_rawNoticeText->setFont(caption);
-    setTextColor(m_rawNoticeText, secondary);
-    m_rawEditor->setFont(monospacedFont(m_engine));
+    ThemePainting::setTextColor(m_rawNoticeText, secondary);
+    m_rawEditor->setFont(ThemePainting::themeFont(m_engine, &ThemeFonts::monospaced, true));
     for (QWidget *divider : std::as_const(m_dividers)) {
         QPalette dividerPalette = divider->palette();
         dividerPalette.setColor(QPalette::Window, tokens.stroke);

@@ -31,9 +31,7 @@ MergeLineRowPainter::MergeLineRowPainter(QFont font, QColor secondary, QColor te
 
 QFont MergeLineRowPainter::rowFont(const ThemeEngine *engine)
 {
-    const ThemeFonts fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
-                                                                    : ThemeFonts::defaults();
-    return (engine ? engine->resolvedFont(fonts.monospaced, true) : fonts.monospaced).font();
+    return ThemePainting::themeFont(engine, &ThemeFonts::monospaced, true);
 }
 
 MergeLineRowPainter MergeLineRowPainter::forWidget(const ThemeEngine *engine, const QWidget *widget)

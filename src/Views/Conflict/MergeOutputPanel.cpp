@@ -19,13 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont captionFont(const ThemeEngine *engine)
-{
-    const ThemeFont caption =
-        engine && engine->currentTheme().fonts ? engine->currentTheme().fonts->caption : ThemeFonts::defaults().caption;
-    return (engine ? engine->resolvedFont(caption, false) : caption).font();
-}
-
 void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -143,7 +136,7 @@ void MergeOutputPanel::updateToolbar()
 void MergeOutputPanel::applyTheme()
 {
     const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
-    QFont title = captionFont(m_engine);
+    QFont title = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
     m_counter->setFont(title);
     setColor(m_counter, QPalette::WindowText, foregroundStyle(palette(), ForegroundLevel::secondary));
     title.setBold(true);

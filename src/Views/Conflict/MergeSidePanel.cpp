@@ -19,13 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QFont captionFont(const ThemeEngine *engine)
-{
-    const ThemeFont caption =
-        engine && engine->currentTheme().fonts ? engine->currentTheme().fonts->caption : ThemeFonts::defaults().caption;
-    return (engine ? engine->resolvedFont(caption, false) : caption).font();
-}
-
 void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -125,7 +118,7 @@ void MergeSidePanel::applyTheme()
 {
     const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
     const QColor accent = m_isTheirs ? tokens.info : tokens.add;
-    QFont title = captionFont(m_engine);
+    QFont title = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
     const QFont caption = title;
     title.setBold(true);
     m_title->setFont(title);

@@ -55,6 +55,9 @@ void setTextColor(QWidget *widget, const QColor &color)
 {
     QPalette colours = widget->palette();
     colours.setColor(QPalette::WindowText, color);
+    // A label on a button or in a list draws in the text role of that background (ButtonText,
+    // Text), not in WindowText.
+    colours.setColor(widget->foregroundRole(), color);
     widget->setPalette(colours);
 }
 

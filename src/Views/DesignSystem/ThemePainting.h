@@ -34,7 +34,8 @@ QColor withOpacity(QColor color, qreal opacity);
 // (a focus ring) never changes the shape's outer edge.
 void strokeInside(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color, qreal width);
 
-// Sets the colour a label or other widget draws its text in.
+// Sets the colour a label or other widget draws its text in, also where its background makes it
+// draw in another role than WindowText (inside a button or a list).
 void setTextColor(QWidget *widget, const QColor &color);
 
 } // namespace ThemePainting

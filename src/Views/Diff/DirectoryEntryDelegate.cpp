@@ -22,10 +22,7 @@ QString DirectoryEntryDelegate::symbolFor(const QString &entry)
 
 QFont DirectoryEntryDelegate::entryFont() const
 {
-    const ThemeEngine *engine = m_view->themeEngine();
-    const ThemeFonts &fonts =
-        engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts : ThemeFonts::defaults();
-    return (engine ? engine->resolvedFont(fonts.monospaced, true) : fonts.monospaced).font();
+    return ThemePainting::themeFont(m_view->themeEngine(), &ThemeFonts::monospaced, true);
 }
 
 QSize DirectoryEntryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -22,13 +23,6 @@ QLabel *centredLabel(const QString &text, TextStyle style, const QString &name, 
     label->setFont(textStyleFont(style));
     label->setObjectName(name);
     return label;
-}
-
-void setTextColor(QLabel *label, const QColor &color)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, color);
-    label->setPalette(colours);
 }
 
 } // namespace
@@ -90,6 +84,6 @@ void PreviewNotice::applyColors()
 {
     const QPalette &colours = palette();
     m_symbol->setColor(m_symbolColor.value_or(foregroundStyle(colours, ForegroundLevel::secondary)));
-    setTextColor(m_title, foregroundStyle(colours, ForegroundLevel::secondary));
-    setTextColor(m_detail, foregroundStyle(colours, ForegroundLevel::tertiary));
+    ThemePainting::setTextColor(m_title, foregroundStyle(colours, ForegroundLevel::secondary));
+    ThemePainting::setTextColor(m_detail, foregroundStyle(colours, ForegroundLevel::tertiary));
 }

@@ -23,6 +23,7 @@
 #include <QtWidgets/QTreeView>
 
 using namespace Qt::StringLiterals;
+using ThemePainting::setTextColor;
 
 namespace {
 
@@ -42,13 +43,6 @@ QToolButton *controlButton(const QString &objectName, QWidget *parent)
     button->setFixedSize(controlSize, controlSize);
     button->setIconSize(QSize(controlSymbolSize, controlSymbolSize));
     return button;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette colours = widget->palette();
-    colours.setColor(QPalette::WindowText, color);
-    widget->setPalette(colours);
 }
 
 const QList<FileChange> &noFiles()

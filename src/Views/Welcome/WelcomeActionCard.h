@@ -24,6 +24,7 @@ public:
     QColor symbolColor() const;
     QColor borderColor() const;
     qreal borderWidth() const { return m_highlighted ? 2 : 1; }
+    QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
 
     QSize sizeHint() const override { return {180, 130}; }

@@ -1,7 +1,6 @@
 #include "Views/Welcome/WelcomeDetailView.h"
 
 #include "Models/ThemeFont.h"
-#include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "Services/UsageAnalytics.h"
@@ -124,7 +123,8 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     cards->addStretch(1);
     column->addLayout(cards);
 
-    // Shown only: the keys are the menus' to bind.
+    // Text only: this view binds none of these keys. They stand for the welcome screen's own
+    // actions, which no menu command rebinds, so they stay fixed.
     auto *hints = new QHBoxLayout;
     hints->setSpacing(8);
     hints->setContentsMargins(0, 4, 0, 0);
@@ -149,7 +149,6 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     column->addLayout(hints);
     column->addStretch(1);
 
-    showBindings();
     setFocusedCard(m_focusedCard);
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
@@ -168,27 +167,6 @@ void WelcomeDetailView::setTileImage(const QPixmap &tile)
 {
     m_tile = tile;
     update();
-}
-
-void WelcomeDetailView::setKeyBindings(KeybindingStore *bindings)
-{
-    if (m_bindings)
-        disconnect(m_bindings, nullptr, this, nullptr);
-    m_bindings = bindings;
-    if (m_bindings)
-        connect(m_bindings, &KeybindingStore::bindingsChanged, this, &WelcomeDetailView::showBindings);
-    showBindings();
-}
-
-void WelcomeDetailView::showBindings()
-{
-    // The keys the menus answer, in the menus' own text, so the hint never names a stale key.
-    const std::pair<int, KeyBindingID> rebindable[]{{1, KeyBindingID::newBranch}, {2, KeyBindingID::pull}};
-    for (const auto &[index, id] : rebindable) {
-        const QKeySequence keys = m_bindings ? m_bindings->shortcut(id) : keySequence(KeyBinding::defaultFor(id));
-        m_keyCaps[index]->setText(keys.toString(QKeySequence::NativeText));
-        m_keyCaps[index]->setVisible(!keys.isEmpty());
-    }
 }
 
 void WelcomeDetailView::setFocusedCard(const QString &identifier)

@@ -8,7 +8,6 @@
 #include <QtWidgets/QWidget>
 
 class AppViewModel;
-class KeybindingStore;
 class QLabel;
 class ThemeEngine;
 class WelcomeActionCard;
@@ -28,11 +27,9 @@ public:
     WelcomeActionCard *card(const QString &identifier) const;
     QString focusedCard() const { return m_focusedCard; }
 
-    // The hints of "new" and "clone" then show the New Branch and Pull shortcuts of the store, as the
-    // menus do, and follow its changes; without a store they show the default keys. The store
-    // must outlive the view.
-    void setKeyBindings(KeybindingStore *bindings);
+    // The hint row: key caps, each followed by the word it stands for.
     WelcomeKeyCap *keyCap(int index) const { return m_keyCaps.value(index); }
+    QLabel *hintWord(int index) const { return m_hintWords.value(index); }
 
     // The background tile; a null pixmap paints only the window colour.
     static QPixmap tileImage();
@@ -46,7 +43,6 @@ private:
     void setFocusedCard(const QString &identifier);
     void runCard(const QString &identifier);
     void applyTheme();
-    void showBindings();
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
@@ -60,6 +56,5 @@ private:
     QLabel *m_subtitle;
     QList<QLabel *> m_hintWords;
     QList<WelcomeKeyCap *> m_keyCaps;
-    QPointer<KeybindingStore> m_bindings;
     QLabel *m_hintDot;
 };

@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
 #include "Views/Welcome/FlowLayout.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using ThemePainting::setTextColor;
 
 namespace {
 
@@ -61,14 +63,6 @@ QLabel *plainLabel(const QString &text, TextStyle style, const QString &name, QW
     label->setTextFormat(Qt::PlainText);
     label->setFont(textStyleFont(style));
     return label;
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 QVBoxLayout *section(QVBoxLayout *column, int spacing)

@@ -3,6 +3,7 @@
 #include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -17,13 +18,6 @@ const GeneralColors &generalColors(const ThemeEngine *engine)
         return engine->currentTheme().colors.general;
     static const Theme fallback = ThemeEngine::fallbackTheme();
     return fallback.colors.general;
-}
-
-void colour(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 } // namespace
@@ -78,6 +72,6 @@ QColor BranchDiffStatView::deletionsColor(const ThemeEngine *engine)
 
 void BranchDiffStatView::applyTheme()
 {
-    colour(m_additionsLabel, additionsColor(m_engine));
-    colour(m_deletionsLabel, deletionsColor(m_engine));
+    ThemePainting::setTextColor(m_additionsLabel, additionsColor(m_engine));
+    ThemePainting::setTextColor(m_deletionsLabel, deletionsColor(m_engine));
 }

@@ -7,7 +7,6 @@
 #include "Views/Welcome/WelcomeSectionHeader.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
-#include "Services/KeybindingStore.h"
 #include "ViewModels/RecentRepositoriesModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -151,6 +150,26 @@ TEST_F(WelcomeViewsTest, DetailHighlightsOpenFirstAndFollowsThePointerOntoCards)
     EXPECT_EQ(detail.card(u"open"_s)->size(), QSize(180, 130));
 }
 
+// The open-repository window has no theme engine: its cards keep the default (dark) tokens
+// under a light application palette too, so their texts must not fall back to the palette's.
+TEST_F(WelcomeViewsTest, CardTextsTakeTheTokenColoursUnderEitherPalette)
+{
+    const auto drawn = [](const QLabel *label) { return label->palette().color(label->foregroundRole()); };
+    for (ThemeEngine *engine : {static_cast<ThemeEngine *>(nullptr), &theme.engine()}) {
+        WelcomeDetailView detail(*app, recordingSheets(), engine);
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            setScheme(detail, scheme);
+            const ThemeTokens &tokens = ThemePainting::tokensFor(engine, &detail);
+            for (WelcomeActionCard *card : detail.cards()) {
+                SCOPED_TRACE((engine ? "engine " : "no engine ") + card->identifier().toStdString() +
+                             (scheme == ColorScheme::light ? " light" : " dark"));
+                EXPECT_EQ(drawn(card->titleLabel()), tokens.fg);
+                EXPECT_EQ(drawn(card->subtitleLabel()), tokens.fg3);
+            }
+        }
+    }
+}
+
 TEST_F(WelcomeViewsTest, DetailCardsLogSignalAndActWithoutMovingTheHighlight)
 {
     WelcomeDetailView detail(*app, recordingSheets(), nullptr);
@@ -180,26 +199,16 @@ TEST_F(WelcomeViewsTest, DetailCardsLogSignalAndActWithoutMovingTheHighlight)
     EXPECT_EQ(openCalls(), QStringList{u"/srv/chosen"_s});
 }
 
-TEST_F(WelcomeViewsTest, TheKeyHintsShowTheKeysTheMenusAnswer)
+TEST_F(WelcomeViewsTest, EachKeyHintNamesTheKeyOfItsOwnWord)
 {
     WelcomeDetailView detail(*app, recordingSheets(), nullptr);
-    const auto caps = [&] {
-        QStringList out;
-        for (int index = 0; index < 3; ++index)
-            out.append(detail.keyCap(index)->isHidden() ? u"-"_s : detail.keyCap(index)->text());
-        return out;
-    };
-    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Shift+N"_s, u"Ctrl+Shift+L"_s}));
-
-    KeybindingStore store(*preferences);
-    store.rebind(KeyBindingID::newBranch, KeyBinding{u"b"_s, 24});
-    detail.setKeyBindings(&store);
-    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Alt+B"_s, u"Ctrl+Shift+L"_s}));
-    // A command without a shortcut gets no key in the hint either.
-    store.rebind(KeyBindingID::pull, KeyBinding{QString(), 18});
-    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Alt+B"_s, u"-"_s}));
-    store.resetAll();
-    EXPECT_EQ(caps(), (QStringList{u"Ctrl+O"_s, u"Ctrl+Shift+N"_s, u"Ctrl+Shift+L"_s}));
+    QList<std::pair<QString, QString>> hints;
+    for (int index = 0; index < 3; ++index) {
+        ASSERT_FALSE(detail.keyCap(index)->isHidden());
+        hints.append({detail.keyCap(index)->text(), detail.hintWord(index)->text()});
+    }
+    EXPECT_EQ(hints, (QList<std::pair<QString, QString>>{
+                         {u"Ctrl+O"_s, u"open"_s}, {u"Ctrl+Shift+N"_s, u"new"_s}, {u"Ctrl+Shift+L"_s, u"clone"_s}}));
 }
 
 TEST_F(WelcomeViewsTest, DetailAndSidebarLogEachShow)

@@ -666,6 +666,9 @@ TEST_F(WorkspaceContainerTest, WithoutARepositoryNoTagWindowOpens)
 
 TEST_F(WorkspaceContainerTest, Screenshot)
 {
+    // The sample history is dated back from the real clock, so the graph reads it against that
+    // clock too: its commits lie in the past, as a user's do.
+    now = QDateTime::currentDateTimeUtc();
     loadWith(MockGitService::longHistorySampleGraph());
     git->fileChanges = {changed(u"src/parser/Quoting.cpp"_s), changed(u"README.md"_s)};
     startDetachedRefresh(changes);
