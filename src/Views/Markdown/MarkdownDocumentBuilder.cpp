@@ -10,6 +10,8 @@
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
 
+#include <algorithm>
+
 using ThemePainting::withOpacity;
 
 namespace {
@@ -57,6 +59,18 @@ bool endsWithText(const MarkdownBlock &block)
         return false;
     }
     return false;
+}
+
+// A code block or a table: a framed panel of its own.
+bool isPanel(const MarkdownBlock &block)
+{
+    return block.kind == MarkdownBlockKind::codeBlock || block.kind == MarkdownBlockKind::table;
+}
+
+// Whether laying the block out inserts a frame (code blocks and tables are framed panels).
+bool holdsPanel(const MarkdownBlock &block)
+{
+    return isPanel(block) || std::any_of(block.children.cbegin(), block.children.cend(), holdsPanel);
 }
 
 QFont styled(TextStyle style, bool monospaced, bool bold = false)
@@ -126,23 +140,36 @@ void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QLis
     // last run of blocks to the first instead, each frame lands before all the frames of later
     // runs and the walk stops there.
     //
-    // A run starts after a block that leaves text in the last block: how the run begins does
-    // not depend on that block's content, so the run can be built first, after an empty block
-    // that stands in for it, and the earlier runs then fill the text in before the run.
-    QList<qsizetype> starts{0};
+    // A run starts after a block that leaves text in the last block, or right after a panel.
+    // After text, how the run begins does not depend on that text, so the run is built first,
+    // after an empty block that stands in for it, and the earlier runs then put the text in
+    // before the run. After a panel the run starts in the empty block the panel leaves: the
+    // run is built in the document's first block, and the earlier run's panel goes in at the
+    // start of that block. Runs without a frame gain nothing from the order, so a run ends
+    // after text only once it holds one.
+    struct Run
+    {
+        qsizetype begin = 0;
+        bool afterPanel = false;
+    };
+    QList<Run> runs{Run{}};
+    bool framed = false;
     for (qsizetype i = 0; i + 1 < blocks.size(); ++i) {
-        if (endsWithText(blocks[i]))
-            starts.append(i + 1);
+        framed = framed || holdsPanel(blocks[i]);
+        if (isPanel(blocks[i])) {
+            runs.append(Run{i + 1, true});
+            framed = false;
+        } else if (framed && endsWithText(blocks[i])) {
+            runs.append(Run{i + 1, false});
+            framed = false;
+        }
     }
     QTextDocument *doc = &document;
     // The start of the run built last: every earlier run goes in before it.
     QTextCursor next(&document);
-    for (qsizetype run = starts.size() - 1; run >= 0; --run) {
-        const bool last = run == starts.size() - 1;
-        QTextBlockFormat standIn;
-        if (run > 0)
-            standIn.setProperty(usedBlockProperty, true);
-        QTextCursor(&document).setBlockFormat(standIn);
+    for (qsizetype run = runs.size() - 1; run >= 0; --run) {
+        const bool last = run == runs.size() - 1;
+        qsizetype end = last ? blocks.size() : runs[run + 1].begin;
         Context context;
         if (last) {
             context.end = [doc] { return doc->rootFrame()->lastCursorPosition(); };
@@ -153,10 +180,41 @@ void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QLis
                 return cursor;
             };
         }
-        const qsizetype end = last ? blocks.size() : starts[run + 1];
-        for (qsizetype i = starts[run]; i < end; ++i)
+        const bool endsInPanel = !last && runs[run + 1].afterPanel;
+        if (endsInPanel) {
+            // The run's panel goes in at the start of the first block, which then follows it as
+            // the block the panel leaves. Its formats stay at the front, so they are set again
+            // where the block now is (its text format sits in the panel's end mark there).
+            --end;
+            const QTextBlockFormat followingFormat = document.begin().blockFormat();
+            const QTextCharFormat followingText = document.begin().charFormat();
+            Context atStart = context;
+            atStart.atDocumentStart = true;
+            insertBlock(atStart, blocks[end], end == 0);
+            // The panel's first block carries the panel's start mark as its text format.
+            const QTextCharFormat mark = document.begin().next().charFormat();
+            if (const auto *panel = qobject_cast<QTextFrame *>(document.objectForFormat(mark))) {
+                QTextCursor following(&document);
+                following.setPosition(panel->lastPosition() + 1);
+                following.setBlockFormat(followingFormat);
+                following.setBlockCharFormat(followingText);
+            }
+        }
+        // The first block: the document's own for the first run, as the text starts; a stand-in
+        // holding text after text; an empty block after a panel.
+        QTextCursor first(&document);
+        QTextBlockFormat firstFormat;
+        if (run > 0 && !runs[run].afterPanel)
+            firstFormat.setProperty(usedBlockProperty, true);
+        first.setBlockFormat(firstFormat);
+        first.setBlockCharFormat(QTextCharFormat());
+        next.setPosition(1);
+        for (qsizetype i = runs[run].begin; i < end; ++i)
             insertBlock(context, blocks[i], i == 0);
-        // The stand-in is the first block and holds no text: the run starts right after it.
+        // The block before the panel is complete now: empty, it takes no height, as before any
+        // frame.
+        if (endsInPanel)
+            frameCursor(context);
         next.setPosition(1);
     }
 }
@@ -169,9 +227,13 @@ void MarkdownDocumentBuilder::insertBlocks(const Context &context, const QList<M
 
 QTextCursor MarkdownDocumentBuilder::frameCursor(const Context &context) const
 {
+    QTextCursor cursor = context.end();
+    if (context.atDocumentStart) {
+        cursor.setPosition(0);
+        return cursor;
+    }
     // After text the frame follows its block. An empty block (the start of a frame or cell, or
     // what follows a frame) stays in front of the frame: it is made to take no height.
-    QTextCursor cursor = context.end();
     if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
         QTextBlockFormat spacer;
         spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);

@@ -36,6 +36,9 @@ private:
         int indentSteps = 0;
         int listDepth = 0;
         QTextCharFormat text;
+        // A top-level panel that goes in at the very start of the document, before what is
+        // built already (see insertTopLevel).
+        bool atDocumentStart = false;
     };
 
     void insertTopLevel(QTextDocument &document, const QList<MarkdownBlock> &blocks) const;

@@ -41,8 +41,8 @@ QList<QTextFrame *> panels(const QTextFrame *parent)
 }
 
 // The top level in document order: a block's text ("_" for the empty block of no height before a
-// panel, "." for any other empty block), a panel as {its text}, a quote as <its text>, a rule as
-// <->.
+// panel, "." for any other empty block, "•" before a list item), a panel as {its text}, a quote as
+// <its text>, a rule as <->.
 QString outline(const QTextDocument &document)
 {
     QStringList parts;
@@ -53,15 +53,15 @@ QString outline(const QTextDocument &document)
                              : u"<->"_s);
         } else if (QTextFrame *frame = it.currentFrame()) {
             const QList<QTextFrame *> inner = frame->childFrames();
-            const QTextCursor first = inner.isEmpty()
-                                          ? frame->firstCursorPosition()
-                                          : qobject_cast<QTextTable *>(inner.first())->cellAt(0, 0).firstCursorPosition();
+            auto *cells = inner.isEmpty() ? nullptr : qobject_cast<QTextTable *>(inner.first());
+            const QTextCursor first = cells ? cells->cellAt(0, 0).firstCursorPosition() : frame->firstCursorPosition();
             parts.append(u'{' + first.block().text() + u'}');
         } else {
             const QTextBlockFormat format = it.currentBlock().blockFormat();
             const bool noHeight = format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == 0;
             const QString text = it.currentBlock().text();
-            parts.append(!text.isEmpty() ? text : noHeight ? u"_"_s : u"."_s);
+            const QString marker = it.currentBlock().textList() ? u"•"_s : QString();
+            parts.append(marker + (!text.isEmpty() ? text : noHeight ? u"_"_s : u"."_s));
         }
     }
     return parts.join(u' ');
@@ -109,12 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"QuoteRuleAndTableInARow", u"> q\n\n---\n\n| x |\n|---|\n| y |\n\nt\n"_s,
                     u"_ <q> _ <-> _ {x} t"_s},
         OutlineCase{"HeadingAfterAListEndingInAPanel", u"- i\n\n  ```\n  c\n  ```\n\n# h\n\nt\n"_s,
-                    u"i {c} h t"_s},
+                    u"•i {c} h t"_s},
         OutlineCase{"PanelAfterAListEndingInText", u"- a\n\n  ```\n  c\n  ```\n\n  more\n\n```\nd\n```\n"_s,
-                    u"a {c} more {d} ."_s},
+                    u"•a {c} more {d} ."_s},
         OutlineCase{"ItemAfterANestedPanel", u"1. a\n\n   - b\n\n     | t |\n     |---|\n     | u |\n\n2. c\n\nend\n"_s,
-                    u"a b {t} c end"_s},
-        OutlineCase{"QuoteAfterAList", u"- i\n- j\n\n> q\n\nt\n"_s, u"i j <q> t"_s},
+                    u"•a •b {t} •c end"_s},
+        OutlineCase{"QuoteAfterAList", u"- i\n- j\n\n> q\n\nt\n"_s, u"•i •j <q> t"_s},
+        OutlineCase{"ListAfterAPanel", u"```\nc\n```\n\n- a\n- b\n"_s, u"_ {c} •a •b"_s},
+        OutlineCase{"RowOfPanels", u"```\na\n```\n\n| t |\n|---|\n| u |\n\n```\nb\n```\n\n```\nc\n```\n\n# h\n"_s,
+                    u"_ {a} _ {t} _ {b} _ {c} h"_s},
         OutlineCase{"ManyPanelsBetweenText", alternating(6),
                     u"p0 {c0} p1 {c1} p2 {c2} p3 {c3} p4 {c4} p5 {c5} ."_s}),
     [](const testing::TestParamInfo<OutlineCase> &info) { return std::string(info.param.name); });
