@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
+#include "support/ToastMessages.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QTemporaryDir>
@@ -20,14 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList messages(const ToastManager &toasts)
-{
-    QStringList out;
-    for (const ToastItem &toast : toasts.toasts())
-        out.append(toast.message);
-    return out;
-}
-
 // A clone of a bare upstream, its branch tracking the upstream's.
 class ChangesPaneCommitGit : public testing::Test
 {
@@ -35,12 +28,9 @@ protected:
     ChangesPaneCommitGit()
     {
         Preferences::shared().remove(u"autoPrune"_s);
-        TempRepo::runGit({u"init"_s, u"-q"_s, u"--bare"_s, upstream.path()}, upstream.path());
-        branch = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
-        repo.git({u"remote"_s, u"add"_s, u"origin"_s, upstream.path()});
         repo.write(u"a.txt"_s, "1\n");
         repo.commitAll(u"base"_s);
-        repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, branch});
+        branch = repo.publishTo(upstream.path());
     }
 
     // The fetch after a push runs on after the commit: it must end before its remote is removed.
@@ -90,7 +80,7 @@ TEST_F(ChangesPaneCommitGit, PushesAndThenPrunesGoneRemoteBranches)
     const auto model = makeModel();
     commitThrough(*model, u"Second"_s, false, true);
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
-    EXPECT_EQ(messages(toasts), QStringList{u"Committed and pushed"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Committed and pushed"_s});
     EXPECT_EQ(upstreamHead(), repo.head());
     ASSERT_TRUE(serveEventsUntil([&] { return !repo.git({u"branch"_s, u"-r"_s}).contains(u"old-feature"_s); }));
 }
@@ -109,7 +99,7 @@ TEST_F(ChangesPaneCommitGit, AmendingAPushedCommitAsksAndContinueForcePushes)
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
     EXPECT_NE(repo.head(), published);
     EXPECT_EQ(upstreamHead(), repo.head());
-    EXPECT_EQ(messages(toasts).last(), u"Committed and pushed"_s);
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
 }
 
 TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
@@ -121,7 +111,7 @@ TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
     EXPECT_FALSE(model->pendingAmendPushConfirmation());
     EXPECT_EQ(upstreamHead(), repo.head());
-    EXPECT_EQ(messages(toasts).last(), u"Committed and pushed"_s);
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
 }
 
 TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
@@ -151,7 +141,7 @@ TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
     model.setOnCommitSuccess([&] { ++successes; });
     model.abortCherryPick();
     ASSERT_TRUE(serveEventsUntil([&] { return !model.isRunningControl(); }));
-    EXPECT_EQ(messages(toasts), QStringList{u"Cherry-pick aborted"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Cherry-pick aborted"_s});
     EXPECT_EQ(model.repoState(), RepositoryState::clean);
     EXPECT_TRUE(model.unstagedFiles().isEmpty());
     EXPECT_EQ(repo.read(u"c.txt"_s), "ours\n");

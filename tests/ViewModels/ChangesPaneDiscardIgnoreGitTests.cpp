@@ -10,6 +10,7 @@
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
+#include "support/ToastMessages.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
@@ -30,14 +31,6 @@ FileChange untrackedAt(const QString &path)
     file.id = file.path = path;
     file.status = FileStatusKind::untracked();
     return file;
-}
-
-QStringList messages(const ToastManager &toasts)
-{
-    QStringList out;
-    for (const ToastItem &toast : toasts.toasts())
-        out.append(toast.message);
-    return out;
 }
 
 bool isIgnored(const TempRepo &repo, const QString &path)
@@ -110,7 +103,7 @@ protected:
 
     void expectRefused()
     {
-        EXPECT_EQ(messages(toasts), QStringList{u"Failed to update .gitignore"_s});
+        EXPECT_EQ(toastMessages(toasts), QStringList{u"Failed to update .gitignore"_s});
         EXPECT_EQ(model->unstagedFiles().size(), 1);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -261,7 +254,7 @@ TEST_F(ChangesPaneDiscardAllGit, SparesNestedRepositoriesAndWhatLinksPointAt)
     EXPECT_EQ(status(), u"?? nested/\n"_s);
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(u"data/kept.txt"_s)));
     EXPECT_TRUE(QFileInfo::exists(repo.filePath(u"nested/.git"_s)));
-    EXPECT_EQ(messages(toasts), QStringList{u"Failed to discard 1 file(s)"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Failed to discard 1 file(s)"_s});
 }
 
 // Discard-all with the calls held.
@@ -322,7 +315,7 @@ TEST_F(ChangesPaneDiscardAll, RunsOnceAtATimeAndCountsDistinctFailedPaths)
     }
     EXPECT_EQ(restored, (QStringList{u"a"_s, u"hidden"_s, u"a"_s, u"b"_s}));
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isDiscardingAll(); }));
-    EXPECT_EQ(messages(toasts), QStringList{u"Failed to discard 2 file(s)"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Failed to discard 2 file(s)"_s});
 }
 
 TEST_F(ChangesPaneDiscardAll, NothingStagedNeedsNoUnstage)

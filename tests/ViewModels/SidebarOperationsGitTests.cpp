@@ -8,6 +8,7 @@
 #include "support/EventLoop.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
+#include "support/ToastMessages.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QTemporaryDir>
@@ -20,26 +21,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList messages(const ToastManager &toasts)
-{
-    QStringList out;
-    for (const ToastItem &toast : toasts.toasts())
-        out.append(toast.message);
-    return out;
-}
-
 // A clone of a bare upstream that holds main and feature/x.
 class SidebarOperationsGit : public testing::Test
 {
 protected:
     SidebarOperationsGit()
     {
-        TempRepo::runGit({u"init"_s, u"-q"_s, u"--bare"_s, upstream.path()}, upstream.path());
-        mainBranch = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
-        repo.git({u"remote"_s, u"add"_s, u"origin"_s, upstream.path()});
         repo.write(u"a.txt"_s, "1\n");
         repo.commitAll(u"base"_s);
-        repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, mainBranch});
+        mainBranch = repo.publishTo(upstream.path());
         repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/feature/x"_s});
         repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
     }
@@ -74,7 +64,7 @@ TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchCreatesALocalOneTrackingIt)
     remote.fullRefName = u"refs/remotes/origin/feature/x"_s;
     remote.isRemote = true;
     QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
-    EXPECT_EQ(messages(toasts), QStringList{u"Created and switched to 'feature/x' tracking 'origin/feature/x'"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Created and switched to 'feature/x' tracking 'origin/feature/x'"_s});
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"feature/x"_s);
     EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"feature/x@{upstream}"_s}).trimmed(),
               u"origin/feature/x"_s);
@@ -85,7 +75,7 @@ TEST_F(SidebarOperationsGit, APushedTagReachesTheUpstream)
     repo.git({u"tag"_s, u"v1"_s});
     load();
     QCoro::waitFor(model.pushTag(TagEntry{u"v1"_s, repo.head(), std::nullopt}, &toasts));
-    EXPECT_EQ(messages(toasts), QStringList{u"Pushed tag 'v1' to origin"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Pushed tag 'v1' to origin"_s});
     EXPECT_EQ(upstreamGit({u"rev-parse"_s, u"refs/tags/v1"_s}), repo.head());
 }
 
@@ -101,7 +91,7 @@ TEST_F(SidebarOperationsGit, AnInteractiveRebaseStopsAtItsEditStep)
     ASSERT_EQ(todo.size(), 3);
     todo[1].action = RebaseAction::edit;
     QCoro::waitFor(model.runInteractiveRebase(RebasePlan{mainBranch, todo}, &toasts));
-    EXPECT_EQ(messages(toasts), QStringList{u"Rebase paused at step 2/3 \u2014 amend and continue"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Rebase paused at step 2/3 \u2014 amend and continue"_s});
     repo.git({u"rebase"_s, u"--abort"_s});
 }
 
@@ -123,7 +113,7 @@ TEST_F(SidebarOperationsGit, PullingARemoteBranchMergesThatBranchNotTheUpstream)
     remote.fullRefName = u"refs/remotes/origin/"_s + mainBranch;
     remote.isRemote = true;
     QCoro::waitFor(model.pullBranch(remote, &toasts));
-    EXPECT_EQ(messages(toasts), QStringList{u"Pulled 'origin/"_s + mainBranch + u"' (fast-forward)"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Pulled 'origin/"_s + mainBranch + u"' (fast-forward)"_s});
     EXPECT_EQ(repo.gitResult({u"merge-base"_s, u"--is-ancestor"_s, newMain, u"HEAD"_s}).exitCode, 0);
 }
 
@@ -138,7 +128,7 @@ TEST_F(SidebarOperationsGit, ARemoteBranchNamedLikeARemoteRefIsTheOneDeleted)
     remote.isRemote = true;
     model.setPendingRemoteDeleteBranch(remote);
     QCoro::waitFor(model.confirmDeleteRemoteBranch(&toasts));
-    EXPECT_EQ(messages(toasts), QStringList{u"Deleted remote branch 'origin/refs/remotes/x'"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Deleted remote branch 'origin/refs/remotes/x'"_s});
     EXPECT_EQ(upstreamGit({u"for-each-ref"_s, u"--format=%(refname)"_s, u"refs/heads/x"_s,
                            u"refs/heads/refs/remotes/x"_s}),
               u"refs/heads/x"_s);
@@ -157,14 +147,14 @@ TEST_F(SidebarOperationsGit, AConfirmedDropDropsTheStashTheUserChose)
     repo.git({u"stash"_s, u"push"_s, u"-q"_s, u"-m"_s, u"B"_s});
     QCoro::waitFor(model.confirmDropStash(&toasts));
     EXPECT_EQ(repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}).trimmed(), u"On "_s + mainBranch + u": B"_s);
-    EXPECT_EQ(messages(toasts), QStringList{u"Dropped stash: On "_s + mainBranch + u": A"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Dropped stash: On "_s + mainBranch + u": A"_s});
 }
 
 TEST_F(SidebarOperationsGit, AnAnnotatedTagIsListedAfterItIsCreated)
 {
     load();
     QCoro::waitFor(model.createTag(u"v2"_s, std::nullopt, u"Release two"_s, &toasts));
-    EXPECT_EQ(messages(toasts), QStringList{u"Created tag 'v2'"_s});
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Created tag 'v2'"_s});
     ASSERT_EQ(model.localTags().size(), 1);
     EXPECT_EQ(model.localTags().at(0).name, u"v2"_s);
     EXPECT_EQ(repo.git({u"cat-file"_s, u"-t"_s, u"v2"_s}).trimmed(), u"tag"_s);

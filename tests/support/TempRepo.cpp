@@ -97,6 +97,15 @@ QString TempRepo::commitAll(const QString &message) const
     return head();
 }
 
+QString TempRepo::publishTo(const QString &upstreamPath) const
+{
+    runGit({u"init"_s, u"-q"_s, u"--bare"_s, upstreamPath}, upstreamPath);
+    const QString current = git({u"branch"_s, u"--show-current"_s}).trimmed();
+    git({u"remote"_s, u"add"_s, u"origin"_s, upstreamPath});
+    git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, current});
+    return current;
+}
+
 void TempRepo::branch(const QString &name) const
 {
     git({u"branch"_s, name});

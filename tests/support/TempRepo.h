@@ -40,6 +40,9 @@ public:
     void branch(const QString &name) const;
     void checkout(const QString &name) const;
     QString head() const;
+    // Makes a bare repository at `upstreamPath`, adds it as origin and pushes the current branch
+    // there, tracking it; returns that branch's name.
+    QString publishTo(const QString &upstreamPath) const;
     // The entry of the repository as it is now, read with git's own commands (state: clean).
     RepoEntry entry() const;
 

@@ -18,6 +18,7 @@
 #include "support/FakeWorkspaceTab.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
+#include "support/ToastMessages.h"
 #include "support/TestThemeEngine.h"
 
 #include <QtCore/QTemporaryDir>
@@ -32,14 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList messages(const ToastManager &toasts)
-{
-    QStringList out;
-    for (const ToastItem &toast : toasts.toasts())
-        out.append(toast.message);
-    return out;
-}
-
 // A clone of a bare upstream where origin/feature is one commit ahead of the local feature, and
 // main has a commit of its own.
 class WorkspaceSidebarGit : public testing::Test
@@ -47,12 +40,9 @@ class WorkspaceSidebarGit : public testing::Test
 protected:
     WorkspaceSidebarGit()
     {
-        TempRepo::runGit({u"init"_s, u"-q"_s, u"--bare"_s, upstream.path()}, upstream.path());
-        mainBranch = repo.git({u"branch"_s, u"--show-current"_s}).trimmed();
-        repo.git({u"remote"_s, u"add"_s, u"origin"_s, upstream.path()});
         repo.write(u"a.txt"_s, "1\n");
         base = repo.commitAll(u"base"_s);
-        repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, mainBranch});
+        mainBranch = repo.publishTo(upstream.path());
         repo.git({u"switch"_s, u"-q"_s, u"-c"_s, u"feature"_s});
         repo.write(u"f.txt"_s, "f\n");
         repo.commitAll(u"feature work"_s);
@@ -97,7 +87,7 @@ TEST_F(WorkspaceSidebarGit, RebaseFromARemoteRowRebasesOntoTheRemoteTrackingBran
     EXPECT_EQ(rebase->text(), u"Rebase on 'origin/feature'"_s);
     rebase->trigger();
     ASSERT_TRUE(serveEventsUntil([&] { return !toasts.toasts().isEmpty(); }));
-    EXPECT_EQ(revParse(u"HEAD~1"_s), revParse(u"origin/feature"_s)) << messages(toasts).join(u'\n').toStdString();
+    EXPECT_EQ(revParse(u"HEAD~1"_s), revParse(u"origin/feature"_s)) << toastMessages(toasts).join(u'\n').toStdString();
     EXPECT_NE(revParse(u"HEAD~1"_s), revParse(u"feature"_s)) << "not the local branch of the same name";
 }
 
@@ -121,7 +111,7 @@ TEST_F(WorkspaceSidebarGit, ANewBranchWithAnExistingNameFailsAndLeavesHeadAlone)
     sheet->checkoutToggle()->setChecked(true);
     sheet->submit();
     ASSERT_TRUE(serveEventsUntil([&] { return !app.toastManager().toasts().isEmpty(); }));
-    const QStringList shown = messages(app.toastManager());
+    const QStringList shown = toastMessages(app.toastManager());
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.first().startsWith(u"Create branch failed: "_s)) << shown.join(u'\n').toStdString();
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), mainBranch);
