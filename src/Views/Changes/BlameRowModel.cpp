@@ -1,5 +1,6 @@
 #include "Views/Changes/BlameRowModel.h"
 
+#include "Models/CommitRow.h"
 #include "Services/SheetDateFormats.h"
 #include "Views/Common/CodeRowsView.h"
 
@@ -16,7 +17,6 @@ void BlameRowModel::setEntries(const QList<BlameEntry> &entries)
     endResetModel();
 }
 
-QString BlameRowModel::shortHash(const QString &hash) { return hash.left(7); }
 
 int BlameRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 

@@ -23,8 +23,6 @@ public:
     explicit BlameRowModel(QObject *parent = nullptr);
 
     void setEntries(const QList<BlameEntry> &entries);
-    // The first 7 characters of a hash (a shorter one whole).
-    static QString shortHash(const QString &hash);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -1,5 +1,6 @@
 #include "Views/Changes/HistorySheet.h"
 
+#include "Models/CommitRow.h"
 #include "Services/LocalizationManager.h"
 #include "Services/SheetDateFormats.h"
 #include "Views/Common/Divider.h"
@@ -160,7 +161,7 @@ HistorySheet::HistorySheet(const QString &fileName, const QList<CommitEntry> &en
     setContent(fileName, entries);
 }
 
-QString HistorySheet::shortHash(const CommitEntry &entry) { return entry.hash.left(7); }
+QString HistorySheet::shortHash(const CommitEntry &entry) { return ::shortHash(entry.hash); }
 
 void HistorySheet::setContent(const QString &fileName, const QList<CommitEntry> &entries)
 {

@@ -160,11 +160,6 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
 
 WorkspaceContainerView::~WorkspaceContainerView() = default;
 
-QString WorkspaceContainerView::shortHashOf(const QString &hash)
-{
-    return shortHash(hash);
-}
-
 QWidget *WorkspaceContainerView::leftPane() const
 {
     return m_left->currentWidget();
@@ -333,7 +328,7 @@ std::optional<QString> &WorkspaceContainerView::target(Confirmation kind)
 void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash)
 {
     target(kind) = hash;
-    const QString shortened = shortHashOf(hash);
+    const QString shortened = shortHash(hash);
     QString title;
     QString message;
     QString confirmText;
@@ -465,7 +460,7 @@ void WorkspaceContainerView::openCreateBranchSheet()
             self->createBranch(name, checkout, option, hash);
     };
     std::function<void()> onCancel = close;
-    const QString startPoint = shortHashOf(hash);
+    const QString startPoint = shortHash(hash);
     *sheet = m_panes.createBranchSheet
                  ? m_panes.createBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), this)
                  : new CreateBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), m_context.engine, this);

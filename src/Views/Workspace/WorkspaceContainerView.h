@@ -99,9 +99,6 @@ public:
     WorkspaceContainerView(Context context, Panes panes = {}, QWidget *parent = nullptr);
     ~WorkspaceContainerView() override;
 
-    // The seven characters of a hash shown in the confirmations and the create-branch window.
-    static QString shortHashOf(const QString &hash);
-
     // The commit actions' targets; none while nothing waits.
     const std::optional<QString> &contextMenuTargetHash() const { return m_contextMenuTargetHash; }
     const std::optional<QString> &resetHardTargetHash() const { return m_resetHardTarget; }
