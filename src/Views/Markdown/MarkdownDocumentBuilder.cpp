@@ -111,6 +111,22 @@ QTextFrameFormat panelFormat(qreal fillOpacity)
 MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette)
     : m_palette(palette), m_body(textStyleFont(TextStyle::body))
 {
+    const QBrush secondary = foregroundStyle(m_palette, ForegroundLevel::secondary);
+    m_text[1].setForeground(secondary);
+    for (int quoted = 0; quoted < 2; ++quoted) {
+        for (int level = 1; level <= 6; ++level) {
+            m_heading[quoted][level] = m_text[quoted];
+            m_heading[quoted][level].setFont(headingFont(level));
+        }
+        m_code[quoted] = m_text[quoted];
+        m_code[quoted].setFont(textStyleFont(TextStyle::caption, true));
+        m_code[quoted].setForeground(secondary);
+        m_cellBody[quoted] = m_text[quoted];
+        m_cellBody[quoted].setFont(textStyleFont(TextStyle::caption, true));
+        m_cellHeader[quoted] = m_cellBody[quoted];
+        m_cellHeader[quoted].setFont(styled(TextStyle::caption, true, true));
+    }
+    m_spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);
 }
 
 void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRenderModel &model) const
@@ -234,28 +250,36 @@ QTextCursor MarkdownDocumentBuilder::frameCursor(const Context &context) const
     }
     // After text the frame follows its block. An empty block (the start of a frame or cell, or
     // what follows a frame) stays in front of the frame: it is made to take no height.
-    if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
-        QTextBlockFormat spacer;
-        spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        cursor.setBlockFormat(spacer);
-    }
+    if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList())
+        cursor.setBlockFormat(m_spacer);
     return cursor;
 }
 
 QTextCursor MarkdownDocumentBuilder::newBlock(const Context &context, qreal topMargin) const
 {
     QTextCursor cursor = context.end();
-    QTextBlockFormat format;
-    format.setTopMargin(topMargin);
-    format.setIndent(context.indentSteps);
-    format.setProperty(usedBlockProperty, true);
+    const QTextBlockFormat format = blockFormat(topMargin, context.indentSteps);
+    const QTextCharFormat &text = m_text[context.quoted];
     if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
         cursor.setBlockFormat(format);
-        cursor.setBlockCharFormat(context.text);
+        cursor.setBlockCharFormat(text);
     } else {
-        cursor.insertBlock(format, context.text);
+        cursor.insertBlock(format, text);
     }
     return cursor;
+}
+
+QTextBlockFormat MarkdownDocumentBuilder::blockFormat(qreal topMargin, int indentSteps) const
+{
+    const int key = int(topMargin * 64) << 8 | indentSteps;
+    auto found = m_blocks.constFind(key);
+    if (found != m_blocks.constEnd())
+        return *found;
+    QTextBlockFormat format;
+    format.setTopMargin(topMargin);
+    format.setIndent(indentSteps);
+    format.setProperty(usedBlockProperty, true);
+    return *m_blocks.insert(key, format);
 }
 
 void MarkdownDocumentBuilder::insertBlock(const Context &context, const MarkdownBlock &block, bool first) const
@@ -264,17 +288,16 @@ void MarkdownDocumentBuilder::insertBlock(const Context &context, const Markdown
     switch (block.kind) {
     case MarkdownBlockKind::heading: {
         QTextCursor cursor = newBlock(context, top + (block.level <= 2 ? headingTopLarge : headingTopSmall));
-        QTextCharFormat base = context.text;
-        base.setFont(headingFont(block.level));
-        cursor.setBlockCharFormat(base);
-        insertRuns(cursor, block.runs, base);
+        const int level = std::clamp(block.level, 1, 6);
+        cursor.setBlockCharFormat(m_heading[context.quoted][level]);
+        insertRuns(cursor, block.runs, context.quoted, level);
         break;
     }
     case MarkdownBlockKind::paragraph:
     case MarkdownBlockKind::listItem:
     case MarkdownBlockKind::source: {
         QTextCursor cursor = newBlock(context, top);
-        insertRuns(cursor, block.runs, context.text);
+        insertRuns(cursor, block.runs, context.quoted, 0);
         break;
     }
     case MarkdownBlockKind::codeBlock:
@@ -303,9 +326,7 @@ void MarkdownDocumentBuilder::insertBlock(const Context &context, const Markdown
         line.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         line.setTopBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
         table->cellAt(0, 0).setFormat(line);
-        QTextBlockFormat empty;
-        empty.setLineHeight(0, QTextBlockFormat::FixedHeight);
-        table->cellAt(0, 0).firstCursorPosition().setBlockFormat(empty);
+        table->cellAt(0, 0).firstCursorPosition().setBlockFormat(m_spacer);
         break;
     }
     case MarkdownBlockKind::quote:
@@ -340,7 +361,7 @@ void MarkdownDocumentBuilder::insertList(const Context &context, const MarkdownB
         // The first paragraph stands beside the marker; everything else follows, indented.
         qsizetype next = 0;
         if (!entry.children.isEmpty() && entry.children.first().kind == MarkdownBlockKind::paragraph) {
-            insertRuns(cursor, entry.children.first().runs, context.text);
+            insertRuns(cursor, entry.children.first().runs, context.quoted, 0);
             next = 1;
         }
         for (; next < entry.children.size(); ++next)
@@ -355,9 +376,7 @@ void MarkdownDocumentBuilder::insertCode(const Context &context, const MarkdownB
     format.setLeftMargin(context.indent);
     QTextFrame *frame = frameCursor(context).insertFrame(format);
     QTextCursor cursor = frame->firstCursorPosition();
-    QTextCharFormat text = context.text;
-    text.setFont(textStyleFont(TextStyle::caption, true));
-    text.setForeground(foregroundStyle(m_palette, ForegroundLevel::secondary));
+    const QTextCharFormat &text = m_code[context.quoted];
     cursor.setBlockCharFormat(text);
     // One block: lines break inside it, so the panel's padding stays around the whole code.
     QString code = block.runs.isEmpty() ? QString() : block.runs.first().text;
@@ -388,8 +407,7 @@ void MarkdownDocumentBuilder::insertQuote(const Context &context, const Markdown
     Context inner;
     inner.end = [table] { return table->cellAt(0, 1).lastCursorPosition(); };
     inner.spacing = innerSpacing;
-    inner.text = context.text;
-    inner.text.setForeground(foregroundStyle(m_palette, ForegroundLevel::secondary));
+    inner.quoted = true;
     insertBlocks(inner, block.children);
 }
 
@@ -414,70 +432,94 @@ void MarkdownDocumentBuilder::insertTable(const Context &context, const Markdown
     format.setAlignment(Qt::AlignLeft);
     QTextTable *table = frame->firstCursorPosition().insertTable(int(block.rows.size()), block.columns, format);
 
-    QTextCharFormat body = context.text;
-    body.setFont(textStyleFont(TextStyle::caption, true));
-    QTextCharFormat header = body;
-    header.setFont(styled(TextStyle::caption, true, true));
+    const QTextCharFormat &body = m_cellBody[context.quoted];
+    const QTextCharFormat &header = m_cellHeader[context.quoted];
     const int rows = int(block.rows.size());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < block.columns; ++c) {
             QTextTableCell cell = table->cellAt(r, c);
-            QTextTableCellFormat cellFormat;
-            cellFormat.setLeftPadding(c == 0 ? 0 : tableColumnGap / 2);
-            cellFormat.setRightPadding(c == block.columns - 1 ? 0 : tableColumnGap / 2);
-            cellFormat.setTopPadding(r == 0 ? 0 : tableRowGap / 2);
-            cellFormat.setBottomPadding(r == rows - 1 ? 0 : tableRowGap / 2);
-            if (r == 0) {
-                // The divider under the header row.
-                cellFormat.setBottomBorder(1);
-                cellFormat.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                cellFormat.setBottomBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
-            }
-            cell.setFormat(cellFormat);
+            cell.setFormat(cellFormat(r, rows, c, block.columns));
             cell.firstCursorPosition().insertText(block.rows[r][c], r == 0 ? header : body);
         }
     }
 }
 
-void MarkdownDocumentBuilder::insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs,
-                                         const QTextCharFormat &base) const
+QTextTableCellFormat MarkdownDocumentBuilder::cellFormat(int row, int rows, int column, int columns) const
+{
+    const bool top = row == 0;
+    const bool bottom = row == rows - 1;
+    const bool left = column == 0;
+    const bool right = column == columns - 1;
+    const int key = int(top) | int(bottom) << 1 | int(left) << 2 | int(right) << 3;
+    auto found = m_cells.constFind(key);
+    if (found != m_cells.constEnd())
+        return *found;
+    QTextTableCellFormat format;
+    format.setLeftPadding(left ? 0 : tableColumnGap / 2);
+    format.setRightPadding(right ? 0 : tableColumnGap / 2);
+    format.setTopPadding(top ? 0 : tableRowGap / 2);
+    format.setBottomPadding(bottom ? 0 : tableRowGap / 2);
+    if (top) {
+        // The divider under the header row.
+        format.setBottomBorder(1);
+        format.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBottomBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
+    }
+    return *m_cells.insert(key, format);
+}
+
+void MarkdownDocumentBuilder::insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs, bool quoted,
+                                         int heading) const
 {
     for (const MarkdownRun &run : runs) {
-        QTextCharFormat format = base;
-        switch (run.font) {
-        case MarkdownRunFont::inherit:
-            break;
-        case MarkdownRunFont::bold: {
-            QFont font = m_body;
-            font.setBold(true);
-            format.setFont(font);
-            break;
-        }
-        case MarkdownRunFont::italic: {
-            QFont font = m_body;
-            font.setItalic(true);
-            format.setFont(font);
-            break;
-        }
-        case MarkdownRunFont::code:
-            format.setFont(textStyleFont(TextStyle::body, true));
-            break;
-        }
-        if (run.codeColours) {
-            format.setForeground(codeOrange);
-            format.setBackground(withOpacity(Qt::white, 0.08));
-        }
-        if (run.struckThrough)
-            format.setFontStrikeOut(true);
-        if (!run.link.isEmpty()) {
-            format.setAnchor(true);
-            format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
-            format.setForeground(m_palette.color(QPalette::Link));
-            format.setFontUnderline(true);
-        }
         QString text = run.text;
         // A hard break stays inside the paragraph.
         text.replace(u'\n', QChar::LineSeparator);
+        if (run.link.isEmpty()) {
+            cursor.insertText(text, runFormat(run, quoted, heading));
+            continue;
+        }
+        QTextCharFormat format = runFormat(run, quoted, heading);
+        format.setAnchor(true);
+        format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
+        format.setForeground(m_palette.color(QPalette::Link));
+        format.setFontUnderline(true);
         cursor.insertText(text, format);
     }
+}
+
+QTextCharFormat MarkdownDocumentBuilder::runFormat(const MarkdownRun &run, bool quoted, int heading) const
+{
+    const int key = int(quoted) | heading << 1 | int(run.font) << 4 | int(run.codeColours) << 6
+                    | int(run.struckThrough) << 7;
+    auto found = m_runs.constFind(key);
+    if (found != m_runs.constEnd())
+        return *found;
+    QTextCharFormat format = heading > 0 ? m_heading[quoted][heading] : m_text[quoted];
+    switch (run.font) {
+    case MarkdownRunFont::inherit:
+        break;
+    case MarkdownRunFont::bold: {
+        QFont font = m_body;
+        font.setBold(true);
+        format.setFont(font);
+        break;
+    }
+    case MarkdownRunFont::italic: {
+        QFont font = m_body;
+        font.setItalic(true);
+        format.setFont(font);
+        break;
+    }
+    case MarkdownRunFont::code:
+        format.setFont(textStyleFont(TextStyle::body, true));
+        break;
+    }
+    if (run.codeColours) {
+        format.setForeground(codeOrange);
+        format.setBackground(withOpacity(Qt::white, 0.08));
+    }
+    if (run.struckThrough)
+        format.setFontStrikeOut(true);
+    return *m_runs.insert(key, format);
 }

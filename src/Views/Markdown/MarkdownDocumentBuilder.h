@@ -2,8 +2,9 @@
 
 #include "Views/Markdown/MarkdownRenderModel.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QPalette>
-#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextFormat>
 
 #include <functional>
 
@@ -35,7 +36,8 @@ private:
         // Block indent in the document's indent steps (list nesting).
         int indentSteps = 0;
         int listDepth = 0;
-        QTextCharFormat text;
+        // Inside a quote: text in the secondary colour.
+        bool quoted = false;
         // A top-level panel that goes in at the very start of the document, before what is
         // built already (see insertTopLevel).
         bool atDocumentStart = false;
@@ -48,7 +50,11 @@ private:
     void insertCode(const Context &context, const MarkdownBlock &block, bool first) const;
     void insertQuote(const Context &context, const MarkdownBlock &block, bool first) const;
     void insertTable(const Context &context, const MarkdownBlock &block, bool first) const;
-    void insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs, const QTextCharFormat &base) const;
+    // `heading` is the level of the heading the runs make up, 0 for any other block.
+    void insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs, bool quoted, int heading) const;
+    QTextCharFormat runFormat(const MarkdownRun &run, bool quoted, int heading) const;
+    QTextBlockFormat blockFormat(qreal topMargin, int indentSteps) const;
+    QTextTableCellFormat cellFormat(int row, int rows, int column, int columns) const;
     // A cursor in a fresh block at the context's end: the empty block a new frame or cell (or the
     // text after a frame) starts with, or a new one.
     QTextCursor newBlock(const Context &context, qreal topMargin) const;
@@ -57,4 +63,16 @@ private:
 
     QPalette m_palette;
     QFont m_body;
+    // Formats made once and used for every block and run of their kind. The document looks a
+    // format up by its hash, which a shared format computes only once.
+    QTextCharFormat m_text[2];       // by `quoted`
+    QTextCharFormat m_heading[2][7]; // by `quoted` and level
+    QTextCharFormat m_code[2];
+    QTextCharFormat m_cellBody[2];
+    QTextCharFormat m_cellHeader[2];
+    QTextBlockFormat m_spacer;
+    // Built when first used. A builder lays out one document at a time.
+    mutable QHash<int, QTextCharFormat> m_runs;
+    mutable QHash<int, QTextBlockFormat> m_blocks;
+    mutable QHash<int, QTextTableCellFormat> m_cells;
 };
