@@ -11,8 +11,35 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// About 1.2 KB of headings, prose with inline styles and links, lists, a table and code.
-QString section(int i)
+// A README's mix, about 450 bytes per unit: a heading, a paragraph with inline styles and a link,
+// a short list (every fourth one nested); code every third unit; a table, a quote and a rule every
+// twentieth. Per 10 KB that is about 22 headings, 48 list items, 7 code blocks and one each of the
+// rest, more panels than the READMEs of common open-source projects hold (per 10 KB: about 20
+// headings, 40 list items, 5 code blocks, a table in every fifty KB, quotes and rules rarer still).
+QString readmeUnit(int i)
+{
+    const QString n = QString::number(i);
+    QString unit = (i % 4 == 0 ? u"## Part $\n\n"_s : u"### Step $\n\n"_s)
+                   + u"This step explains **how $ works** with *care*, `option $` and a [guide](https://example.org/$) "
+                     u"for the details.\nRun it once per checkout; it keeps the state in the `.config` folder, which "
+                     u"every later step reads back before it starts.\n\n- first point $\n- second point with ~~old~~ text\n"_s;
+    if (i % 4 == 1)
+        unit += u"  1. nested one\n  2. nested two\n"_s;
+    unit += u"\n"_s;
+    if (i % 3 == 0)
+        unit += u"```sh\ntool --run $\ntool --check\n```\n\n"_s;
+    if (i % 20 == 7)
+        unit += u"| Option | Default | Meaning |\n|---|---|---|\n| `--depth` | $ | how far |\n| **name** | none | who |\n\n"_s;
+    if (i % 20 == 13)
+        unit += u"> A note about $:\n> keep it short.\n\n"_s;
+    if (i % 20 == 19)
+        unit += u"---\n\n"_s;
+    return unit.replace(u'$', n);
+}
+
+// Every kind of block in every 520 bytes: a table, a quote, code and a rule each time. Far more
+// panels than any README; it shows what they cost.
+QString panelSection(int i)
 {
     const QString n = QString::number(i);
     return u"## Section $\n\nThis part explains **step $** of the setup, with *care* and `code $` in the text, "
@@ -23,13 +50,15 @@ QString section(int i)
            u"```cpp\nint main() {\n    return $;\n}\n```\n\n---\n\n"_s.replace(u'$', n);
 }
 
-QString readme(qsizetype bytes)
+QString generated(qsizetype bytes, QString (*part)(int))
 {
     QString text = u"# Project\n\nAn introduction paragraph.\n\n"_s;
     for (int i = 0; text.size() < bytes; ++i)
-        text += section(i);
+        text += part(i);
     return text;
 }
+
+QString readme(qsizetype bytes) { return generated(bytes, readmeUnit); }
 
 void BM_MarkdownToDocument(benchmark::State &state)
 {
@@ -43,6 +72,19 @@ void BM_MarkdownToDocument(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
 BENCHMARK(BM_MarkdownToDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownPanelsToDocument(benchmark::State &state)
+{
+    const QString markdown = generated(state.range(0), panelSection);
+    const MarkdownDocumentBuilder builder(QApplication::palette());
+    for (auto _ : state) {
+        QTextDocument document;
+        builder.build(document, MarkdownRenderModel::parse(markdown));
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * markdown.toUtf8().size());
+}
+BENCHMARK(BM_MarkdownPanelsToDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // The two halves apart: cmark-gfm's parse with the walk into the render model, and the layout
 // of a parsed model into the document.

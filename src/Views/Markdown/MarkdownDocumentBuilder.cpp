@@ -181,8 +181,13 @@ void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QLis
         }
     }
     QTextDocument *doc = &document;
-    // The start of the run built last: every earlier run goes in before it.
+    // The start of the run built last: every earlier run goes in before it. A document that holds
+    // nothing yet has no such place.
     QTextCursor next(&document);
+    const auto markNext = [&] {
+        if (document.characterCount() > 1)
+            next.setPosition(1);
+    };
     for (qsizetype run = runs.size() - 1; run >= 0; --run) {
         const bool last = run == runs.size() - 1;
         qsizetype end = last ? blocks.size() : runs[run + 1].begin;
@@ -224,14 +229,14 @@ void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QLis
             firstFormat.setProperty(usedBlockProperty, true);
         first.setBlockFormat(firstFormat);
         first.setBlockCharFormat(QTextCharFormat());
-        next.setPosition(1);
+        markNext();
         for (qsizetype i = runs[run].begin; i < end; ++i)
             insertBlock(context, blocks[i], i == 0);
         // The block before the panel is complete now: empty, it takes no height, as before any
         // frame.
         if (endsInPanel)
             frameCursor(context);
-        next.setPosition(1);
+        markNext();
     }
 }
 

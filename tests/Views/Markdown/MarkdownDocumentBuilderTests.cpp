@@ -176,4 +176,33 @@ TEST(MarkdownDocumentBuilder, APanelFirstLeavesAnEmptyBlockOfNoHeightBeforeIt)
     EXPECT_EQ(panels(document.rootFrame()).first()->firstCursorPosition().block().text(), u"x"_s);
 }
 
+QStringList &messages()
+{
+    static QStringList list;
+    return list;
+}
+
+void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        messages().append(message);
+}
+
+// Qt warns about a cursor moved where the document has no position; nothing is wrong with the
+// result, but every text shown would write one to the log.
+TEST(MarkdownDocumentBuilder, BuildsWithoutWarnings)
+{
+    const QStringList texts{QString(), u"one paragraph"_s, u"```\nc\n```\n"_s, u"# h\n\n| a |\n|---|\n\n> q\n"_s,
+                            alternating(3)};
+    for (const QString &markdown : texts) {
+        messages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        QTextDocument document;
+        build(document, markdown);
+        build(document, markdown);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(messages(), QStringList()) << markdown.toStdString();
+    }
+}
+
 } // namespace
