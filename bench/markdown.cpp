@@ -86,6 +86,22 @@ void BM_MarkdownPanelsToDocument(benchmark::State &state)
 }
 BENCHMARK(BM_MarkdownPanelsToDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// One long bullet list, as in a change log or a list of links.
+QString listItem(int i) { return u"- item $ with *some* text\n"_s.replace(u'$', QString::number(i)); }
+
+void BM_MarkdownLongListToDocument(benchmark::State &state)
+{
+    const QString markdown = generated(state.range(0), listItem);
+    const MarkdownDocumentBuilder builder(QApplication::palette());
+    for (auto _ : state) {
+        QTextDocument document;
+        builder.build(document, MarkdownRenderModel::parse(markdown));
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * markdown.toUtf8().size());
+}
+BENCHMARK(BM_MarkdownLongListToDocument)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 // The two halves apart: cmark-gfm's parse with the walk into the render model, and the layout
 // of a parsed model into the document.
 void BM_MarkdownRenderModel(benchmark::State &state)

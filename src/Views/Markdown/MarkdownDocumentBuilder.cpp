@@ -28,6 +28,9 @@ constexpr qreal listIndent = 8 + 20 + 6;
 constexpr qreal tableColumnGap = 16;
 constexpr qreal tableRowGap = 6;
 
+// Items of a bullet list laid out as one text list.
+constexpr int bulletsPerList = 32;
+
 // Set on every block that holds content, so the next block never takes its place.
 constexpr int usedBlockProperty = QTextFormat::UserProperty + 1;
 
@@ -359,7 +362,10 @@ void MarkdownDocumentBuilder::insertList(const Context &context, const MarkdownB
         Context marker = context;
         marker.indentSteps = item.indentSteps;
         QTextCursor cursor = newBlock(marker, top);
-        if (!textList)
+        // Qt marks every item of a list as changed when one is added, so a long list costs the
+        // square of its length. Bullets look the same from any number of lists in a row; numbers
+        // count within their list, so a numbered list stays one.
+        if (!textList || (!list.ordered && textList->count() == bulletsPerList))
             textList = cursor.createList(format);
         else
             textList->add(cursor.block());

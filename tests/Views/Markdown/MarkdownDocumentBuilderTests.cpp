@@ -176,6 +176,42 @@ TEST(MarkdownDocumentBuilder, APanelFirstLeavesAnEmptyBlockOfNoHeightBeforeIt)
     EXPECT_EQ(panels(document.rootFrame()).first()->firstCursorPosition().block().text(), u"x"_s);
 }
 
+// A long bullet list is laid out in several text lists in a row (Qt slows down with the square of a
+// list's length); every item still shows a bullet at the same indent. A numbered list keeps one
+// count from its first item to its last.
+TEST(MarkdownDocumentBuilder, LongListsKeepTheirMarkers)
+{
+    QString bullets;
+    QString numbers;
+    for (int i = 1; i <= 100; ++i) {
+        bullets += u"- b%1\n"_s.arg(i);
+        numbers += u"%1. n%1\n"_s.arg(i);
+    }
+    QTextDocument document;
+    build(document, bullets + u"\nmiddle\n\n"_s + numbers);
+
+    int bulletItems = 0;
+    QStringList numberMarkers;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextList *list = block.textList();
+        if (block.text().startsWith(u'b')) {
+            ASSERT_NE(list, nullptr) << block.text().toStdString();
+            EXPECT_EQ(list->format().style(), QTextListFormat::ListDisc);
+            EXPECT_EQ(list->format().indent(), 1);
+            ++bulletItems;
+        } else if (block.text().startsWith(u'n')) {
+            ASSERT_NE(list, nullptr) << block.text().toStdString();
+            numberMarkers.append(list->itemText(block));
+        } else {
+            EXPECT_EQ(list, nullptr) << block.text().toStdString();
+        }
+    }
+    EXPECT_EQ(bulletItems, 100);
+    ASSERT_EQ(numberMarkers.size(), 100);
+    EXPECT_EQ(numberMarkers.first(), u"1."_s);
+    EXPECT_EQ(numberMarkers.last(), u"100."_s);
+}
+
 QStringList &messages()
 {
     static QStringList list;
