@@ -11,11 +11,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A README's mix, about 450 bytes per unit: a heading, a paragraph with inline styles and a link,
+// A README's mix, about 330 bytes per unit: a heading, a paragraph with inline styles and a link,
 // a short list (every fourth one nested); code every third unit; a table, a quote and a rule every
-// twentieth. Per 10 KB that is about 22 headings, 48 list items, 7 code blocks and one each of the
-// rest, more panels than the READMEs of common open-source projects hold (per 10 KB: about 20
-// headings, 40 list items, 5 code blocks, a table in every fifty KB, quotes and rules rarer still).
+// twentieth. Per 10 KB that is about 30 headings, 75 list items, 10 code blocks and one or two of
+// each of the rest: more of everything than the READMEs of common open-source projects hold (per
+// 10 KB about 20 headings, 40 list items and 5 code blocks, a table in every fifty KB, quotes and
+// rules rarer still).
 QString readmeUnit(int i)
 {
     const QString n = QString::number(i);
@@ -60,9 +61,13 @@ QString generated(qsizetype bytes, QString (*part)(int))
 
 QString readme(qsizetype bytes) { return generated(bytes, readmeUnit); }
 
-void BM_MarkdownToDocument(benchmark::State &state)
+// One long bullet list, as in a change log or a list of links.
+QString listItem(int i) { return u"- item $ with *some* text\n"_s.replace(u'$', QString::number(i)); }
+
+// Parse, render model and document together, for a text made of the given parts.
+void BM_MarkdownToDocument(benchmark::State &state, QString (*part)(int))
 {
-    const QString text = readme(state.range(0));
+    const QString text = generated(state.range(0), part);
     const MarkdownDocumentBuilder builder(QApplication::palette());
     for (auto _ : state) {
         QTextDocument document;
@@ -71,36 +76,15 @@ void BM_MarkdownToDocument(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
-BENCHMARK(BM_MarkdownToDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-
-void BM_MarkdownPanelsToDocument(benchmark::State &state)
-{
-    const QString markdown = generated(state.range(0), panelSection);
-    const MarkdownDocumentBuilder builder(QApplication::palette());
-    for (auto _ : state) {
-        QTextDocument document;
-        builder.build(document, MarkdownRenderModel::parse(markdown));
-        benchmark::DoNotOptimize(document.blockCount());
-    }
-    state.SetBytesProcessed(state.iterations() * markdown.toUtf8().size());
-}
-BENCHMARK(BM_MarkdownPanelsToDocument)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-
-// One long bullet list, as in a change log or a list of links.
-QString listItem(int i) { return u"- item $ with *some* text\n"_s.replace(u'$', QString::number(i)); }
-
-void BM_MarkdownLongListToDocument(benchmark::State &state)
-{
-    const QString markdown = generated(state.range(0), listItem);
-    const MarkdownDocumentBuilder builder(QApplication::palette());
-    for (auto _ : state) {
-        QTextDocument document;
-        builder.build(document, MarkdownRenderModel::parse(markdown));
-        benchmark::DoNotOptimize(document.blockCount());
-    }
-    state.SetBytesProcessed(state.iterations() * markdown.toUtf8().size());
-}
-BENCHMARK(BM_MarkdownLongListToDocument)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarkdownToDocument, readme, readmeUnit)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarkdownToDocument, panels, panelSection)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarkdownToDocument, longList, listItem)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The two halves apart: cmark-gfm's parse with the walk into the render model, and the layout
 // of a parsed model into the document.
