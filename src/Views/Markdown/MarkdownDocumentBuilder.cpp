@@ -279,7 +279,7 @@ QTextCursor MarkdownDocumentBuilder::newBlock(const Context &context, qreal topM
 
 QTextBlockFormat MarkdownDocumentBuilder::blockFormat(qreal topMargin, int indentSteps) const
 {
-    const int key = int(topMargin * 64) << 8 | indentSteps;
+    const quint64 key = quint64(topMargin * 64) << 32 | quint32(indentSteps);
     auto found = m_blocks.constFind(key);
     if (found != m_blocks.constEnd())
         return *found;

@@ -73,6 +73,6 @@ private:
     QTextBlockFormat m_spacer;
     // Built when first used. A builder lays out one document at a time.
     mutable QHash<int, QTextCharFormat> m_runs;
-    mutable QHash<int, QTextBlockFormat> m_blocks;
+    mutable QHash<quint64, QTextBlockFormat> m_blocks;
     mutable QHash<int, QTextTableCellFormat> m_cells;
 };
