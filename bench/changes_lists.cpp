@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Models/FileTreeNode.h"
 #include "Preview/MockGitService.h"
 #include "ViewModels/ChangesPaneViewModel.h"
@@ -79,9 +80,5 @@ BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Preview/MockGitService.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "Views/Changes/StageListModel.h"
@@ -62,9 +63,5 @@ BENCHMARK(BM_StageTreeRowsAfterKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The diff of one large file in the hunk list: the first frame, paging with a cold token cache,
 // and the memory the view keeps beside the patch; and the same file shown whole, from its bytes to
 // the first frame. Runs on the offscreen platform.
+#include "BenchMain.h"
 #include "Parsing/DiffParser.h"
 #include "Services/FileTextDecoding.h"
 #include "Services/Preferences.h"
@@ -271,13 +272,5 @@ BENCHMARK(BM_WholeFileDecode)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "GitBench.h"
 
 #include "Parsing/CommitParser.h"
@@ -102,13 +103,8 @@ void commitEntries(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("memory GraphCommit", graphCommits)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("memory CommitEntry", commitEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv, [] {
+        benchmark::RegisterBenchmark("memory GraphCommit", graphCommits)->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("memory CommitEntry", commitEntries)->Iterations(1)->Unit(benchmark::kMillisecond);
+    });
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "GitBench.h"
 
 #include "Parsing/BlameParser.h"
@@ -189,39 +190,33 @@ void registerSynthetic(const char *name, QByteArray output, Parse parse)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QSet<QString> remotes{u"origin"_s};
-    using namespace GitOutputParser;
+    return runBenchmarks<QCoreApplication>(argc, argv, [] {
+        const QSet<QString> remotes{u"origin"_s};
+        using namespace GitOutputParser;
 
-    registerRepoOutput({"graphLog all commits",
-                        {u"log"_s, u"--all"_s, u"--topo-order"_s, graphLogFormat},
-                        [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
-    registerRepoOutput({"commitLog all commits",
-                        {u"log"_s, u"--all"_s, commitLogFormat},
-                        [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
-    registerRepoOutput({"status work tree",
-                        {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
-                        [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); }});
-    registerRepoOutput({"branches",
-                        {u"branch"_s, u"-a"_s, u"--format"_s, branchListFormat},
-                        [](const QByteArray &bytes) { return parseBranches(QString::fromUtf8(bytes)).size(); }});
-    registerRepoOutput({"tags",
-                        {u"tag"_s, u"-l"_s, u"--format"_s, tagListFormat},
-                        [](const QByteArray &bytes) { return parseTags(QString::fromUtf8(bytes)).size(); }});
+        registerRepoOutput({"graphLog all commits",
+                            {u"log"_s, u"--all"_s, u"--topo-order"_s, graphLogFormat},
+                            [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
+        registerRepoOutput({"commitLog all commits",
+                            {u"log"_s, u"--all"_s, commitLogFormat},
+                            [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
+        registerRepoOutput({"status work tree",
+                            {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
+                            [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); }});
+        registerRepoOutput({"branches",
+                            {u"branch"_s, u"-a"_s, u"--format"_s, branchListFormat},
+                            [](const QByteArray &bytes) { return parseBranches(QString::fromUtf8(bytes)).size(); }});
+        registerRepoOutput({"tags",
+                            {u"tag"_s, u"-l"_s, u"--format"_s, tagListFormat},
+                            [](const QByteArray &bytes) { return parseTags(QString::fromUtf8(bytes)).size(); }});
 
-    registerSynthetic("status 25000 entries (memory)", syntheticStatus(25000),
-                      [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); });
-    registerSynthetic("diff 200000 lines (memory)", syntheticDiff(200000),
-                      [](const QByteArray &bytes) { return parseDiff(QString::fromUtf8(bytes)).files.size(); });
-    registerSynthetic("blame 50000 lines (memory)", syntheticBlame(50000),
-                      [](const QByteArray &bytes) { return parseBlame(QString::fromUtf8(bytes)).size(); });
-    registerSynthetic("stash list 200 entries (memory)", syntheticStashList(200),
-                      [](const QByteArray &bytes) { return parseStashList(QString::fromUtf8(bytes)).size(); });
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        registerSynthetic("status 25000 entries (memory)", syntheticStatus(25000),
+                          [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); });
+        registerSynthetic("diff 200000 lines (memory)", syntheticDiff(200000),
+                          [](const QByteArray &bytes) { return parseDiff(QString::fromUtf8(bytes)).files.size(); });
+        registerSynthetic("blame 50000 lines (memory)", syntheticBlame(50000),
+                          [](const QByteArray &bytes) { return parseBlame(QString::fromUtf8(bytes)).size(); });
+        registerSynthetic("stash list 200 entries (memory)", syntheticStashList(200),
+                          [](const QByteArray &bytes) { return parseStashList(QString::fromUtf8(bytes)).size(); });
+    });
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "GitBench.h"
 
 #include "Services/GitOpRunner.h"
@@ -116,19 +117,13 @@ void statusGit(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    // The pairs alternate so that a change of the machine's load touches both sides alike.
-    benchmark::RegisterBenchmark("rev-parse HEAD/tovik", runnerTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
-    benchmark::RegisterBenchmark("rev-parse HEAD/git", runnerGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
-    benchmark::RegisterBenchmark("commitGraph 2000/tovik", graphTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-    benchmark::RegisterBenchmark("commitGraph 2000/git", graphGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-    benchmark::RegisterBenchmark("status/tovik", statusTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-    benchmark::RegisterBenchmark("status/git", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv, [] {
+        // The pairs alternate so that a change of the machine's load touches both sides alike.
+        benchmark::RegisterBenchmark("rev-parse HEAD/tovik", runnerTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+        benchmark::RegisterBenchmark("rev-parse HEAD/git", runnerGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+        benchmark::RegisterBenchmark("commitGraph 2000/tovik", graphTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+        benchmark::RegisterBenchmark("commitGraph 2000/git", graphGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+        benchmark::RegisterBenchmark("status/tovik", statusTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+        benchmark::RegisterBenchmark("status/git", statusGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+    });
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Models/CommitRow.h"
 #include "Models/GraphCommit.h"
 #include "ViewModels/GraphRowRole.h"
@@ -157,14 +158,5 @@ BENCHMARK(BM_paintRefsColumn)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    // Painting needs a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

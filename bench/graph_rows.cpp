@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "GraphBench.h"
 
 #include "Services/RelativeDateFormatter.h"
@@ -63,14 +64,8 @@ void dateTexts(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("graph rows 2000/rebuild", rebuildRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("graph rows 2000/date texts", dateTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv, [] {
+        benchmark::RegisterBenchmark("graph rows 2000/rebuild", rebuildRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("graph rows 2000/date texts", dateTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
+    });
 }

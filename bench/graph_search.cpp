@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "GraphBench.h"
 
 using namespace Qt::StringLiterals;
@@ -48,15 +49,9 @@ void search(benchmark::State &state, const QString &query)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("local search 2000/all many", search, u"e"_s)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("local search 2000/all none", search, u"zqxj"_s)->Unit(benchmark::kMicrosecond)->UseRealTime();
-    benchmark::RegisterBenchmark("local search 2000/all hash", search, QString())->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv, [] {
+        benchmark::RegisterBenchmark("local search 2000/all many", search, u"e"_s)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark("local search 2000/all none", search, u"zqxj"_s)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        benchmark::RegisterBenchmark("local search 2000/all hash", search, QString())->Unit(benchmark::kMicrosecond)->UseRealTime();
+    });
 }

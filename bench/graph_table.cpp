@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "GraphBench.h"
 
 #include "Parsing/CommitParser.h"
@@ -108,17 +109,10 @@ void graphLogGit(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RegisterBenchmark("graph table 2000/full repaint", fullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("graph table 2000/scroll 3 rows", scroll)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("graph load to first frame/tovik", loadToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-    benchmark::RegisterBenchmark("graph load to first frame/git", graphLogGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv, [] {
+        benchmark::RegisterBenchmark("graph table 2000/full repaint", fullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("graph table 2000/scroll 3 rows", scroll)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark("graph load to first frame/tovik", loadToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+        benchmark::RegisterBenchmark("graph load to first frame/git", graphLogGit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+    });
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Services/SyntaxHighlighter.h"
 
 #include <QtCore/QStringList>
@@ -343,14 +344,5 @@ BENCHMARK(BM_CachedRegexHit);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // highlight asks the desktop for its fonts, which needs a GUI application but no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "ViewModels/HistoryFileListing.h"
 #include "Models/FileTreeNode.h"
 #include "Views/Changes/StageListModel.h"
@@ -64,9 +65,5 @@ BENCHMARK(BM_HistoryFilesTreeDescending)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,4 +1,5 @@
 // A README-like Markdown text parsed, turned into its render model and laid into a document.
+#include "BenchMain.h"
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
 
@@ -115,13 +116,5 @@ BENCHMARK(BM_MarkdownDocumentBuild)->Arg(100'000)->Arg(1'000'000)->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

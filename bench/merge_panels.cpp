@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Conflict/MergeLineListModel.h"
@@ -80,10 +81,5 @@ BENCHMARK(BM_FirstPaint)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The sidebar's outline of a repository with many refs: building the item model from the sidebar
 // model, and painting the rows a 600-pixel-high view shows. Runs on the offscreen platform.
+#include "BenchMain.h"
 #include "Preview/MockGitService.h"
 #include "Services/Scheduler.h"
 #include "ViewModels/SidebarTreeModel.h"
@@ -153,13 +154,5 @@ BENCHMARK(BM_SelectBranchInOpenOutline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }
