@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Services/FileSystemWatcher.h"
 
 #include <QtCore/QDir>
@@ -79,13 +80,9 @@ void initialWalk(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    tree();
-    benchmark::RegisterBenchmark("construct", construct)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(50);
-    benchmark::RegisterBenchmark("initialWalk", initialWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv, [] {
+        tree();
+        benchmark::RegisterBenchmark("construct", construct)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(50);
+        benchmark::RegisterBenchmark("initialWalk", initialWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+    });
 }
