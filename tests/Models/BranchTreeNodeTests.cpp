@@ -1,6 +1,7 @@
 #include "Models/BranchTreeNode.h"
 
 #include "support/RefPrinters.h"
+#include "support/BranchSamples.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QStringList>
@@ -10,14 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-BranchEntry local(const QString &name)
-{
-    BranchEntry entry;
-    entry.name = name;
-    entry.fullRefName = u"refs/heads/"_s + name;
-    return entry;
-}
 
 BranchEntry remote(const QString &name)
 {
@@ -47,7 +40,7 @@ QList<BranchEntry> locals(const QStringList &names)
 {
     QList<BranchEntry> entries;
     for (const QString &name : names)
-        entries.append(local(name));
+        entries.append(localBranch(name));
     return entries;
 }
 
@@ -130,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BuildTreeNodes, KeepTheWholeEntry)
 {
-    BranchEntry main = local(u"main"_s);
+    BranchEntry main = localBranch(u"main"_s);
     main.isCurrent = true;
     main.hash = u"0123456789abcdef0123456789abcdef01234567"_s;
     main.upstream = UpstreamInfo{u"origin/main"_s, u"origin"_s, 3, 2, false, std::nullopt};
@@ -149,14 +142,14 @@ TEST(BuildTreeNodes, ALaterEntryOfOneNameReplacesTheEarlierAndItsChildren)
     BranchEntry later = remote(u"a"_s);
     later.hash = u"later"_s;
     const QList<BranchTreeNode> tree =
-        BranchTreeNode::buildTree({local(u"a"_s), local(u"a/b"_s), later, local(u"c"_s)}, u"x"_s);
+        BranchTreeNode::buildTree({localBranch(u"a"_s), localBranch(u"a/b"_s), later, localBranch(u"c"_s)}, u"x"_s);
     EXPECT_EQ(describe(tree), u"a<refs/remotes/a>*, c<refs/heads/c>*"_s);
     ASSERT_TRUE(tree[0].branch);
     EXPECT_EQ(tree[0].branch->hash, u"later"_s);
 
     // A folder that becomes a branch keeps what is below it; the branch that replaces that branch
     // does not.
-    EXPECT_EQ(describe(BranchTreeNode::buildTree({local(u"a/b"_s), local(u"a"_s), later}, u"x"_s)),
+    EXPECT_EQ(describe(BranchTreeNode::buildTree({localBranch(u"a/b"_s), localBranch(u"a"_s), later}, u"x"_s)),
               u"a<refs/remotes/a>*"_s);
 }
 
@@ -165,7 +158,7 @@ TEST(BuildTreeNodes, ManyBranchesInOneFolderAreSorted)
     const WithLocale locale(english);
     QList<BranchEntry> entries;
     for (int i = 999; i >= 0; --i)
-        entries.append(local(u"deps/bump-%1"_s.arg(i, 4, 10, QLatin1Char('0'))));
+        entries.append(localBranch(u"deps/bump-%1"_s.arg(i, 4, 10, QLatin1Char('0'))));
     const QList<BranchTreeNode> tree = BranchTreeNode::buildTree(entries, u"local"_s);
     ASSERT_EQ(tree.size(), 1);
     ASSERT_EQ(tree[0].children.size(), 1000);
@@ -190,7 +183,7 @@ BranchTreeNode node(const QString &marked)
     out.name = marked.endsWith(u'/') ? marked.chopped(1) : marked;
     out.id = marked;
     if (!marked.endsWith(u'/'))
-        out.branch = local(out.name);
+        out.branch = localBranch(out.name);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "Support/ErrorDescription.h"
 
 #include "support/EventLoop.h"
+#include "support/BranchSamples.h"
 #include "support/ManualScheduler.h"
 #include "support/FakeGitService.h"
 #include "support/RecordingLogSink.h"
@@ -21,18 +22,6 @@ QList<CommitEntry> commits(const QString &prefix, int count)
         CommitEntry commit;
         commit.hash = prefix + QString::number(i);
         list.append(commit);
-    }
-    return list;
-}
-
-QList<BranchEntry> branches(const QStringList &names)
-{
-    QList<BranchEntry> list;
-    for (const QString &name : names) {
-        BranchEntry branch;
-        branch.name = name;
-        branch.fullRefName = u"refs/heads/"_s + name;
-        list.append(branch);
     }
     return list;
 }
@@ -89,7 +78,7 @@ protected:
     {
         startLoad();
         git.finish(u"commitHistory"_s, 0, commits(u"old"_s, 2));
-        git.finish(u"branches"_s, 0, branches({u"old-a"_s, u"old-b"_s}));
+        git.finish(u"branches"_s, 0, localBranches({u"old-a"_s, u"old-b"_s}));
         ASSERT_TRUE(serveEventsUntil([&] { return !model.isLoading(); }));
         sink.clear();
     }
@@ -118,7 +107,7 @@ TEST_P(RepoLandingKept, KeepsTheNewestFiveAndLogsTheirCount)
     EXPECT_EQ(git.heldCall(u"branches"_s, 0).arguments, QStringList{repo.path});
 
     // Branches answered first: the commits are still applied first.
-    git.finish(u"branches"_s, 0, branches({u"main"_s, u"dev"_s, u"x"_s}));
+    git.finish(u"branches"_s, 0, localBranches({u"main"_s, u"dev"_s, u"x"_s}));
     ManualScheduler::settle();
     EXPECT_TRUE(model.branches().isEmpty());
     git.finish(u"commitHistory"_s, 0, commits(u"c"_s, GetParam().given));
@@ -167,7 +156,7 @@ TEST_F(RepoLandingViewModelTest, FailedCommitsKeepEverythingAndStillAwaitTheBran
     EXPECT_TRUE(model.isLoading());
     EXPECT_EQ(sink.lines(u"ui"_s, Log::Level::error).size(), 1);
 
-    git.finish(u"branches"_s, 1, branches({u"dropped"_s}));
+    git.finish(u"branches"_s, 1, localBranches({u"dropped"_s}));
     ASSERT_TRUE(serveEventsUntil([&] { return !model.isLoading(); }));
     EXPECT_EQ(hashes(model.recentCommits()), hashes(commits(u"old"_s, 2)));
     EXPECT_EQ(names(model.branches()), (QStringList{u"old-a"_s, u"old-b"_s}));
@@ -178,7 +167,7 @@ TEST_F(RepoLandingViewModelTest, ANewLoadClearsTheLastError)
 {
     startLoad();
     git.fail(u"commitHistory"_s, 0, listingError());
-    git.finish(u"branches"_s, 0, branches({}));
+    git.finish(u"branches"_s, 0, localBranches({}));
     ASSERT_TRUE(serveEventsUntil([&] { return !model.isLoading(); }));
     ASSERT_TRUE(model.errorMessage().has_value());
 

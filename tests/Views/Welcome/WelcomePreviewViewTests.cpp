@@ -7,6 +7,7 @@
 #include "Views/Welcome/BranchChip.h"
 
 #include "ViewModels/AppViewModelFixture.h"
+#include "support/BranchSamples.h"
 #include "support/Gate.h"
 #include "support/Screenshots.h"
 
@@ -26,22 +27,8 @@ QList<BranchEntry> branchList(int count, int current = -1)
 {
     QList<BranchEntry> list;
     for (int i = 0; i < count; ++i) {
-        BranchEntry branch;
-        branch.name = u"branch-%1"_s.arg(i);
-        branch.fullRefName = u"refs/heads/"_s + branch.name;
+        BranchEntry branch = localBranch(u"branch-%1"_s.arg(i));
         branch.isCurrent = i == current;
-        list.append(branch);
-    }
-    return list;
-}
-
-QList<BranchEntry> namedBranches(const QStringList &names)
-{
-    QList<BranchEntry> list;
-    for (const QString &name : names) {
-        BranchEntry branch;
-        branch.name = name;
-        branch.fullRefName = u"refs/heads/"_s + name;
         list.append(branch);
     }
     return list;
@@ -329,7 +316,7 @@ TEST_P(WelcomePreviewRace, EndsOnTheCurrentPathWhateverOrderTheAnswersComeIn)
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"branches"_s) == 2; }));
     EXPECT_EQ(git.heldCall(u"branches"_s, 1).arguments, QStringList{second});
 
-    const auto answerFirst = [&] { git.finish(u"branches"_s, 0, namedBranches({u"first-a"_s, u"first-b"_s})); };
+    const auto answerFirst = [&] { git.finish(u"branches"_s, 0, localBranches({u"first-a"_s, u"first-b"_s})); };
     if (!firstAnswersLast) {
         answerFirst();
         ManualScheduler::settle();
@@ -337,7 +324,7 @@ TEST_P(WelcomePreviewRace, EndsOnTheCurrentPathWhateverOrderTheAnswersComeIn)
         EXPECT_EQ(view->branches(), std::nullopt);
         EXPECT_TRUE(view->chips().isEmpty());
     }
-    git.finish(u"branches"_s, 1, namedBranches({u"second-a"_s}));
+    git.finish(u"branches"_s, 1, localBranches({u"second-a"_s}));
     ASSERT_TRUE(serveEventsUntil([&] { return view->branches().has_value(); }));
     if (firstAnswersLast) {
         answerFirst();
