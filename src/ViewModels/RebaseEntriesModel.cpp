@@ -44,6 +44,10 @@ void RebaseEntriesModel::setAction(int row, RebaseAction action)
 {
     if (row < 0 || row >= m_entries.size() || m_entries[row].action == action)
         return;
+    if (action == RebaseAction::exec) {
+        insertExecAfter(row);
+        return;
+    }
     m_entries[row].action = action;
     changed(row);
 }
@@ -65,17 +69,21 @@ void RebaseEntriesModel::setRewordMessage(const QUuid &id, const QString &messag
     changed(row);
 }
 
-void RebaseEntriesModel::appendExec()
+void RebaseEntriesModel::appendExec() { insertExecAfter(int(m_entries.size()) - 1); }
+
+QUuid RebaseEntriesModel::insertExecAfter(int row)
 {
     RebaseTodoEntry entry;
     entry.id = QUuid::createUuid();
     entry.action = RebaseAction::exec;
     entry.execCommand = QString();
-    const int row = int(m_entries.size());
-    beginInsertRows({}, row, row);
-    m_entries.append(std::move(entry));
+    const QUuid id = entry.id;
+    const int at = std::clamp(row + 1, 0, int(m_entries.size()));
+    beginInsertRows({}, at, at);
+    m_entries.insert(at, std::move(entry));
     endInsertRows();
     Q_EMIT entriesChanged();
+    return id;
 }
 
 void RebaseEntriesModel::removeEntries(const QUuid &id)

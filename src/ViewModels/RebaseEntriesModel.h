@@ -30,6 +30,8 @@ public:
     const QList<RebaseTodoEntry> &entries() const { return m_entries; }
     int rowOf(const QUuid &id) const;
 
+    // Exec on a commit keeps the commit: the row keeps its action and a new exec step follows it
+    // (a todo line of its own), since git's exec line names no commit.
     void setAction(int row, RebaseAction action);
     // Stored as typed.
     void setExecCommand(int row, const QString &command);
@@ -37,6 +39,8 @@ public:
     void setRewordMessage(const QUuid &id, const QString &message);
     // A new exec step with an empty command at the end.
     void appendExec();
+    // A new exec step with an empty command right after the row; its id.
+    QUuid insertExecAfter(int row);
     // Every entry with that id.
     void removeEntries(const QUuid &id);
     // Moves fixup! and squash! commits after their targets.

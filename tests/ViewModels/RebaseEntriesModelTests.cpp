@@ -226,3 +226,29 @@ TEST(RebaseEntriesModel, RowsNameTheirCommit)
     EXPECT_EQ(row.data(Qt::AccessibleTextRole).toString(), u"Commit 1a2b3c4: Fix parser, action: Pick"_s);
     EXPECT_FALSE(model.index(1).data(RebaseEntriesModel::RowIdentifierRole).isValid());
 }
+
+// git's exec line names no commit, so Exec on a commit adds a step after it and keeps the commit.
+TEST(RebaseEntriesModel, ExecOnACommitAddsAStepAfterItAndKeepsTheCommit)
+{
+    for (const int row : {0, 2, 3}) {
+        SCOPED_TRACE(row);
+        RebaseEntriesModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.fillIfEmpty(fourCommits());
+        model.setAction(row, RebaseAction::reword);
+        const RebaseTodoEntry kept = model.entries().at(row);
+
+        model.setAction(row, RebaseAction::exec);
+
+        ASSERT_EQ(model.rowCount(), 5);
+        EXPECT_EQ(subjects(model), u"ABCD"_s);
+        EXPECT_EQ(model.entries().at(row), kept);
+        const RebaseTodoEntry &added = model.entries().at(row + 1);
+        EXPECT_EQ(added.action, RebaseAction::exec);
+        EXPECT_EQ(added.execCommand, QString());
+        EXPECT_NE(added.id, kept.id);
+        // An exec step chosen as exec again stays one step.
+        model.setAction(row + 1, RebaseAction::exec);
+        EXPECT_EQ(model.rowCount(), 5);
+    }
+}

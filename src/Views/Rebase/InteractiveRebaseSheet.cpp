@@ -8,6 +8,8 @@
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/TovikTextField.h"
+#include "Views/Rebase/ExecStepEditor.h"
 #include "Views/Rebase/RebaseRowDelegate.h"
 #include "Views/Rebase/RewordMessageDialog.h"
 
@@ -173,10 +175,30 @@ QMenu *InteractiveRebaseSheet::openActionMenu(int row, QPoint globalPosition)
         QAction *item = menu->addAction(displayName(action));
         item->setObjectName(identifier + u'.' + rawValue(action));
         // The row is found again by its entry: the list may have changed while the menu was open.
-        connect(item, &QAction::triggered, this, [this, id, action] { m_model->setAction(m_model->rowOf(id), action); });
+        connect(item, &QAction::triggered, this, [this, id, action] {
+            const int at = m_model->rowOf(id);
+            if (action != RebaseAction::exec) {
+                m_model->setAction(at, action);
+                return;
+            }
+            // The commit stays; its command goes on a line of its own just after it.
+            if (at >= 0)
+                focusExecStep(m_model->insertExecAfter(at));
+        });
     }
     menu->popup(globalPosition);
     return menu;
+}
+
+void InteractiveRebaseSheet::focusExecStep(const QUuid &id)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row);
+    m_list->scrollTo(index);
+    if (auto *editor = qobject_cast<ExecStepEditor *>(m_list->indexWidget(index)))
+        editor->field()->setFocus();
 }
 
 void InteractiveRebaseSheet::editMessage(int row)

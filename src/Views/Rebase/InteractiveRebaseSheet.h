@@ -67,6 +67,8 @@ private:
     void entriesChanged();
     // A persistent editor on every exec row, none on the others.
     void syncExecEditors();
+    // Puts the keyboard into the command field of that exec step.
+    void focusExecStep(const QUuid &id);
     void applyTheme();
 
     QString m_onto;

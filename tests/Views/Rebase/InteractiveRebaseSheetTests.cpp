@@ -156,20 +156,32 @@ TEST_F(InteractiveRebaseSheetTest, DropFromTheMenuDimsTheRowAndPickRestoresIt)
     EXPECT_GT(strongestContrast(list()->viewport()->grab().toImage(), subject), before * 9 / 10);
 }
 
-TEST_F(InteractiveRebaseSheetTest, ExecFromTheMenuTurnsTheRowIntoAnExecStep)
+// git's exec line names no commit: choosing Exec on a commit must not take the commit's place.
+TEST_F(InteractiveRebaseSheetTest, ExecFromTheMenuKeepsTheCommitAndAddsAStepAfterIt)
 {
     EXPECT_TRUE(execEditors().isEmpty());
+    const RebaseTodoEntry first = sheet.entriesModel()->entries().at(0);
     chooseAction(0, u"1a2b3c4"_s, u"exec"_s);
+    ASSERT_EQ(sheet.entriesModel()->rowCount(), 4);
+    EXPECT_EQ(sheet.entriesModel()->entries().at(0), first) << "the commit keeps its row and its pick";
+    EXPECT_EQ(sheet.entriesModel()->entries().at(1).action, RebaseAction::exec);
+    EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (4 commits)"_s);
     const QList<ExecStepEditor *> editors = execEditors();
     ASSERT_EQ(editors.size(), 1);
-    EXPECT_TRUE(rowRect(0).contains(editors[0]->geometry().center()));
+    EXPECT_TRUE(rowRect(1).contains(editors[0]->geometry().center()));
     EXPECT_EQ(editors[0]->field()->text(), QString());
     EXPECT_EQ(editors[0]->field()->placeholderText(), u"Command"_s);
+    EXPECT_EQ(sheet.focusWidget(), editors[0]->field());
     EXPECT_FALSE(sheet.startButton()->isEnabled()) << "an exec step without a command";
 
     QTest::keyClicks(editors[0]->field(), u"make test"_s);
-    EXPECT_EQ(sheet.entriesModel()->entries().at(0).execCommand, u"make test"_s);
+    EXPECT_EQ(sheet.entriesModel()->entries().at(1).execCommand, u"make test"_s);
     EXPECT_TRUE(sheet.startButton()->isEnabled());
+    QTest::mouseClick(sheet.startButton(), Qt::LeftButton);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(RebasePlan::todoText(started[0].entries),
+              u"pick "_s + first.hash + u' ' + first.subject + u"\nexec make test\n"_s
+                  + u"pick 5e6f7a8b Add the todo writer\npick 9c0d1e2f Rename the rebase sheet's rows\n"_s);
 }
 
 // A pasted line feed would add a todo line the user never saw: Start waits for one line.
