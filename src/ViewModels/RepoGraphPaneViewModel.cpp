@@ -319,6 +319,12 @@ QCoro::Task<> RepoGraphPaneViewModel::loadFileChanges(std::stop_token stop)
         co_return;
     }
     const QString hash = m_selectedCommit->hash;
+    // The working-changes row stands for no commit: its placeholder hash never reaches git, where
+    // it would fail or name a branch of that name.
+    if (isWorkingChangesHash(hash)) {
+        setSelectedNodeFileChanges(std::nullopt);
+        co_return;
+    }
     const auto cached = m_fileChangesCache.constFind(hash);
     if (cached != m_fileChangesCache.cend()) {
         setSelectedNodeFileChanges(*cached);

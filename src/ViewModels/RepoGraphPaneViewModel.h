@@ -68,6 +68,7 @@ public:
     static constexpr int graphLimit = 2000;
     static constexpr qint64 fileChangesDelayMs = 150;
     static inline const QString wipHash = QStringLiteral("wip");
+    static bool isWorkingChangesHash(const QString &hash) { return hash == wipHash; }
     static constexpr qint64 searchDelayMs = 300;
     static constexpr int searchLimit = 500;
 

@@ -747,3 +747,53 @@ TEST(RepoGraphPaneGit, LoadsSelectsHeadAndListsTheRenameOfAMerge)
 }
 
 } // namespace
+
+namespace {
+
+// The working-changes row stands for no commit: selecting it asks git nothing, whether or not a
+// branch carries its placeholder name.
+class WorkingChangesRowWithGit : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(WorkingChangesRowWithGit, AsksGitNothingForItsFiles)
+{
+    const bool branchNamedWip = GetParam();
+    TempRepo temp;
+    temp.write(u"a.txt"_s, "a\n");
+    temp.commitAll(u"base"_s);
+    if (branchNamedWip) {
+        temp.branch(u"wip"_s);
+        temp.checkout(u"wip"_s);
+        temp.write(u"only-on-wip.txt"_s, "w\n");
+        temp.commitAll(u"on the wip branch"_s);
+        temp.checkout(u"main"_s);
+    }
+    temp.write(u"a.txt"_s, "changed\n");
+
+    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                      Preferences::shared());
+    ManualScheduler scheduler;
+    RecordingLogSink log;
+    RepoGraphPaneViewModel model(service, scheduler);
+    model.presetWIPCounts(1, 0);
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
+    ASSERT_EQ(model.commits().first().hash, RepoGraphPaneViewModel::wipHash);
+
+    model.selectCommit(RepoGraphPaneViewModel::wipHash);
+    model.loadFileChanges();
+    scheduler.advance(RepoGraphPaneViewModel::fileChangesDelayMs);
+    settleGitWork();
+    ManualScheduler::settle();
+
+    EXPECT_EQ(model.selectedNodeFileChanges(), std::nullopt);
+    EXPECT_FALSE(model.isLoadingFileChanges());
+    EXPECT_FALSE(log.lines(u"graph"_s).contains(u"op=fileChanges.load"_s));
+    EXPECT_TRUE(log.lines(u"graph"_s, Log::Level::error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Branches, WorkingChangesRowWithGit, testing::Bool(),
+                         [](const auto &info) { return info.param ? "with_a_branch_named_wip" : "without"; });
+
+} // namespace
