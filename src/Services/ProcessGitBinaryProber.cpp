@@ -43,10 +43,16 @@ std::optional<QString> ProcessGitBinaryProber::probeNow(const QString &path, std
 
     // Stateless: a sequence cut off at the end counts as an error too.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(process.readAllStandardOutput());
-    if (decoder.hasError())
-        text.clear();
+    const QString text = decoder.decode(process.readAllStandardOutput());
+    // Any program that exits 0 on "--version" would pass otherwise: "/bin/ls" is no git.
+    if (decoder.hasError() || !isGitVersionOutput(text))
+        return std::nullopt;
     return parseGitVersion(text);
+}
+
+bool ProcessGitBinaryProber::isGitVersionOutput(const QString &output)
+{
+    return output.trimmed().startsWith(u"git version"_s);
 }
 
 QString ProcessGitBinaryProber::parseGitVersion(const QString &output)

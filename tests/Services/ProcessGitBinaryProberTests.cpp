@@ -47,17 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"versionLine", "printf 'git version 2.39.2\\n'", u"2.39.2"_s},
         ProbeCase{"vendorNote", "printf 'git version 2.39.3 (Apple Git-145)\\n'", u"Git-145)"_s},
         // Asked with "--version" alone.
-        ProbeCase{"argumentsEchoed", "printf 'x %s' \"$*\"", u"--version"_s},
+        ProbeCase{"argumentsEchoed", "printf 'git version %s' \"$*\"", u"--version"_s},
         ProbeCase{"exitOne", "printf 'git version 2.39.2\\n'; exit 1", std::nullopt},
         ProbeCase{"killedBySignal", "kill -9 $$", std::nullopt},
-        ProbeCase{"printsNothing", "exit 0", u""_s},
-        ProbeCase{"invalidUTF8", "printf 'git version 2.39.2-caf\\351\\n'", u""_s},
+        // Only git's own first line makes a git: any other program that exits 0 is none.
+        ProbeCase{"printsNothing", "exit 0", std::nullopt},
+        ProbeCase{"anotherProgram", "printf 'ls (GNU coreutils) 9.1\\nWritten by someone\\n'", std::nullopt},
+        ProbeCase{"versionWordLater", "printf 'not git version 2.39.2\\n'", std::nullopt},
+        ProbeCase{"leadingBlankLine", "printf '\\n  git version 2.44.0\\n'", u"2.44.0"_s},
+        ProbeCase{"invalidUTF8", "printf 'git version 2.39.2-caf\\351\\n'", std::nullopt},
         // A sequence cut off at the end is invalid too.
-        ProbeCase{"cutSequence", "printf 'git version 2\\303'", u""_s},
+        ProbeCase{"cutSequence", "printf 'git version 2\\303'", std::nullopt},
         ProbeCase{"standardErrorIgnored", "printf 'warning\\n' >&2; printf 'git version 2.40.0'", u"2.40.0"_s},
         // Standard input is at its end: a child that reads it does not wait for ever.
         ProbeCase{"standardInputClosed", "cat; printf 'git version 2.41.0'", u"2.41.0"_s},
-        ProbeCase{"largeOutput", "head -c 1048576 /dev/zero | tr '\\0' a; printf ' git version 9'", u"9"_s}));
+        ProbeCase{"largeOutput", "printf 'git version 9 '; head -c 1048576 /dev/zero | tr '\\0' a",
+                  QString(1048576, u'a')}));
 
 TEST(ProbeFile, StartsNothingThatIsNotAnExecutableFile)
 {
@@ -77,6 +82,14 @@ TEST(ProbeFile, AChildThatNeverEndsIsNoGit)
     ScriptFolder scripts;
     const QString stuck = scripts.write(u"stuck"_s, "printf 'git version 2.39.2\\n'; exec sleep 600");
     EXPECT_EQ(probe(stuck, 200ms), std::nullopt);
+}
+
+// A program that answers "--version" with its own version is still no git.
+TEST(ProbeFile, TheSystemListProgramIsNoGit)
+{
+    if (!QFileInfo(u"/bin/ls"_s).isExecutable())
+        GTEST_SKIP() << "no /bin/ls";
+    EXPECT_EQ(probe(u"/bin/ls"_s), std::nullopt);
 }
 
 TEST(ProbeFile, TheSystemGitAnswersWithItsVersion)

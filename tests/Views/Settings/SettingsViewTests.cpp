@@ -5,6 +5,7 @@
 #include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/Preferences.h"
+#include "Services/ProcessGitBinaryProber.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
 #include "ViewModels/GitSettingsViewModel.h"
@@ -23,9 +24,12 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -383,6 +387,36 @@ TEST_F(SettingsViewTest, ReturnIsOkAndEscapeIsCancel)
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(view->gitViewModel().userName(), u"Ann"_s);
+}
+
+// A program that answers "--version" but is not git is refused with the reason, and nothing is
+// left to apply.
+TEST_F(SettingsViewTest, AnExecutableThatIsNoGitIsRefusedAndLeavesApplyOff)
+{
+    if (!QFileInfo(u"/bin/ls"_s).isExecutable())
+        GTEST_SKIP() << "no /bin/ls";
+    view = std::make_unique<SettingsView>(SettingsView::Services{
+        config, std::make_shared<ProcessGitBinaryProber>(), keys, nullptr, preferences, localization, scheduler,
+        &engine.engine(), nullptr, &keybindings, files.chooser()});
+    showView();
+    GitSettingsTab *tab = view->findChild<GitSettingsTab *>();
+    view->tabs()->setCurrentWidget(view->tabs()->widget(2));
+    ASSERT_FALSE(view->applyButton()->isEnabled());
+
+    files.answer(u"/bin/ls"_s);
+    QComboBox *picker = tab->binaryPicker();
+    const int custom = picker->findText(u"Custom..."_s);
+    ASSERT_GE(custom, 0);
+    picker->setCurrentIndex(custom);
+    Q_EMIT picker->activated(custom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->gitViewModel().errorMessage().has_value(); }, 20000));
+    settle();
+
+    EXPECT_EQ(view->gitViewModel().errorMessage(), u"'/bin/ls' is not a valid git executable."_s);
+    EXPECT_TRUE(tab->errorText()->isVisible());
+    EXPECT_NE(view->gitViewModel().selectedBinaryPath(), u"/bin/ls"_s);
+    EXPECT_EQ(picker->findText(u"/bin/ls"_s, Qt::MatchStartsWith), -1);
+    EXPECT_FALSE(view->applyButton()->isEnabled());
 }
 
 TEST_F(SettingsViewTest, CancelRevertsEverythingButTheKeyBindings)
