@@ -159,9 +159,6 @@ TEST_F(GitGraphViewTest, ColumnsKeepTheirLimits)
     QHeaderView *header = view->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), 180);
     EXPECT_EQ(header->sectionSize(1), 140);
-    EXPECT_EQ(header->sectionSize(3), 100);
-    EXPECT_EQ(header->sectionSize(4), 75);
-    EXPECT_EQ(header->sectionSize(5), 90);
     EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
 
     header->resizeSection(0, 700);
@@ -173,6 +170,38 @@ TEST_F(GitGraphViewTest, ColumnsKeepTheirLimits)
     EXPECT_EQ(view->verticalHeader()->sectionSize(1), 24);
     EXPECT_FALSE(view->showGrid());
     EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+// The author, hash and date columns are as wide as their texts; the message gets what is left.
+TEST_F(GitGraphViewTest, TextColumnsFitTheirContentAndTheMessageTakesTheRest)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 3);
+    CommitAuthor longName;
+    longName.name = u"Augusta Ada King, Countess of Lovelace"_s;
+    list[1].authors = {longName};
+    show(list, {1200, 400});
+    QHeaderView *header = view->horizontalHeader();
+    for (const int column : {3, 4, 5}) {
+        SCOPED_TRACE(column);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForColumn(column));
+        ASSERT_NE(delegate, nullptr);
+        int widest = 0;
+        for (int row = 0; row < view->rowsModel()->rowCount(); ++row)
+            widest = std::max(widest, delegate->sizeHint(QStyleOptionViewItem(), view->rowsModel()->index(row, column)).width());
+        EXPECT_GE(header->sectionSize(column), std::min(widest, 220));
+        EXPECT_LE(header->sectionSize(column), std::max({widest, header->sectionSizeFromContents(column).width(), 60}));
+    }
+    // No room is left unused: the message column takes everything the others do not.
+    int others = 0;
+    for (const int column : {0, 1, 3, 4, 5})
+        others += header->sectionSize(column);
+    EXPECT_EQ(header->sectionSize(2), view->viewport()->width() - others);
+
+    // A width the user chose stays through the next load.
+    header->resizeSection(3, 150);
+    loadWith(chain(u"d"_s, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(3), 150);
 }
 
 TEST_F(GitGraphViewTest, ARepaintPaintsTheVisibleRowsOnlyWithoutWidgets)

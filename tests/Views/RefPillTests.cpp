@@ -1,5 +1,6 @@
 #include "Models/ThemeTokens.h"
 #include "Views/Graph/RefPill.h"
+#include "Views/Graph/RefPillDelegate.h"
 #include "Views/Graph/RefPillPainter.h"
 #include "support/QtPrinters.h"
 
@@ -93,8 +94,31 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   {{u"localBranch:main"_s, 0.3}, {u"remoteBranch:origin/x"_s, 0.0}, {u"tag:v1"_s, 0.6},
                    {u"main"_s, 0.1}},
-                  {head(), filled(u"main"_s, branch(), 0.3), filled(u"origin/x"_s, branch(), 0.0),
-                   filled(u"v1"_s, tagColor(), 0.6), filled(u"main"_s, tagColor())}}),
+                  {head(), filled(u"main"_s, tagColor()), filled(u"main"_s, branch(), 0.3),
+                   filled(u"origin/x"_s, branch(), 0.0), filled(u"v1"_s, tagColor(), 0.6)}},
+        // The commit's own refs lead; the faded ones inherited from descendants follow.
+        PillsCase{"OwnRefsBeforeInheritedOnes",
+                  {local(u"main"_s), local(u"feature"_s), remote(u"origin/topic"_s), tag(u"v1"_s)},
+                  false,
+                  {{u"localBranch:main"_s, 0.9}, {u"localBranch:feature"_s, 0.8}},
+                  {filled(u"origin/topic"_s, branch()), filled(u"v1"_s, tagColor()),
+                   filled(u"main"_s, branch(), 0.9), filled(u"feature"_s, branch(), 0.8)}},
+        // Local main has moved on: origin/main still marks this commit.
+        PillsCase{"RemoteStaysWhenItsLocalBranchIsAhead",
+                  {local(u"main"_s), remote(u"origin/main"_s)},
+                  false,
+                  {{u"localBranch:main"_s, 0.9}},
+                  {filled(u"origin/main"_s, branch()), filled(u"main"_s, branch(), 0.9)}},
+        PillsCase{"TwinsFadedInTogetherShowOnce",
+                  {local(u"main"_s), remote(u"origin/main"_s)},
+                  false,
+                  {{u"localBranch:main"_s, 0.8}, {u"remoteBranch:origin/main"_s, 0.8}},
+                  {filled(u"main"_s, branch(), 0.8)}},
+        PillsCase{"InheritedRemoteStaysBesideItsOwnLocalTwin",
+                  {remote(u"origin/main"_s), local(u"main"_s)},
+                  false,
+                  {{u"remoteBranch:origin/main"_s, 0.9}},
+                  {filled(u"main"_s, branch()), filled(u"origin/main"_s, branch(), 0.9)}}),
     [](const testing::TestParamInfo<PillsCase> &info) { return std::string(info.param.name); });
 
 TEST(MakeRefPillsPalette, ShortPalettesGiveBranchesTheDefaultSecondLane)
@@ -185,6 +209,80 @@ TEST_F(PillWidth, FollowsAnotherFont)
     painter.setFont(larger);
     EXPECT_NEAR(painter.width(pills), QFontMetricsF(larger).horizontalAdvance(u"main"_s) + 20, 1e-9);
     EXPECT_GT(painter.width(pills), before);
+}
+
+TEST_F(PillWidth, PillsThatFitAreKeptWholeWithoutHiddenOnes)
+{
+    const QList<RefPill> pills = {head(), filled(u"gone"_s, branch(), 0), filled(u"main"_s, branch())};
+    QStringList rest{u"stale"_s};
+    EXPECT_EQ(painter.fitted(pills, painter.width(pills), dark(), &rest),
+              (QList<RefPill>{head(), filled(u"main"_s, branch())}));
+    EXPECT_TRUE(rest.isEmpty());
+}
+
+struct FitCase
+{
+    const char *name;
+    // How many of the pills, with a "+N" pill after them, the width is made for.
+    int room;
+    QStringList shown;
+    QStringList rest;
+};
+
+void PrintTo(const FitCase &c, std::ostream *os) { *os << c.name; }
+
+class PillFit : public PillWidth, public testing::WithParamInterface<FitCase>
+{
+protected:
+    const QList<RefPill> pills = {filled(u"v1.0"_s, tagColor()), filled(u"origin/main"_s, branch()),
+                                  filled(u"release"_s, tagColor()), filled(u"main"_s, branch(), 0.9)};
+
+    qreal widthOf(int kept)
+    {
+        QList<RefPill> front = pills.mid(0, kept);
+        front.append(filled(u"+"_s + QString::number(pills.size() - kept), dark().fg2));
+        return painter.width(front);
+    }
+};
+
+// Pills that do not fit give way, from the end, to a "+N" pill that stands for them.
+TEST_P(PillFit, LeavesOutTheLastPillsBehindACountPill)
+{
+    const FitCase &c = GetParam();
+    QStringList rest;
+    const QList<RefPill> shown = painter.fitted(pills, widthOf(c.room) + 0.5, dark(), &rest);
+    QStringList texts;
+    for (const RefPill &pill : shown)
+        texts.append(pill.text);
+    EXPECT_EQ(texts, c.shown);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_EQ(shown.last(), filled(c.shown.last(), dark().fg2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, PillFit,
+    testing::Values(FitCase{"AllButTheLast", 3, {u"v1.0"_s, u"origin/main"_s, u"release"_s, u"+1"_s}, {u"main"_s}},
+                    FitCase{"OneAndACount", 1, {u"v1.0"_s, u"+3"_s}, {u"origin/main"_s, u"release"_s, u"main"_s}},
+                    FitCase{"OnlyTheCount", 0, {u"+4"_s}, {u"v1.0"_s, u"origin/main"_s, u"release"_s, u"main"_s}}),
+    [](const testing::TestParamInfo<FitCase> &info) { return std::string(info.param.name); });
+
+// The delegate's "+N" stands for the refs a narrow cell leaves out, named in its tooltip; the
+// commit's own refs come first and are the last to go.
+TEST(RefPillDelegateFit, NamesTheRefsANarrowCellLeavesOut)
+{
+    QStandardItemModel model(1, 6);
+    CommitRow commit;
+    commit.hash = u"abc"_s;
+    setRow(model, 0, commit,
+           RowRefs{{local(u"main"_s), tag(u"v1.0"_s), remote(u"origin/main"_s)}, false, {{u"localBranch:main"_s, 0.9}}});
+    RefPillDelegate delegate(nullptr);
+    const QModelIndex index = model.index(0, 1);
+    EXPECT_TRUE(delegate.leftOutRefs(index, delegate.contentWidth(index)).isEmpty());
+    EXPECT_EQ(delegate.leftOutRefs(index, 1), (QStringList{u"origin/main"_s, u"v1.0"_s, u"main"_s}));
+    const QStringList rest = delegate.leftOutRefs(index, delegate.contentWidth(index) - 1);
+    ASSERT_FALSE(rest.isEmpty());
+    EXPECT_EQ(rest.last(), u"main"_s) << "the inherited pill goes first";
+    EXPECT_FALSE(rest.contains(u"origin/main"_s));
 }
 
 // How far a pixel is from a colour, as the largest channel difference.

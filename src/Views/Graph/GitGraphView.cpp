@@ -16,6 +16,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QStyleOptionMenuItem>
 
 #include <algorithm>
@@ -39,6 +40,11 @@ constexpr ColumnLimits kColumns[GraphRowsModel::columnCount_] = {
 };
 
 constexpr const char *kDestructive = "tovikDestructive";
+
+// Sized to their content, within these widths: an uncommonly long author name is cut rather than
+// taking the message's room.
+constexpr int kFittedColumns[] = {GraphRowsModel::authorColumn, GraphRowsModel::hashColumn, GraphRowsModel::dateColumn};
+constexpr int kFittedMaximum = 220;
 
 // Draws the menu items marked destructive in the deletion colour; QMenu has no colour per item.
 class DestructiveItemStyle final : public QProxyStyle
@@ -138,8 +144,43 @@ void GitGraphView::setUpColumns()
             header->resizeSection(column, kColumns[column].width);
         }
     }
-    connect(header, &QHeaderView::sectionResized, this,
-            [this](int logicalIndex, int, int newSize) { limitSection(logicalIndex, newSize); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
+        if (!m_fittingColumns)
+            m_userSizedColumns.insert(logicalIndex);
+        limitSection(logicalIndex, newSize);
+    });
+    // The widths follow the rows: a new load may bring longer names or dates.
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &GitGraphView::fitTextColumns);
+    connect(m_rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                // Dimming for a search changes no text.
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
+                    fitTextColumns();
+            });
+    fitTextColumns();
+}
+
+void GitGraphView::fitTextColumns()
+{
+    QHeaderView *header = horizontalHeader();
+    const int rows = m_rows->rowCount();
+    m_fittingColumns = true;
+    for (const int column : kFittedColumns) {
+        if (m_userSizedColumns.contains(column))
+            continue;
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
+        int width = header->sectionSizeFromContents(column).width();
+        if (delegate) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            for (int row = 0; row < rows; ++row)
+                width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
+        }
+        const int limited = std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
+        if (header->sectionSize(column) != limited)
+            header->resizeSection(column, limited);
+    }
+    m_fittingColumns = false;
 }
 
 void GitGraphView::limitSection(int logicalIndex, int newSize)

@@ -53,6 +53,10 @@ public:
     // not there.
     std::unique_ptr<QMenu> contextMenuForRow(int row);
 
+    // Sizes the author, hash and date columns to their widest text (and title), so the message
+    // column takes the rest. A column the user has resized keeps the user's width.
+    void fitTextColumns();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -73,4 +77,7 @@ private:
     // True while the table's selection is set from the model, so it does not echo back.
     bool m_suppressSelectionEvents = false;
     std::optional<QString> m_lastAppliedHash;
+    // Set while the table sizes its own columns; a resize outside it is the user's.
+    bool m_fittingColumns = false;
+    QSet<int> m_userSizedColumns;
 };

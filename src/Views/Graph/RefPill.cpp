@@ -2,7 +2,6 @@
 
 #include "Models/ThemeTokens.h"
 
-#include <QtCore/QSet>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtCore/QVarLengthArray>
 
@@ -65,24 +64,41 @@ QList<RefPill> makeRefPills(const QList<GraphRef> &refs, bool isHead,
     if (isHead)
         pills.append(RefPill{u"HEAD"_s, tokens.accent, true, 1});
 
-    QVarLengthArray<const GraphRef *, 16> sorted;
+    struct Placed
+    {
+        const GraphRef *ref;
+        double opacity;
+        // Full strength marks a ref of the row's own commit; fainter ones come from a descendant.
+        bool own() const { return opacity >= 1.0; }
+    };
+    QVarLengthArray<Placed, 16> sorted;
     for (const GraphRef &ref : refs)
-        sorted.append(&ref);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const GraphRef *a, const GraphRef *b) { return rank(*a) < rank(*b); });
+        sorted.append(Placed{&ref, opacities.value(ref.id(), 1.0)});
+    // The commit's own refs first: a faded pill inherited from further up never pushes them out.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Placed &a, const Placed &b) {
+        if (a.own() != b.own())
+            return a.own();
+        return rank(*a.ref) < rank(*b.ref);
+    });
 
-    QSet<QStringView> localNames;
-    for (const GraphRef &ref : refs) {
-        if (ref.type == GraphRefType::localBranch)
-            localNames.insert(ref.name);
+    // A remote branch is hidden only by its local twin at the same commit, which fades the same
+    // way; one whose local branch has moved on keeps its own pill.
+    QHash<QStringView, double> localOpacities;
+    for (const Placed &placed : sorted) {
+        if (placed.ref->type == GraphRefType::localBranch)
+            localOpacities.insert(placed.ref->name, placed.opacity);
     }
 
     const QColor branch = branchColor(tokens);
-    for (const GraphRef *ref : sorted) {
-        if (ref->type == GraphRefType::remoteBranch && localNames.contains(localPartOfRemote(ref->name)))
-            continue;
+    for (const Placed &placed : sorted) {
+        const GraphRef *ref = placed.ref;
+        if (ref->type == GraphRefType::remoteBranch) {
+            const auto twin = localOpacities.constFind(localPartOfRemote(ref->name));
+            if (twin != localOpacities.cend() && *twin == placed.opacity)
+                continue;
+        }
         const QColor base = ref->type == GraphRefType::tag ? tokens.mod : branch;
-        pills.append(RefPill{ref->name, base, false, opacities.value(ref->id(), 1.0)});
+        pills.append(RefPill{ref->name, base, false, placed.opacity});
     }
     return pills;
 }

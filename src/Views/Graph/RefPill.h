@@ -23,9 +23,11 @@ struct RefPill
     friend bool operator==(const RefPill &, const RefPill &) = default;
 };
 
-// The pills of one row. Branches come before tags, main or master first; HEAD leads when the
-// row's commit is HEAD. A remote branch whose local twin is on the same row is left out.
-// `opacities` is keyed by GraphRef::id(); a missing key means fully shown.
+// The pills of one row. HEAD leads when the row's commit is HEAD; then the refs of the commit
+// itself (at full strength), then those faded in from descendants; within each, branches come
+// before remote branches and tags, main or master first. A remote branch whose local twin stands
+// at the same commit is left out. `opacities` is keyed by GraphRef::id(); a missing key means
+// fully shown.
 QList<RefPill> makeRefPills(const QList<GraphRef> &refs, bool isHead,
                             const QHash<QString, double> &opacities, const ThemeTokens &tokens);
 

@@ -6,9 +6,11 @@
 #include "Views/Graph/GraphSideOffsets.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolTip>
 
 #include <cmath>
 
@@ -57,7 +59,7 @@ void RefPillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
     const ThemeTokens &tokens = cellTokens(m_engine, option);
-    const QList<RefPill> rowPills = pills(index, tokens);
+    const QList<RefPill> rowPills = pillPainter().fitted(pills(index, tokens), option.rect.width(), tokens);
     if (!rowPills.isEmpty()) {
         RefPillPainter &pillPainter = this->pillPainter();
         qreal offset = m_offsets ? m_offsets->pillRows.value(index.row(), 0) : 0;
@@ -66,6 +68,27 @@ void RefPillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         pillPainter.paint(*painter, option.rect, rowPills, tokens, offset);
     }
     painter->restore();
+}
+
+QStringList RefPillDelegate::leftOutRefs(const QModelIndex &index, qreal width) const
+{
+    QStringList rest;
+    const ThemeTokens &tokens = ThemeTokens::defaultTokens();
+    pillPainter().fitted(pills(index, tokens), width, tokens, &rest);
+    return rest;
+}
+
+bool RefPillDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                const QModelIndex &index)
+{
+    if (event && event->type() == QEvent::ToolTip && index.isValid()) {
+        const QStringList rest = leftOutRefs(index, option.rect.width());
+        if (!rest.isEmpty()) {
+            QToolTip::showText(event->globalPos(), rest.join(u'\n'), view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QSize RefPillDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -9,7 +9,7 @@ class ThemeEngine;
 struct GraphSideOffsets;
 
 // Paints the refs column of the commit table: the pills made from GraphRowRole::Refs, IsHead and
-// RefOpacities, at the row's GraphRowRole::Opacity.
+// RefOpacities, at the row's GraphRowRole::Opacity. Pills that do not fit give way to a "+N" pill.
 class RefPillDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,9 +25,15 @@ public:
     // The width the row's pills need in the current pill font.
     qreal contentWidth(const QModelIndex &index) const;
 
+    // The texts of the row's pills that do not fit in `width` and stand behind its "+N" pill.
+    QStringList leftOutRefs(const QModelIndex &index, qreal width) const;
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Over a row with pills left out, the tooltip names them.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     // Follows a change of the application font.

@@ -96,6 +96,45 @@ qreal RefPillPainter::width(const QList<RefPill> &pills)
     return total;
 }
 
+QList<RefPill> RefPillPainter::fitted(const QList<RefPill> &pills, qreal available, const ThemeTokens &tokens,
+                                      QStringList *rest)
+{
+    if (rest)
+        rest->clear();
+    QList<RefPill> shown;
+    shown.reserve(pills.size());
+    for (const RefPill &pill : pills) {
+        if (pill.opacity > 0)
+            shown.append(pill);
+    }
+    if (width(shown) <= available)
+        return shown;
+
+    auto more = [&tokens](qsizetype count) {
+        return RefPill{u'+' + QString::number(count), tokens.fg2, false, 1};
+    };
+    // The longest run from the front that leaves room for the "+N" pill; at least the "+N" pill.
+    qsizetype kept = 0;
+    qreal used = kLeftMargin;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const qreal next = used + layout(shown.at(i).text).width + 2 * kPadding + kSpacing;
+        const qsizetype left = shown.size() - i - 1;
+        const qreal withMore = left > 0 ? next + layout(more(left).text).width + 2 * kPadding + kSpacing : next;
+        if (withMore > available)
+            break;
+        used = next;
+        kept = i + 1;
+    }
+    if (rest) {
+        for (qsizetype i = kept; i < shown.size(); ++i)
+            rest->append(shown.at(i).text);
+    }
+    const qsizetype leftOut = shown.size() - kept;
+    shown.resize(kept);
+    shown.append(more(leftOut));
+    return shown;
+}
+
 void RefPillPainter::paint(QPainter &painter, const QRectF &rect, const QList<RefPill> &pills,
                            const ThemeTokens &tokens, qreal offset)
 {

@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QStaticText>
@@ -33,6 +34,12 @@ public:
     // The room the pills need: 0 without pills; 4 on the left, then each shown pill's text width
     // plus 12 of padding and 4 of spacing (the last spacing being the right margin).
     qreal width(const QList<RefPill> &pills);
+
+    // The pills as they fit in `available` width: all of them when they fit, else as many as fit
+    // followed by a "+N" pill standing for the N shown pills left out, whose texts go to `rest`.
+    // Hidden pills are dropped.
+    QList<RefPill> fitted(const QList<RefPill> &pills, qreal available, const ThemeTokens &tokens,
+                          QStringList *rest = nullptr);
 
     // Draws the pills on the middle line of `rect`, the first one 4 from its left edge, moved
     // left by `offset`. Clips to `rect`.
