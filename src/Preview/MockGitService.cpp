@@ -247,6 +247,16 @@ QFuture<QString> MockGitService::readBlob(const RepoEntry &, const QString &hash
     return answerLater(*blob);
 }
 
+QFuture<ConflictSides> MockGitService::conflictSides(const RepoEntry &)
+{
+    return answerLater(sides);
+}
+
+QFuture<std::optional<QString>> MockGitService::preparedCommitMessage(const RepoEntry &)
+{
+    return answerLater(preparedMessage);
+}
+
 QFuture<QByteArray> MockGitService::readBlobData(const RepoEntry &, const QString &object)
 {
     const auto blob = blobs.constFind(object);

@@ -202,6 +202,10 @@ public:
     bool shouldThrowOnAbortRebase = false;
     // Blob contents by hash; readBlob fails for any other hash.
     QMap<QString, QString> blobs;
+    // What conflictSides answers.
+    ConflictSides sides;
+    // What preparedCommitMessage answers.
+    std::optional<QString> preparedMessage;
     QList<ResolvedWrite> resolvedWrites;
     // interactiveRebase, rebaseContinue and rebaseSkip.
     InteractiveRebaseResult interactiveRebaseResult = InteractiveRebaseResult::success();
@@ -304,6 +308,8 @@ public:
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
+    QFuture<ConflictSides> conflictSides(const RepoEntry &repo) override;
+    QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo) override;
     // The bytes of `blobs`' text for the object, failing as readBlob does.
     QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;

@@ -24,3 +24,13 @@ QFuture<DiffResult> GitServiceProtocol::diff(const RepoEntry &repo, const DiffCo
 {
     return diff(repo, context, std::nullopt);
 }
+
+QFuture<ConflictSides> GitServiceProtocol::conflictSides(const RepoEntry &)
+{
+    return QtFuture::makeReadyFuture(ConflictSides());
+}
+
+QFuture<std::optional<QString>> GitServiceProtocol::preparedCommitMessage(const RepoEntry &)
+{
+    return QtFuture::makeReadyFuture(std::optional<QString>());
+}

@@ -5,6 +5,7 @@
 #include "Models/CommitEntry.h"
 #include "Models/CommitSearchType.h"
 #include "Models/ConflictEntry.h"
+#include "Models/ConflictSides.h"
 #include "Models/DiffContext.h"
 #include "Models/DiffResult.h"
 #include "Models/FileChange.h"
@@ -117,6 +118,12 @@ public:
     virtual QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) = 0;
     virtual QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) = 0;
     virtual QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) = 0;
+    // Which commits the two sides of a conflict come from, for the operation under way. Never
+    // fails: what cannot be read is left absent (the default answers with nothing known).
+    virtual QFuture<ConflictSides> conflictSides(const RepoEntry &repo);
+    // The message git prepared for the merge, cherry-pick or revert under way (MERGE_MSG), as it
+    // stands; absent when there is none (the default answers with none).
+    virtual QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo);
     virtual QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) = 0;
     virtual QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) = 0;
     virtual QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,

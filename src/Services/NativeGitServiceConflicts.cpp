@@ -5,6 +5,8 @@
 #include "Services/OptionLikeArguments.h"
 #include "Support/Log.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 
@@ -103,6 +105,71 @@ QFuture<void> NativeGitService::runAbort(const RepoEntry &repo, const QString &c
 }
 
 // --- Blobs and resolved files
+
+QFuture<ConflictSides> NativeGitService::conflictSides(const RepoEntry &repo)
+{
+    Log::ops().debug("conflictSides: %s", repo.path);
+    return m_opRunner.serializedExecute<ConflictSides>(repo.path, [exec = m_executor, repo] {
+        const QString gitDirectory = gitDirectoryPath(repo);
+        auto commitOf = [&](const QString &name) -> std::optional<QString> {
+            try {
+                const QString hash =
+                    exec->run({u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, name + u"^{commit}"_s}, repo.path)
+                        .trimmed();
+                if (!hash.isEmpty())
+                    return hash;
+            } catch (const GitServiceError &) {
+                // Not there: that side is not known.
+            }
+            return std::nullopt;
+        };
+        auto exists = [&](const QString &name) { return QFileInfo::exists(gitDirectory + name); };
+
+        ConflictSides sides;
+        sides.oursCommit = commitOf(u"HEAD"_s);
+        if (exists(u"rebase-merge"_s) || exists(u"rebase-apply"_s)) {
+            sides.operation = RepositoryState::rebasing;
+            sides.theirsCommit = commitOf(u"REBASE_HEAD"_s);
+            for (const QString &folder : {u"rebase-merge/"_s, u"rebase-apply/"_s}) {
+                QFile headName(gitDirectory + folder + u"head-name"_s);
+                if (!headName.open(QIODevice::ReadOnly))
+                    continue;
+                QString branch = QString::fromUtf8(headName.readAll()).trimmed();
+                if (branch.startsWith(u"refs/heads/"_s))
+                    branch.remove(0, 11);
+                // "detached HEAD" when the rebase started from no branch.
+                if (!branch.isEmpty() && branch != u"detached HEAD"_s)
+                    sides.rebasedBranch = branch;
+                break;
+            }
+        } else if (exists(u"MERGE_HEAD"_s)) {
+            sides.operation = RepositoryState::merging;
+            sides.theirsCommit = commitOf(u"MERGE_HEAD"_s);
+        } else if (exists(u"CHERRY_PICK_HEAD"_s)) {
+            sides.operation = RepositoryState::cherryPicking;
+            sides.theirsCommit = commitOf(u"CHERRY_PICK_HEAD"_s);
+        } else if (exists(u"REVERT_HEAD"_s)) {
+            sides.operation = RepositoryState::reverting;
+            sides.theirsCommit = commitOf(u"REVERT_HEAD"_s);
+        }
+        return sides;
+    });
+}
+
+QFuture<std::optional<QString>> NativeGitService::preparedCommitMessage(const RepoEntry &repo)
+{
+    Log::staging().debug("preparedCommitMessage: %s", repo.path);
+    return m_opRunner.serializedExecute<std::optional<QString>>(repo.path, [repo]() -> std::optional<QString> {
+        QFile file(gitDirectoryPath(repo) + u"MERGE_MSG"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = decoder.decode(file.readAll());
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    });
+}
 
 QFuture<QString> NativeGitService::readBlob(const RepoEntry &repo, const QString &hash)
 {

@@ -6,6 +6,7 @@
 #include "Support/Log.h"
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFile>
@@ -87,6 +88,14 @@ void ConflictResolutionViewModel::setBaseText(const QString &text)
 {
     if (assign(m_baseText, text))
         Q_EMIT baseTextChanged();
+}
+
+void ConflictResolutionViewModel::setSides(const ConflictSides &sides)
+{
+    if (m_sides == sides)
+        return;
+    m_sides = sides;
+    Q_EMIT sidesChanged();
 }
 
 void ConflictResolutionViewModel::setOursText(const QString &text)
@@ -215,6 +224,7 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     };
     std::array<QFuture<QString>, 3> reads{read(m_conflict.oursHash), read(m_conflict.theirsHash),
                                           read(m_conflict.baseHash)};
+    QFuture<ConflictSides> sidesRead = m_service->conflictSides(m_repo);
     const std::optional<QString> workingTree = readWorkingTreeText();
 
     std::array<QString, 3> texts;
@@ -228,8 +238,12 @@ QCoro::Task<> ConflictResolutionViewModel::load()
                 failure = OperationFailure::from(error);
         }
     }
+    // Only names the sides: what cannot be read leaves them unnamed and the load goes on.
+    ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
     if (!self)
         co_return;
+    if (generation == m_loadGeneration && sides.value)
+        setSides(*sides.value);
     if (generation != m_loadGeneration) {
         // A newer load owns every field but this one.
         setIsLoading(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ConflictEntry.h"
+#include "Models/ConflictSides.h"
 #include "Models/RepoEntry.h"
 #include "ViewModels/ConflictHunk.h"
 #include "ViewModels/LineSelection.h"
@@ -57,6 +58,8 @@ public:
     const QString &oursText() const { return m_oursText; }
     const QString &theirsText() const { return m_theirsText; }
     const QString &rawWorkingTreeText() const { return m_rawWorkingTreeText; }
+    // Which commits ours and theirs come from; unnamed until a load has read them.
+    const ConflictSides &sides() const { return m_sides; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     const std::optional<QString> &saveError() const { return m_saveError; }
@@ -68,6 +71,7 @@ public:
     void setHunks(const QList<ConflictHunk> &hunks);
     void setDecisions(const ConflictDecisions &decisions);
     void setBaseText(const QString &text);
+    void setSides(const ConflictSides &sides);
     void setOursText(const QString &text);
     void setTheirsText(const QString &text);
     void setRawWorkingTreeText(const QString &text);
@@ -108,6 +112,7 @@ Q_SIGNALS:
     void hunksChanged();
     void decisionsChanged();
     void baseTextChanged();
+    void sidesChanged();
     void oursTextChanged();
     void theirsTextChanged();
     void rawWorkingTreeTextChanged();
@@ -140,6 +145,7 @@ private:
     QString m_oursText;
     QString m_theirsText;
     QString m_rawWorkingTreeText;
+    ConflictSides m_sides;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
     std::optional<QString> m_saveError;

@@ -86,6 +86,19 @@ TEST_F(ConflictResolutionWithGit, TakingTheirsWritesAndStagesOnlyThatFile)
         EXPECT_TRUE(line.endsWith(u"\tn"_s)) << line.toStdString();
 }
 
+// The editor names the commits of the two sides, not the blobs of the file.
+TEST_F(ConflictResolutionWithGit, TheLoadNamesTheCommitsOfBothSides)
+{
+    auto model = modelFor(u"f"_s);
+    EXPECT_EQ(model->sides(), ConflictSides());
+    QCoro::waitFor(model->load());
+    ASSERT_EQ(model->loadError(), std::nullopt);
+    EXPECT_EQ(model->sides().operation, RepositoryState::merging);
+    EXPECT_EQ(model->sides().oursCommit, repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed());
+    EXPECT_EQ(model->sides().theirsCommit, repo.git({u"rev-parse"_s, u"other"_s}).trimmed());
+    EXPECT_NE(model->sides().oursCommit, conflicts.value(u"f"_s).oursHash);
+}
+
 TEST_F(ConflictResolutionWithGit, AFileAddedOnBothSidesHasAnEmptyBaseSection)
 {
     auto model = modelFor(u"n"_s);

@@ -125,7 +125,9 @@ QVariant MergeLineListModel::data(const QModelIndex &index, int role) const
     case PositionRole:
         return r.position;
     case LineNumberRole:
-        return qint64(r.position) + 1;
+        // The side's rows are its version of the whole file, clean lines included: numbers run on
+        // through every hunk, as an editor opened on that version would show them.
+        return qint64(row) + 1;
     case IsOnRole: {
         const std::optional<bool> on = isOn(r);
         return on ? QVariant(*on) : QVariant();

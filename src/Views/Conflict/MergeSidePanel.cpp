@@ -46,14 +46,17 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
     headerColumn->setContentsMargins(10, 6, 10, 6);
     headerColumn->setSpacing(2);
     m_title = new QLabel(localized(isTheirs ? u"B · THEIRS"_s : u"A · OURS"_s), m_header);
-    m_subtitle = new QLabel(subtitle(isTheirs, isTheirs ? model->conflict().theirsHash : model->conflict().oursHash),
-                            m_header);
+    m_subtitle = new QLabel(subtitle(isTheirs, model->sides()), m_header);
     m_title->setObjectName(isTheirs ? u"merge-editor.theirs-title"_s : u"merge-editor.ours-title"_s);
     m_subtitle->setObjectName(isTheirs ? u"merge-editor.theirs-subtitle"_s : u"merge-editor.ours-subtitle"_s);
     for (QLabel *label : {m_title, m_subtitle})
         label->setTextFormat(Qt::PlainText);
     headerColumn->addWidget(m_title);
     headerColumn->addWidget(m_subtitle);
+
+    // The sides are named once the load has read which commits they come from.
+    connect(model, &ConflictResolutionViewModel::sidesChanged, this,
+            [this, model] { m_subtitle->setText(subtitle(m_isTheirs, model->sides())); });
 
     m_lineModel = new MergeLineListModel(isTheirs ? MergeLineListModel::Side::theirs : MergeLineListModel::Side::ours,
                                          model, this);
@@ -107,11 +110,30 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
     applyTheme();
 }
 
-QString MergeSidePanel::subtitle(bool isTheirs, const std::optional<QString> &hash)
+QString MergeSidePanel::subtitle(bool isTheirs, const ConflictSides &sides)
 {
-    if (!hash || hash->isEmpty())
+    const std::optional<QString> &commit = isTheirs ? sides.theirsCommit : sides.oursCommit;
+    if (!commit || commit->isEmpty())
         return localized(isTheirs ? u"Theirs"_s : u"Ours"_s);
-    return localizedFormat(isTheirs ? u"Commit %@ on MERGE_HEAD"_s : u"Commit %@ on HEAD"_s, {shortHash(*hash)});
+    const QString hash = shortHash(*commit);
+    if (!isTheirs) {
+        // In a rebase "ours" is not the user's branch but the one it is being replayed onto.
+        if (sides.operation == RepositoryState::rebasing)
+            return localizedFormat(u"Rebasing onto commit %@ (HEAD)"_s, {hash});
+        return localizedFormat(u"Commit %@ on HEAD"_s, {hash});
+    }
+    switch (sides.operation) {
+    case RepositoryState::rebasing:
+        if (sides.rebasedBranch)
+            return localizedFormat(u"Commit %@ of %@ being replayed"_s, {hash, *sides.rebasedBranch});
+        return localizedFormat(u"Commit %@ being replayed"_s, {hash});
+    case RepositoryState::cherryPicking:
+        return localizedFormat(u"Commit %@ being cherry-picked"_s, {hash});
+    case RepositoryState::reverting:
+        return localizedFormat(u"Commit %@ being reverted"_s, {hash});
+    default:
+        return localizedFormat(u"Commit %@ on MERGE_HEAD"_s, {hash});
+    }
 }
 
 void MergeSidePanel::applyTheme()

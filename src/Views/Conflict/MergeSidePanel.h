@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ConflictSides.h"
 #include "Views/Conflict/MergeLineListModel.h"
 
 #include <QtCore/QPointer>
@@ -20,8 +21,10 @@ class MergeSidePanel : public QWidget
 public:
     MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, ThemeEngine *engine, QWidget *parent = nullptr);
 
-    // "Commit abc1234 on HEAD", or "Ours" without a hash.
-    static QString subtitle(bool isTheirs, const std::optional<QString> &hash);
+    // The commit the side comes from in the operation's own terms: "Commit abc1234 on HEAD",
+    // "Rebasing onto commit abc1234 (HEAD)", "Commit def5678 of feature being replayed"; "Ours" or
+    // "Theirs" while it is not known.
+    static QString subtitle(bool isTheirs, const ConflictSides &sides);
 
     MergeLineListView *list() const { return m_list; }
     MergeLineListModel *lineModel() const { return m_lineModel; }

@@ -56,7 +56,7 @@ QStringList rowsOf(MergeLineListModel &rows)
 
 } // namespace
 
-TEST(MergeLineRows, SideRowsPointIntoTheHunksWithNumbersRestartingPerHunk)
+TEST(MergeLineRows, SideRowsPointIntoTheHunksAndNumberTheirSideOfTheWholeFile)
 {
     auto model = modelOver(u"a\nb\n<<<<<<< L\nx1\nx2\n||||||| B\nbase\n=======\ny\n>>>>>>> R\n<<<<<<< L\nz\n=======\n>>>>>>> R"_s);
     MergeLineListModel ours(MergeLineListModel::Side::ours, model.get());
@@ -65,19 +65,19 @@ TEST(MergeLineRows, SideRowsPointIntoTheHunksWithNumbersRestartingPerHunk)
     QAbstractItemModelTester theirsTester(&theirs);
 
     EXPECT_EQ(rowsOf(ours), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 b - merge-editor.ours.line.0.1"_s,
-                                         u"1 x1 on merge-editor.ours.line.1.0"_s, u"2 x2 on merge-editor.ours.line.1.1"_s,
-                                         u"1 z on merge-editor.ours.line.2.0"_s}));
+                                         u"3 x1 on merge-editor.ours.line.1.0"_s, u"4 x2 on merge-editor.ours.line.1.1"_s,
+                                         u"5 z on merge-editor.ours.line.2.0"_s}));
     // The base is shown nowhere; a side without lines gives no row.
     EXPECT_EQ(rowsOf(theirs), (QStringList{u"1 a - merge-editor.theirs.line.0.0"_s, u"2 b - merge-editor.theirs.line.0.1"_s,
-                                           u"1 y off merge-editor.theirs.line.1.0"_s}));
+                                           u"3 y off merge-editor.theirs.line.1.0"_s}));
     EXPECT_EQ(ours.firstRowOfHunk(1), 2);
     EXPECT_EQ(theirs.firstRowOfHunk(2), -1);
 
     model->toggleTheirs(1, 0);
-    EXPECT_EQ(rowsOf(theirs).value(2), u"1 y on merge-editor.theirs.line.1.0"_s);
+    EXPECT_EQ(rowsOf(theirs).value(2), u"3 y on merge-editor.theirs.line.1.0"_s);
     // A conflict without decision shows its boxes clear.
     model->setDecisions({});
-    EXPECT_EQ(rowsOf(ours).value(2), u"1 x1 off merge-editor.ours.line.1.0"_s);
+    EXPECT_EQ(rowsOf(ours).value(2), u"3 x1 off merge-editor.ours.line.1.0"_s);
 
     ours.setFocusedHunk(1);
     EXPECT_TRUE(ours.index(3).data(MergeLineListModel::IsFocusedRole).toBool());
@@ -142,6 +142,7 @@ protected:
     MergePanelsTest()
     {
         git->blobs = {{u"1f0c2d9e8b7a"_s, u"ours"_s}, {u"9a8b7c6d5e4f"_s, u"theirs"_s}};
+        git->sides = ConflictSides{RepositoryState::merging, u"c0ffee1234567890"_s, u"5eed5eed0000"_s, std::nullopt};
         QFile file(folder.filePath(u"app.py"_s));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(sampleFile());
@@ -218,11 +219,9 @@ TEST_F(MergePanelsTest, AfterLoadingOursIsTickedAndTheOutputShowsOurVersion)
         EXPECT_TRUE(child(name)->isVisible()) << name.toStdString();
     EXPECT_GE(child(u"merge-editor.ours-panel"_s)->width(), 260);
     EXPECT_GE(child(u"merge-editor.output-panel"_s)->height(), 180);
-    EXPECT_EQ(child<QLabel>(u"merge-editor.ours-subtitle"_s)->text(), u"Commit 1f0c2d9 on HEAD"_s);
-    EXPECT_EQ(child<QLabel>(u"merge-editor.theirs-subtitle"_s)->text(), u"Commit 9a8b7c6 on MERGE_HEAD"_s);
-    EXPECT_EQ(MergeSidePanel::subtitle(false, u""_s), u"Ours"_s);
-    EXPECT_EQ(MergeSidePanel::subtitle(true, std::nullopt), u"Theirs"_s);
-    EXPECT_EQ(MergeSidePanel::subtitle(false, u"abc"_s), u"Commit abc on HEAD"_s);
+    // The commits, not the file's blobs.
+    EXPECT_EQ(child<QLabel>(u"merge-editor.ours-subtitle"_s)->text(), u"Commit c0ffee1 on HEAD"_s);
+    EXPECT_EQ(child<QLabel>(u"merge-editor.theirs-subtitle"_s)->text(), u"Commit 5eed5ee on MERGE_HEAD"_s);
     EXPECT_EQ(child<QLabel>(u"merge-editor.ours-title"_s)->text(), u"A \u00B7 OURS"_s);
 
     EXPECT_EQ(ConflictParser::compose(model->hunks(), model->decisions()).split(u'\n'), outputTexts());
@@ -230,6 +229,48 @@ TEST_F(MergePanelsTest, AfterLoadingOursIsTickedAndTheOutputShowsOurVersion)
     EXPECT_EQ(outputTexts().last(), QString());
     EXPECT_EQ(child<QLabel>(u"merge-editor.output-counter"_s)->text(), u"Conflict 1 of 2"_s);
 }
+
+struct SidesCase
+{
+    const char *name;
+    ConflictSides sides;
+    QString ours;
+    QString theirs;
+};
+
+std::ostream &operator<<(std::ostream &os, const SidesCase &c)
+{
+    return os << c.name;
+}
+
+class MergeSideSubtitles : public testing::TestWithParam<SidesCase>
+{
+};
+
+// Each side says where it comes from in git's terms: in a rebase "ours" is what is rebased onto.
+TEST_P(MergeSideSubtitles, NameTheCommitsInTheOperationsTerms)
+{
+    EXPECT_EQ(MergeSidePanel::subtitle(false, GetParam().sides), GetParam().ours);
+    EXPECT_EQ(MergeSidePanel::subtitle(true, GetParam().sides), GetParam().theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, MergeSideSubtitles,
+    testing::Values(
+        SidesCase{"NothingKnown", {}, u"Ours"_s, u"Theirs"_s},
+        SidesCase{"Merge", {RepositoryState::merging, u"aaaaaaa1"_s, u"bbbbbbb2"_s, std::nullopt},
+                  u"Commit aaaaaaa on HEAD"_s, u"Commit bbbbbbb on MERGE_HEAD"_s},
+        SidesCase{"Rebase", {RepositoryState::rebasing, u"aaaaaaa1"_s, u"bbbbbbb2"_s, u"feature"_s},
+                  u"Rebasing onto commit aaaaaaa (HEAD)"_s, u"Commit bbbbbbb of feature being replayed"_s},
+        SidesCase{"RebaseOfADetachedHead", {RepositoryState::rebasing, u"aaaaaaa1"_s, u"bbbbbbb2"_s, std::nullopt},
+                  u"Rebasing onto commit aaaaaaa (HEAD)"_s, u"Commit bbbbbbb being replayed"_s},
+        SidesCase{"CherryPick", {RepositoryState::cherryPicking, u"aaaaaaa1"_s, u"bbbbbbb2"_s, std::nullopt},
+                  u"Commit aaaaaaa on HEAD"_s, u"Commit bbbbbbb being cherry-picked"_s},
+        SidesCase{"Revert", {RepositoryState::reverting, u"aaaaaaa1"_s, u"bbbbbbb2"_s, std::nullopt},
+                  u"Commit aaaaaaa on HEAD"_s, u"Commit bbbbbbb being reverted"_s},
+        SidesCase{"StashWithoutTheirCommit", {RepositoryState::clean, u"aaaaaaa1"_s, std::nullopt, std::nullopt},
+                  u"Commit aaaaaaa on HEAD"_s, u"Theirs"_s}),
+    [](const testing::TestParamInfo<SidesCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MergePanelsTest, ACheckboxClickTakesTheLineOutOfTheOutputAndBackIn)
 {
