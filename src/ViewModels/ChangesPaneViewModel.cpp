@@ -7,9 +7,11 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
 
 #include <algorithm>
 #include <functional>
@@ -155,6 +157,50 @@ void ChangesPaneViewModel::setAmend(bool amend)
         return;
     m_isAmend = amend;
     Q_EMIT isAmendChanged(amend);
+    if (amend && isCommitFormEmpty())
+        fillFormFromLastCommit();
+}
+
+bool ChangesPaneViewModel::isCommitFormEmpty() const
+{
+    return m_commitSubject.trimmed().isEmpty() && m_commitDescription.trimmed().isEmpty();
+}
+
+std::pair<QString, QString> ChangesPaneViewModel::formTexts(const QString &message)
+{
+    QStringList kept;
+    for (const QString &line : message.split(u'\n')) {
+        if (!line.startsWith(u'#'))
+            kept.append(line);
+    }
+    const QString text = kept.join(u'\n').trimmed();
+    const qsizetype end = text.indexOf(u'\n');
+    if (end < 0)
+        return {text, QString()};
+    return {text.left(end).trimmed(), text.mid(end + 1).trimmed()};
+}
+
+QCoro::Task<> ChangesPaneViewModel::fillFormFromLastCommit()
+{
+    QPointer self(this);
+    const ServiceAnswer<QList<CommitEntry>> answer = co_await answerOf(m_service->commitHistory(m_repo, 1));
+    // Typed into, or Amend unchecked, meanwhile: the user's form wins.
+    if (!self || !answer.value || answer.value->isEmpty() || !m_isAmend || !isCommitFormEmpty())
+        co_return;
+    const CommitEntry &last = answer.value->constFirst();
+    setCommitSubject(last.subject);
+    setCommitDescription(last.body.trimmed());
+}
+
+QCoro::Task<> ChangesPaneViewModel::fillFormFromPreparedMessage()
+{
+    QPointer self(this);
+    const ServiceAnswer<std::optional<QString>> answer = co_await answerOf(m_service->preparedCommitMessage(m_repo));
+    if (!self || !answer.value || !*answer.value || !isCommitFormEmpty())
+        co_return;
+    const auto [subject, description] = formTexts(**answer.value);
+    setCommitSubject(subject);
+    setCommitDescription(description);
 }
 
 void ChangesPaneViewModel::setCommitAndPush(bool push)
@@ -407,7 +453,18 @@ QCoro::Task<> ChangesPaneViewModel::refreshRepoState(quint64 generation)
     }
     if (future.resultCount() == 0)
         co_return;
-    setRepoState(future.result().state);
+    const RepositoryState state = future.result().state;
+    setRepoState(state);
+    // A merge, cherry-pick or revert that stopped has its message ready in git: offered once.
+    const bool prepared = state == RepositoryState::merging || state == RepositoryState::cherryPicking
+                          || state == RepositoryState::reverting;
+    if (!prepared) {
+        m_preparedMessageOffered = false;
+    } else if (!m_preparedMessageOffered) {
+        m_preparedMessageOffered = true;
+        if (isCommitFormEmpty())
+            fillFormFromPreparedMessage();
+    }
 }
 
 void ChangesPaneViewModel::toggleSearch()

@@ -127,7 +127,11 @@ public:
     void setDisplayMode(ChangesDisplayMode mode);
     void setUnstagedExpanded(bool expanded);
     void setStagedExpanded(bool expanded);
+    // Checking Amend on an empty form fills it with the last commit's subject and description.
     void setAmend(bool amend);
+    // A commit message as the form shows it: the first line as subject, the rest as description,
+    // without git's "#" comment lines (a message given on the command line keeps them).
+    static std::pair<QString, QString> formTexts(const QString &message);
     void setCommitAndPush(bool push);
     void setCommitSubject(const QString &subject);
     void setCommitDescription(const QString &description);
@@ -231,6 +235,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> refreshStagedDiffStat(quint64 generation);
     QCoro::Task<> refreshRepoState(quint64 generation);
+    // Neither the subject nor the description holds anything but white space.
+    bool isCommitFormEmpty() const;
+    // Fill an empty form with the last commit's message (Amend) or with git's prepared one.
+    QCoro::Task<> fillFormFromLastCommit();
+    QCoro::Task<> fillFormFromPreparedMessage();
     void setStagedCounts(qint64 additions, qint64 deletions);
     void setDiscardingAll(bool discarding);
     void showToast(const QString &message, ToastType type);
@@ -268,6 +277,9 @@ private:
     qint64 m_stagedAdditions = 0;
     qint64 m_stagedDeletions = 0;
     bool m_isAmend = false;
+    // The prepared message of the merge, cherry-pick or revert under way has been offered once;
+    // a form the user empties afterwards stays empty.
+    bool m_preparedMessageOffered = false;
     bool m_isCommitAndPush = false;
     QString m_commitSubject;
     QString m_commitDescription;

@@ -11,11 +11,13 @@
 #include "support/ToastMessages.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -146,6 +148,99 @@ TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
     EXPECT_TRUE(model.unstagedFiles().isEmpty());
     EXPECT_EQ(repo.read(u"c.txt"_s), "ours\n");
     EXPECT_EQ(successes, 1);
+}
+
+// Amend on an empty form starts from the commit being amended; a form with text is left alone.
+TEST_F(ChangesPaneCommitGit, AmendOnAnEmptyFormTakesTheLastCommitsMessage)
+{
+    repo.write(u"a.txt"_s, "2\n");
+    repo.git({u"commit"_s, u"-q"_s, u"-a"_s, u"-m"_s, u"Fix the parser\n\nIt read one byte too far.\nNow it stops."_s});
+    const auto model = makeModel();
+
+    model->setAmend(true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->commitSubject().isEmpty(); }));
+    EXPECT_EQ(model->commitSubject(), u"Fix the parser"_s);
+    EXPECT_EQ(model->commitDescription(), u"It read one byte too far.\nNow it stops."_s);
+
+    const auto typed = makeModel();
+    typed->setCommitSubject(u"My own words"_s);
+    typed->setAmend(true);
+    settleGitWork();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(typed->commitSubject(), u"My own words"_s);
+    EXPECT_EQ(typed->commitDescription(), QString());
+}
+
+struct PreparedCase
+{
+    const char *name;
+    // Stops the operation on a conflict.
+    QStringList command;
+    QString subject;
+    // What the description begins with; git's "#" lines never reach the form.
+    QString description;
+};
+
+std::ostream &operator<<(std::ostream &os, const PreparedCase &c)
+{
+    return os << c.name;
+}
+
+class ChangesPanePreparedMessageGit : public testing::TestWithParam<PreparedCase>
+{
+};
+
+// A merge, cherry-pick or revert that stopped on a conflict fills the form with git's message.
+TEST_P(ChangesPanePreparedMessageGit, FillsTheEmptyFormWithGitsMessage)
+{
+    TempRepo repo;
+    repo.write(u"c.txt"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.branch(u"other"_s);
+    repo.checkout(u"other"_s);
+    repo.write(u"c.txt"_s, "theirs\n");
+    repo.commitAll(u"Use their line"_s);
+    repo.checkout(u"main"_s);
+    repo.write(u"c.txt"_s, "ours\n");
+    repo.commitAll(u"Use our line"_s);
+    repo.write(u"c.txt"_s, "ours again\n");
+    repo.commitAll(u"Use our line again"_s);
+    ASSERT_NE(repo.gitResult(GetParam().command).exitCode, 0);
+
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ChangesPaneViewModel model(git, repo.entry());
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commitSubject().isEmpty(); }));
+    EXPECT_EQ(model.commitSubject(), GetParam().subject);
+    EXPECT_TRUE(model.commitDescription().startsWith(GetParam().description)) << model.commitDescription().toStdString();
+    EXPECT_FALSE(model.commitDescription().contains(u'#')) << model.commitDescription().toStdString();
+
+    // Emptied by the user, the form stays empty through later refreshes.
+    model.setCommitSubject(QString());
+    model.setCommitDescription(QString());
+    QCoro::waitFor(model.refreshStatus());
+    settleGitWork();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.commitSubject(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, ChangesPanePreparedMessageGit,
+    testing::Values(PreparedCase{"Merge", {u"merge"_s, u"other"_s}, u"Merge branch 'other'"_s, QString()},
+                    PreparedCase{"CherryPick", {u"cherry-pick"_s, u"other"_s}, u"Use their line"_s, QString()},
+                    PreparedCase{"Revert", {u"revert"_s, u"--no-edit"_s, u"HEAD~1"_s},
+                                 u"Revert \"Use our line\""_s, u"This reverts commit "_s}),
+    [](const testing::TestParamInfo<PreparedCase> &info) { return std::string(info.param.name); });
+
+TEST(ChangesPaneFormTexts, SplitsSubjectAndDescriptionWithoutCommentLines)
+{
+    using Texts = std::pair<QString, QString>;
+    EXPECT_EQ(ChangesPaneViewModel::formTexts(u"Merge branch 'x'\n\n# Conflicts:\n#\tc.txt\n"_s),
+              Texts(u"Merge branch 'x'"_s, QString()));
+    EXPECT_EQ(ChangesPaneViewModel::formTexts(u"Subject\n\nFirst\n# note\nSecond\n"_s),
+              Texts(u"Subject"_s, u"First\nSecond"_s));
+    EXPECT_EQ(ChangesPaneViewModel::formTexts(u"# only comments\n"_s), Texts(QString(), QString()));
 }
 
 } // namespace
