@@ -103,7 +103,8 @@ void DiffPane::refreshContent()
         const SourceLanguage language = sourceLanguage(file ? file->path : QString());
         if (text != m_untrackedFile->textModel()->text() || m_untrackedFile->textModel()->rowCount() == 0 ||
             language != m_untrackedFile->textModel()->language())
-            m_untrackedFile->setLines(FileTextModel::Lines::index(text), language);
+            // Shown as added lines: "x\n" is one added line, as git would list it.
+            m_untrackedFile->setLines(FileTextModel::Lines::indexFileLines(text), language);
         m_stack->setCurrentWidget(m_untrackedFile);
         return;
     }

@@ -14,7 +14,18 @@ FileTextModel::Lines FileTextModel::Lines::index(QString text)
             lines.starts.push_back(i + 1);
     }
     lines.starts.shrink_to_fit();
+    lines.lastLineEnd = size;
     lines.text = std::move(text);
+    return lines;
+}
+
+FileTextModel::Lines FileTextModel::Lines::indexFileLines(QString text)
+{
+    Lines lines = index(std::move(text));
+    if (lines.starts.size() > 1 && lines.text.endsWith(u'\n')) {
+        lines.starts.pop_back();
+        lines.lastLineEnd = lines.text.size() - 1;
+    }
     return lines;
 }
 
@@ -41,7 +52,8 @@ QString FileTextModel::lineView(int row) const
 {
     const std::size_t line = std::size_t(row);
     const qsizetype start = m_lines.starts[line];
-    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : m_lines.text.size();
+    const qsizetype last = m_lines.lastLineEnd >= 0 ? m_lines.lastLineEnd : m_lines.text.size();
+    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : last;
     return QString::fromRawData(m_lines.text.constData() + start, end - start);
 }
 

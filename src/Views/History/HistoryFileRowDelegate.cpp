@@ -32,6 +32,34 @@ QFont boldCaption(const ThemeEngine *engine)
 
 } // namespace
 
+QString HistoryFileRowDelegate::folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash > 0 ? path.left(slash) : QString();
+}
+
+void HistoryFileRowDelegate::paintNameAndFolder(QPainter &painter, const QRect &rect, const QString &name,
+                                                const QString &folder, const QPalette &palette) const
+{
+    const QFont body = ThemePainting::themeFont(m_engine, &ThemeFonts::body);
+    const QFontMetrics bodyMetrics(body);
+    painter.setFont(body);
+    painter.setPen(foregroundStyle(palette, ForegroundLevel::primary));
+    // The name comes first and keeps its room; the folder takes what is left, shortened in its middle.
+    const QString shownName = bodyMetrics.elidedText(name, Qt::ElideMiddle, rect.width());
+    painter.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft, shownName);
+    if (folder.isEmpty())
+        return;
+    const QFont small = textStyleFont(TextStyle::caption);
+    const QFontMetrics smallMetrics(small);
+    const QRect rest = rect.adjusted(bodyMetrics.horizontalAdvance(shownName) + folderSpacing, 0, 0, 0);
+    if (rest.width() <= smallMetrics.averageCharWidth() * 3)
+        return;
+    painter.setFont(small);
+    painter.setPen(foregroundStyle(palette, ForegroundLevel::tertiary));
+    painter.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft, smallMetrics.elidedText(folder, Qt::ElideMiddle, rest.width()));
+}
+
 HistoryFileRowDelegate::HistoryFileRowDelegate(ThemeEngine *engine, QObject *parent)
     : QStyledItemDelegate(parent), m_engine(engine)
 {
@@ -90,10 +118,11 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QFontMetrics bodyMetrics(body);
     painter->setFont(body);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::primary));
+    // A row of the flat list names its folder after the file; a tree row stands under its folder.
+    const QString folder = index.parent().isValid() ? QString() : folderOf(file->path);
     const std::optional<QString> earlier = row.originalNameLine();
     if (!earlier) {
-        painter->drawText(names, Qt::AlignVCenter | Qt::AlignLeft,
-                          bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, names.width()));
+        paintNameAndFolder(*painter, names, row.shownName(), folder, palette);
         painter->restore();
         return;
     }
@@ -101,8 +130,8 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QFontMetrics smallMetrics(small);
     const int block = bodyMetrics.height() + 1 + smallMetrics.height();
     const int top = names.center().y() + 1 - block / 2;
-    painter->drawText(QRect(names.left(), top, names.width(), bodyMetrics.height()), Qt::AlignLeft,
-                      bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, names.width()));
+    paintNameAndFolder(*painter, QRect(names.left(), top, names.width(), bodyMetrics.height()), row.shownName(), folder,
+                       palette);
     painter->setFont(small);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::tertiary));
     painter->drawText(QRect(names.left(), top + bodyMetrics.height() + 1, names.width(), smallMetrics.height()),

@@ -5,8 +5,9 @@
 
 class ThemeEngine;
 
-// Paints the rows of a commit's changed files: a file's status letter in its colour and its name
-// (over the earlier name of a rename or copy), or a folder's symbol and name. Every row has one
+// Paints the rows of a commit's changed files: a file's status letter in its colour, its name and,
+// in the flat list, its folder (over the earlier name of a rename or copy), or a folder's symbol
+// and name. Every row has one
 // height, so a list of tens of thousands of files lays out at once.
 class HistoryFileRowDelegate final : public QStyledItemDelegate
 {
@@ -23,7 +24,13 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // The folder a flat-list row names after the file: the path up to its last "/", "" at the top.
+    static QString folderOf(const QString &path);
+
 private:
+    void paintNameAndFolder(QPainter &painter, const QRect &rect, const QString &name, const QString &folder,
+                            const QPalette &palette) const;
+
     QPointer<ThemeEngine> m_engine;
     bool m_twoLineRows = false;
 };

@@ -151,7 +151,8 @@ TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsEveryLineAsAdded)
     ASSERT_TRUE(open(untracked(u"notes.txt"_s)));
     ASSERT_EQ(pane.currentContent(), pane.untrackedFileView());
     FileRowsView *rows = pane.untrackedFileView();
-    EXPECT_EQ(rowTexts(*rows->textModel()), (QStringList{u"x"_s, u"y"_s, u""_s}));
+    // Two lines, as git counts them: the final line feed starts no third, empty added line.
+    EXPECT_EQ(rowTexts(*rows->textModel()), (QStringList{u"x"_s, u"y"_s}));
     EXPECT_TRUE(rows->isShownAsAdded());
     EXPECT_EQ(rows->gutter().numberWidth, 40);
     EXPECT_EQ(rows->textModel()->language(), sourceLanguage(u"notes.txt"_s));
@@ -163,6 +164,27 @@ TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsEveryLineAsAdded)
     ASSERT_TRUE(serveEventsUntil([&] { return rows->textModel()->text().isEmpty(); }));
     EXPECT_EQ(rowTexts(*rows->textModel()), QStringList{u""_s});
     EXPECT_EQ(rows->textModel()->language(), sourceLanguage(u"empty.c"_s));
+}
+
+// Each untracked file shows as many added lines as git would add.
+TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsTheLinesGitCounts)
+{
+    const std::pair<QByteArray, QStringList> cases[] = {
+        {"only\n", {u"only"_s}},
+        {"no line feed", {u"no line feed"_s}},
+        {"a\n\n", {u"a"_s, u""_s}},
+        {"\n", {u""_s}},
+        {"a\r\nb\r\n", {u"a\r"_s, u"b\r"_s}},
+    };
+    int n = 0;
+    for (const auto &[bytes, lines] : cases) {
+        const QString name = u"file"_s + QString::number(n++) + u".txt"_s;
+        SCOPED_TRACE(name.toStdString());
+        repo.write(name, bytes);
+        ASSERT_TRUE(open(untracked(name)));
+        ASSERT_EQ(pane.currentContent(), pane.untrackedFileView());
+        EXPECT_EQ(rowTexts(*pane.untrackedFileView()->textModel()), lines);
+    }
 }
 
 TEST_F(DiffPaneOnDisk, AnUntrackedFolderListsItsEntries)

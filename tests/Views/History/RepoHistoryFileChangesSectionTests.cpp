@@ -10,6 +10,8 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -377,6 +379,41 @@ TEST_F(HistoryFilesTest, ARenameShowsItsEarlierPathInTheTooltip)
     ASSERT_NE(delegate, nullptr);
     EXPECT_TRUE(delegate->twoLineRows());
     saveLightAndDarkScreenshots(*section, u"history-files-rename"_s, QSize(300, 200));
+}
+
+TEST(HistoryFileRowFolder, IsThePathUpToItsLastSlash)
+{
+    EXPECT_EQ(HistoryFileRowDelegate::folderOf(u"compat/nedmalloc/malloc.c"_s), u"compat/nedmalloc"_s);
+    EXPECT_EQ(HistoryFileRowDelegate::folderOf(u"src/a.txt"_s), u"src"_s);
+    EXPECT_EQ(HistoryFileRowDelegate::folderOf(u"README"_s), QString());
+    EXPECT_EQ(HistoryFileRowDelegate::folderOf(u"/odd"_s), QString());
+}
+
+// "malloc.c" alone does not say which one: a list row names the file's folder after it.
+TEST_F(HistoryFilesTest, ListRowsNameTheFilesFolder)
+{
+    build();
+    select(child);
+    answer({file(u"compat/nedmalloc/malloc.c"_s, TrackedStatus::modified), file(u"malloc.h"_s, TrackedStatus::modified)});
+    QTreeView *list = section->fileList();
+    const QImage image = list->viewport()->grab().toImage();
+    // How far right anything is drawn on a row.
+    auto inkEnd = [&](const QModelIndex &index) {
+        const QRect row = list->visualRect(index);
+        const QRgb background = image.pixel(row.right() - 1, row.top() + 1);
+        int end = -1;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x < row.right() - 2; ++x)
+                if (image.pixel(x, y) != background)
+                    end = std::max(end, x);
+        return end;
+    };
+    const int nested = inkEnd(rowNamed(u"malloc.c"_s));
+    const int top = inkEnd(rowNamed(u"malloc.h"_s));
+    ASSERT_GT(top, 0);
+    // The folder's text runs well past the end of a name of the same length.
+    EXPECT_GT(nested, top + QFontMetrics(list->font()).horizontalAdvance(u"compat"_s));
+    saveLightAndDarkScreenshots(*section, u"history-files-folders"_s, QSize(300, 200));
 }
 
 TEST_F(HistoryFilesTest, TreeModeStartsClosedIgnoresTheOrderAndKeepsOpenFolders)
