@@ -13,6 +13,8 @@
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WrappingLabel.h"
+#include "Views/Welcome/FlowLayout.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
@@ -90,26 +92,28 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *eng
     m_strip = new BannerStrip(engine, this);
     m_strip->setObjectName(u"conflict-banner"_s);
     m_symbol = new TSymbol(QString(), 12, m_strip);
-    m_message = new QLabel(m_strip);
+    // The message has a line of its own above the buttons and wraps in a narrow pane: it is
+    // never cut.
+    m_message = new WrappingLabel(QString(), m_strip);
     m_message->setObjectName(u"conflict-banner.message"_s);
-    m_message->setTextFormat(Qt::PlainText);
-    // One line: a narrow pane cuts the message rather than growing the strip.
-    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_message->setMinimumWidth(0);
     m_openMergeEditor = bannerButton(localized(u"Open Merge Editor"_s), u"conflict-banner.open-merge-editor"_s, engine, m_strip);
     m_skip = bannerButton(localized(u"Skip"_s), u"conflict-banner.skip"_s, engine, m_strip);
     m_continue = bannerButton(localized(u"Continue"_s), u"conflict-banner.continue"_s, engine, m_strip);
     m_abort = bannerButton(localized(u"Abort"_s), u"conflict-banner.abort"_s, engine, m_strip);
 
-    auto *row = new QHBoxLayout(m_strip);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(8);
-    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
-    row->addWidget(m_message, 1, Qt::AlignVCenter);
-    row->addWidget(m_openMergeEditor, 0, Qt::AlignVCenter);
-    row->addWidget(m_skip, 0, Qt::AlignVCenter);
-    row->addWidget(m_continue, 0, Qt::AlignVCenter);
-    row->addWidget(m_abort, 0, Qt::AlignVCenter);
+    auto *rows = new QVBoxLayout(m_strip);
+    rows->setContentsMargins(10, 8, 10, 8);
+    rows->setSpacing(6);
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setSpacing(8);
+    messageRow->addWidget(m_symbol, 0, Qt::AlignTop);
+    messageRow->addWidget(m_message, 1);
+    // The buttons wrap onto a second row rather than being squeezed.
+    auto *buttonRow = new FlowLayout(8);
+    for (QWidget *button : {m_openMergeEditor, m_skip, m_continue, m_abort})
+        buttonRow->addWidget(button);
+    rows->addLayout(messageRow);
+    rows->addLayout(buttonRow);
     column->addWidget(m_strip);
     column->addWidget(new Divider(engine, this));
 

@@ -265,6 +265,42 @@ TEST_F(ConflictBannerTest, ContinueAndSkipRunOneStepAtATimeAndNothingIsDisabled)
     EXPECT_TRUE(banner->abortButton()->isEnabled());
 }
 
+// However narrow the changes pane, the message shows whole (wrapped) and every button whole.
+TEST_F(ConflictBannerTest, NothingIsCutInANarrowPane)
+{
+    build();
+    for (const RepositoryState state : {RepositoryState::merging, RepositoryState::rebasing}) {
+        model.setRepoState(state);
+        for (const int width : {240, 300, 380, 560}) {
+            SCOPED_TRACE(width);
+            // As tall as its layout asks for at that width, as the pane's column gives it.
+            banner->resize(width, banner->hasHeightForWidth() ? banner->heightForWidth(width) : banner->sizeHint().height());
+            QCoreApplication::processEvents();
+            banner->layout()->activate();
+            QLabel *message = banner->message();
+            const QFontMetrics metrics(message->font());
+            int widestWord = 0;
+            for (const QString &word : message->text().split(u' '))
+                widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+            EXPECT_GE(message->width(), widestWord);
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, message->width(), 10000), Qt::TextWordWrap, message->text());
+            EXPECT_GE(message->height(), needed.height());
+            EXPECT_LE(message->geometry().bottom(), banner->strip()->height());
+            for (TButton *button : {banner->openMergeEditorButton(), banner->skipButton(), banner->continueButton(),
+                                    banner->abortButton()}) {
+                if (!button->isVisibleTo(banner.get()))
+                    continue;
+                EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+                EXPECT_LE(button->geometry().right(), banner->strip()->width()) << button->text().toStdString();
+                EXPECT_LE(button->geometry().bottom(), banner->strip()->height()) << button->text().toStdString();
+            }
+        }
+    }
+    model.setRepoState(RepositoryState::rebasing);
+    saveLightAndDarkScreenshots(*banner, u"conflict-banner-narrow"_s, QSize(300, banner->heightForWidth(300)));
+}
+
 TEST_F(ConflictBannerTest, Renders)
 {
     model.setUnstagedFiles({conflictAt(u"src/merge/Conflict.h"_s)});
