@@ -12,8 +12,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QVBoxLayout>
@@ -65,6 +67,10 @@ AboutWindow::AboutWindow(const AppInfo &info, const std::optional<QString> &cred
     : QWidget(parent), m_hasCredits(credits.has_value())
 {
     setObjectName(u"about.window"_s);
+    // Escape closes the window that holds this content, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 24, 0, 24);
     column->setSpacing(14);

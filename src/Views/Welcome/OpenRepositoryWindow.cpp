@@ -6,6 +6,8 @@
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include <QtGui/QKeySequence>
+#include <QtGui/QShortcut>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QSplitter>
@@ -32,8 +34,15 @@ OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets shee
     m_splitter->setStretchFactor(1, 1);
 
     connect(&app, &AppViewModel::selectedRecentRepoPathChanged, this, &OpenRepositoryWindow::showDetail);
-    // Only later changes count: a window opened while a repository is open stays open.
+    // Only later changes count: the tabs already open when the window came do not close it.
     connect(&app, &AppViewModel::modeChanged, this, &OpenRepositoryWindow::modeChanged);
+    m_tabCount = app.openTabs().size();
+    connect(&app, &AppViewModel::openTabsChanged, this, &OpenRepositoryWindow::tabsChanged);
+
+    // Escape closes the window, as it does a dialog.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { window()->close(); });
 }
 
 void OpenRepositoryWindow::showEvent(QShowEvent *event)
@@ -77,7 +86,26 @@ void OpenRepositoryWindow::showDetail()
 
 void OpenRepositoryWindow::modeChanged()
 {
-    if (!m_app || m_closing || m_app->mode() != AppMode::working)
+    if (!m_app || m_app->mode() != AppMode::working)
+        return;
+    repositoryOpened();
+}
+
+void OpenRepositoryWindow::tabsChanged()
+{
+    if (!m_app)
+        return;
+    const qsizetype count = m_app->openTabs().size();
+    const bool added = count > m_tabCount;
+    m_tabCount = count;
+    // A repository opened while others were open adds a tab without changing the mode.
+    if (added)
+        repositoryOpened();
+}
+
+void OpenRepositoryWindow::repositoryOpened()
+{
+    if (m_closing)
         return;
     m_closing = true;
     Log::repo().info("op=repo.opened");

@@ -11,7 +11,7 @@ class WelcomeSidebarView;
 
 // The welcome screen in a window of its own, for opening a repository while others are open:
 // the welcome sidebar, and the preview of the selected recent repository or the action cards. It
-// closes itself once a repository has been opened from anywhere.
+// closes itself once a repository has been opened from anywhere, and on Escape.
 class OpenRepositoryWindow : public QWidget
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ protected:
 private:
     void showDetail();
     void modeChanged();
+    void tabsChanged();
+    void repositoryOpened();
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
@@ -44,5 +46,6 @@ private:
     WelcomeSidebarView *m_sidebar;
     QPointer<QWidget> m_detail;
     bool m_closing = false;
+    qsizetype m_tabCount = 0;
     bool m_sized = false;
 };

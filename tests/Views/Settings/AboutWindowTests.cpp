@@ -7,8 +7,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPixmap>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,19 @@ TEST(AboutWindowTest, ShowsACopyrightOfSeveralLinesCentredAndLeavesAnEmptyOneOut
         EXPECT_EQ(hidden.copyrightLabel(), nullptr);
         EXPECT_EQ(hidden.findChild<QLabel *>(u"about.copyright"_s), nullptr);
     }
+}
+
+// The content sits in a window of the application's; Escape closes that window.
+TEST(AboutWindowTest, EscapeClosesTheWindowThatHoldsIt)
+{
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->addWidget(new AboutWindow(fullInfo(), std::nullopt, QIcon()));
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTest::keyClick(&host, Qt::Key_Escape);
+    EXPECT_FALSE(host.isVisible());
 }
 
 TEST(AboutWindowTest, ShowsTheIconAtNinetySixPixelsOnlyWhenThereIsOne)

@@ -8,6 +8,8 @@
 #include "ViewModels/AppViewModelFixture.h"
 #include "support/Screenshots.h"
 
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QSplitter>
 
 #include <gtest/gtest.h>
@@ -77,15 +79,34 @@ TEST_F(OpenRepositoryWindowTest, AnOpenFromWelcomeLogsOnceAndClosesTheWindow)
     EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 1);
 }
 
-TEST_F(OpenRepositoryWindowTest, OpenedWhileWorkingItStaysOpenForFurtherOpens)
+// Opened while other repositories are open, the window has done its work once one more opens.
+TEST_F(OpenRepositoryWindowTest, OpenedWhileWorkingItClosesOnceARepositoryOpens)
 {
     open(u"/srv/first"_s);
     ASSERT_EQ(app->mode(), AppMode::working);
     showWindow();
+    EXPECT_TRUE(window->isVisible()) << "the tab already open does not close it";
     open(u"/srv/second"_s);
     EXPECT_EQ(app->openTabs().size(), 2);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 0);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 1);
+
+    // A tab closed and another opened later find the window done.
+    app->closeTab(app->openTabs().last()->id());
+    settle(*app);
+    open(u"/srv/third"_s);
+    EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 1);
+}
+
+TEST_F(OpenRepositoryWindowTest, EscapeClosesIt)
+{
+    window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(app->openTabs().size(), 0);
 }
 
 TEST_F(OpenRepositoryWindowTest, AFailedOpenLeavesTheWindowOpen)
