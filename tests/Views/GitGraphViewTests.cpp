@@ -6,12 +6,14 @@
 #include "ViewModels/GraphRowsModel.h"
 #include "Views/Graph/GraphCellDelegate.h"
 #include "Views/Graph/GraphColumns.h"
+#include "Views/Graph/GraphTextDelegate.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -157,7 +159,7 @@ TEST_F(GitGraphViewTest, ColumnsKeepTheirLimits)
 {
     show(chain(u"c"_s, 3), {1200, 400});
     QHeaderView *header = view->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(0), 180);
+    EXPECT_EQ(header->sectionSize(0), 40) << "one lane takes the least room";
     EXPECT_EQ(header->sectionSize(1), 140);
     EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
 
@@ -189,7 +191,18 @@ TEST_F(GitGraphViewTest, TextColumnsFitTheirContentAndTheMessageTakesTheRest)
         for (int row = 0; row < view->rowsModel()->rowCount(); ++row)
             widest = std::max(widest, delegate->sizeHint(QStyleOptionViewItem(), view->rowsModel()->index(row, column)).width());
         EXPECT_GE(header->sectionSize(column), std::min(widest, 220));
-        EXPECT_LE(header->sectionSize(column), std::max({widest, header->sectionSizeFromContents(column).width(), 60}));
+        // No wider than the text, or than the title.
+        EXPECT_LE(header->sectionSize(column), std::max(std::min(widest, 220), 80));
+    }
+    // The hashes and dates show whole, as the cells paint them (6 in from each side).
+    for (const int column : {4, 5}) {
+        auto *delegate = qobject_cast<GraphTextDelegate *>(view->itemDelegateForColumn(column));
+        ASSERT_NE(delegate, nullptr);
+        for (int row = 0; row < view->rowsModel()->rowCount(); ++row) {
+            const QString text = view->rowsModel()->index(row, column).data().toString();
+            EXPECT_EQ(QFontMetrics(delegate->font(false)).elidedText(text, Qt::ElideRight, header->sectionSize(column) - 12),
+                      text);
+        }
     }
     // No room is left unused: the message column takes everything the others do not.
     int others = 0;

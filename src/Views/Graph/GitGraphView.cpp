@@ -6,10 +6,12 @@
 #include "Services/ThemeEngine.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
+#include "Views/Graph/GraphCellPainter.h"
 #include "Views/Graph/GraphColumns.h"
 #include "Views/Graph/GraphTextDelegate.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -20,6 +22,7 @@
 #include <QtWidgets/QStyleOptionMenuItem>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -165,11 +168,28 @@ void GitGraphView::fitTextColumns()
     QHeaderView *header = horizontalHeader();
     const int rows = m_rows->rowCount();
     m_fittingColumns = true;
+    // The lanes take the room their widest row needs, up to the usual width; more lanes scroll
+    // sideways in the column.
+    if (!m_userSizedColumns.contains(GraphRowsModel::graphColumn) && rows > 0) {
+        int widestLane = 0;
+        for (const CommitRow &row : m_rows->rows()) {
+            for (const GraphLane &lane : row.lanes)
+                widestLane = std::max(widestLane, lane.index);
+        }
+        const ColumnLimits &limits = kColumns[GraphRowsModel::graphColumn];
+        const int lanes = int(std::ceil(GraphCellPainter::laneX(widestLane, 0) + GraphCellPainter::firstLaneX));
+        const int width = std::clamp(lanes, limits.minimum, limits.width);
+        if (header->sectionSize(GraphRowsModel::graphColumn) != width)
+            header->resizeSection(GraphRowsModel::graphColumn, width);
+    }
     for (const int column : kFittedColumns) {
         if (m_userSizedColumns.contains(column))
             continue;
         auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
-        int width = header->sectionSizeFromContents(column).width();
+        // The title stays readable too.
+        const QString title = m_rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        int width = QFontMetrics(header->font()).horizontalAdvance(title)
+                    + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
         if (delegate) {
             QStyleOptionViewItem option;
             initViewItemOption(&option);

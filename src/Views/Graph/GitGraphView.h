@@ -53,8 +53,9 @@ public:
     // not there.
     std::unique_ptr<QMenu> contextMenuForRow(int row);
 
-    // Sizes the author, hash and date columns to their widest text (and title), so the message
-    // column takes the rest. A column the user has resized keeps the user's width.
+    // Sizes the author, hash and date columns to their widest text (and title) and the lanes to
+    // the widest row (at most the usual width), so the message column takes the rest. A column the
+    // user has resized keeps the user's width.
     void fitTextColumns();
 
 protected:

@@ -7,10 +7,13 @@
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +98,9 @@ void GraphTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 QSize GraphTextDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool workingChanges = index.data(GraphRowRole::Hash).toString() == u"wip"_s;
-    const int width = QFontMetrics(font(workingChanges)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+    // Rounded up, and a pixel to spare: a column exactly as wide as a rounded width would still
+    // elide its text when painting.
+    const qreal width = QFontMetricsF(font(workingChanges)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
     Q_UNUSED(option);
-    return {width + 2 * kInset, 24};
+    return {int(std::ceil(width)) + 1 + 2 * kInset, 24};
 }
