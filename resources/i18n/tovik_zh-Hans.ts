@@ -174,6 +174,8 @@
     <message><source>Stash This File</source><translation>储藏此文件</translation></message>
     <message><source>Accept Ours (Current Branch)</source><translation>接受我们的（当前分支）</translation></message>
     <message><source>Accept Theirs (Incoming)</source><translation>接受他们的（传入）</translation></message>
+    <message><source>Accept Ours (Branch Rebased Onto)</source><translation>接受我们的（变基目标分支）</translation></message>
+    <message><source>Accept Theirs (Commit Being Replayed)</source><translation>接受他们的（正在重放的提交）</translation></message>
     <message><source>Blame This File</source><translation>追溯此文件</translation></message>
     <message><source>History of This File</source><translation>此文件的历史</translation></message>
     <message><source>Copy Path</source><translation>复制路径</translation></message>
@@ -192,6 +194,13 @@
     <message><source>Retry</source><translation>重试</translation></message>
     <message><source>Hand-edit mode: your edits will be written verbatim on Save.</source><translation>手动编辑模式：保存时将原样写入你的编辑。</translation></message>
     <message><source>Conflict %d of %d</source><translation>第 %d 个冲突，共 %d 个</translation></message>
+    <message><source>Commit %@ on HEAD</source><translation>HEAD 上的提交 %@</translation></message>
+    <message><source>Commit %@ on MERGE_HEAD</source><translation>MERGE_HEAD 上的提交 %@</translation></message>
+    <message><source>Rebasing onto commit %@ (HEAD)</source><translation>正在变基到提交 %@（HEAD）</translation></message>
+    <message><source>Commit %@ of %@ being replayed</source><translation>正在重放提交 %@（来自 %@）</translation></message>
+    <message><source>Commit %@ being replayed</source><translation>正在重放提交 %@</translation></message>
+    <message><source>Commit %@ being cherry-picked</source><translation>正在拣选提交 %@</translation></message>
+    <message><source>Commit %@ being reverted</source><translation>正在还原提交 %@</translation></message>
     <message><source>Back to Merge View</source><translation>返回合并视图</translation></message>
     <message><source>Output</source><translation>输出</translation></message>
     <message><source>&lt; Prev</source><translation>&lt; 上一个</translation></message>

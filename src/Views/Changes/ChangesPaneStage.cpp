@@ -249,6 +249,7 @@ StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged
     row.isShowingDiff = m_workspace && m_workspace->isDiffPaneVisible() && shown && shown->path == file.path;
     row.selectedCount = m_state->selectedCount(isStaged);
     row.isInSelection = m_state->isInSelection(file, isStaged);
+    row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
     return row;
 }
 

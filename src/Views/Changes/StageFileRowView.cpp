@@ -77,8 +77,13 @@ QList<StageFileRowView::MenuEntry> StageFileRowView::menuEntries() const
     entries.append({localized(u"Stash This File"_s), StageRowAction::stashFile, !isStaged});
     if (std::holds_alternative<FileStatusKind::Unmerged>(file.status)) {
         entries.append(divider);
-        entries.append({localized(u"Accept Ours (Current Branch)"_s), StageRowAction::resolveOurs});
-        entries.append({localized(u"Accept Theirs (Incoming)"_s), StageRowAction::resolveTheirs});
+        if (isRebasing) {
+            entries.append({localized(u"Accept Ours (Branch Rebased Onto)"_s), StageRowAction::resolveOurs});
+            entries.append({localized(u"Accept Theirs (Commit Being Replayed)"_s), StageRowAction::resolveTheirs});
+        } else {
+            entries.append({localized(u"Accept Ours (Current Branch)"_s), StageRowAction::resolveOurs});
+            entries.append({localized(u"Accept Theirs (Incoming)"_s), StageRowAction::resolveTheirs});
+        }
     }
     entries.append(divider);
     entries.append({localized(u"Blame This File"_s), StageRowAction::blame});

@@ -51,6 +51,8 @@ struct StageFileRowView
     // How many files are selected in the row's list, and whether this row is one of them.
     int selectedCount = 0;
     bool isInSelection = false;
+    // A rebase is under way: "ours" is then the branch being rebased onto, not the user's own.
+    bool isRebasing = false;
 
     // A selection of two or more that holds this row: the row's actions then act on all of it.
     bool actsOnSelection() const { return selectedCount >= 2 && isInSelection; }

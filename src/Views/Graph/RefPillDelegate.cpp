@@ -60,13 +60,17 @@ void RefPillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
     const ThemeTokens &tokens = cellTokens(m_engine, option);
-    const QList<RefPill> rowPills = pillPainter().fitted(pills(index, tokens), option.rect.width(), tokens);
+    const QList<RefPill> rowPills = pills(index, tokens);
     if (!rowPills.isEmpty()) {
         RefPillPainter &pillPainter = this->pillPainter();
         qreal offset = m_offsets ? m_offsets->pillRows.value(index.row(), 0) : 0;
         if (offset > 0)
             offset = std::min(offset, std::max<qreal>(0, pillPainter.width(rowPills) - option.rect.width()));
-        pillPainter.paint(*painter, option.rect, rowPills, tokens, offset);
+        // At rest the pills that do not fit give way to a "+N" pill; a row scrolled sideways shows
+        // them all.
+        const QList<RefPill> shown =
+            offset > 0 ? rowPills : pillPainter.fitted(rowPills, option.rect.width(), tokens);
+        pillPainter.paint(*painter, option.rect, shown, tokens, offset);
     }
     painter->restore();
 }

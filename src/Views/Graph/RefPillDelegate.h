@@ -9,7 +9,8 @@ class ThemeEngine;
 struct GraphSideOffsets;
 
 // Paints the refs column of the commit table: the pills made from GraphRowRole::Refs, IsHead and
-// RefOpacities, at the row's GraphRowRole::Opacity. Pills that do not fit give way to a "+N" pill.
+// RefOpacities, at the row's GraphRowRole::Opacity. Pills that do not fit give way to a "+N" pill
+// until the row is scrolled sideways.
 class RefPillDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -95,6 +97,25 @@ INSTANTIATE_TEST_SUITE_P(
                   u"Accept Ours (Current Branch)"_s, u"Accept Theirs (Incoming)"_s},
                  StageRowAction::stage}),
     [](const testing::TestParamInfo<MenuCase> &info) { return info.param.name; });
+
+// In a rebase "ours" is the branch being rebased onto and "theirs" the user's own commit being
+// replayed: the menu says so instead of calling ours the current branch.
+TEST(StageRowMenuInARebase, NamesTheSidesInTheRebasesTerms)
+{
+    StageFileRowView view;
+    view.file = unmergedFile(u"src/a.c"_s);
+    view.isRebasing = true;
+    const QStringList texts = menuTexts(view);
+    EXPECT_TRUE(texts.contains(u"Accept Ours (Branch Rebased Onto)"_s)) << texts.join(u", "_s).toStdString();
+    EXPECT_TRUE(texts.contains(u"Accept Theirs (Commit Being Replayed)"_s));
+    EXPECT_FALSE(texts.contains(u"Accept Ours (Current Branch)"_s));
+    const QList<StageFileRowView::MenuEntry> entries = view.menuEntries();
+    const auto ours = std::find_if(entries.cbegin(), entries.cend(), [](const StageFileRowView::MenuEntry &e) {
+        return e.action == StageRowAction::resolveOurs;
+    });
+    ASSERT_NE(ours, entries.cend());
+    EXPECT_EQ(ours->title, u"Accept Ours (Branch Rebased Onto)"_s);
+}
 
 namespace {
 
