@@ -33,6 +33,7 @@
 #include "App/ProgramFixture.h"
 #include "support/TempRepo.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
@@ -62,8 +63,18 @@ public:
     Preferences &store() const { return *preferences; }
     void chooseFolder(const QString &path) { chosenFolder = path; }
 
-    QString git(const QStringList &args) const { return repo->git(args).trimmed(); }
-    QString originGit(const QStringList &args) const { return origin->git(args).trimmed(); }
+    // git's answer; while the program's own git is changing the same refs a read can fail for a
+    // moment, and then the answer matches nothing and the check is asked again.
+    QString git(const QStringList &args) const { return answerOf(*repo, args); }
+    QString originGit(const QStringList &args) const { return answerOf(*origin, args); }
+    static QString answerOf(const TempRepo &repository, const QStringList &args)
+    {
+        try {
+            return repository.git(args).trimmed();
+        } catch (const std::exception &) {
+            return u"\u0001failed"_s;
+        }
+    }
 
     // Presses a key combination in the main window, which has the focus.
     bool pressKeys(const QKeySequence &keys)
@@ -322,9 +333,16 @@ void changeAFile(EntryPointTest &test)
     test.repo->write(u"a.txt"_s, "changed\n");
 }
 
+// What a file of the working tree holds now; git may be rewriting it, so a missing file is empty.
+QByteArray contentOf(EntryPointTest &test, const QString &name)
+{
+    QFile file(test.repo->filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool stashed(EntryPointTest &test, const QString &name)
 {
-    return test.git({u"stash"_s, u"list"_s}).contains(name) && test.repo->read(u"a.txt"_s) == "a\n";
+    return test.git({u"stash"_s, u"list"_s}).contains(name) && contentOf(test, u"a.txt"_s) == "a\n";
 }
 
 // Each row: the entry point, what it must leave behind.
@@ -436,7 +454,7 @@ const EntryPoint kEntryPoints[] = {
          t.repo->git({u"stash"_s, u"push"_s, u"-q"_s});
      },
      [](EntryPointTest &t) { return click(t.toolbar()->popButton()); },
-     [](EntryPointTest &t) { return t.git({u"stash"_s, u"list"_s}).isEmpty() && t.repo->read(u"a.txt"_s) == "changed\n"; }},
+     [](EntryPointTest &t) { return t.git({u"stash"_s, u"list"_s}).isEmpty() && contentOf(t, u"a.txt"_s) == "changed\n"; }},
     // The tab bar's button: the open panel answers a second repository, which gets its tab.
     {"tabBarPlus", {}, [](EntryPointTest &t) {
          t.other = std::make_unique<TempRepo>();
