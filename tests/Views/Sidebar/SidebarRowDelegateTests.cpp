@@ -3,8 +3,11 @@
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 
+#include "Views/DesignSystem/ThemePainting.h"
+
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/PixelProbe.h"
 #include "support/SidebarSamples.h"
 #include "support/TestThemeEngine.h"
 
@@ -189,3 +192,50 @@ TEST_F(TagRowPainting, ATagOnTheRemoteHasNeitherBadgeNorButton)
 }
 
 } // namespace
+
+namespace {
+
+// A stash row painted alone, hovered or not, on white.
+class StashRowPainting : public TagRowPainting
+{
+protected:
+    StashRowPainting()
+    {
+        stashes = sampleSidebarStashes(QDateTime::currentDateTimeUtc());
+        loadSidebar(sidebar, *git, repo, sampleSidebarTags(), stashes, {});
+    }
+
+    QImage paintStash(bool hovered)
+    {
+        QImage image(stashRow.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = stashRow;
+        option.state = QStyle::State_Enabled;
+        option.widget = &host;
+        if (hovered)
+            option.state |= QStyle::State_MouseOver;
+        delegate.paint(&painter, option, tree.indexOfId(u"stash."_s + stashes.at(0).hash));
+        return image;
+    }
+
+    QList<StashEntry> stashes;
+    const QRect stashRow{0, 0, 260, SidebarRowDelegate::stashRowHeight};
+};
+
+} // namespace
+
+TEST_F(StashRowPainting, HoveringTintsTheRowAndShowsItsMenuButton)
+{
+    ASSERT_TRUE(tree.indexOfId(u"stash."_s + stashes.at(0).hash).isValid());
+    const QImage still = paintStash(false);
+    const QImage hovered = paintStash(true);
+    // Between the text and the button, where nothing else is drawn.
+    const QPoint background(stashRow.right() - 40, stashRow.top() + 3);
+    EXPECT_EQ(QColor(still.pixel(background)), QColor(Qt::white));
+    const QColor tint = PixelProbe::blended(ThemePainting::withOpacity(ThemePainting::tokensFor(&theme.engine(), &host).accent, 0.06), Qt::white);
+    EXPECT_TRUE(PixelProbe::near(QColor(hovered.pixel(background)), tint));
+    EXPECT_EQ(inkInButton(still, stashRow), 0);
+    EXPECT_GT(inkInButton(hovered, stashRow), 0);
+}
