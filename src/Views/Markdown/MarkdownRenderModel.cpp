@@ -231,8 +231,10 @@ MarkdownBlock listView(cmark_node *list, int depth)
     qlonglong number = 0;
     for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
         MarkdownBlock entry = blockOf(MarkdownBlockKind::listItem);
-        // Lists count from 1 whatever number the text starts at; task items show no check box.
+        // Lists count from 1 whatever number the text starts at.
         entry.marker = block.ordered ? localizedFormat(u"%lld."_s, {++number}) : localized(u"•"_s);
+        if (hasTypeString(item, "tasklist"))
+            entry.task = cmark_gfm_extensions_get_tasklist_item_checked(item) ? MarkdownTask::done : MarkdownTask::open;
         entry.children = childBlocks(item, depth + 1);
         block.children.append(std::move(entry));
     }
@@ -313,7 +315,8 @@ struct NodeDeleter
 
 bool operator==(const MarkdownBlock &a, const MarkdownBlock &b)
 {
-    return a.kind == b.kind && a.level == b.level && a.marker == b.marker && a.ordered == b.ordered && a.runs == b.runs
+    return a.kind == b.kind && a.level == b.level && a.marker == b.marker && a.task == b.task && a.ordered == b.ordered
+        && a.runs == b.runs
         && a.children == b.children && a.rows == b.rows && a.columns == b.columns;
 }
 

@@ -79,6 +79,13 @@ MarkdownBlock item(const QString &marker, QList<MarkdownBlock> children)
     return block;
 }
 
+MarkdownBlock task(MarkdownTask state, QList<MarkdownBlock> children, const QString &marker = u"•"_s)
+{
+    MarkdownBlock block = item(marker, std::move(children));
+    block.task = state;
+    return block;
+}
+
 MarkdownBlock list(bool ordered, QList<MarkdownBlock> items)
 {
     MarkdownBlock block = blockOf(Kind::list);
@@ -116,7 +123,7 @@ void PrintTo(const RenderCase &c, std::ostream *os) { *os << c.name; }
 void PrintTo(const MarkdownBlock &block, std::ostream *os)
 {
     *os << "{kind " << int(block.kind) << ", level " << block.level << ", marker \"" << block.marker.toStdString()
-        << "\", runs [";
+        << "\", task " << int(block.task) << ", runs [";
     for (const MarkdownRun &run : block.runs) {
         *os << "(\"" << run.text.toStdString() << "\" font " << int(run.font) << (run.codeColours ? " code" : "")
             << (run.struckThrough ? " struck" : "") << (run.link.isEmpty() ? "" : " link ")
@@ -164,9 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
                    u"3. a\n4. b"_s,
                    {list(true, {item(u"1."_s, {paragraph({plain(u"a"_s)})}),
                                 item(u"2."_s, {paragraph({plain(u"b"_s)})})})}},
-        RenderCase{"task_item_without_check_box",
-                   u"- [x] done"_s,
-                   {list(false, {item(u"•"_s, {paragraph({plain(u"done"_s)})})})}},
+        RenderCase{"task_items_with_check_boxes",
+                   u"- [x] done\n- [ ] to do\n- plain"_s,
+                   {list(false, {task(MarkdownTask::done, {paragraph({plain(u"done"_s)})}),
+                                 task(MarkdownTask::open, {paragraph({plain(u"to do"_s)})}),
+                                 item(u"•"_s, {paragraph({plain(u"plain"_s)})})})}},
+        RenderCase{"numbered_task_items",
+                   u"1. [X] first\n2. [ ] second"_s,
+                   {list(true, {task(MarkdownTask::done, {paragraph({plain(u"first"_s)})}, u"1."_s),
+                                task(MarkdownTask::open, {paragraph({plain(u"second"_s)})}, u"2."_s)})}},
         RenderCase{"nested_blocks_in_an_item",
                    u"- a\n  - b\n\n  ```\n  c\n  ```\n  > d"_s,
                    {list(false, {item(u"•"_s, {paragraph({plain(u"a"_s)}),
