@@ -156,7 +156,8 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         break;
     case Kind::image:
         ASSERT_NE(pane.imageView(), nullptr);
-        EXPECT_EQ(pane.currentView(), pane.imageView());
+        EXPECT_EQ(pane.currentView(), pane.imageComparison());
+        EXPECT_TRUE(pane.imageView()->isVisibleTo(pane.imageComparison()));
         ASSERT_TRUE(waitForImage());
         EXPECT_EQ(pane.imageView()->dimensionsText(), u"4 x 4"_s);
         break;
