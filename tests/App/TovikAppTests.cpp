@@ -470,9 +470,11 @@ TEST_F(TovikAppTest, TheGraphMenuNamesTheSearchKeyOfTheKeybindings)
     app->appViewModel().stopAutoFetch();
     auto *container = window.findChild<WorkspaceContainerView *>();
     ASSERT_NE(container, nullptr);
-    ASSERT_TRUE(serveEventsUntil([&] { return container->graphView()->rowsModel()->rowCount() > 1; }));
+    ASSERT_TRUE(serveEventsUntil([&] { return container->graphView()->rowsModel()->rowCount() > 0; }));
     const auto searchItem = [&] {
-        std::unique_ptr<QMenu> menu = container->graphView()->contextMenuForRow(1);
+        std::unique_ptr<QMenu> menu = container->graphView()->contextMenuForRow(0);
+        if (!menu)
+            return QString();
         for (QAction *action : menu->actions()) {
             if (action->text().startsWith(u"Search Git History…"_s))
                 return action->text();
