@@ -99,7 +99,7 @@ QFuture<DiffLineStat> NativeGitService::branchLineStat(const RepoEntry &repo, co
 {
     Log::diff().debug("branchLineStat: %s...%s in %s", base, head, repo.path);
     return m_opRunner.serializedExecute<DiffLineStat>(
-        repo.path, [exec = m_executor, path = repo.path, range = base + u"..."_s + head] {
+        repo.path, [exec = m_executor, path = repo.path, range = QString(base + u"..."_s + head)] {
             // Only the summary line: the patch itself can be huge.
             return GitOutputParser::parseShortStat(
                 exec->run({u"diff"_s, u"--shortstat"_s, u"--no-color"_s, u"--no-ext-diff"_s,

@@ -359,7 +359,7 @@ QList<SyntaxHighlighter::Span> makeSpans(SourceLanguage language)
     switch (language) {
     case SourceLanguage::python:
         spans.append(Span{u"\"\"\""_s, u"\"\"\""_s, SyntaxTokenType::string, true});
-        spans.append(Span{u"_s, u"_s, SyntaxTokenType::string, true});
+        spans.append(Span{u"'''"_s, u"'''"_s, SyntaxTokenType::string, true});
         break;
     case SourceLanguage::swift:
         spans.append(Span{u"\"\"\""_s, u"\"\"\""_s, SyntaxTokenType::string, true});

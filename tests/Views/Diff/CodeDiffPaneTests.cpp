@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/Diff/FileContentView.h"
 #include "Views/Diff/FileRowsView.h"
+#include "Views/Diff/ImageComparisonView.h"
 #include "Views/Diff/ImageFileView.h"
 #include "Views/Diff/PreviewNotice.h"
 #include "support/DiffSamples.h"
