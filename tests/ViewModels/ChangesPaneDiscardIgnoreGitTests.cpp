@@ -287,12 +287,16 @@ TEST_F(ChangesPaneDiscardAllGit, TheTreeShowsADeletedFileBesideTheUntrackedFolde
     EXPECT_EQ(tree[1].file->path, u"a"_s);
 
     // Each is discarded on its own: the untracked file first, then the deleted one comes back.
+    // Polled without the index lock, which the discard itself may be holding.
+    const auto quietStatus = [&] {
+        return repo.git({u"--no-optional-locks"_s, u"status"_s, u"--porcelain"_s, u"-uall"_s});
+    };
     const FileChange untracked = *tree[0].children[0].file;
     const FileChange deleted = *tree[1].file;
     model->discardFile(untracked);
-    ASSERT_TRUE(serveEventsUntil([&] { return !QFileInfo::exists(repo.filePath(u"a/b"_s)); }));
+    ASSERT_TRUE(serveEventsUntil([&] { return quietStatus() == u" D a\n"_s; }));
     model->discardFile(deleted);
-    ASSERT_TRUE(serveEventsUntil([&] { return status().isEmpty(); }));
+    ASSERT_TRUE(serveEventsUntil([&] { return quietStatus().isEmpty(); }));
     EXPECT_EQ(repo.read(u"a"_s), "tracked\n");
 }
 
