@@ -359,7 +359,7 @@ TEST_F(CreateBranchWithAStashMadeMeanwhile, ReappliesItsOwnStashAndLeavesTheOthe
     EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
     EXPECT_EQ(repo.read(u"a.txt"_s), "changed\n") << "this run's changes came back";
     EXPECT_FALSE(QFile::exists(repo.path() + u"/elsewhere.txt"_s)) << "the other stash stays where it is";
-    EXPECT_EQ(stashList().trimmed(), u"made elsewhere"_s);
+    EXPECT_EQ(stashList().trimmed(), u"On feature-x: made elsewhere"_s) << "the other stash alone is left";
     EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
 }
 
