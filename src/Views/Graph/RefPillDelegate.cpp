@@ -63,7 +63,10 @@ void RefPillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         qreal offset = m_offsets ? m_offsets->pillRows.value(index.row(), 0) : 0;
         if (offset > 0)
             offset = std::min(offset, std::max<qreal>(0, pillPainter.width(rowPills) - option.rect.width()));
-        pillPainter.paint(*painter, option.rect, rowPills, tokens, offset);
+        std::optional<QColor> selection;
+        if (option.state & QStyle::State_Selected)
+            selection = option.palette.color(QPalette::Highlight);
+        pillPainter.paint(*painter, option.rect, rowPills, tokens, offset, selection);
     }
     painter->restore();
 }
