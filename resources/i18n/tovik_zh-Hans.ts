@@ -263,6 +263,7 @@
     <message><source>Scope</source><translation>范围</translation></message>
     <message><source>Previous match</source><translation>上一个匹配</translation></message>
     <message><source>Next match</source><translation>下一个匹配</translation></message>
+    <message><source>No results</source><translation>没有结果</translation></message>
     <message><source>Close search</source><translation>关闭搜索</translation></message>
     <message><source>%lld of %lld</source><translation>第 %lld 个，共 %lld 个</translation></message>
     <message><source>Parents:</source><translation>父提交：</translation></message>

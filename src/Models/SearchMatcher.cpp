@@ -11,17 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = std::chrono::steady_clock::time_point;
 
-// Both ICU callbacks stop the search once the deadline has passed.
-UBool beforeDeadline(const void *context)
-{
-    return Clock::now() < *static_cast<const Clock::time_point *>(context);
-}
-
-UBool matchCallback(const void *context, int32_t) { return beforeDeadline(context); }
-
-UBool findProgressCallback(const void *context, int64_t) { return beforeDeadline(context); }
 
 icu::UnicodeString readOnlyAlias(const QString &text)
 {
@@ -34,10 +25,28 @@ struct SearchMatcher::Regex
 {
     std::unique_ptr<icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
-    Clock::time_point deadline;
+    Clock clock;
+    TimePoint deadline;
+
+    bool beforeDeadline() const { return clock() < deadline; }
 };
 
-SearchMatcher::SearchMatcher(const QString &query, bool useRegex, bool wholeWord)
+namespace {
+
+// Both ICU callbacks stop the search once the deadline has passed.
+UBool matchCallback(const void *context, int32_t)
+{
+    return static_cast<const SearchMatcher::Regex *>(context)->beforeDeadline();
+}
+
+UBool findProgressCallback(const void *context, int64_t)
+{
+    return static_cast<const SearchMatcher::Regex *>(context)->beforeDeadline();
+}
+
+} // namespace
+
+SearchMatcher::SearchMatcher(const QString &query, bool useRegex, bool wholeWord, Clock clock)
     : m_useRegex(useRegex), m_wholeWord(wholeWord && !useRegex)
 {
     if (query.isEmpty() || graphemes(query, maximumQueryLength + 1).size() > maximumQueryLength)
@@ -52,14 +61,15 @@ SearchMatcher::SearchMatcher(const QString &query, bool useRegex, bool wholeWord
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
     auto regex = std::make_unique<Regex>();
+    regex->clock = clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); });
     regex->pattern.reset(icu::RegexPattern::compile(readOnlyAlias(m_query), UREGEX_CASE_INSENSITIVE, parseError, status));
     if (U_FAILURE(status) || !regex->pattern)
         return;
     regex->matcher.reset(regex->pattern->matcher(status));
     if (U_FAILURE(status) || !regex->matcher)
         return;
-    regex->matcher->setMatchCallback(matchCallback, &regex->deadline, status);
-    regex->matcher->setFindProgressCallback(findProgressCallback, &regex->deadline, status);
+    regex->matcher->setMatchCallback(matchCallback, regex.get(), status);
+    regex->matcher->setFindProgressCallback(findProgressCallback, regex.get(), status);
     if (U_FAILURE(status))
         return;
     m_regex = std::move(regex);
@@ -98,7 +108,7 @@ MatchResult SearchMatcher::match(const QString &candidate, int timeoutMillisecon
         return MatchResult::noMatch;
     }
     const int budget = timeoutMilliseconds > 0 ? timeoutMilliseconds : defaultTimeoutMilliseconds;
-    m_regex->deadline = Clock::now() + std::chrono::milliseconds(budget);
+    m_regex->deadline = m_regex->clock() + std::chrono::milliseconds(budget);
     // The matcher keeps a reference to the text until the next reset.
     const icu::UnicodeString input = readOnlyAlias(text);
     m_regex->matcher->reset(input);
@@ -111,7 +121,11 @@ MatchResult SearchMatcher::match(const QString &candidate, int timeoutMillisecon
         return MatchResult::timedOut;
     if (U_FAILURE(status))
         return MatchResult::noMatch;
-    return found ? MatchResult::matched : MatchResult::noMatch;
+    if (!found)
+        return MatchResult::noMatch;
+    // ICU looks at the deadline only at its callbacks: a match it reports past the deadline is
+    // over budget all the same.
+    return m_regex->beforeDeadline() ? MatchResult::matched : MatchResult::timedOut;
 }
 
 MatchResult matchWithDeadline(const QString &query, const QString &text, bool useRegex, bool wholeWord,

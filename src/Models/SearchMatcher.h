@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 // The answer of one match of a search query against one text.
@@ -20,7 +22,10 @@ public:
     static constexpr qsizetype maximumTextLength = 1024;
     static constexpr int defaultTimeoutMilliseconds = 100;
 
-    SearchMatcher(const QString &query, bool useRegex, bool wholeWord);
+    // The monotonic clock the budget is measured on; tests give their own.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    SearchMatcher(const QString &query, bool useRegex, bool wholeWord, Clock clock = {});
     ~SearchMatcher();
     SearchMatcher(const SearchMatcher &) = delete;
     SearchMatcher &operator=(const SearchMatcher &) = delete;
@@ -34,8 +39,10 @@ public:
     // The text cut to its first maximumTextLength user-perceived characters.
     static QString boundedText(const QString &text);
 
-private:
+    // The compiled pattern with its clock and deadline; defined with the matcher.
     struct Regex;
+
+private:
 
     QString m_query;
     bool m_useRegex;

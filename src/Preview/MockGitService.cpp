@@ -568,6 +568,12 @@ QFuture<OperationResult> MockGitService::stashPop(const RepoEntry &)
     return answerLater(stashPopResult);
 }
 
+QFuture<OperationResult> MockGitService::stashPopByHash(const RepoEntry &, const QString &hash)
+{
+    poppedStashHashes.append(hash);
+    return answerLater(stashPopResult);
+}
+
 QFuture<OperationResult> MockGitService::stashApply(const RepoEntry &, int index)
 {
     appliedStashIndices.append(index);

@@ -188,6 +188,7 @@ public:
     QList<ConflictEntry> revertConflictFiles;
     QList<ResetCall> resetCalls;
     OperationResult stashPopResult = OperationResult::success();
+    QStringList poppedStashHashes;
     OperationResult stashApplyResult = OperationResult::success();
     bool shouldThrowOnStashDrop = false;
     QStringList resolvedOursFiles;
@@ -297,6 +298,7 @@ public:
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
+    QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
     QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;

@@ -113,6 +113,9 @@ public:
     virtual QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                                     bool includeUntracked) = 0;
     virtual QFuture<OperationResult> stashPop(const RepoEntry &repo) = 0;
+    // Pops the entry whose stash commit is `hash`, wherever it sits in the list by then; fails,
+    // touching nothing, when no entry has that hash.
+    virtual QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) = 0;
     virtual QFuture<void> stashDrop(const RepoEntry &repo, int index) = 0;
     virtual QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) = 0;

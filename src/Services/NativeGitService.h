@@ -151,6 +151,7 @@ public:
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
+    QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
     QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;
@@ -236,9 +237,10 @@ private:
     QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
 
     // --- Stashes (NativeGitServiceStash.cpp)
-    // Queues a pop or apply under the conflict rule and logs its result line afterwards.
-    QFuture<OperationResult> restoreStash(const RepoEntry &repo, const QStringList &args,
-                                          const char *resultLine);
+    // Queues a pop or apply under the conflict rule and logs its result line afterwards. The
+    // arguments are worked out inside the queued turn, so a lookup they need sees the same list.
+    using StashArguments = std::function<QStringList(GitExecutorProtocol &exec, const RepoEntry &repo)>;
+    QFuture<OperationResult> restoreStash(const RepoEntry &repo, StashArguments args, const char *resultLine);
 
     // --- Conflict resolution and aborts (NativeGitServiceConflicts.cpp)
     QFuture<void> takeSide(const RepoEntry &repo, const QString &path, const QString &side);

@@ -31,6 +31,22 @@ bool isUntracked(GitExecutorProtocol &exec, const QString &repoPath, const QStri
     return QStringView(output).sliced(begin).startsWith(u"??"_s);
 }
 
+// "stash@{N}" of the entry whose stash commit is `hash`, as the list stands now.
+QString stashReferenceOfHash(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &hash)
+{
+    const QString listed = exec.run({u"stash"_s, u"list"_s, u"--format=%H"_s}, repo.path);
+    int index = 0;
+    for (QStringView line : QStringView(listed).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!hash.isEmpty() && line.trimmed() == hash)
+            return stashReference(index);
+        ++index;
+    }
+    if (hash.isEmpty())
+        throw GitServiceError::commandFailed(u"stash pop"_s, u"no stash entry was named"_s);
+    throw GitServiceError::commandFailed(u"stash pop"_s, u"the stash entry "_s + hash.left(7) +
+                                                            u" is no longer on the stash list"_s);
+}
+
 } // namespace
 
 QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::optional<QString> &message,
@@ -59,26 +75,46 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
 QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &repo)
 {
     Log::ops().debug("stashPop: %s", repo.path);
-    return restoreStash(repo, {u"stash"_s, u"pop"_s}, "stashPop result: %s");
+    return restoreStash(
+        repo, [](GitExecutorProtocol &, const RepoEntry &) { return QStringList{u"stash"_s, u"pop"_s}; },
+        "stashPop result: %s");
+}
+
+QFuture<OperationResult> NativeGitService::stashPopByHash(const RepoEntry &repo, const QString &hash)
+{
+    Log::ops().debug("stashPopByHash: hash=%s in %s", hash, repo.path);
+    return restoreStash(
+        repo,
+        [hash](GitExecutorProtocol &exec, const RepoEntry &at) {
+            return QStringList{u"stash"_s, u"pop"_s, stashReferenceOfHash(exec, at, hash)};
+        },
+        "stashPop result: %s");
 }
 
 QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index)
 {
     Log::ops().debug("stashApply: index=%ld in %s", index, repo.path);
-    return restoreStash(repo, {u"stash"_s, u"apply"_s, stashReference(index)}, "stashApply result: %s");
+    return restoreStash(
+        repo,
+        [index](GitExecutorProtocol &, const RepoEntry &) {
+            return QStringList{u"stash"_s, u"apply"_s, stashReference(index)};
+        },
+        "stashApply result: %s");
 }
 
-QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, const QStringList &args,
+QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, StashArguments args,
                                                         const char *resultLine)
 {
     auto promise = GitOpRunner::startedPromise<OperationResult>();
     QFuture<OperationResult> future = promise->future();
     m_opRunner.serializedExecuteThen<OperationResult>(
         repo.path,
-        [exec = m_executor, repo, args] {
+        [exec = m_executor, repo, args = std::move(args)] {
+            // The lookup fails outside the conflict rule: an entry that is gone is no conflict.
+            const QStringList arguments = args(*exec, repo);
             // git keeps a stash whose pop stopped with conflicts; that is left to git.
             const std::optional<QList<ConflictEntry>> conflicts =
-                runWithConflictRule(*exec, repo, [&] { exec->run(args, repo.path); });
+                runWithConflictRule(*exec, repo, [&] { exec->run(arguments, repo.path); });
             if (conflicts)
                 return OperationResult::conflict(*conflicts);
             return OperationResult::success();

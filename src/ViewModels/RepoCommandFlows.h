@@ -140,6 +140,8 @@ private:
     struct BranchRun
     {
         bool didStash = false;
+        // The stash commit this run saved; empty when the list could not say which it was.
+        QString stashHash;
         // Saved by this run and not reapplied yet.
         bool stashOutstanding = false;
     };

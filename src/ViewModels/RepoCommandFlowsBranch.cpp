@@ -15,6 +15,8 @@
 #include "Support/ToastErrorText.h"
 #include "ViewModels/WorkspaceTabState.h"
 
+#include <QtCore/QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,13 +27,23 @@ struct BranchStepFailed
     RepoCommandFlows::BranchStep step;
 };
 
-QString newestStashHash(const QList<StashEntry> &stashes)
+// The entry a stash push added: the newest one that was not listed before it, preferring one
+// with the push's own message, so that a stash made meanwhile elsewhere is not taken for it.
+QString savedStashHash(const QList<StashEntry> &before, const QList<StashEntry> &after, const QString &message)
 {
-    for (const StashEntry &stash : stashes) {
-        if (stash.index == 0)
+    QSet<QString> known;
+    for (const StashEntry &stash : before)
+        known.insert(stash.hash);
+    QString fallback;
+    for (const StashEntry &stash : after) {
+        if (known.contains(stash.hash))
+            continue;
+        if (stash.message.endsWith(u": "_s + message))
             return stash.hash;
+        if (fallback.isEmpty())
+            fallback = stash.hash;
     }
-    return stashes.isEmpty() ? QString() : stashes.first().hash;
+    return fallback;
 }
 
 } // namespace
@@ -171,34 +183,35 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
     };
 
     if (option == LocalChangesOption::stashAndReapply) {
-        QString newestBefore;
-        bool listedBefore = false;
+        const QString message = u"Auto-stash before creating branch '"_s + name + u"'"_s;
+        QList<StashEntry> listedBefore;
         try {
             QFuture<QList<StashEntry>> before = service->stashList(repo);
             co_await before;
             before.waitForFinished();
             if (before.resultCount() == 0)
                 throw OperationCancelledError();
-            newestBefore = newestStashHash(before.result());
-            listedBefore = !before.result().isEmpty();
-            QFuture<void> saved = service->stashSave(repo, u"Auto-stash before creating branch '"_s + name + u"'"_s);
+            listedBefore = before.result();
+            QFuture<void> saved = service->stashSave(repo, message);
             co_await saved;
             saved.waitForFinished();
         } catch (const std::exception &error) {
             fail(BranchStep::stash, error);
         }
         // git saves nothing from a clean tree (or from changes inside submodules only): only a new
-        // newest entry is this run's to reapply.
+        // entry is this run's to reapply, and it is reapplied by its hash, wherever it sits then.
         try {
             QFuture<QList<StashEntry>> after = service->stashList(repo);
             co_await after;
             after.waitForFinished();
             if (after.resultCount() == 0)
                 throw OperationCancelledError();
-            const QString newestAfter = newestStashHash(after.result());
-            run->didStash = !after.result().isEmpty() && (!listedBefore || newestAfter != newestBefore);
+            run->stashHash = savedStashHash(listedBefore, after.result(), message);
+            run->didStash = !run->stashHash.isEmpty();
         } catch (const std::exception &) {
-            run->didStash = true; // the save succeeded: assume it saved, so nothing is lost silently
+            // The save succeeded: assume it saved, so nothing is lost silently. Not knowing which
+            // entry it is, the run reapplies none and says the changes wait on the stash stack.
+            run->didStash = true;
         }
         run->stashOutstanding = run->didStash;
     } else if (option == LocalChangesOption::discard) {
@@ -240,7 +253,7 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
     std::optional<QString> reason;
     std::optional<QString> shown;
     try {
-        QFuture<OperationResult> popped = service->stashPop(repo);
+        QFuture<OperationResult> popped = service->stashPopByHash(repo, run->stashHash);
         co_await popped;
         popped.waitForFinished();
         if (popped.resultCount() == 0)

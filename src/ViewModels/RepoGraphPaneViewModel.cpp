@@ -110,8 +110,12 @@ void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
     } else {
         const auto head = std::find_if(m_cachedGraphCommits.cbegin(), m_cachedGraphCommits.cend(),
                                        [](const GraphCommit &commit) { return commit.isHead; });
+        // A selected commit that is gone (rebased, reset, its branch deleted) is never kept: its
+        // panes would go on showing what no longer exists.
         if (head != m_cachedGraphCommits.cend())
             setSelectedHash(head->hash);
+        else
+            setSelectedHash(std::nullopt);
     }
 
     // Refreshes come with every change in the working tree, also while the user types a query:
@@ -512,6 +516,8 @@ void RepoGraphPaneViewModel::performSearch()
     if (m_isClearing)
         return;
     abandonSearch();
+    // A hash is found among the loaded commits or not at all; other scopes ask git as well.
+    m_searchPending = !m_searchQuery.isEmpty() && m_searchScope != CommitSearchType::hash;
     if (m_searchQuery.isEmpty()) {
         setMatchingHashes({});
         orderMatches();
@@ -524,10 +530,14 @@ void RepoGraphPaneViewModel::performSearch()
     if (!m_matchingHashesOrdered.isEmpty()) {
         setCurrentMatchIndex(0);
         setUserDrivenSelection(true);
-        setSelectedHash(m_matchingHashesOrdered.first());
+        m_searchSelectedHash = m_matchingHashesOrdered.first();
+        setSelectedHash(m_searchSelectedHash);
+    } else if (m_searchSelectedHash && m_selectedHash == m_searchSelectedHash) {
+        // The match of a shorter query is no match of this one.
+        m_searchSelectedHash.reset();
+        setSelectedHash(std::nullopt);
     }
-    // A hash is found among the loaded commits or not at all.
-    if (m_searchScope == CommitSearchType::hash)
+    if (!m_searchPending)
         return;
     runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration);
 }
@@ -540,8 +550,12 @@ QCoro::Task<> RepoGraphPaneViewModel::runSearch(QString query, CommitSearchType 
     QFuture<void> wait = m_scheduler.delay(searchDelayMs);
     m_searchWait = wait;
     co_await wait;
-    if (!self || generation != m_searchGeneration || !m_repo)
+    if (!self || generation != m_searchGeneration)
         co_return;
+    if (!m_repo) {
+        setSearchPending(false);
+        co_return;
+    }
     setSearching(true, generation);
     QFuture<QList<CommitEntry>> request = m_service->searchCommits(*m_repo, query, scope, searchLimit);
     std::optional<QList<CommitEntry>> found;
@@ -564,6 +578,7 @@ QCoro::Task<> RepoGraphPaneViewModel::runSearch(QString query, CommitSearchType 
         } else if (!failure.isNull()) {
             Log::ui().error("op=search.commits reason=%{public}s", failure);
         }
+        setSearchPending(false);
     }
     setSearching(false, generation);
 }
@@ -583,6 +598,22 @@ void RepoGraphPaneViewModel::orderMatches()
     }
     if (m_currentMatchIndex >= m_matchingHashesOrdered.size())
         setCurrentMatchIndex(0);
+    updateSearchFoundNothing();
+}
+
+void RepoGraphPaneViewModel::setSearchPending(bool pending)
+{
+    m_searchPending = pending;
+    updateSearchFoundNothing();
+}
+
+void RepoGraphPaneViewModel::updateSearchFoundNothing()
+{
+    const bool nothing = !m_searchQuery.isEmpty() && !m_searchPending && m_matchingHashesOrdered.isEmpty();
+    if (nothing == m_searchFoundNothing)
+        return;
+    m_searchFoundNothing = nothing;
+    Q_EMIT searchFoundNothingChanged(nothing);
 }
 
 void RepoGraphPaneViewModel::stepMatch(int step)
@@ -592,7 +623,8 @@ void RepoGraphPaneViewModel::stepMatch(int step)
         return;
     setCurrentMatchIndex((m_currentMatchIndex + step + count) % count);
     setUserDrivenSelection(true);
-    setSelectedHash(m_matchingHashesOrdered.at(m_currentMatchIndex));
+    m_searchSelectedHash = m_matchingHashesOrdered.at(m_currentMatchIndex);
+    setSelectedHash(m_searchSelectedHash);
 }
 
 void RepoGraphPaneViewModel::nextMatch() { stepMatch(1); }
@@ -609,10 +641,12 @@ void RepoGraphPaneViewModel::clearSearch()
     }
     setCurrentMatchIndex(0);
     setSearching(false, m_searchGeneration);
+    m_searchSelectedHash.reset();
     m_isClearing = true;
     setSearchQuery(QString());
     setSearchScope(CommitSearchType::all);
     m_isClearing = false;
+    setSearchPending(false);
 }
 
 void RepoGraphPaneViewModel::toggleSearch()
@@ -631,11 +665,11 @@ QCoro::Task<bool> RepoGraphPaneViewModel::hasUncommittedChanges()
     try {
         QFuture<void> done(request);
         co_await done;
+        // A status that cannot be read may hide changes: the user is asked, as for a dirty tree.
         const std::optional<StatusResult> status = finishedValue(request);
-        co_return status && !status->files.isEmpty();
+        co_return !status || !status->files.isEmpty();
     } catch (const std::exception &) {
-        // git refuses to overwrite local changes itself; an unknown state counts as clean.
-        co_return false;
+        co_return true;
     }
 }
 

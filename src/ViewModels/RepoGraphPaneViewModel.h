@@ -57,6 +57,7 @@ class RepoGraphPaneViewModel : public QObject
     Q_PROPERTY(QStringList matchingHashesOrdered READ matchingHashesOrdered NOTIFY matchingHashesOrderedChanged)
     Q_PROPERTY(int currentMatchIndex READ currentMatchIndex NOTIFY currentMatchIndexChanged)
     Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(bool searchFoundNothing READ searchFoundNothing NOTIFY searchFoundNothingChanged)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -140,6 +141,9 @@ public:
     int currentMatchIndex() const { return m_currentMatchIndex; }
     // A search in git is running.
     bool isSearching() const { return m_isSearching; }
+    // The query has been searched to the end, among the loaded commits and in git, and no
+    // commit with a row matches it.
+    bool searchFoundNothing() const { return m_searchFoundNothing; }
 
     void performSearch();
     // The loaded commits (never the working-changes row) that match the query in the scope.
@@ -179,6 +183,7 @@ Q_SIGNALS:
     void matchingHashesOrderedChanged();
     void currentMatchIndexChanged(int index);
     void isSearchingChanged(bool searching);
+    void searchFoundNothingChanged(bool foundNothing);
 
 private:
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
@@ -192,6 +197,8 @@ private:
     QString wipDateText() const;
     void rebuildSearchTexts();
     void abandonSearch();
+    void setSearchPending(bool pending);
+    void updateSearchFoundNothing();
     QCoro::Task<> runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation);
     void setMatchingHashes(QSet<QString> hashes);
     void setCurrentMatchIndex(int index);
@@ -253,4 +260,9 @@ private:
     // The task that last set isSearching; only it, or a newer one, clears the flag.
     quint64 m_searchingGeneration = 0;
     QFuture<void> m_searchWait;
+    // A search in git is waiting out its delay or running.
+    bool m_searchPending = false;
+    bool m_searchFoundNothing = false;
+    // The match the search itself selected last; a query that no longer matches lets it go.
+    std::optional<QString> m_searchSelectedHash;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 
@@ -69,6 +70,32 @@ TEST(SearchMatcherBudget, ZeroOrNegativeIsTheDefault)
     // A budget of 0 would time out at once; it counts as 100 ms and this search ends well within it.
     for (int budget : {0, -5})
         EXPECT_EQ(matchWithDeadline(u"^ma.n$"_s, u"main"_s, true, false, budget), MatchResult::matched) << budget;
+}
+
+TEST(SearchMatcherBudget, AMatchFoundOnlyAfterTheDeadlineIsATimeOut)
+{
+    // A clock that jumps past the budget after the deadline was set: the engine ends its search
+    // between two of its checks, so only the result tells that the time ran out.
+    using Time = std::chrono::steady_clock::time_point;
+    const struct
+    {
+        const char *name;
+        std::chrono::milliseconds late;
+        QString text;
+        MatchResult expected;
+    } cases[] = {
+        {"match in time", std::chrono::milliseconds(0), u"main"_s, MatchResult::matched},
+        {"match past the deadline", std::chrono::milliseconds(101), u"main"_s, MatchResult::timedOut},
+        {"no match past the deadline", std::chrono::milliseconds(101), u"develop"_s, MatchResult::noMatch},
+    };
+    for (const auto &c : cases) {
+        int reads = 0;
+        SearchMatcher matcher(u"^ma.n$"_s, true, false,
+                              [&] { return Time() + (reads++ == 0 ? Time::duration() : Time::duration(c.late)); });
+        EXPECT_EQ(matcher.match(c.text, 100), c.expected) << c.name;
+        reads = 0;
+        EXPECT_EQ(matcher.match(c.text, 100), c.expected) << c.name << ", prepared and used again";
+    }
 }
 
 TEST(SearchMatcherLimits, QueryAndTextLengthsAreCountedInCharacters)

@@ -117,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpotCase{"dala dark lane 1", TovikTheme::dala, ColorScheme::dark, LANE(1), rgb(0x2FB3A4)},
         SpotCase{"dala dark lane 2", TovikTheme::dala, ColorScheme::dark, LANE(2), rgb(0xC389FF)},
         SpotCase{"dala dark lane 3", TovikTheme::dala, ColorScheme::dark, LANE(3), rgb(0xD46A6A)},
-        SpotCase{"dala light fg3", TovikTheme::dala, ColorScheme::light, TOKEN(fg3), rgb(0x8A7E58)},
+        // Darkened from 0x8A7E58 until it reads on every light surface.
+        SpotCase{"dala light fg3", TovikTheme::dala, ColorScheme::light, TOKEN(fg3), rgb(0x665D41)},
         SpotCase{"aiqyn dark stroke", TovikTheme::aiqyn, ColorScheme::dark, TOKEN(stroke), rgbAt(0xFFF6DE, 0.22f)},
         SpotCase{"aiqyn dark strokeSoft", TovikTheme::aiqyn, ColorScheme::dark, TOKEN(strokeSoft),
                  rgbAt(0xFFF6DE, 0.40f)},
@@ -134,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpotCase{"shoq dark accent", TovikTheme::shoq, ColorScheme::dark, TOKEN(accent), rgb(0xFF6F3C)},
         SpotCase{"crimson-frame dark last lane", TovikTheme::crimsonFrame, ColorScheme::dark, LANE(3),
                  rgb(0x9D4A5F)},
+        // Darkened from 0xB28205 until the HEAD pill reads on the window and a label on the fill.
         SpotCase{"kazakhstan light accent", TovikTheme::kazakhstan, ColorScheme::light, TOKEN(accent),
-                 rgb(0xB28205)},
+                 rgb(0x986F04)},
         SpotCase{"kazakhstan light info", TovikTheme::kazakhstan, ColorScheme::light, TOKEN(info), rgb(0x0E5A9A)},
         SpotCase{"kazakhstan light last lane", TovikTheme::kazakhstan, ColorScheme::light, LANE(3),
                  rgb(0xA83A3A)}));

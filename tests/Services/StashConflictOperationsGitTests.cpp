@@ -8,6 +8,7 @@
 #include "support/TempRepo.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,43 @@ TEST_F(StashAndConflictsWithGit, ApplyKeepsTheStashAndDropRemovesIt)
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().message.startsWith(u"WIP on main: "_s)) << left.first().message.toStdString();
     EXPECT_EQ(failure(git.stashDrop(repo.entry(), 5)).command(), u"stash"_s);
+}
+
+TEST_F(StashAndConflictsWithGit, APopByHashTakesThatEntryWhereverItSits)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f"_s, "mine\n");
+    git.stashSave(repo.entry(), u"mine"_s, false).waitForFinished();
+    const QString mine = git.stashList(repo.entry()).result().first().hash;
+    // Another stash lands on top of it, as from a terminal.
+    repo.write(u"g"_s, "elsewhere\n");
+    repo.git({u"stash"_s, u"push"_s, u"--include-untracked"_s, u"-m"_s, u"elsewhere"_s});
+
+    const OperationResult popped = git.stashPopByHash(repo.entry(), mine).result();
+
+    EXPECT_EQ(popped.description(), u"success(commitHash: nil)"_s);
+    EXPECT_EQ(repo.read(u"f"_s), "mine\n");
+    EXPECT_FALSE(QFile::exists(repo.path() + u"/g"_s)) << "the other entry stays stashed";
+    const QList<StashEntry> left = git.stashList(repo.entry()).result();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().message.endsWith(u": elsewhere"_s)) << left.first().message.toStdString();
+}
+
+TEST_F(StashAndConflictsWithGit, APopByAHashThatIsGoneChangesNothing)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f"_s, "kept\n");
+    git.stashSave(repo.entry(), u"kept"_s, false).waitForFinished();
+    const QString head = repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
+
+    for (const QString &hash : {head, QString(), u"0123456789abcdef0123456789abcdef01234567"_s}) {
+        const GitServiceError error = failure(git.stashPopByHash(repo.entry(), hash));
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed) << hash.toStdString();
+        EXPECT_EQ(repo.read(u"f"_s), "base\n") << hash.toStdString();
+        EXPECT_EQ(git.stashList(repo.entry()).result().size(), 1) << hash.toStdString();
+    }
 }
 
 TEST_F(StashAndConflictsWithGit, NothingToPopOrAbortIsGitsRefusal)

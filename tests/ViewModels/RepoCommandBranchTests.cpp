@@ -3,6 +3,14 @@
 #include "Models/OperationResults.h"
 #include "Models/StashEntry.h"
 #include "Models/StatusResult.h"
+#include "Services/GitExecutorProtocol.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+
+#include <QtCore/QFile>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +31,7 @@ protected:
     void holdAll()
     {
         hold({u"status"_s, u"stashList"_s, u"stashSave"_s, u"reset"_s, u"createBranch"_s, u"checkoutBranch"_s,
-              u"stashPop"_s});
+              u"stashPop"_s, u"stashPopByHash"_s});
     }
 
     // The stash step with a new entry saved.
@@ -74,6 +82,7 @@ TEST_P(CreateBranchRoutes, ACheckoutFailureAfterAStashNamesTheStashAndKeepsIt)
         EXPECT_TRUE(signalTexts().isEmpty());
     }
     EXPECT_EQ(git.heldCount(u"stashPop"_s), 0) << "nothing is reapplied after a failed checkout";
+    EXPECT_EQ(git.heldCount(u"stashPopByHash"_s), 0) << "nothing is reapplied after a failed checkout";
 }
 
 TEST_P(CreateBranchRoutes, AFailedReapplyWarnsAndCountsAsDone)
@@ -87,12 +96,12 @@ TEST_P(CreateBranchRoutes, AFailedReapplyWarnsAndCountsAsDone)
     stashSaved();
     answer(u"createBranch"_s);
     answer(u"checkoutBranch"_s);
-    failNext(u"stashPop"_s, u"error: could not restore untracked files"_s);
+    failNext(u"stashPopByHash"_s, u"error: could not restore untracked files"_s);
     advance(RepoCommandFlows::minimumActivityMilliseconds + RepoCommandFlows::secondRefreshMilliseconds);
 
     const QStringList toasts{u"toast Created and checked out 'feature-x'"_s,
                              u"toast Branch created, but your changes are still on the stash stack. Reapply from the "
-                             u"Stash section. (git stashPop failed: error: could not restore untracked files)"_s};
+                             u"Stash section. (git stashPopByHash failed: error: could not restore untracked files)"_s};
     if (route == CommandRoute::menu) {
         EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s} + toasts +
                               QStringList{u"refresh"_s, u"activity none"_s}));
@@ -114,7 +123,9 @@ TEST_P(CreateBranchRoutes, AReapplyConflictFollowsTheSuccessToast)
     flows->runCreateBranch(route, u"feature-x"_s, false, LocalChangesOption::stashAndReapply);
     stashSaved();
     answer(u"createBranch"_s);
-    answer(u"stashPop"_s, OperationResult::conflict({ConflictEntry{}, ConflictEntry{}, ConflictEntry{}}));
+    answer(u"stashPopByHash"_s, OperationResult::conflict({ConflictEntry{}, ConflictEntry{}, ConflictEntry{}}));
+    EXPECT_EQ(git.heldCall(u"stashPopByHash"_s, 0).arguments, (QStringList{u"/r/a"_s, u"new"_s}));
+    EXPECT_EQ(git.heldCount(u"stashPop"_s), 0);
     advance(RepoCommandFlows::minimumActivityMilliseconds + RepoCommandFlows::secondRefreshMilliseconds);
 
     EXPECT_EQ(git.heldCount(u"checkoutBranch"_s), 0);
@@ -131,6 +142,46 @@ TEST_P(CreateBranchRoutes, AReapplyConflictFollowsTheSuccessToast)
         EXPECT_EQ(events, (QStringList{u"activity Creating branch 'feature-x'…"_s} + toasts +
                               QStringList{u"reloadAfterStash"_s, u"activity none"_s, u"refresh"_s, u"refresh"_s}));
         EXPECT_TRUE(sink.lines(u"app"_s).isEmpty());
+    }
+}
+
+TEST_P(CreateBranchRoutes, TheReappliedStashIsTheOneThisRunSaved)
+{
+    struct Case
+    {
+        const char *name;
+        QList<StashEntry> after;
+        QString popped;
+    };
+    const auto entry = [](const QString &hash, const QString &message) {
+        StashEntry stash = stashEntry(hash);
+        stash.message = message;
+        return stash;
+    };
+    const QString ours = u"On main: Auto-stash before creating branch 'feature-x'"_s;
+    const Case cases[] = {
+        {"alone on top", {entry(u"new"_s, ours), entry(u"old"_s, u"On main: old"_s)}, u"new"_s},
+        {"another stash made right after it",
+         {entry(u"other"_s, u"On main: from a terminal"_s), entry(u"new"_s, ours), entry(u"old"_s, u"On main: old"_s)},
+         u"new"_s},
+        {"another stash, ours without its message", {entry(u"new"_s, u"WIP on main: 1a2b3c4 x"_s),
+                                                     entry(u"old"_s, u"On main: old"_s)},
+         u"new"_s},
+    };
+    openTab(u"/r/a"_s);
+    holdAll();
+    qsizetype runs = 0;
+    for (const Case &c : cases) {
+        flows->runCreateBranch(GetParam(), u"feature-x"_s, false, LocalChangesOption::stashAndReapply);
+        answer(u"stashList"_s, QList<StashEntry>{entry(u"old"_s, u"On main: old"_s)});
+        answer(u"stashSave"_s);
+        answer(u"stashList"_s, c.after);
+        answer(u"createBranch"_s);
+        answer(u"stashPopByHash"_s, OperationResult::success());
+        advance(RepoCommandFlows::minimumActivityMilliseconds + RepoCommandFlows::secondRefreshMilliseconds);
+        EXPECT_EQ(git.heldCall(u"stashPopByHash"_s, runs).arguments, (QStringList{u"/r/a"_s, c.popped})) << c.name;
+        EXPECT_EQ(git.heldCount(u"stashPop"_s), 0) << c.name;
+        ++runs;
     }
 }
 
@@ -248,6 +299,67 @@ TEST_F(CreateBranchRealGit, AClearTreeNeverReappliesAnOlderStash)
     EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
     EXPECT_EQ(stashList().count(u"keep me"_s), 1) << stashList().toStdString();
     EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
+}
+
+// Real git, with a stash pushed from outside right after the checkout, as from a terminal.
+class CreateBranchWithAStashMadeMeanwhile : public CreateBranchRealGit
+{
+protected:
+    class InterleavingExecutor : public GitExecutorProtocol
+    {
+    public:
+        explicit InterleavingExecutor(std::function<void(const QStringList &)> after) : m_after(std::move(after)) {}
+        QString run(const QStringList &args, const QString &repoPath) override
+        {
+            QString output = m_git.run(args, repoPath);
+            m_after(args);
+            return output;
+        }
+        QString run(const QStringList &args, const QString &repoPath,
+                    const std::map<QString, QString> &environment) override
+        {
+            QString output = m_git.run(args, repoPath, environment);
+            m_after(args);
+            return output;
+        }
+        QByteArray runRaw(const QStringList &args, const QString &repoPath) override
+        {
+            return m_git.runRaw(args, repoPath);
+        }
+        QString gitPath() override { return m_git.gitPath(); }
+        QString gitVersion() override { return m_git.gitVersion(); }
+        void setGitPath(const std::optional<QString> &path) override { m_git.setGitPath(path); }
+
+    private:
+        SubprocessExecutor m_git{Preferences::shared()};
+        std::function<void(const QStringList &)> m_after;
+    };
+
+    CreateBranchWithAStashMadeMeanwhile()
+    {
+        realGit = std::make_shared<NativeGitService>(
+            std::make_shared<InterleavingExecutor>([this](const QStringList &args) {
+                if (!args.contains(u"checkout"_s) || madeMeanwhile.exchange(true))
+                    return;
+                repo.write(u"elsewhere.txt"_s, "elsewhere\n");
+                repo.git({u"stash"_s, u"push"_s, u"--include-untracked"_s, u"-m"_s, u"made elsewhere"_s});
+            }),
+            Preferences::shared());
+    }
+
+    std::atomic_bool madeMeanwhile = false;
+};
+
+TEST_F(CreateBranchWithAStashMadeMeanwhile, ReappliesItsOwnStashAndLeavesTheOther)
+{
+    repo.write(u"a.txt"_s, "changed\n");
+    run(CommandRoute::toolbar, u"feature-x"_s, true, LocalChangesOption::stashAndReapply);
+    ASSERT_TRUE(madeMeanwhile);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "changed\n") << "this run's changes came back";
+    EXPECT_FALSE(QFile::exists(repo.path() + u"/elsewhere.txt"_s)) << "the other stash stays where it is";
+    EXPECT_EQ(stashList().trimmed(), u"On feature-x: made elsewhere"_s) << "the other stash alone is left";
     EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
 }
 

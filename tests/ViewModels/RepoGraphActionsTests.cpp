@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -249,7 +251,8 @@ TEST_F(CommitActions, UncommittedChangesAreAnyFileOfTheStatus)
         {"clean", [&](qsizetype i) { git->finish(u"status"_s, i, StatusResult{}); }},
         {"failing", [&](qsizetype i) { git->fail(u"status"_s, i, failedWith(u"status"_s)); }},
     };
-    const bool expected[] = {true, false, false};
+    // A status that cannot be read may hide changes.
+    const bool expected[] = {true, false, true};
     for (qsizetype i = 0; i < 3; ++i) {
         answer = !expected[i];
         ask();
@@ -259,6 +262,35 @@ TEST_F(CommitActions, UncommittedChangesAreAnyFileOfTheStatus)
     }
     for (const QString &area : {u"ops"_s, u"refs"_s, u"graph"_s, u"ui"_s, u"git"_s})
         EXPECT_TRUE(log.lines(area).isEmpty()) << area.toStdString();
+}
+
+TEST(CommitActionsGit, AnUnreadableStatusMayHaveChanges)
+{
+    TempRepo temp;
+    temp.write(u"a.txt"_s, "base\n");
+    temp.commitAll(u"base"_s);
+    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                      Preferences::shared());
+    ManualScheduler scheduler;
+    RepoGraphPaneViewModel model(service, scheduler);
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
+
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<> { answer = co_await model.hasUncommittedChanges(); };
+    ask();
+    ASSERT_TRUE(serveEventsUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(*answer) << "a clean tree";
+
+    // A damaged index makes "git status" fail.
+    QFile index(temp.path() + u"/.git/index"_s);
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("not an index");
+    index.close();
+    answer.reset();
+    ask();
+    ASSERT_TRUE(serveEventsUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(*answer);
 }
 
 TEST(CommitActionsGit, ACherryPickStoppingOnAConflictSaysSoAndRefreshes)

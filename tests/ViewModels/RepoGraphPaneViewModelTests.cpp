@@ -9,7 +9,10 @@
 #include "support/EventLoop.h"
 #include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
+#include "support/TestPaths.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -177,18 +180,42 @@ TEST_F(RepoGraphPaneTest, AReloadWithoutTheSelectedCommitMovesToHeadAndDropsTheF
     EXPECT_EQ(model.selectedNodeFileChanges(), std::nullopt);
 }
 
-TEST_F(RepoGraphPaneTest, AReloadWithoutHeadLeavesTheSelectionAlone)
+TEST_F(RepoGraphPaneTest, AReloadKeepsOnlyACommitItStillListsWithOrWithoutHead)
 {
-    QList<GraphCommit> list = chain(u"c"_s, 3);
-    list[0].isHead = true;
-    loadWith(list);
-    model.setSelectedHash(u"c0"_s);
-    QSignalSpy selected(&model, &RepoGraphPaneViewModel::selectedHashChanged);
+    const struct
+    {
+        const char *name;
+        // The second load: d0 and d1, plus c0 when `keepsSelected`; d0 is HEAD when `hasHead`.
+        bool keepsSelected;
+        bool hasHead;
+        std::optional<QString> selected;
+    } cases[] = {
+        {"selected still there, no HEAD", true, false, u"c0"_s},
+        {"selected gone, no HEAD", false, false, std::nullopt},
+        {"selected gone, HEAD there", false, true, u"d0"_s},
+    };
+    for (const auto &c : cases) {
+        QList<GraphCommit> list = chain(u"c"_s, 3);
+        list[2].isHead = true;
+        loadWith(list);
+        selectWithFiles(u"c0"_s, {changed(u"a.txt"_s)});
+        ASSERT_TRUE(model.selectedCommit()) << c.name;
 
-    loadWith(chain(u"d"_s, 2));
+        QList<GraphCommit> next = chain(u"d"_s, 2);
+        next[0].isHead = c.hasHead;
+        if (c.keepsSelected)
+            next.prepend(list[0]);
+        loadWith(next);
 
-    EXPECT_EQ(model.selectedHash(), u"c0"_s);
-    EXPECT_EQ(selected.count(), 0);
+        EXPECT_EQ(model.selectedHash(), c.selected) << c.name;
+        EXPECT_EQ(model.selectedCommit().has_value(), c.selected.has_value()) << c.name;
+        if (model.selectedCommit()) {
+            EXPECT_EQ(model.selectedCommit()->hash, *c.selected) << c.name;
+        }
+        if (!c.keepsSelected) {
+            EXPECT_EQ(model.selectedNodeFileChanges(), std::nullopt) << c.name;
+        }
+    }
 }
 
 // --- Working-changes row
@@ -801,3 +828,42 @@ INSTANTIATE_TEST_SUITE_P(Branches, WorkingChangesRowWithGit, testing::Bool(),
                          [](const auto &info) { return info.param ? "with_a_branch_named_wip" : "without"; });
 
 } // namespace
+
+TEST(RepoGraphPaneGit, ASelectedCommitGoneWithItsBranchIsUnselectedWithoutAHeadToMoveTo)
+{
+    TempRepo temp;
+    temp.write(u"a.txt"_s, "a\n");
+    temp.commitAll(u"base"_s);
+    temp.branch(u"side"_s);
+    temp.checkout(u"side"_s);
+    temp.write(u"b.txt"_s, "b\n");
+    const QString sideCommit = temp.commitAll(u"side work"_s);
+    temp.checkout(u"main"_s);
+
+    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                      Preferences::shared());
+    ManualScheduler scheduler;
+    RepoGraphPaneViewModel model(service, scheduler);
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return model.commits().size() == 2; }));
+    model.selectCommit(sideCommit);
+    ASSERT_TRUE(model.selectedCommit());
+
+    // The branch goes, and HEAD moves to a branch without commits: no loaded commit is HEAD.
+    temp.git({u"checkout"_s, u"-q"_s, u"--orphan"_s, u"fresh"_s});
+    temp.git({u"branch"_s, u"-D"_s, u"side"_s});
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return model.commits().size() == 1; }));
+
+    EXPECT_EQ(model.selectedHash(), std::nullopt);
+    EXPECT_EQ(model.selectedCommit(), std::nullopt);
+    EXPECT_EQ(model.selectedNodeFileChanges(), std::nullopt);
+}
+
+TEST(RepoGraphPaneReadme, StatesHowManyCommitsTheGraphShows)
+{
+    QFile readme(QDir(testSupportDir()).absoluteFilePath(u"../../README.md"_s));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    EXPECT_TRUE(text.contains(u"newest %1 commits; older ones cannot be loaded"_s.arg(RepoGraphPaneViewModel::graphLimit)));
+}

@@ -169,6 +169,37 @@ TEST_F(CommitSearch, WithoutLocalMatchesTheSelectionStays)
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
 }
 
+TEST_F(CommitSearch, AQueryThatNoLongerMatchesLetsItsMatchGoAndEndsInNoResults)
+{
+    model.setSearchQuery(u"ex"_s);
+    ASSERT_EQ(model.selectedHash(), kFix);
+    EXPECT_FALSE(model.searchFoundNothing());
+
+    model.setSearchQuery(u"exq"_s);
+    EXPECT_EQ(model.selectedHash(), std::nullopt) << "the match of the shorter query is no match";
+    EXPECT_EQ(model.selectedCommit(), std::nullopt);
+    EXPECT_FALSE(model.searchFoundNothing()) << "git has not answered yet";
+    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    const qsizetype asked = git->heldCount(u"searchCommits"_s);
+    ASSERT_GE(asked, 1);
+    EXPECT_FALSE(model.searchFoundNothing());
+    git->finish(u"searchCommits"_s, asked - 1, QList<CommitEntry>{});
+    ManualScheduler::settle();
+    EXPECT_TRUE(model.searchFoundNothing());
+    EXPECT_EQ(model.selectedHash(), std::nullopt);
+
+    // A match again ends it; so does clearing.
+    model.setSearchQuery(u"ex"_s);
+    EXPECT_FALSE(model.searchFoundNothing());
+    EXPECT_EQ(model.selectedHash(), kFix);
+    model.setSearchScope(CommitSearchType::hash);
+    model.setSearchQuery(u"ffff"_s);
+    EXPECT_TRUE(model.searchFoundNothing()) << "a hash search is over at once";
+    EXPECT_EQ(model.selectedHash(), std::nullopt);
+    model.clearSearch();
+    EXPECT_FALSE(model.searchFoundNothing());
+}
+
 TEST_F(CommitSearch, AnEmptyQueryEmptiesTheMatchesAndAsksNothing)
 {
     model.setSearchQuery(u"fix"_s);

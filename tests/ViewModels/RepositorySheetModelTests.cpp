@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -457,6 +458,34 @@ TEST_F(RealGitSheets, AnEmptyCloneGetsItsFirstCommitPushedToTheUpstreamsBranch)
     EXPECT_EQ(readme.out, "# widgets\n");
     scheduler.advance(100);
     EXPECT_EQ(opened, QStringList{work.filePath(u"widgets"_s)});
+}
+
+TEST_F(RealGitSheets, TypedRelativeFoldersCreateNothingInTheWorkingDirectory)
+{
+    const QString upstream = work.filePath(u"upstream"_s);
+    ASSERT_EQ(TempRepo::runGit({u"init"_s, u"-b"_s, u"main"_s, upstream}, work.path()).exitCode, 0);
+    const QString cwd = work.filePath(u"cwd"_s);
+    ASSERT_TRUE(QDir().mkpath(cwd));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+
+    const QStringList typed{u"typed"_s, u"a b/c"_s, u"./x"_s, u"../escaped"_s, u"~other/x"_s};
+    for (const QString &text : typed) {
+        auto init = makeInit(service, work.filePath(u"home"_s));
+        init->setDirectoryPath(text);
+        QCoro::waitFor(init->create());
+        EXPECT_EQ(init->errorMessage(), std::optional(u"Enter a full path beginning with / or ~/."_s)) << text.toStdString();
+
+        auto clone = makeClone(service, work.filePath(u"home"_s));
+        clone->setUrlText(QUrl::fromLocalFile(upstream).toString());
+        clone->setDestinationPath(text);
+        QCoro::waitFor(clone->startClone());
+        EXPECT_EQ(clone->errorMessage(), std::optional(u"Enter a full path beginning with / or ~/."_s)) << text.toStdString();
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QDir(cwd).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(work.filePath(u"escaped"_s)));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(RealGitSheets, InitCreatesMissingFoldersWithTheBranchAndReportsAPlainFile)

@@ -1,5 +1,6 @@
 #include "Views/Graph/GraphSearchBar.h"
 
+#include "Models/CommitSearchType.h"
 #include "ViewModels/GraphPaneFixture.h"
 
 #include "support/Screenshots.h"
@@ -77,6 +78,26 @@ TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
     QTest::mouseClick(child<QToolButton>(u"graph.search-previous"_s), Qt::LeftButton);
     EXPECT_EQ(counter->text(), u"2 of 12"_s);
     EXPECT_EQ(model.selectedHash(), model.matchingHashesOrdered().at(1));
+}
+
+TEST_F(GraphSearchBarTest, AQueryWithoutMatchSaysNoResultsAndSelectsNothing)
+{
+    auto *field = child<QLineEdit>(u"graph.search-field"_s);
+    auto *counter = child<QLabel>(u"graph.search-counter"_s);
+    model.setSearchScope(CommitSearchType::hash);
+    QTest::keyClicks(field, u"c1"_s);
+    ASSERT_EQ(model.selectedHash(), std::optional<QString>(u"c1"_s));
+    EXPECT_EQ(counter->text(), u"1 of 11"_s);
+
+    QTest::keyClicks(field, u"x"_s);
+    EXPECT_TRUE(counter->isVisible());
+    EXPECT_EQ(counter->text(), u"No results"_s);
+    EXPECT_EQ(model.selectedHash(), std::nullopt);
+    EXPECT_FALSE(child<QToolButton>(u"graph.search-next"_s)->isEnabled());
+    saveLightAndDarkScreenshots(*bar, u"graph-search-bar-no-results"_s, QSize(700, 31));
+
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(counter->text(), u"1 of 11"_s);
 }
 
 TEST_F(GraphSearchBarTest, ChoosingAScopeSearchesAgain)

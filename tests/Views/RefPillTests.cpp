@@ -1,4 +1,8 @@
+#include "Models/AppearancePalettes.h"
+#include "Models/ColorContrast.h"
+#include "Models/ColorScheme.h"
 #include "Models/ThemeTokens.h"
+#include "Models/TovikTheme.h"
 #include "Views/Graph/RefPill.h"
 #include "Views/Graph/RefPillDelegate.h"
 #include "Views/Graph/RefPillPainter.h"
@@ -387,6 +391,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TextColourCase{"OutlinedKeepsItsBase", RefPill{u"\u2588"_s, dark().accent, true, 1},
                                    dark().accent}),
     [](const testing::TestParamInfo<TextColourCase> &info) { return std::string(info.param.name); });
+
+// On the selected row a faded pill still reads: its text, and its dimmed prefix, reach 3:1
+// against the selection colour, in every theme, light and dark.
+TEST_F(PillDrawing, FadedPillsStayReadableOnTheSelection)
+{
+    // "█/█": the first block is the dimmed prefix, the last the name; a block's middle shows the
+    // pen unblended.
+    const QString text = u"\u2588/\u2588"_s;
+    const qreal textX = 4 + 6;
+    const QPoint prefixMiddle(int(textX + advance(u"\u2588"_s) / 2), 12);
+    const QPoint nameMiddle(int(textX + advance(u"\u2588/"_s) + advance(u"\u2588"_s) / 2), 12);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
+        const QColor selection = AppearancePalettes::forScheme(scheme).color(QPalette::Highlight);
+        for (const TovikTheme &theme : TovikTheme::catalogue()) {
+            const ThemeTokens &tokens = scheme == ColorScheme::dark ? theme.palette.dark : theme.palette.light;
+            for (const double opacity : {1.0, 0.5, 0.1}) {
+                for (const RefPill &pill : {RefPill{text, tokens.lanes.value(1), false, opacity},
+                                            RefPill{text, tokens.mod, false, opacity},
+                                            RefPill{text, tokens.accent, true, opacity}}) {
+                    image.fill(selection);
+                    {
+                        QPainter p(&image);
+                        painter.paint(p, QRectF(0, 0, 300, 24), {pill}, tokens, 0, selection);
+                    }
+                    const std::string where = theme.id.toStdString() + (scheme == ColorScheme::dark ? " dark" : " light") +
+                                              " opacity " + std::to_string(opacity) + " " +
+                                              pill.backgroundColor.name().toStdString();
+                    EXPECT_GE(ColorContrast::ratio(image.pixel(nameMiddle), selection), 3.0) << where;
+                    EXPECT_GE(ColorContrast::ratio(image.pixel(prefixMiddle), selection), 3.0) << where << " prefix";
+                }
+            }
+        }
+    }
+}
 
 TEST_F(PillDrawing, OffsetMovesTheRowLeftAndClipsToTheCell)
 {

@@ -63,6 +63,7 @@ const QSet<QString> &operationNames()
         u"checkoutTag"_s,
         u"stashSave"_s,
         u"stashPop"_s,
+        u"stashPopByHash"_s,
         u"stashApply"_s,
         u"stashDrop"_s,
         u"stashList"_s,
@@ -559,6 +560,13 @@ QFuture<OperationResult> FakeGitService::stashPop(const RepoEntry &repo)
     if (isHeld(u"stashPop"))
         return holdCall<OperationResult>(u"stashPop", {repo.path});
     return MockGitService::stashPop(repo);
+}
+
+QFuture<OperationResult> FakeGitService::stashPopByHash(const RepoEntry &repo, const QString &hash)
+{
+    if (isHeld(u"stashPopByHash"))
+        return holdCall<OperationResult>(u"stashPopByHash", {repo.path, hash});
+    return MockGitService::stashPopByHash(repo, hash);
 }
 
 QFuture<OperationResult> FakeGitService::stashApply(const RepoEntry &repo, int index)

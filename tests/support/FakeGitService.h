@@ -129,6 +129,7 @@ public:
     QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message, bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
+    QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
     QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;

@@ -1,5 +1,7 @@
 #include "Views/Changes/ChangesPaneCommit.h"
 
+#include "Models/ColorContrast.h"
+
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
@@ -244,12 +246,21 @@ void ChangesPaneCommit::applyTheme()
     QPalette descriptionColours = m_description->palette();
     descriptionColours.setColor(QPalette::PlaceholderText, tokens.fg3);
     m_description->setPalette(descriptionColours);
-    QPalette submitColours = m_submit->palette();
-    submitColours.setColor(QPalette::Button, tokens.add);
-    submitColours.setColor(QPalette::ButtonText, tokens.accentText);
-    submitColours.setColor(QPalette::Disabled, QPalette::Button, withOpacity(tokens.add, 0.45));
-    submitColours.setColor(QPalette::Disabled, QPalette::ButtonText, withOpacity(tokens.accentText, 0.6));
-    m_submit->setPalette(submitColours);
+    // The label contrasts with the tint, as on a platform's prominent button. Disabled, the tint
+    // fades into the form's background and the label with it. A style sheet draws the fill as it
+    // is given (the platform style would lighten and desaturate it under the label).
+    const QColor label = ColorContrast::labelOn(tokens.add);
+    const QColor away = label == QColor(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor pressed = ColorContrast::over(withOpacity(away, 0.12), tokens.add);
+    const QColor focus = ColorContrast::over(withOpacity(label, 0.6), tokens.add);
+    const QColor fadedFill = ColorContrast::over(withOpacity(tokens.add, 0.45), palette().color(QPalette::Window));
+    const QColor fadedLabel = ColorContrast::over(withOpacity(ColorContrast::labelOn(fadedFill), 0.5), fadedFill);
+    m_submit->setStyleSheet(
+        u"QPushButton { background-color: %1; color: %2; border: 1px solid %1; border-radius: 4px; }"
+        u" QPushButton:pressed { background-color: %3; border-color: %3; }"
+        u" QPushButton:focus { border: 2px solid %4; }"
+        u" QPushButton:disabled { background-color: %5; color: %6; border-color: %5; }"_s.arg(
+            tokens.add.name(), label.name(), pressed.name(), focus.name(), fadedFill.name(), fadedLabel.name()));
     updateSubject();
     m_descriptionBox->update();
 }

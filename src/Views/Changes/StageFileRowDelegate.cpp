@@ -5,6 +5,7 @@
 #include "Services/ThemeEngine.h"
 #include "Views/Changes/CapsuleButton.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/InkLineHeight.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -71,7 +72,7 @@ QSize StageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
         return {option.rect.width(), height + 2 * verticalPadding};
     const StageFileRowView row = m_rowFor(index);
     if (row.originalNameLine())
-        height = std::max(height, body + 1 + QFontMetrics(textStyleFont(TextStyle::caption2)).height());
+        height = std::max(height, body + 1 + inkLineHeight(textStyleFont(TextStyle::caption2)));
     return {option.rect.width(), height + 2 * verticalPadding};
 }
 
@@ -127,14 +128,18 @@ void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     } else {
         const QFont small = textStyleFont(TextStyle::caption2);
         const QFontMetrics smallMetrics(small);
-        const int block = bodyMetrics.height() + 1 + smallMetrics.height();
+        // The old name's line is as tall as its lowest glyph ("_") needs, and never clipped.
+        const int smallHeight = inkLineHeight(small);
+        const int block = bodyMetrics.height() + 1 + smallHeight;
         const int top = nameArea.center().y() - block / 2;
         painter->drawText(QRect(nameArea.left(), top, nameArea.width(), bodyMetrics.height()), Qt::AlignLeft,
                           bodyMetrics.elidedText(row.shownName(), Qt::ElideMiddle, nameArea.width()));
         painter->setFont(small);
-        painter->setPen(tokens.fg3);
-        painter->drawText(QRect(nameArea.left(), top + bodyMetrics.height() + 1, nameArea.width(), smallMetrics.height()),
-                          Qt::AlignLeft, smallMetrics.elidedText(*earlier, Qt::ElideMiddle, nameArea.width()));
+        // The muted colour would not read on the selection.
+        painter->setPen(option.state & QStyle::State_Selected ? tokens.fg : tokens.fg3);
+        painter->drawText(QRect(nameArea.left(), top + bodyMetrics.height() + 1, nameArea.width(), smallHeight),
+                          Qt::AlignLeft | Qt::TextDontClip,
+                          smallMetrics.elidedText(*earlier, Qt::ElideMiddle, nameArea.width()));
     }
 
     const qreal opacity = m_buttonOpacity ? m_buttonOpacity(index) : 0;

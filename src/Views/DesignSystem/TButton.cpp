@@ -99,7 +99,7 @@ QSize TButton::labelRowSize() const
     QSize row(metrics.size(Qt::TextShowMnemonic, text()).width(), metrics.height());
     if (!m_symbol.isEmpty())
         row.rwidth() += symbolSize() + symbolSpacing;
-    if (m_style.kbdHint) {
+    if (m_style.showsChip()) {
         const QSize chip = chipSize();
         row.rwidth() += TButtonStyle::chipSpacing + chip.width();
         row.setHeight(qMax(row.height(), chip.height()));
@@ -195,18 +195,18 @@ void TButton::paintEvent(QPaintEvent *)
         if (!m_symbol.isEmpty()) {
             const int side = symbolSize();
             Symbols::paint(painter, QRectF(x, bounds.center().y() - side / 2.0, side, side), m_symbol,
-                           m_style.labelColor(tokens));
+                           m_style.labelColor(tokens, pressed));
             x += side + symbolSpacing;
         }
         painter.setFont(labelFont());
-        painter.setPen(m_style.labelColor(tokens));
+        painter.setPen(m_style.labelColor(tokens, pressed));
         painter.drawText(QRectF(x, top, labelWidth, row.height()), Qt::AlignCenter | mnemonic, text());
-        if (m_style.kbdHint) {
+        if (m_style.showsChip()) {
             x += labelWidth + TButtonStyle::chipSpacing;
             const QSize chip = chipSize();
             const QRectF chipRect(x, bounds.center().y() - chip.height() / 2.0, chip.width(), chip.height());
             painter.setFont(chipFont());
-            painter.setPen(tokens.fg3);
+            painter.setPen(m_style.chipTextColor(tokens, pressed));
             painter.drawText(chipRect.marginsRemoved(TButtonStyle::chipPadding.toMarginsF()), Qt::AlignCenter,
                              *m_style.kbdHint);
             strokeInside(painter, chipRect, TButtonStyle::cornerRadius, tokens.stroke, 1);

@@ -1,21 +1,19 @@
 #include "Views/DesignSystem/TButtonStyle.h"
 
+#include "Models/ColorContrast.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
 using namespace Qt::StringLiterals;
 using ThemePainting::withOpacity;
 
-const QColor &TButtonStyle::primaryLabelColor()
-{
-    static const QColor color = QColor::fromRgbF(0.137f, 0.102f, 0.02f, 1.0f);
-    return color;
-}
+const QColor &TButtonStyle::primaryLabelColor() { return ColorContrast::nearBlack(); }
 
-QColor TButtonStyle::labelColor(const ThemeTokens &tokens) const
+QColor TButtonStyle::labelColor(const ThemeTokens &tokens, bool pressed) const
 {
     switch (kind) {
     case TButtonKind::primary:
-        return primaryLabelColor();
+        // As a platform's prominent button: white or near-black, whichever reads on the tint.
+        return ColorContrast::labelOn(fillColor(tokens, pressed));
     case TButtonKind::secondary:
         return tokens.fg;
     case TButtonKind::ghost:
@@ -58,8 +56,15 @@ QColor TButtonStyle::borderColor(const ThemeTokens &tokens) const
 
 QColor TButtonStyle::spinnerColor(const ThemeTokens &tokens) const
 {
-    return kind == TButtonKind::primary ? primaryLabelColor() : tokens.accent;
+    return kind == TButtonKind::primary ? labelColor(tokens) : tokens.accent;
 }
+
+QColor TButtonStyle::chipTextColor(const ThemeTokens &tokens, bool pressed) const
+{
+    return kind == TButtonKind::primary ? labelColor(tokens, pressed) : tokens.fg3;
+}
+
+bool TButtonStyle::showsChip() const { return kbdHint && !kbdHint->isEmpty(); }
 
 double TButtonStyle::labelFontSize() const { return size == TButtonSize::regular ? 12 : 11; }
 

@@ -23,20 +23,24 @@ struct TButtonStyle
 {
     TButtonKind kind = TButtonKind::secondary;
     TButtonSize size = TButtonSize::regular;
-    // A key chip after the label, e.g. a shortcut; present but empty still draws the chip.
+    // A key chip after the label, e.g. a shortcut; an empty hint draws no chip.
     std::optional<QString> kbdHint;
     // The label is hidden (keeping its room) and a spinner shows over it.
     bool isLoading = false;
 
     friend bool operator==(const TButtonStyle &, const TButtonStyle &) = default;
 
-    // The dark, warm label of primary buttons, the same in every palette.
+    // The dark, warm label of primary buttons on a light tint; on a dark tint it is white.
     static const QColor &primaryLabelColor();
 
-    QColor labelColor(const ThemeTokens &tokens) const;
+    // A primary label is chosen for the fill it sits on, so pressing keeps it readable.
+    QColor labelColor(const ThemeTokens &tokens, bool pressed = false) const;
     QColor fillColor(const ThemeTokens &tokens, bool pressed) const;
     QColor borderColor(const ThemeTokens &tokens) const;
     QColor spinnerColor(const ThemeTokens &tokens) const;
+    // The key chip's text: the label's colour on the tint of a primary button, else muted.
+    QColor chipTextColor(const ThemeTokens &tokens, bool pressed = false) const;
+    bool showsChip() const;
 
     // Label size in points and its weight ("semibold" or regular, as in theme files).
     double labelFontSize() const;

@@ -100,6 +100,7 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engin
     connect(m_close, &QToolButton::clicked, this, &GraphSearchBar::close);
     connect(graph, &RepoGraphPaneViewModel::matchingHashesOrderedChanged, this, &GraphSearchBar::updateMatches);
     connect(graph, &RepoGraphPaneViewModel::currentMatchIndexChanged, this, &GraphSearchBar::updateMatches);
+    connect(graph, &RepoGraphPaneViewModel::searchFoundNothingChanged, this, &GraphSearchBar::updateMatches);
     if (engine) {
         connect(engine, &ThemeEngine::tokensChanged, this, &GraphSearchBar::applyTheme);
         connect(engine, &ThemeEngine::currentThemeChanged, this, &GraphSearchBar::applyTheme);
@@ -123,9 +124,12 @@ void GraphSearchBar::updateMatches()
     if (!m_graph)
         return;
     const qint64 count = m_graph->matchingHashesOrdered().size();
-    m_counter->setVisible(count > 0);
+    const bool nothing = m_graph->searchFoundNothing();
+    m_counter->setVisible(count > 0 || nothing);
     if (count > 0)
         m_counter->setText(localizedFormat(u"%lld of %lld"_s, {qint64(m_graph->currentMatchIndex()) + 1, count}));
+    else if (nothing)
+        m_counter->setText(localized(u"No results"_s));
     m_previous->setEnabled(count > 0);
     m_next->setEnabled(count > 0);
 }

@@ -70,7 +70,10 @@ void RefPillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         // them all.
         const QList<RefPill> shown =
             offset > 0 ? rowPills : pillPainter.fitted(rowPills, option.rect.width(), tokens);
-        pillPainter.paint(*painter, option.rect, shown, tokens, offset);
+        std::optional<QColor> selection;
+        if (option.state & QStyle::State_Selected)
+            selection = option.palette.color(QPalette::Highlight);
+        pillPainter.paint(*painter, option.rect, shown, tokens, offset, selection);
     }
     painter->restore();
 }

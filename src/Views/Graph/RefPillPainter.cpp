@@ -1,11 +1,14 @@
 #include "Views/Graph/RefPillPainter.h"
 
+#include "Models/ColorContrast.h"
 #include "Models/ThemeFont.h"
 #include "Models/ThemeTokens.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+
+#include <algorithm>
 
 namespace {
 
@@ -135,8 +138,37 @@ QList<RefPill> RefPillPainter::fitted(const QList<RefPill> &pills, qreal availab
     return shown;
 }
 
+QColor RefPillPainter::textColor(const RefPill &pill, const ThemeTokens &tokens)
+{
+    return pill.isOutline ? pill.backgroundColor : blended(pill.backgroundColor, tokens.fg, 0.4);
+}
+
+QColor RefPillPainter::readableOn(const QColor &text, qreal alpha, const QColor &under, const QColor &selection)
+{
+    // Read against what is under the glyphs and against the highlight around the pill alike,
+    // with a little to spare for the rounding of the drawn pixels.
+    const double wanted = ColorContrast::largeText + 0.1;
+    const auto reads = [&](const QColor &pen) {
+        const QColor seen = ColorContrast::over(pen, under);
+        return ColorContrast::ratio(seen, under) >= wanted && ColorContrast::ratio(seen, selection) >= wanted;
+    };
+    // The pill's own hue first; where it cannot stand out from the highlight, the highlight's
+    // label colour.
+    for (const QColor &base : {text, ColorContrast::labelOn(under)}) {
+        QColor pen = base;
+        for (qreal a = std::clamp(alpha, 0.0, 1.0);; a = std::min(1.0, a + 0.01)) {
+            pen.setAlphaF(float(a));
+            if (reads(pen))
+                return pen;
+            if (a >= 1.0)
+                break;
+        }
+    }
+    return ColorContrast::labelOn(under);
+}
+
 void RefPillPainter::paint(QPainter &painter, const QRectF &rect, const QList<RefPill> &pills,
-                           const ThemeTokens &tokens, qreal offset)
+                           const ThemeTokens &tokens, qreal offset, const std::optional<QColor> &selection)
 {
     if (pills.isEmpty())
         return;
@@ -156,24 +188,32 @@ void RefPillPainter::paint(QPainter &painter, const QRectF &rect, const QList<Re
         const qreal pillWidth = text.width + 2 * kPadding;
         if (x < rect.right() && x + pillWidth > rect.left()) {
             const QRectF box(x, middle - kPillHeight / 2, pillWidth, kPillHeight);
-            QColor textColor;
+            const QColor textColor = RefPillPainter::textColor(pill, tokens);
             if (pill.isOutline) {
                 painter.setPen(QPen(withAlpha(pill.backgroundColor, pill.opacity), 1.5));
                 painter.setBrush(Qt::NoBrush);
-                textColor = pill.backgroundColor;
             } else {
                 painter.setPen(QPen(withAlpha(pill.backgroundColor, pill.opacity * 0.5), 1));
                 painter.setBrush(withAlpha(pill.backgroundColor, pill.opacity * 0.25));
-                textColor = blended(pill.backgroundColor, tokens.fg, 0.4);
             }
             painter.drawRoundedRect(box, kRadius, kRadius);
 
+            // On the selection the text is read against the highlight with the pill's fill over
+            // it; a faded pill is lifted to where it still reads.
+            QColor dimmedPen = withAlpha(textColor, pill.opacity * 0.45);
+            QColor restPen = withAlpha(textColor, pill.opacity);
+            if (selection) {
+                const QColor under =
+                    pill.isOutline ? *selection : ColorContrast::over(painter.brush().color(), *selection);
+                dimmedPen = readableOn(textColor, pill.opacity * 0.45, under, *selection);
+                restPen = readableOn(textColor, pill.opacity, under, *selection);
+            }
             const qreal textX = x + kPadding;
             if (text.hasDimmed) {
-                painter.setPen(withAlpha(textColor, pill.opacity * 0.45));
+                painter.setPen(dimmedPen);
                 painter.drawStaticText(QPointF(textX, textTop), text.dimmed);
             }
-            painter.setPen(withAlpha(textColor, pill.opacity));
+            painter.setPen(restPen);
             painter.drawStaticText(QPointF(textX + text.restX, textTop), text.rest);
         }
         x += pillWidth + kSpacing;

@@ -6,9 +6,12 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QStaticText>
+
+#include <optional>
 
 class QPainter;
 class QRectF;
@@ -42,9 +45,17 @@ public:
                           QStringList *rest = nullptr);
 
     // Draws the pills on the middle line of `rect`, the first one 4 from its left edge, moved
-    // left by `offset`. Clips to `rect`.
+    // left by `offset`. Clips to `rect`. On a selected row `selection` is the highlight under the
+    // pills: their texts, however faded, stay readable on it.
     void paint(QPainter &painter, const QRectF &rect, const QList<RefPill> &pills,
-               const ThemeTokens &tokens, qreal offset);
+               const ThemeTokens &tokens, qreal offset, const std::optional<QColor> &selection = std::nullopt);
+
+    // A pill's own text colour: an outline pill's colour, else its colour moved towards fg.
+    static QColor textColor(const RefPill &pill, const ThemeTokens &tokens);
+
+    // The pen of a pill text drawn at `alpha` over `under` (the selection, or the pill's own fill
+    // over it), raised where needed to 3:1 against both `under` and `selection`.
+    static QColor readableOn(const QColor &text, qreal alpha, const QColor &under, const QColor &selection);
 
 private:
     struct Layout

@@ -6,6 +6,7 @@
 #include "Views/Changes/StageFileRowView.h"
 #include "Views/Changes/StageListModel.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
+#include "Views/DesignSystem/InkLineHeight.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -70,7 +71,7 @@ QSize HistoryFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
     const int body = QFontMetrics(ThemePainting::themeFont(m_engine, &ThemeFonts::body)).height();
     int height = std::max({body, QFontMetrics(option.font).height(), folderSymbolSize});
     if (m_twoLineRows)
-        height = std::max(height, body + 1 + QFontMetrics(textStyleFont(TextStyle::caption2)).height());
+        height = std::max(height, body + 1 + inkLineHeight(textStyleFont(TextStyle::caption2)));
     return {option.rect.width(), height + 2 * verticalPadding};
 }
 
@@ -128,13 +129,15 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     }
     const QFont small = textStyleFont(TextStyle::caption2);
     const QFontMetrics smallMetrics(small);
-    const int block = bodyMetrics.height() + 1 + smallMetrics.height();
+    // The old name's line is as tall as its lowest glyph ("_") needs, and never clipped.
+    const int smallHeight = inkLineHeight(small);
+    const int block = bodyMetrics.height() + 1 + smallHeight;
     const int top = names.center().y() + 1 - block / 2;
     paintNameAndFolder(*painter, QRect(names.left(), top, names.width(), bodyMetrics.height()), row.shownName(), folder,
                        palette);
     painter->setFont(small);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::tertiary));
-    painter->drawText(QRect(names.left(), top + bodyMetrics.height() + 1, names.width(), smallMetrics.height()),
-                      Qt::AlignLeft, smallMetrics.elidedText(*earlier, Qt::ElideMiddle, names.width()));
+    painter->drawText(QRect(names.left(), top + bodyMetrics.height() + 1, names.width(), smallHeight),
+                      Qt::AlignLeft | Qt::TextDontClip, smallMetrics.elidedText(*earlier, Qt::ElideMiddle, names.width()));
     painter->restore();
 }

@@ -1,5 +1,7 @@
 #include "Views/Workspace/BadgeCount.h"
 
+#include "Models/ColorContrast.h"
+
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -45,9 +47,9 @@ int BadgeCount::horizontalPadding() const
     return m_count > 9 ? widePadding : 0;
 }
 
-QColor BadgeCount::digitColor()
+QColor BadgeCount::digitColor(const ThemeTokens &tokens)
 {
-    return QColor::fromRgbF(0.137f, 0.102f, 0.02f);
+    return ColorContrast::labelOn(tokens.accent);
 }
 
 QSize BadgeCount::sizeHint() const
@@ -70,6 +72,6 @@ void BadgeCount::paintEvent(QPaintEvent *)
     painter.setBrush(tokens.accent);
     painter.drawRoundedRect(frame, radius, radius);
     painter.setFont(digitFont());
-    painter.setPen(digitColor());
+    painter.setPen(digitColor(tokens));
     painter.drawText(frame, Qt::AlignCenter, text());
 }

@@ -4,6 +4,7 @@
 #include <QtWidgets/QWidget>
 
 class ThemeEngine;
+struct ThemeTokens;
 
 // The count at a toolbar button's top-right corner: digits on an accent disc. Hidden for 0 or less.
 class BadgeCount : public QWidget
@@ -24,8 +25,8 @@ public:
     // Horizontal padding on each side of the digits.
     int horizontalPadding() const;
 
-    // The digits keep this colour in every theme, dark enough on every accent.
-    static QColor digitColor();
+    // White or near-black, whichever reads better on the theme's accent.
+    static QColor digitColor(const ThemeTokens &tokens);
 
     QSize sizeHint() const override;
 

@@ -20,6 +20,8 @@
 #include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
+#include <utility>
+
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPainter>
 #include <QtGui/QShortcut>
@@ -244,9 +246,15 @@ void WorkspaceContainerView::selectedCommitChanged()
         hash = selected->hash;
     if (hash == m_lastSelectedHash)
         return;
-    m_lastSelectedHash = hash;
-    if (!hash)
+    const std::optional<QString> previous = std::exchange(m_lastSelectedHash, hash);
+    if (!hash) {
+        // A commit that a reload no longer lists takes its open diff along; after a failed load
+        // (no rows at all) the pane stays as it was.
+        if (previous && m_workspace->isDiffPaneVisible() && m_workspace->diffSourceCommitHash() == previous &&
+            !m_graph->commits().isEmpty() && !m_graph->commitsByHash().contains(*previous))
+            m_workspace->closeDiffPane();
         return;
+    }
     if (m_workspace->isDiffPaneVisible())
         m_workspace->closeDiffPane();
     if (m_graph->isUserDrivenSelection()) {

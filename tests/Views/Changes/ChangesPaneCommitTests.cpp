@@ -1,8 +1,11 @@
 #include "Views/Changes/ChangesPaneCommit.h"
 
 #include "Models/BranchEntry.h"
+#include "Models/ColorContrast.h"
+#include "Models/ColorScheme.h"
 #include "Models/CommitEntry.h"
 #include "Models/ThemeTokens.h"
+#include "Models/TovikTheme.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -10,8 +13,10 @@
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -291,3 +296,72 @@ TEST_F(ChangesPaneCommitFormTest, AQuestionAnsweredElsewhereClosesTheAlert)
     EXPECT_TRUE(git.pushedRemotes.isEmpty());
     EXPECT_TRUE(toastTexts().filter(u"Amend-push"_s).isEmpty());
 }
+
+namespace {
+
+// The submit button as drawn: its fill beside the label, and the label's strongest pixel.
+struct SubmitPixels
+{
+    QColor fill;
+    double labelContrast = 1;
+};
+
+SubmitPixels submitPixels(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    SubmitPixels pixels;
+    // Left of the centred label, inside the frame.
+    pixels.fill = image.pixelColor(8, image.height() / 2);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+            pixels.labelContrast =
+                std::max(pixels.labelContrast, ColorContrast::ratio(image.pixelColor(x, y), pixels.fill));
+    return pixels;
+}
+
+class CommitFormSubmitLabel : public ChangesPaneCommitFormTest,
+                              public testing::WithParamInterface<std::pair<const TovikTheme *, ColorScheme>>
+{
+};
+
+TEST_P(CommitFormSubmitLabel, ReadsOnItsTintAndFadesWhenDisabled)
+{
+    const auto [themeToUse, scheme] = GetParam();
+    theme->preview(*themeToUse);
+    build();
+    setScheme(*form, scheme);
+    model.setCommitSubject(u"Fix the parser"_s);
+    ASSERT_TRUE(form->submitButton()->isEnabled());
+    const SubmitPixels enabled = submitPixels(form->submitButton());
+    EXPECT_GE(enabled.labelContrast, ColorContrast::bodyText) << enabled.fill.name().toStdString();
+
+    model.setCommitSubject(QString());
+    ASSERT_FALSE(form->submitButton()->isEnabled());
+    const SubmitPixels disabled = submitPixels(form->submitButton());
+    EXPECT_LT(disabled.labelContrast, enabled.labelContrast - 1) << "a disabled label is plainly fainter";
+    EXPECT_GE(ColorContrast::ratio(disabled.fill, enabled.fill), 1.2) << "and sits on a paler tint";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, CommitFormSubmitLabel,
+    testing::Values(std::pair(&TovikTheme::dala(), ColorScheme::dark), std::pair(&TovikTheme::dala(), ColorScheme::light),
+                    std::pair(&TovikTheme::qaghaz(), ColorScheme::light),
+                    std::pair(&TovikTheme::kazakhstan(), ColorScheme::dark),
+                    std::pair(&TovikTheme::fluor(), ColorScheme::dark)),
+    [](const auto &info) {
+        const QString name =
+            info.param.first->id + (info.param.second == ColorScheme::dark ? u"_dark"_s : u"_light"_s);
+        return name.toStdString();
+    });
+
+TEST_F(ChangesPaneCommitFormTest, Screenshot)
+{
+    build();
+    model.setCommitSubject(u"Fix the parser's quoting of paths"_s);
+    saveLightAndDarkScreenshots(*form, u"commit-form"_s, QSize(320, 220));
+    model.setCommitSubject(QString());
+    saveLightAndDarkScreenshots(*form, u"commit-form-disabled"_s, QSize(320, 220));
+    EXPECT_FALSE(form->submitButton()->isEnabled());
+}
+
+} // namespace

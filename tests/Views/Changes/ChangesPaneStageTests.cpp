@@ -9,6 +9,7 @@
 #include "Views/Changes/ChangesPane.h"
 #include "Views/Changes/StageFileRowDelegate.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/TextStyle.h"
 #include "Views/Workspace/BranchDiffStatView.h"
 
 #include "support/FakeGitService.h"
@@ -21,6 +22,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -370,6 +373,78 @@ TEST(ChangesPaneStageRender, RendersRowsOfEveryKind)
     saveScreenshot(stage, u"changes-stage-tree-dark"_s);
     git.failPending();
     ManualScheduler::settle();
+}
+
+// The lowest pixel row of a rectangle that holds anything but the background.
+int lowestInk(const QImage &image, const QRect &area, const QColor &background)
+{
+    for (int y = area.bottom(); y >= area.top(); --y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::max({std::abs(pixel.red() - background.red()), std::abs(pixel.green() - background.green()),
+                          std::abs(pixel.blue() - background.blue())}) > 40)
+                return y;
+        }
+    }
+    return area.top() - 1;
+}
+
+// The old name of a rename ("old_name.txt →") is drawn whole: its underscore reaches as far
+// below the letters as the font draws it anywhere else.
+TEST(ChangesPaneStageRender, ARenamesOldNameKeepsItsUnderscore)
+{
+    const QFont small = textStyleFont(TextStyle::caption2);
+    int underscoreDepth = 0;
+    {
+        // Unclipped, on a roomy image: how far "_" goes below the bottom of "l".
+        QImage reference(200, 60, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        QPainter painter(&reference);
+        painter.setFont(small);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 30), u"l"_s);
+        painter.drawText(QPointF(60, 30), u"_"_s);
+        painter.end();
+        underscoreDepth = lowestInk(reference, QRect(60, 0, 60, 60), Qt::white) -
+                          lowestInk(reference, QRect(0, 0, 50, 60), Qt::white);
+        ASSERT_GT(underscoreDepth, 0);
+    }
+
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        int lowest[2] = {0, 0};
+        const QString olds[2] = {u"old_name.txt"_s, u"old name.txt"_s};
+        for (int i = 0; i < 2; ++i) {
+            std::shared_ptr<FakeGitService> gitService = std::make_shared<FakeGitService>();
+            RepoEntry repo;
+            repo.path = u"/r"_s;
+            TestThemeEngine theme;
+            ChangesPaneViewModel model(gitService, repo);
+            WorkspaceViewModel workspace;
+            FileChange renamed = modifiedSide(u"staged:new.txt"_s, u"new.txt"_s, TrackedStatus::renamed);
+            renamed.originalPath = olds[i];
+            model.setStagedFiles({renamed});
+            ChangesPaneStage stage(&model, &workspace, &theme.engine(), [] { return true; });
+            setScheme(stage, scheme);
+            stage.resize(340, 300);
+            stage.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
+            if (i == 0)
+                saveScreenshot(stage, scheme == ColorScheme::dark ? u"changes-stage-rename-dark"_s
+                                                                  : u"changes-stage-rename-light"_s);
+            QTreeView *list = stage.list(true);
+            const QRect row = list->visualRect(stage.listModel(true)->indexOfFile(renamed.id));
+            ASSERT_TRUE(row.isValid());
+            const QImage image = list->viewport()->grab().toImage();
+            const QColor background = image.pixelColor(row.right() - 2, row.top() + 1);
+            // The name column, left of where the hover button would be; and a row below, in case
+            // the line spills over the row's edge.
+            const QRect names(row.left() + 24, row.top(), row.width() / 2, row.height() + 4);
+            lowest[i] = lowestInk(image, names.intersected(image.rect()), background);
+            gitService->failPending();
+            ManualScheduler::settle();
+        }
+        EXPECT_GE(lowest[0] - lowest[1], underscoreDepth) << (scheme == ColorScheme::dark ? "dark" : "light");
+    }
 }
 
 TEST(StageListModelTest, FlatAndTreeRowsPassTheModelTester)

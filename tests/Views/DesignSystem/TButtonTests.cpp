@@ -33,7 +33,11 @@ struct ColourCase
     QColor (*spinner)(const ThemeTokens &);
 };
 
-QColor primaryLabel(const ThemeTokens &) { return QColor::fromRgbF(0.137f, 0.102f, 0.02f); }
+// On Dala's dark gold the label is the dark one; on Qaghaz's deep light-palette accent, white.
+QColor primaryLabel(const ThemeTokens &t)
+{
+    return t == TovikTheme::qaghaz().palette.light ? QColor(Qt::white) : QColor::fromRgbF(0.137f, 0.102f, 0.02f);
+}
 QColor clear(const ThemeTokens &) { return Qt::transparent; }
 
 class TButtonColours : public testing::TestWithParam<ColourCase>
@@ -202,13 +206,16 @@ TEST_F(TButtonWidget, LoadingKeepsTheSizeOfTheLabelAndChip)
     EXPECT_FALSE(button.findChild<TSpinner *>()->isVisibleTo(&button));
 }
 
-TEST_F(TButtonWidget, AnEmptyHintStillTakesTheRoomOfItsChip)
+TEST_F(TButtonWidget, OnlyAHintWithTextGetsAChip)
 {
     TButton plain(u"Fetch"_s, TButtonKind::secondary, &theme.engine());
+    TButton empty(u"Fetch"_s, TButtonKind::secondary, &theme.engine());
+    empty.setKbdHint(QString());
     TButton hinted(u"Fetch"_s, TButtonKind::secondary, &theme.engine());
-    hinted.setKbdHint(QString());
-    // The chip's padding (5 + 5) and the spacing (4) before it.
-    EXPECT_EQ(hinted.sizeHint().width(), plain.sizeHint().width() + 14);
+    hinted.setKbdHint(u"F"_s);
+    EXPECT_EQ(empty.sizeHint(), plain.sizeHint()) << "no empty box beside the label";
+    // The chip's padding (5 + 5), the spacing (4) before it and its text.
+    EXPECT_GT(hinted.sizeHint().width(), plain.sizeHint().width() + 14);
 }
 
 TEST_F(TButtonWidget, SmallButtonsAreShorterAndNarrower)

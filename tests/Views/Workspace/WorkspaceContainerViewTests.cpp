@@ -2,6 +2,7 @@
 
 #include "ViewModels/GraphPaneFixture.h"
 
+#include "Models/GitServiceError.h"
 #include "Preview/MockGitService.h"
 #include "Services/Preferences.h"
 #include "ViewModels/AppViewModel.h"
@@ -311,6 +312,23 @@ TEST_F(WorkspaceContainerTest, AReloadThatMovesTheSelectionToHeadClosesTheDiffOn
     EXPECT_EQ(workspace.activeTab(), WorkspaceTab::changes);
 }
 
+TEST_F(WorkspaceContainerTest, AReloadWithoutTheSelectedCommitOrHeadClearsItsPanes)
+{
+    build();
+    click(5);
+    const QString gone = hashAt(5);
+    ASSERT_EQ(workspace.activeTab(), WorkspaceTab::repoHistory);
+    workspace.showDiff(changed(u"a.txt"_s), gone, false, false);
+    ASSERT_TRUE(workspace.isDiffPaneVisible());
+
+    loadWith(chain(u"c"_s, 4)); // no HEAD among them
+
+    EXPECT_EQ(model.selectedHash(), std::nullopt);
+    EXPECT_EQ(model.selectedCommit(), std::nullopt);
+    EXPECT_FALSE(workspace.isDiffPaneVisible()) << "the diff of a commit that is gone closes";
+    EXPECT_EQ(workspace.activeTab(), WorkspaceTab::repoHistory);
+}
+
 TEST_F(WorkspaceContainerTest, SelectCommitOnTheUsersBehalfSwitchesToHistory)
 {
     build();
@@ -546,6 +564,36 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmationCase{"cherryPickClean", &GraphContextMenuAction::cherryPick, false, "", "", "", "cherryPick"},
         ConfirmationCase{"revertClean", &GraphContextMenuAction::revert, false, "", "", "", "revert"}),
     [](const testing::TestParamInfo<ConfirmationCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WorkspaceContainerTest, AnUnreadableStatusAsksBeforeACherryPickOrRevert)
+{
+    git->hold(u"status"_s);
+    git->hold(u"cherryPick"_s);
+    git->hold(u"revert"_s);
+    build();
+    const QString hash = hashAt(4);
+    const struct
+    {
+        GraphContextMenuAction (*action)(const QString &);
+        QString title;
+    } rows[] = {{&GraphContextMenuAction::cherryPick, u"Cherry-pick onto Dirty Working Tree"_s},
+                {&GraphContextMenuAction::revert, u"Revert onto Dirty Working Tree"_s}};
+    for (const auto &row : rows) {
+        const qsizetype before = git->heldCount(u"status"_s);
+        container->perform(row.action(hash));
+        ManualScheduler::settle();
+        ASSERT_EQ(git->heldCount(u"status"_s), before + 1);
+        git->fail(u"status"_s, before, GitServiceError::commandFailed(u"status"_s, u"fatal: index file corrupt"_s, 128));
+        ManualScheduler::settle();
+        QMessageBox *alert = container->openConfirmation();
+        ASSERT_NE(alert, nullptr) << row.title.toStdString();
+        EXPECT_EQ(alert->windowTitle(), row.title);
+        EXPECT_EQ(git->heldCount(u"cherryPick"_s), 0);
+        EXPECT_EQ(git->heldCount(u"revert"_s), 0);
+        alert->reject();
+        ManualScheduler::settle();
+    }
+}
 
 TEST_F(WorkspaceContainerTest, TheConfirmButtonResetsToTheTargetOfThePress)
 {
