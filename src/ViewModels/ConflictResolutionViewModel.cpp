@@ -6,6 +6,7 @@
 #include "Support/Log.h"
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFile>
@@ -219,17 +220,23 @@ QCoro::Task<> ConflictResolutionViewModel::load()
 
     std::array<QString, 3> texts;
     std::optional<OperationFailure> failure;
+    bool cancelled = false;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         // Every read is awaited, also after a failure, so none is left running unobserved.
-        try {
-            texts[i] = co_await reads[i];
-        } catch (const std::exception &error) {
-            if (!failure)
-                failure = OperationFailure::from(error);
-        }
+        ServiceAnswer<QString> answer = co_await answerOf(reads[i]);
+        if (answer.value)
+            texts[i] = std::move(*answer.value);
+        else if (answer.failure && !failure)
+            failure = std::move(answer.failure);
+        else if (answer.cancelled())
+            cancelled = true;
     }
     if (!self)
         co_return;
+    if (cancelled && !failure) {
+        setIsLoading(false); // a read cancelled without an answer: the service is going away
+        co_return;
+    }
     if (generation != m_loadGeneration) {
         // A newer load owns every field but this one.
         setIsLoading(false);

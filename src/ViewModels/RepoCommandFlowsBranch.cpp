@@ -13,6 +13,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 using namespace Qt::StringLiterals;
@@ -52,11 +53,10 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
     if (repo) {
         // A status that fails counts nothing; the user is still asked.
         try {
-            QFuture<StatusResult> status = m_model.service()->status(*repo);
-            co_await status;
-            status.waitForFinished();
-            if (status.resultCount() > 0)
-                pending.fileCount = int(status.result().files.size());
+            const ServiceAnswer<StatusResult> status = co_await answerOf(m_model.service()->status(*repo));
+            status.rethrow();
+            if (status.value)
+                pending.fileCount = int(status.value->files.size());
         } catch (const std::exception &) {
         }
     }
@@ -174,13 +174,9 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
         QString newestBefore;
         bool listedBefore = false;
         try {
-            QFuture<QList<StashEntry>> before = service->stashList(repo);
-            co_await before;
-            before.waitForFinished();
-            if (before.resultCount() == 0)
-                throw OperationCancelledError();
-            newestBefore = newestStashHash(before.result());
-            listedBefore = !before.result().isEmpty();
+            const ServiceAnswer<QList<StashEntry>> before = co_await answerOf(service->stashList(repo));
+            newestBefore = newestStashHash(before.valueOrThrow());
+            listedBefore = !before.valueOrThrow().isEmpty();
             QFuture<void> saved = service->stashSave(repo, u"Auto-stash before creating branch '"_s + name + u"'"_s);
             co_await saved;
             saved.waitForFinished();
@@ -190,13 +186,9 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
         // git saves nothing from a clean tree (or from changes inside submodules only): only a new
         // newest entry is this run's to reapply.
         try {
-            QFuture<QList<StashEntry>> after = service->stashList(repo);
-            co_await after;
-            after.waitForFinished();
-            if (after.resultCount() == 0)
-                throw OperationCancelledError();
-            const QString newestAfter = newestStashHash(after.result());
-            run->didStash = !after.result().isEmpty() && (!listedBefore || newestAfter != newestBefore);
+            const ServiceAnswer<QList<StashEntry>> after = co_await answerOf(service->stashList(repo));
+            const QString newestAfter = newestStashHash(after.valueOrThrow());
+            run->didStash = !after.valueOrThrow().isEmpty() && (!listedBefore || newestAfter != newestBefore);
         } catch (const std::exception &) {
             run->didStash = true; // the save succeeded: assume it saved, so nothing is lost silently
         }
@@ -240,12 +232,8 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
     std::optional<QString> reason;
     std::optional<QString> shown;
     try {
-        QFuture<OperationResult> popped = service->stashPop(repo);
-        co_await popped;
-        popped.waitForFinished();
-        if (popped.resultCount() == 0)
-            throw OperationCancelledError();
-        reapplied = popped.result();
+        const ServiceAnswer<OperationResult> popped = co_await answerOf(service->stashPop(repo));
+        reapplied = popped.valueOrThrow();
     } catch (const std::exception &error) {
         reason = logSafeDescription(error);
         shown = toastErrorText(error);
