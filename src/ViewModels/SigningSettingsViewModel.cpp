@@ -163,7 +163,7 @@ void SigningSettingsViewModel::revert()
     setErrorMessage(std::nullopt);
 }
 
-QCoro::Task<> SigningSettingsViewModel::load()
+QCoro::Task<> SigningSettingsViewModel::loadSettings()
 {
     QPointer self(this);
     Log::app().info("op=settings.signing.load");
@@ -227,25 +227,34 @@ QCoro::Task<> SigningSettingsViewModel::load()
         }
     }
 
-    co_await detectKeys();
+    // The snapshot holds no key list: it is taken before the keys are listed.
+    markSaved();
+}
+
+QCoro::Task<> SigningSettingsViewModel::load()
+{
+    QPointer self(this);
+    co_await loadSettings();
     if (!self)
         co_return;
-    markSaved();
+    co_await detectKeys();
 }
 
 QCoro::Task<> SigningSettingsViewModel::detectKeys()
 {
     QPointer self(this);
+    // A newer listing replaces this one.
+    const quint64 generation = ++m_keysGeneration;
     const std::shared_ptr<SigningKeyServiceProtocol> keyService = m_keyService;
     const ServiceAnswer<QList<SigningKeyEntry>> gpgKeys = co_await answerOf(keyService->listGPGKeys());
-    if (!self)
+    if (!self || generation != m_keysGeneration)
         co_return;
     gpgKeys.rethrow();
     if (!gpgKeys.value)
         co_return; // cancelled without an answer: the service is going away
     setAvailableGPGKeys(*gpgKeys.value);
     const ServiceAnswer<QList<SigningKeyEntry>> sshKeys = co_await answerOf(keyService->listSSHKeys());
-    if (!self)
+    if (!self || generation != m_keysGeneration)
         co_return;
     sshKeys.rethrow();
     if (!sshKeys.value)
