@@ -10,6 +10,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QCoro/QCoroFuture>
@@ -115,14 +116,13 @@ QCoro::Task<> AppViewModel::runOpen(QString path, quint64 generation)
     std::optional<QString> reason;
     std::optional<QString> shownError;
     try {
-        QFuture<RepoEntry> future = m_service->open(path);
-        co_await future;
+        const ServiceAnswer<RepoEntry> answer = co_await answerOf(m_service->open(path));
         if (!self)
             co_return;
-        future.waitForFinished(); // rethrows the open's error
-        if (future.resultCount() == 0)
+        answer.rethrow();
+        if (!answer.value)
             co_return; // cancelled without an answer: the service is going away
-        opened = future.result();
+        opened = *answer.value;
     } catch (const std::exception &error) {
         if (!self)
             co_return;
@@ -333,11 +333,12 @@ QCoro::Task<> AppViewModel::validateRecents()
         bool invalid = !QFileInfo::exists(entry.path);
         if (!invalid) {
             try {
-                QFuture<RepoEntry> opened = m_service->open(entry.path);
-                co_await opened;
+                const ServiceAnswer<RepoEntry> opened = co_await answerOf(m_service->open(entry.path));
                 if (!self)
                     co_return;
-                opened.result();
+                if (opened.cancelled())
+                    co_return; // the service is going away: nothing is judged
+                opened.rethrow();
             } catch (const GitServiceError &error) {
                 if (!self)
                     co_return;

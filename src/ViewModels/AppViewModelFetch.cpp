@@ -14,6 +14,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QCoro/QCoroFuture>
@@ -197,14 +198,13 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
     std::optional<QString> reason;
     std::optional<QString> shownError;
     try {
-        QFuture<RepoEntry> opening = m_service->open(path);
-        co_await opening;
+        const ServiceAnswer<RepoEntry> opening = co_await answerOf(m_service->open(path));
         if (!self)
             co_return;
-        opening.waitForFinished(); // rethrows the open's error
-        if (opening.resultCount() == 0)
+        opening.rethrow();
+        if (!opening.value)
             co_return; // cancelled without an answer: the service is going away
-        repo = opening.result();
+        repo = *opening.value;
 
         setActiveRepository(*repo);
         addToRecents(path, *repo);
@@ -216,16 +216,15 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
 
         activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s);
         if (pulling) {
-            QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
-            co_await pull;
+            const ServiceAnswer<MergeResult> pull = co_await answerOf(m_service->pull(*repo, remote, PullStrategy::merge));
             if (!self)
                 co_return;
-            pull.waitForFinished();
-            if (pull.resultCount() == 0) {
+            pull.rethrow();
+            if (!pull.value) {
                 popActivity(*activity); // cancelled without an answer: the service is going away
                 co_return;
             }
-            pulled = pull.result();
+            pulled = *pull.value;
         } else {
             QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
             co_await fetch;

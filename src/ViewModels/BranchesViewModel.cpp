@@ -5,6 +5,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
@@ -41,12 +42,16 @@ QCoro::Task<> BranchesViewModel::load(RepoEntry repo)
     const QPointer<BranchesViewModel> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
-    QFuture<QList<BranchEntry>> listing = m_service.branches(repo);
+    ServiceAnswer<QList<BranchEntry>> listing = co_await answerOf(m_service.branches(repo));
+    if (!self)
+        co_return;
     try {
-        QList<BranchEntry> branches = co_await listing;
-        if (!self)
+        listing.rethrow();
+        if (!listing.value) {
+            setLoading(false); // cancelled without an answer: the list stays as it was
             co_return;
-        m_branches = std::move(branches);
+        }
+        m_branches = std::move(*listing.value);
         Q_EMIT branchesChanged();
         Log::ui().info("op=ui.branches.loaded count=%ld", qint64(m_branches.size()));
     } catch (const std::exception &error) {

@@ -14,6 +14,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFile>
@@ -105,10 +106,11 @@ QCoro::Task<> CloneSheetModel::startClone()
     Scheduler *scheduler = &m_scheduler;
     const Opener open = m_open;
     std::optional<SheetFailure> failure;
-    RepoEntry cloned;
+    std::optional<RepoEntry> cloned;
     try {
-        QFuture<RepoEntry> cloning = m_service.cloneRepository(url, *folder);
-        cloned = co_await cloning;
+        const ServiceAnswer<RepoEntry> cloning = co_await answerOf(m_service.cloneRepository(url, *folder));
+        cloning.rethrow();
+        cloned = cloning.value;
     } catch (const std::exception &error) {
         failure = sheetFailure(error);
     }
@@ -121,7 +123,11 @@ QCoro::Task<> CloneSheetModel::startClone()
         setIsCloning(false);
         co_return;
     }
-    if (!cloned.headHash) {
+    if (!cloned) {
+        setIsCloning(false); // cancelled without an answer: the service is going away
+        co_return;
+    }
+    if (!cloned->headHash) {
         // Nothing to open yet: the alert offers a first commit.
         m_emptyRepoPath = *folder;
         setIsCloning(false);
@@ -178,18 +184,30 @@ QCoro::Task<> CloneSheetModel::initializeAndPush(QString path)
     const Opener open = m_open;
     GitServiceProtocol &service = m_service;
     std::optional<SheetFailure> failure;
+    bool cancelled = false;
     try {
-        QFuture<void> staging = service.stage(repo, name);
-        co_await staging;
-        QFuture<CommitEntry> committing = service.commit(repo, message);
-        co_await committing;
-        QFuture<void> pushing = service.push(repo, u"origin"_s);
-        co_await pushing;
+        const ServiceAnswer<ServiceDone> staged = co_await answerOf(service.stage(repo, name));
+        staged.rethrow();
+        std::optional<ServiceAnswer<CommitEntry>> committed;
+        if (staged.value)
+            committed = co_await answerOf(service.commit(repo, message));
+        if (committed)
+            committed->rethrow();
+        std::optional<ServiceAnswer<ServiceDone>> pushed;
+        if (committed && committed->value)
+            pushed = co_await answerOf(service.push(repo, u"origin"_s));
+        if (pushed)
+            pushed->rethrow();
+        cancelled = !pushed || !pushed->value;
     } catch (const std::exception &error) {
         failure = sheetFailure(error);
     }
     if (!self)
         co_return;
+    if (!failure && cancelled) {
+        setIsCloning(false); // a step cancelled without an answer: the service is going away
+        co_return;
+    }
     if (failure) {
         Log::repo().error("op=clone.initEmpty.failed reason=%{public}s", failure->logged);
         sendUsageSignal(u"clone.initEmpty"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"failed"_s}});

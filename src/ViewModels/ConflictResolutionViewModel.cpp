@@ -229,19 +229,25 @@ QCoro::Task<> ConflictResolutionViewModel::load()
 
     std::array<QString, 3> texts;
     std::optional<OperationFailure> failure;
+    bool cancelled = false;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         // Every read is awaited, also after a failure, so none is left running unobserved.
-        try {
-            texts[i] = co_await reads[i];
-        } catch (const std::exception &error) {
-            if (!failure)
-                failure = OperationFailure::from(error);
-        }
+        ServiceAnswer<QString> answer = co_await answerOf(reads[i]);
+        if (answer.value)
+            texts[i] = std::move(*answer.value);
+        else if (answer.failure && !failure)
+            failure = std::move(answer.failure);
+        else if (answer.cancelled())
+            cancelled = true;
     }
     // Only names the sides: what cannot be read leaves them unnamed and the load goes on.
     ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
     if (!self)
         co_return;
+    if (cancelled && !failure) {
+        setIsLoading(false); // a read cancelled without an answer: the service is going away
+        co_return;
+    }
     if (generation == m_loadGeneration && sides.value)
         setSides(*sides.value);
     if (generation != m_loadGeneration) {

@@ -9,6 +9,7 @@
 #include "Support/RegularFile.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
 #include <QCoro/QCoroFuture>
@@ -165,10 +166,11 @@ QCoro::Task<> DiffPaneModel::loadDiff()
                                                                          : QStringConverter::Utf8;
             QFuture<QString> reading = QtConcurrent::run(QThreadPool::globalInstance(), &DiffPaneModel::readUntrackedText,
                                                          CodeDiffRouting::fullPath(repo->path, file->path), encoding);
-            QString text = co_await reading;
+            ServiceAnswer<QString> text = co_await answerOf(reading);
             if (superseded())
                 co_return;
-            m_untrackedContent = std::move(text);
+            text.rethrow();
+            m_untrackedContent = std::move(text.value).value_or(QString());
             break;
         }
         case FileOpenPolicy::largeText:

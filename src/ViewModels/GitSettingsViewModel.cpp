@@ -10,6 +10,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -214,10 +215,13 @@ QCoro::Task<> GitSettingsViewModel::load()
         }
         std::optional<OperationFailure> failure;
         try {
-            const std::optional<QString> value = co_await config->get(key, GitConfigScope::global, std::nullopt);
+            const ServiceAnswer<std::optional<QString>> value =
+                co_await answerOf(config->get(key, GitConfigScope::global, std::nullopt));
             if (!self)
                 co_return;
-            (this->*entry.set)(value.value_or(QString()));
+            value.rethrow();
+            if (value.value) // a read cancelled without an answer leaves the field as it is
+                (this->*entry.set)(value.value->value_or(QString()));
         } catch (const std::exception &error) {
             failure = OperationFailure::from(error);
         }
@@ -320,11 +324,12 @@ QCoro::Task<> GitSettingsViewModel::loadBinaries()
         if (probed.contains(path))
             continue;
         probed.insert(path);
-        const std::optional<QString> version = co_await prober->probe(path);
+        const ServiceAnswer<std::optional<QString>> version = co_await answerOf(prober->probe(path));
         if (!self)
             co_return;
-        if (version)
-            entries.append(GitBinaryEntry::make(path, *version, /*isCustom=*/false));
+        version.rethrow();
+        if (version.value && *version.value)
+            entries.append(GitBinaryEntry::make(path, **version.value, /*isCustom=*/false));
     }
     // Entries picked by hand before are dropped.
     setAvailableBinaries(entries);
@@ -345,9 +350,13 @@ QCoro::Task<> GitSettingsViewModel::selectCustomBinary(QString path)
 {
     QPointer self(this);
     const std::shared_ptr<GitBinaryProberProtocol> prober = m_prober;
-    const std::optional<QString> version = co_await prober->probe(path);
+    const ServiceAnswer<std::optional<QString>> probed = co_await answerOf(prober->probe(path));
     if (!self)
         co_return;
+    probed.rethrow();
+    if (!probed.value)
+        co_return; // cancelled without an answer: nothing was judged
+    const std::optional<QString> version = *probed.value;
     if (!version) {
         Log::git().error("op=settings.gitBinary.changed reason=probe-failed");
         sendUsageSignal(u"settings.gitBinary"_s,

@@ -9,6 +9,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
@@ -60,14 +61,20 @@ QCoro::Task<> InitSheetModel::create()
     QPointer self(this);
     const Opener open = m_open;
     std::optional<std::pair<QString, QString>> failure;
+    bool cancelled = false;
     try {
-        QFuture<RepoEntry> creating = m_service.initRepository(*folder, branch);
-        co_await creating;
+        const ServiceAnswer<RepoEntry> creating = co_await answerOf(m_service.initRepository(*folder, branch));
+        creating.rethrow();
+        cancelled = !creating.value;
     } catch (const std::exception &error) {
         failure = std::pair(toastErrorText(error), logSafeDescription(error));
     }
     if (!self)
         co_return;
+    if (cancelled) {
+        setIsCreating(false); // cancelled without an answer: the service is going away
+        co_return;
+    }
     if (failure) {
         Log::repo().error("op=repo.init.failed reason=%{public}s", failure->second);
         sendUsageSignal(u"repo.init"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"failed"_s}});

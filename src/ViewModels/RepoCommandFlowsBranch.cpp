@@ -13,6 +13,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QtCore/QSet>
@@ -64,11 +65,10 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
     if (repo) {
         // A status that fails counts nothing; the user is still asked.
         try {
-            QFuture<StatusResult> status = m_model.service()->status(*repo);
-            co_await status;
-            status.waitForFinished();
-            if (status.resultCount() > 0)
-                pending.fileCount = int(status.result().files.size());
+            const ServiceAnswer<StatusResult> status = co_await answerOf(m_model.service()->status(*repo));
+            status.rethrow();
+            if (status.value)
+                pending.fileCount = int(status.value->files.size());
         } catch (const std::exception &) {
         }
     }
@@ -186,12 +186,8 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
         const QString message = u"Auto-stash before creating branch '"_s + name + u"'"_s;
         QList<StashEntry> listedBefore;
         try {
-            QFuture<QList<StashEntry>> before = service->stashList(repo);
-            co_await before;
-            before.waitForFinished();
-            if (before.resultCount() == 0)
-                throw OperationCancelledError();
-            listedBefore = before.result();
+            const ServiceAnswer<QList<StashEntry>> before = co_await answerOf(service->stashList(repo));
+            listedBefore = before.valueOrThrow();
             QFuture<void> saved = service->stashSave(repo, message);
             co_await saved;
             saved.waitForFinished();
@@ -201,12 +197,8 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
         // git saves nothing from a clean tree (or from changes inside submodules only): only a new
         // entry is this run's to reapply, and it is reapplied by its hash, wherever it sits then.
         try {
-            QFuture<QList<StashEntry>> after = service->stashList(repo);
-            co_await after;
-            after.waitForFinished();
-            if (after.resultCount() == 0)
-                throw OperationCancelledError();
-            run->stashHash = savedStashHash(listedBefore, after.result(), message);
+            const ServiceAnswer<QList<StashEntry>> after = co_await answerOf(service->stashList(repo));
+            run->stashHash = savedStashHash(listedBefore, after.valueOrThrow(), message);
             run->didStash = !run->stashHash.isEmpty();
         } catch (const std::exception &) {
             // The save succeeded: assume it saved, so nothing is lost silently. Not knowing which
@@ -253,12 +245,9 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
     std::optional<QString> reason;
     std::optional<QString> shown;
     try {
-        QFuture<OperationResult> popped = service->stashPopByHash(repo, run->stashHash);
-        co_await popped;
-        popped.waitForFinished();
-        if (popped.resultCount() == 0)
-            throw OperationCancelledError();
-        reapplied = popped.result();
+        const ServiceAnswer<OperationResult> popped =
+            co_await answerOf(service->stashPopByHash(repo, run->stashHash));
+        reapplied = popped.valueOrThrow();
     } catch (const std::exception &error) {
         reason = logSafeDescription(error);
         shown = toastErrorText(error);

@@ -11,6 +11,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 using namespace Qt::StringLiterals;
@@ -80,12 +81,8 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{RemoteKind::pull, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, repo, remote, used]() -> QCoro::Task<Toast> {
-                              QFuture<MergeResult> pulled = service->pull(repo, remote, used);
-                              co_await pulled;
-                              pulled.waitForFinished(); // rethrows the pull's error
-                              if (pulled.resultCount() == 0)
-                                  throw OperationCancelledError();
-                              co_return pullResultToast(pulled.result());
+                              const ServiceAnswer<MergeResult> pulled = co_await answerOf(service->pull(repo, remote, used));
+                              co_return pullResultToast(pulled.valueOrThrow());
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
     co_await std::move(run);

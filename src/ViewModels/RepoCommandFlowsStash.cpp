@@ -12,6 +12,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QtCore/QDateTime>
@@ -46,12 +47,8 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
 
     // A status that cannot be read does not stop the stash: git itself knows what there is.
     try {
-        QFuture<StatusResult> status = service->status(repo);
-        co_await status;
-        status.waitForFinished(); // rethrows the status's error
-        if (status.resultCount() == 0)
-            throw OperationCancelledError();
-        if (status.result().files.isEmpty()) {
+        const ServiceAnswer<StatusResult> status = co_await answerOf(service->status(repo));
+        if (status.valueOrThrow().files.isEmpty()) {
             if (model)
                 model->toastManager().show(localized(u"Nothing to stash; working tree is clean"_s), ToastType::notice, 3);
             co_return;
@@ -119,12 +116,8 @@ QCoro::Task<> RepoCommandFlows::popStash()
     try {
         QCoro::Task<OperationResult> popping = withActivity<OperationResult>(
             localized(u"Popping stash…"_s), [service, repo]() -> QCoro::Task<OperationResult> {
-                QFuture<OperationResult> popped = service->stashPop(repo);
-                co_await popped;
-                popped.waitForFinished(); // rethrows the pop's error
-                if (popped.resultCount() == 0)
-                    throw OperationCancelledError();
-                co_return popped.result();
+                const ServiceAnswer<OperationResult> popped = co_await answerOf(service->stashPop(repo));
+                co_return popped.valueOrThrow();
             });
         result = co_await std::move(popping);
     } catch (const std::exception &error) {

@@ -5,6 +5,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
@@ -17,11 +18,8 @@ namespace {
 template <class T>
 QCoro::Task<T> valueOr(QFuture<T> future, T fallback)
 {
-    try {
-        co_return co_await future;
-    } catch (const std::exception &) {
-        co_return fallback;
-    }
+    ServiceAnswer<T> answer = co_await answerOf(std::move(future));
+    co_return answer.value ? std::move(*answer.value) : std::move(fallback);
 }
 
 } // namespace
@@ -216,9 +214,9 @@ QCoro::Task<> SidebarViewModel::runLoad(RepoEntry repo, quint64 generation)
     setLoadError(std::nullopt);
 
     QList<BranchEntry> branches;
-    QFuture<QList<BranchEntry>> listing = service->branches(repo);
+    ServiceAnswer<QList<BranchEntry>> listing = co_await answerOf(service->branches(repo));
     try {
-        branches = co_await listing;
+        listing.rethrow();
     } catch (const std::exception &error) {
         if (current()) {
             Log::ui().error("op=branches.load reason=%{public}s", logSafeDescription(error));
@@ -229,6 +227,11 @@ QCoro::Task<> SidebarViewModel::runLoad(RepoEntry repo, quint64 generation)
     }
     if (!current())
         co_return;
+    if (!listing.value) {
+        setLoading(false); // cancelled without an answer: the service is going away
+        co_return;
+    }
+    branches = std::move(*listing.value);
 
     QList<BranchEntry> local;
     QList<BranchEntry> remote;
@@ -304,11 +307,11 @@ void SidebarViewModel::loadStashes(const RepoEntry &repo)
 QCoro::Task<> SidebarViewModel::runStashLoad(RepoEntry repo, quint64 generation)
 {
     const QPointer<SidebarViewModel> self(this);
-    QFuture<QList<StashEntry>> listing = m_service->stashList(repo);
+    const ServiceAnswer<QList<StashEntry>> listing = co_await answerOf(m_service->stashList(repo));
     try {
-        QList<StashEntry> stashes = co_await listing;
-        if (self && self->m_loadStashesGeneration == generation)
-            self->setStashEntries(stashes);
+        listing.rethrow();
+        if (listing.value && self && self->m_loadStashesGeneration == generation)
+            self->setStashEntries(*listing.value);
     } catch (const std::exception &error) {
         if (self && self->m_loadStashesGeneration == generation) {
             Log::staging().error("op=stash.list reason=%{public}s", logSafeDescription(error));

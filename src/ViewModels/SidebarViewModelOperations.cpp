@@ -5,6 +5,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 #include "ViewModels/ToastType.h"
 
@@ -19,49 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Parameters = QMap<QString, QString>;
-
-// What a service call ended with. Neither a value nor a failure: the call was cancelled because
-// its service went away, and the operation ends without a word.
-template <class T>
-struct Answer
-{
-    std::optional<T> value;
-    std::optional<OperationFailure> failure;
-};
-
-struct Done
-{
-};
-
-template <class T>
-QCoro::Task<Answer<T>> answerOf(QFuture<T> future)
-{
-    Answer<T> answer;
-    try {
-        QFuture<void> done(future);
-        co_await done;
-        future.waitForFinished();
-        if (future.resultCount() > 0)
-            answer.value = future.result();
-    } catch (const std::exception &error) {
-        answer.failure = OperationFailure::from(error);
-    }
-    co_return answer;
-}
-
-QCoro::Task<Answer<Done>> answerOf(QFuture<void> future)
-{
-    Answer<Done> answer;
-    try {
-        co_await future;
-        future.waitForFinished();
-        if (!future.isCanceled())
-            answer.value = Done{};
-    } catch (const std::exception &error) {
-        answer.failure = OperationFailure::from(error);
-    }
-    co_return answer;
-}
 
 void show(const QPointer<ToastManager> &toasts, const QString &text, ToastType type)
 {
@@ -93,7 +51,7 @@ struct Frame
     }
     // True when the call gave a value; a failure is reported, a cancelled call ends silently.
     template <class T>
-    bool passed(const Answer<T> &answer, const QPointer<ToastManager> &toasts, const QString &toastPrefix = {}) const
+    bool passed(const ServiceAnswer<T> &answer, const QPointer<ToastManager> &toasts, const QString &toastPrefix = {}) const
     {
         if (answer.failure)
             fail(*answer.failure, toasts, toastPrefix.isEmpty() ? prefix : toastPrefix);
@@ -141,12 +99,12 @@ QStringList remoteNames(const QList<RemoteEntry> &remotes)
 
 // The remote of a remote-tracking branch, from the configured remotes; a failure when there is
 // none or the listing failed. Neither: cancelled.
-QCoro::Task<Answer<SidebarViewModel::RemoteBranchRef>> resolveRemoteBranch(std::shared_ptr<GitServiceProtocol> service,
+QCoro::Task<ServiceAnswer<SidebarViewModel::RemoteBranchRef>> resolveRemoteBranch(std::shared_ptr<GitServiceProtocol> service,
                                                                           RepoEntry repo, BranchEntry branch)
 {
-    Answer<SidebarViewModel::RemoteBranchRef> resolved;
+    ServiceAnswer<SidebarViewModel::RemoteBranchRef> resolved;
     QFuture<QList<RemoteEntry>> listing = service->listRemotes(repo);
-    const Answer<QList<RemoteEntry>> remotes = co_await answerOf(listing);
+    const ServiceAnswer<QList<RemoteEntry>> remotes = co_await answerOf(listing);
     if (remotes.failure) {
         resolved.failure = remotes.failure;
     } else if (remotes.value) {
@@ -162,12 +120,12 @@ QCoro::Task<Answer<SidebarViewModel::RemoteBranchRef>> resolveRemoteBranch(std::
 
 // The current index of the stash with the record's commit, from a fresh listing: an absent
 // index when it is no longer listed. Neither a value nor a failure: cancelled.
-QCoro::Task<Answer<std::optional<int>>> currentStashIndex(std::shared_ptr<GitServiceProtocol> service,
+QCoro::Task<ServiceAnswer<std::optional<int>>> currentStashIndex(std::shared_ptr<GitServiceProtocol> service,
                                                           RepoEntry repo, StashEntry stash)
 {
-    Answer<std::optional<int>> found;
+    ServiceAnswer<std::optional<int>> found;
     QFuture<QList<StashEntry>> listing = service->stashList(repo);
-    const Answer<QList<StashEntry>> stashes = co_await answerOf(listing);
+    const ServiceAnswer<QList<StashEntry>> stashes = co_await answerOf(listing);
     found.failure = stashes.failure;
     if (stashes.value) {
         found.value = std::optional<int>();
@@ -247,7 +205,7 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
 
     // A failing read, or a detached HEAD, goes on to the checkout.
     QFuture<std::optional<QString>> headRead = service->currentBranch(*repo);
-    const Answer<std::optional<QString>> head = co_await answerOf(headRead);
+    const ServiceAnswer<std::optional<QString>> head = co_await answerOf(headRead);
     if (!self || (!head.value && !head.failure))
         co_return;
     if (head.value && *head.value == name) {
@@ -259,7 +217,7 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
     }
 
     QFuture<StatusResult> statusRead = service->status(*repo);
-    const Answer<StatusResult> status = co_await answerOf(statusRead);
+    const ServiceAnswer<StatusResult> status = co_await answerOf(statusRead);
     if (!self || !frame.passed(status, toasts, u"Failed to check status: "_s))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
@@ -269,7 +227,7 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
     }
 
     QFuture<void> checkout = service->checkoutBranch(*repo, name);
-    const Answer<Done> done = co_await answerOf(checkout);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=branch.checkout");
@@ -277,7 +235,7 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
 
     // git said yes; HEAD says where it really is.
     QFuture<std::optional<QString>> verifyRead = service->currentBranch(*repo);
-    const Answer<std::optional<QString>> verified = co_await answerOf(verifyRead);
+    const ServiceAnswer<std::optional<QString>> verified = co_await answerOf(verifyRead);
     if (!self)
         co_return;
     const std::optional<QString> landed = verified.value ? *verified.value : std::nullopt;
@@ -306,7 +264,7 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     Log::refs().debug("op=branch.checkout scope=remote");
 
     QFuture<StatusResult> statusRead = service->status(*repo);
-    const Answer<StatusResult> status = co_await answerOf(statusRead);
+    const ServiceAnswer<StatusResult> status = co_await answerOf(statusRead);
     if (!self || !frame.passed(status, toasts, u"Failed to check status: "_s))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
@@ -332,7 +290,7 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
                                          [&](const BranchEntry &entry) { return entry.name == localName; });
     QFuture<void> checkout = localExists ? service->checkoutBranch(*repo, localName)
                                          : service->checkoutNewBranch(*repo, localName, shortRef);
-    const Answer<Done> done = co_await answerOf(checkout);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
     if (!self || !frame.passed(done, toasts))
         co_return;
     if (localExists) {
@@ -360,7 +318,7 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
                       u"Checkout failed: "_s};
 
     QFuture<StatusResult> statusRead = service->status(*repo);
-    const Answer<StatusResult> status = co_await answerOf(statusRead);
+    const ServiceAnswer<StatusResult> status = co_await answerOf(statusRead);
     if (!self || !frame.passed(status, toasts, u"Failed to check status: "_s))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
@@ -369,7 +327,7 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
     }
 
     QFuture<void> checkout = service->checkoutTag(*repo, tag.name);
-    const Answer<Done> done = co_await answerOf(checkout);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=tag.checkout");
@@ -390,7 +348,7 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
     const QString remote = remoteNameForCurrentBranch(m_localBranches);
 
     QFuture<void> push = m_service->pushTag(*repo, tag.name, remote);
-    const Answer<Done> done = co_await answerOf(push);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(push);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=tag.push");
@@ -411,7 +369,7 @@ QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toa
     const QString remote = remoteNameForBranch(branch.name, m_localBranches);
 
     QFuture<void> push = m_service->pushBranch(*repo, branch.name, remote);
-    const Answer<Done> done = co_await answerOf(push);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(push);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=branch.push");
@@ -433,7 +391,7 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
     const QString name = branch.name;
 
     QFuture<MergeResult> request = m_service->fastForwardMerge(*repo, name);
-    const Answer<MergeResult> answer = co_await answerOf(request);
+    const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
     if (!self)
         co_return;
     if (answer.failure) {
@@ -474,7 +432,7 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
     const Frame frame{Log::ops(), "op=merge reason=%{public}s", u"merge"_s, kError, u"Merge failed: "_s};
 
     QFuture<MergeResult> request = m_service->merge(*repo, name);
-    const Answer<MergeResult> answer = co_await answerOf(request);
+    const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
     const MergeResult &result = *answer.value;
@@ -514,7 +472,7 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
     const Frame frame{Log::ops(), "op=rebase reason=%{public}s", u"rebase"_s, kError, u"Rebase failed: "_s};
 
     QFuture<RebaseResult> request = m_service->rebase(*repo, onto);
-    const Answer<RebaseResult> answer = co_await answerOf(request);
+    const ServiceAnswer<RebaseResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
     const RebaseResult &result = *answer.value;
@@ -546,7 +504,7 @@ QCoro::Task<QList<RebaseTodoEntry>> SidebarViewModel::loadRebaseTodo(QString ont
         co_return QList<RebaseTodoEntry>();
     const RepoEntry repo = *m_repo;
     QFuture<QList<RebaseTodoEntry>> request = m_service->rebaseTodoList(repo, onto);
-    const Answer<QList<RebaseTodoEntry>> answer = co_await answerOf(request);
+    const ServiceAnswer<QList<RebaseTodoEntry>> answer = co_await answerOf(request);
     if (answer.failure) {
         Log::ops().error("op=rebase.loadTodo reason=%{public}s", answer.failure->logSafeDescription);
         sendUsageSignal(u"rebase"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"loadTodo"_s}});
@@ -567,7 +525,7 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
                       {{u"result"_s, u"error"_s}, {u"phase"_s, u"interactive"_s}}, u"Interactive rebase failed: "_s};
 
     QFuture<InteractiveRebaseResult> request = m_service->interactiveRebase(*repo, plan);
-    const Answer<InteractiveRebaseResult> answer = co_await answerOf(request);
+    const ServiceAnswer<InteractiveRebaseResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
     const InteractiveRebaseResult &result = *answer.value;
@@ -617,7 +575,7 @@ QCoro::Task<> SidebarViewModel::createBranch(QString name, ToastManager *toastMa
                       u"Create branch failed: "_s};
 
     QFuture<void> request = m_service->createBranch(*repo, name, std::nullopt);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=branch.created");
@@ -637,7 +595,7 @@ QCoro::Task<> SidebarViewModel::renameBranch(BranchEntry branch, QString newName
                       u"Rename failed: "_s};
 
     QFuture<void> request = m_service->renameBranch(*repo, branch.name, newName);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=branch.renamed");
@@ -657,7 +615,7 @@ QCoro::Task<> SidebarViewModel::deleteBranch(BranchEntry branch, ToastManager *t
                       {{u"result"_s, u"error"_s}, {u"scope"_s, u"local"_s}}, u"Delete failed: "_s};
 
     QFuture<void> request = m_service->deleteBranch(*repo, branch.name, false);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self)
         co_return;
     if (done.failure) {
@@ -690,7 +648,7 @@ QCoro::Task<> SidebarViewModel::confirmForceDeleteBranch(ToastManager *toastMana
                       u"Force delete failed: "_s};
 
     QFuture<void> request = m_service->deleteBranch(repo, branch->name, true);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=branch.deleted scope=local force=true confirmed=true");
@@ -713,11 +671,11 @@ QCoro::Task<> SidebarViewModel::confirmDeleteRemoteBranch(ToastManager *toastMan
                       {{u"result"_s, u"error"_s}, {u"scope"_s, u"remote"_s}}, u"Delete remote branch failed: "_s};
 
     // A remote delete cannot be undone: the remote must be one that is configured.
-    const Answer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, repo, *branch);
+    const ServiceAnswer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, repo, *branch);
     if (!self || !frame.passed(target, toasts))
         co_return;
     QFuture<void> request = service->deleteRemoteBranch(repo, target.value->remote, target.value->branch);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=branch.deleted scope=remote confirmed=true");
@@ -736,18 +694,18 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const Frame frame{Log::refs(), "op=branch.pull reason=%{public}s", u"branch.pull"_s, kError, u"Pull failed: "_s};
 
-    const Answer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, *repo, branch);
+    const ServiceAnswer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, *repo, branch);
     if (!self || !frame.passed(target, toasts))
         co_return;
     // A pull of the bare remote would merge the current branch's own upstream: fetch the remote,
     // then merge the very branch the row shows.
     const QString shortRef = target.value->remote + u'/' + target.value->branch;
     QFuture<void> fetching = service->fetch(*repo, target.value->remote, false);
-    const Answer<Done> fetched = co_await answerOf(fetching);
+    const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
     if (!self || !frame.passed(fetched, toasts))
         co_return;
     QFuture<MergeResult> merging = service->merge(*repo, shortRef);
-    const Answer<MergeResult> answer = co_await answerOf(merging);
+    const ServiceAnswer<MergeResult> answer = co_await answerOf(merging);
     if (!self || !frame.passed(answer, toasts))
         co_return;
     const MergeResult &result = *answer.value;
@@ -789,7 +747,7 @@ QCoro::Task<> SidebarViewModel::createTag(QString name, std::optional<QString> h
     const bool annotated = message.has_value();
 
     QFuture<void> request = service->createTag(*repo, name, hash, message);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=tag.created annotated=%{bool}d", annotated);
@@ -798,7 +756,7 @@ QCoro::Task<> SidebarViewModel::createTag(QString name, std::optional<QString> h
 
     // The tag exists; a failing listing only leaves the list as it was.
     QFuture<QList<TagEntry>> listing = service->listTags(*repo);
-    const Answer<QList<TagEntry>> tags = co_await answerOf(listing);
+    const ServiceAnswer<QList<TagEntry>> tags = co_await answerOf(listing);
     if (self && tags.value)
         self->setLocalTags(*tags.value);
 }
@@ -816,7 +774,7 @@ QCoro::Task<> SidebarViewModel::confirmDeleteTag(ToastManager *toastManager)
                       u"Delete tag failed: "_s};
 
     QFuture<void> request = m_service->deleteTag(repo, tag->name);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::refs().info("op=tag.deleted");
@@ -836,7 +794,7 @@ QCoro::Task<std::optional<QString>> SidebarViewModel::tagDetail(TagEntry tag, To
     const Frame frame{Log::refs(), "op=tag.detail reason=%{public}s", u"tag"_s,
                       {{u"result"_s, u"error"_s}, {u"phase"_s, u"detail"_s}}, u"Failed to get tag detail: "_s};
     QFuture<QString> request = m_service->tagDetail(*repo, tag.name);
-    const Answer<QString> answer = co_await answerOf(request);
+    const ServiceAnswer<QString> answer = co_await answerOf(request);
     if (answer.failure) {
         frame.fail(*answer.failure, toasts);
         co_return std::nullopt;
@@ -857,7 +815,7 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
     const Frame frame{Log::staging(), "op=stash.apply reason=%{public}s", u"stash"_s,
                       {{u"result"_s, u"error"_s}, {u"phase"_s, u"apply"_s}}, u"Apply stash failed: "_s};
 
-    const Answer<std::optional<int>> index = co_await currentStashIndex(service, *repo, stash);
+    const ServiceAnswer<std::optional<int>> index = co_await currentStashIndex(service, *repo, stash);
     if (!self || !frame.passed(index, toasts))
         co_return;
     if (!*index.value) {
@@ -866,7 +824,7 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
         co_return;
     }
     QFuture<OperationResult> request = service->stashApply(*repo, **index.value);
-    const Answer<OperationResult> answer = co_await answerOf(request);
+    const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
     if (const auto *conflict = std::get_if<OperationResult::Conflict>(&answer.value->base())) {
@@ -896,7 +854,7 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
                           u"stash.applyAndDrop"_s, {{u"result"_s, u"error"_s}, {u"dropResult"_s, u"failed"_s}},
                           u"Applied OK but drop failed: "_s};
 
-    const Answer<std::optional<int>> index = co_await currentStashIndex(service, *repo, stash);
+    const ServiceAnswer<std::optional<int>> index = co_await currentStashIndex(service, *repo, stash);
     if (!self || !frame.passed(index, toasts))
         co_return;
     if (!*index.value) {
@@ -905,7 +863,7 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         co_return;
     }
     QFuture<OperationResult> request = service->stashApply(*repo, **index.value);
-    const Answer<OperationResult> answer = co_await answerOf(request);
+    const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
     if (const auto *conflict = std::get_if<OperationResult::Conflict>(&answer.value->base())) {
@@ -924,7 +882,7 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         co_return;
 
     // The apply took time: look the stash up again before dropping it.
-    const Answer<std::optional<int>> again = co_await currentStashIndex(service, *repo, stash);
+    const ServiceAnswer<std::optional<int>> again = co_await currentStashIndex(service, *repo, stash);
     if (!self || !dropFrame.passed(again, toasts))
         co_return;
     if (!*again.value) {
@@ -933,7 +891,7 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         co_return;
     }
     QFuture<void> dropping = service->stashDrop(*repo, **again.value);
-    const Answer<Done> dropped = co_await answerOf(dropping);
+    const ServiceAnswer<ServiceDone> dropped = co_await answerOf(dropping);
     if (!self || !dropFrame.passed(dropped, toasts))
         co_return;
     Log::staging().info("op=stash.applyAndDrop dropResult=success");
@@ -963,7 +921,7 @@ QCoro::Task<> SidebarViewModel::confirmDropStash(ToastManager *toastManager)
                       {{u"result"_s, u"error"_s}, {u"phase"_s, u"drop"_s}}, u"Drop stash failed: "_s};
 
     // A drop cannot be undone: it must hit the stash the user confirmed, wherever it now stands.
-    const Answer<std::optional<int>> index = co_await currentStashIndex(service, repo, *stash);
+    const ServiceAnswer<std::optional<int>> index = co_await currentStashIndex(service, repo, *stash);
     if (!self || !frame.passed(index, toasts))
         co_return;
     if (!*index.value) {
@@ -972,7 +930,7 @@ QCoro::Task<> SidebarViewModel::confirmDropStash(ToastManager *toastManager)
         co_return;
     }
     QFuture<void> request = service->stashDrop(repo, **index.value);
-    const Answer<Done> done = co_await answerOf(request);
+    const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;
     Log::staging().info("op=stash.drop");

@@ -9,6 +9,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
@@ -219,10 +220,13 @@ QCoro::Task<> SigningSettingsViewModel::loadSettings()
         }
         std::optional<OperationFailure> failure;
         try {
-            const std::optional<QString> value = co_await config->get(key, GitConfigScope::global, std::nullopt);
+            const ServiceAnswer<std::optional<QString>> value =
+                co_await answerOf(config->get(key, GitConfigScope::global, std::nullopt));
             if (!self)
                 co_return;
-            read.take(*this, value.value_or(QString()));
+            value.rethrow();
+            if (value.value) // a read cancelled without an answer leaves the field as it is
+                read.take(*this, value.value->value_or(QString()));
         } catch (const std::exception &error) {
             failure = OperationFailure::from(error);
         }
@@ -255,14 +259,20 @@ QCoro::Task<> SigningSettingsViewModel::detectKeys()
     // A newer listing replaces this one.
     const quint64 generation = ++m_keysGeneration;
     const std::shared_ptr<SigningKeyServiceProtocol> keyService = m_keyService;
-    const QList<SigningKeyEntry> gpgKeys = co_await keyService->listGPGKeys();
+    const ServiceAnswer<QList<SigningKeyEntry>> gpgKeys = co_await answerOf(keyService->listGPGKeys());
     if (!self || generation != m_keysGeneration)
         co_return;
-    setAvailableGPGKeys(gpgKeys);
-    const QList<SigningKeyEntry> sshKeys = co_await keyService->listSSHKeys();
+    gpgKeys.rethrow();
+    if (!gpgKeys.value)
+        co_return; // cancelled without an answer: the service is going away
+    setAvailableGPGKeys(*gpgKeys.value);
+    const ServiceAnswer<QList<SigningKeyEntry>> sshKeys = co_await answerOf(keyService->listSSHKeys());
     if (!self || generation != m_keysGeneration)
         co_return;
-    setAvailableSSHKeys(sshKeys);
+    sshKeys.rethrow();
+    if (!sshKeys.value)
+        co_return;
+    setAvailableSSHKeys(*sshKeys.value);
     Log::auth().info("op=settings.signing.key.detected format=gpg found=%{bool}d count=%ld",
                      !m_availableGPGKeys.isEmpty(), m_availableGPGKeys.size());
     Log::auth().info("op=settings.signing.key.detected format=ssh found=%{bool}d count=%ld",
@@ -438,12 +448,12 @@ QCoro::Task<std::optional<SigningSettingsViewModel::IdentityMismatch>> SigningSe
     if (!email)
         co_return std::nullopt;
     const std::shared_ptr<GitConfigProtocol> config = m_config;
-    QString current;
-    try {
-        current = (co_await config->get(u"user.email"_s, GitConfigScope::global, std::nullopt)).value_or(QString());
-    } catch (const std::exception &) {
-        // Unreadable counts as not set: the user is then offered the key's e-mail.
-    }
+    const ServiceAnswer<std::optional<QString>> read =
+        co_await answerOf(config->get(u"user.email"_s, GitConfigScope::global, std::nullopt));
+    if (read.cancelled())
+        co_return std::nullopt; // the service is going away: nothing to offer
+    // Unreadable counts as not set: the user is then offered the key's e-mail.
+    const QString current = read.value ? read.value->value_or(QString()) : QString();
     if (current == *email)
         co_return std::nullopt;
     co_return IdentityMismatch{current, *email};

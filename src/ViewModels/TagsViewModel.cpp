@@ -4,6 +4,7 @@
 #include "Support/ErrorDescription.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
@@ -36,12 +37,16 @@ QCoro::Task<> TagsViewModel::load(RepoEntry repo)
     const QPointer<TagsViewModel> self(this);
     setLoading(true);
     setErrorMessage(std::nullopt);
-    QFuture<QList<TagEntry>> listing = m_service.listTags(repo);
+    ServiceAnswer<QList<TagEntry>> listing = co_await answerOf(m_service.listTags(repo));
+    if (!self)
+        co_return;
     try {
-        QList<TagEntry> tags = co_await listing;
-        if (!self)
+        listing.rethrow();
+        if (!listing.value) {
+            setLoading(false); // cancelled without an answer: the list stays as it was
             co_return;
-        m_tags = std::move(tags);
+        }
+        m_tags = std::move(*listing.value);
         Q_EMIT tagsChanged();
         Log::ui().info("op=ui.tags.loaded count=%ld", qint64(m_tags.size()));
     } catch (const std::exception &error) {

@@ -182,6 +182,15 @@ void FakeGitService::failPending()
     }
 }
 
+void FakeGitService::cancel(const QString &operation, qsizetype index)
+{
+    Entry &entry = entryAt(operation, index);
+    if (entry.call.settled)
+        throw std::logic_error("FakeGitService: call settled twice");
+    entry.cancelPromise();
+    settle(entry);
+}
+
 void FakeGitService::failWith(const QString &operation, qsizetype index, std::exception_ptr error)
 {
     Entry &entry = entryAt(operation, index);

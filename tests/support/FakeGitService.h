@@ -65,6 +65,9 @@ public:
         failWith(operation, index, std::make_exception_ptr(error));
     }
     void failWith(const QString &operation, qsizetype index, std::exception_ptr error);
+    // Ends the call cancelled and without a value or an error, as a call does whose service
+    // goes away while it runs.
+    void cancel(const QString &operation, qsizetype index);
     // Fails every call still held with OperationCancelledError. A coroutine that holds the
     // double while it waits would otherwise keep it, and itself, alive after the test; call it,
     // then let the event loop turn, before a test ends with calls still held.
@@ -161,6 +164,7 @@ private:
         std::any promise;
         std::function<void(std::exception_ptr)> setException;
         std::function<void()> finishPromise;
+        std::function<void()> cancelPromise;
     };
 
     bool isHeld(QStringView operation) const;
@@ -177,6 +181,7 @@ private:
         entry.promise = promise;
         entry.setException = [promise](std::exception_ptr error) { promise->setException(error); };
         entry.finishPromise = [promise] { promise->finish(); };
+        entry.cancelPromise = [promise] { promise->future().cancel(); };
         m_calls.append(std::move(entry));
         return promise->future();
     }

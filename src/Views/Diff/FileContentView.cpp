@@ -2,6 +2,7 @@
 
 #include "Services/FileTextDecoding.h"
 #include "Services/LocalizationManager.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "Views/DesignSystem/TLoadingState.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -58,17 +59,13 @@ void FileContentView::setSource(std::optional<FileBytesReader> reader, const QSt
 QCoro::Task<> FileContentView::load(quint64 generation, FileBytesReader reader)
 {
     QPointer self(this);
+    // Missing, a folder, unreadable, or not in the commit: the placeholder below.
+    const ServiceAnswer<QByteArray> bytes = co_await answerOf(reader());
+    if (!self || generation != m_generation)
+        co_return;
     std::optional<FileTextModel::Lines> lines;
-    try {
-        QFuture<QByteArray> reading = reader();
-        const QByteArray bytes = co_await reading;
-        if (!self || generation != m_generation)
-            co_return;
-        QFuture<FileTextModel::Lines> decoding = QtConcurrent::run(QThreadPool::globalInstance(), decodeLines, bytes);
-        lines = co_await decoding;
-    } catch (...) {
-        // Missing, a folder, unreadable, or not in the commit: the placeholder below.
-    }
+    if (bytes.value)
+        lines = (co_await answerOf(QtConcurrent::run(QThreadPool::globalInstance(), decodeLines, *bytes.value))).value;
     if (!self || generation != m_generation)
         co_return;
     if (lines)

@@ -3,6 +3,7 @@
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TLoadingState.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -106,17 +107,13 @@ void ImageFileView::setSource(std::optional<FileBytesReader> reader)
 QCoro::Task<> ImageFileView::load(quint64 generation, FileBytesReader reader)
 {
     QPointer self(this);
+    // Missing, unreadable, or not in the commit: the failure view.
+    const ServiceAnswer<QByteArray> bytes = co_await answerOf(reader());
+    if (!self || generation != m_generation)
+        co_return;
     QImage image;
-    try {
-        QFuture<QByteArray> reading = reader();
-        const QByteArray bytes = co_await reading;
-        if (!self || generation != m_generation)
-            co_return;
-        QFuture<QImage> decoding = QtConcurrent::run(QThreadPool::globalInstance(), decode, bytes);
-        image = co_await decoding;
-    } catch (...) {
-        // Missing, unreadable, or not in the commit: the failure view.
-    }
+    if (bytes.value)
+        image = (co_await answerOf(QtConcurrent::run(QThreadPool::globalInstance(), decode, *bytes.value))).value.value_or(QImage());
     if (!self || generation != m_generation)
         co_return;
     apply(image);

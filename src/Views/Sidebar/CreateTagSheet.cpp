@@ -5,6 +5,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "Views/Common/DisclosureGroup.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TSpinner.h"
@@ -212,17 +213,11 @@ QCoro::Task<> CreateTagSheet::loadCommits()
     const QPointer<CreateTagSheet> self(this);
     m_isLoadingCommits = true;
     updateState();
-    QFuture<QList<CommitEntry>> history = m_service.commitHistory(m_repo, commitLimit);
-    QList<CommitEntry> commits;
-    try {
-        commits = co_await history;
-    } catch (const std::exception &) {
-        // Tagging HEAD stays possible; the picker just offers nothing else.
-        commits.clear();
-    }
+    // Tagging HEAD stays possible after a failure; the picker just offers nothing else.
+    const ServiceAnswer<QList<CommitEntry>> history = co_await answerOf(m_service.commitHistory(m_repo, commitLimit));
     if (!self)
         co_return;
-    m_model->setCommits(commits);
+    m_model->setCommits(history.value.value_or(QList<CommitEntry>()));
     m_isLoadingCommits = false;
     updateState();
 }

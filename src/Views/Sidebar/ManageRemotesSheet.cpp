@@ -7,6 +7,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/Common/DestructiveAlert.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -236,17 +237,13 @@ QCoro::Task<> ManageRemotesSheet::loadRemotes()
     m_isLoading = true;
     m_loadError.reset();
     updateContent();
-    QFuture<QList<RemoteEntry>> listing = m_service.listRemotes(m_repo);
-    try {
-        QList<RemoteEntry> remotes = co_await listing;
-        if (!self)
-            co_return;
-        m_model->setRemotes(remotes);
-    } catch (const std::exception &error) {
-        if (!self)
-            co_return;
-        m_loadError = toastErrorText(error);
-    }
+    const ServiceAnswer<QList<RemoteEntry>> listing = co_await answerOf(m_service.listRemotes(m_repo));
+    if (!self)
+        co_return;
+    if (listing.value)
+        m_model->setRemotes(*listing.value);
+    else if (listing.failure)
+        m_loadError = listing.failure->toastText;
     m_isLoading = false;
     updateContent();
 }

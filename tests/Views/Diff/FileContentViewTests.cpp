@@ -124,6 +124,17 @@ TEST_P(FileContentUnreadable, ShowsThePlaceholder)
     EXPECT_EQ(rowTexts(view), QStringList{u"(binary or unreadable file)"_s});
 }
 
+// A read cancelled without bytes (its service went away) is unreadable too, not a crash.
+TEST_F(FileContentViewTest, AReadCancelledWithoutBytesShowsThePlaceholder)
+{
+    HeldReader held;
+    view.setSource(held.reader(), u"x"_s);
+    ASSERT_EQ(held.calls(), 1);
+    held.cancel();
+    ASSERT_TRUE(waitShown(view));
+    EXPECT_EQ(rowTexts(view), QStringList{u"(binary or unreadable file)"_s});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileContentUnreadable,
     testing::Values(UnreadableCase{"missing", [](const QString &d) -> QString { return d + u"/gone.txt"_s; }},

@@ -43,6 +43,13 @@ public:
         m_state->promise->finish();
     }
 
+    // Ends the read cancelled, with neither bytes nor an error, as when its service goes away.
+    void cancel() const
+    {
+        m_state->promise->future().cancel();
+        m_state->promise->finish();
+    }
+
 private:
     struct State
     {

@@ -128,6 +128,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageFileFailure,
                                          FailureCase{"no_repository", false, {}, false}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A read cancelled without bytes (its service went away) fails like any other read.
+TEST_F(ImageFileViewTest, AReadCancelledWithoutBytesShowsTheFailureView)
+{
+    HeldReader held;
+    view.setSource(held.reader());
+    ASSERT_EQ(held.calls(), 1);
+    held.cancel();
+    ASSERT_TRUE(waitLoaded(view));
+    EXPECT_EQ(view.state(), ImageFileView::State::failed);
+    EXPECT_EQ(currentPage(view), failure());
+}
+
 // File A's read is held while file B is shown: B stays when A's read completes.
 TEST_F(ImageFileViewTest, ALateReadOfThePreviousFileIsDropped)
 {
