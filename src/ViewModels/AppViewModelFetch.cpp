@@ -4,6 +4,7 @@
 #include "ViewModels/AppViewModel.h"
 
 #include "Models/BranchEntry.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Models/PullStrategy.h"
 #include "Services/FetchSettings.h"
@@ -14,6 +15,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QCoro/QCoroFuture>
@@ -140,13 +142,19 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
         const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
         std::optional<QString> reason;
+        QFuture<void> fetched = m_service->fetch(repo, remote, prune);
+        QFuture<void> limit = m_scheduler.delay(autoFetchTimeLimitMilliseconds);
+        const auto timedOut = std::make_shared<bool>(false);
+        cancelAtLimit(limit, fetched, timedOut);
         try {
-            QFuture<void> fetched = m_service->fetch(repo, remote, prune);
             co_await fetched;
-            fetched.waitForFinished(); // rethrows the fetch's error
+            RunningCall::rethrowOutcome(fetched);
         } catch (const std::exception &error) {
             reason = logSafeDescription(error);
         }
+        limit.cancel();
+        if (*timedOut)
+            reason = u"timed out after %1 seconds"_s.arg(autoFetchTimeLimitMilliseconds / 1000);
         if (!self)
             co_return;
 
@@ -175,6 +183,16 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
     }
 }
 
+QCoro::Task<> AppViewModel::cancelAtLimit(QFuture<void> limit, QFuture<void> call, std::shared_ptr<bool> timedOut)
+{
+    co_await limit;
+    // A wait cut short by the call's end finishes as cancelled.
+    if (limit.isCanceled() || call.isFinished())
+        co_return;
+    *timedOut = true;
+    call.cancel();
+}
+
 void AppViewModel::openRepositoryWithFetch(const QString &path)
 {
     Log::repo().info("op=repo.openWithFetch");
@@ -196,6 +214,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
     std::optional<MergeResult> pulled;
     std::optional<QString> reason;
     std::optional<QString> shownError;
+    bool cancelled = false;
     try {
         QFuture<RepoEntry> opening = m_service->open(path);
         co_await opening;
@@ -214,13 +233,17 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         const WorkspaceTabState *tab = activeTab();
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
 
-        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s);
+        // The user may stop the call from the toolbar: a remote can keep it waiting for ever.
+        const auto running = std::make_shared<RunningCall>();
+        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, [running] { running->cancel(); });
         if (pulling) {
             QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
-            co_await pull;
+            const QFuture<void> done(pull);
+            running->hold(done);
+            co_await done;
             if (!self)
                 co_return;
-            pull.waitForFinished();
+            RunningCall::rethrowOutcome(done);
             if (pull.resultCount() == 0) {
                 popActivity(*activity); // cancelled without an answer: the service is going away
                 co_return;
@@ -228,10 +251,19 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
             pulled = pull.result();
         } else {
             QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
+            running->hold(fetch);
             co_await fetch;
             if (!self)
                 co_return;
-            fetch.waitForFinished();
+            RunningCall::rethrowOutcome(fetch);
+        }
+    } catch (const OperationCancelledError &) {
+        if (!self)
+            co_return;
+        cancelled = activity.has_value();
+        if (!cancelled) {
+            reason = OperationCancelledError().errorDescription();
+            shownError = reason;
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -240,6 +272,14 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         shownError = toastErrorText(error);
     }
 
+    if (cancelled) {
+        // Not a failure: the user stopped it.
+        popActivity(*activity);
+        m_toastManager.show(localized(pulling ? u"Pull cancelled"_s : u"Fetch cancelled"_s), ToastType::notice, 3);
+        if (WorkspaceTabState *fetchedTab = tabForPath(repo->path))
+            fetchedTab->reloadBranchesAndGraph(*repo);
+        co_return;
+    }
     if (reason) {
         if (activity)
             popActivity(*activity);

@@ -1,6 +1,7 @@
 #include "ViewModels/CloneSheetModel.h"
 
 #include "Models/CloneFolderName.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/ExpandHomePath.h"
 #include "Models/LastPathComponent.h"
 #include "Models/RepoEntry.h"
@@ -14,6 +15,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
+#include "ViewModels/RunningCall.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFile>
@@ -106,9 +108,22 @@ QCoro::Task<> CloneSheetModel::startClone()
     const Opener open = m_open;
     std::optional<SheetFailure> failure;
     RepoEntry cloned;
+    const auto call = std::make_shared<RunningCall>();
+    m_cloneCall = call;
     try {
         QFuture<RepoEntry> cloning = m_service.cloneRepository(url, *folder);
-        cloned = co_await cloning;
+        const QFuture<void> done(cloning);
+        call->hold(done);
+        co_await done;
+        RunningCall::rethrowOutcome(done);
+        if (cloning.resultCount() == 0)
+            throw OperationCancelledError();
+        cloned = cloning.result();
+    } catch (const OperationCancelledError &) {
+        // Stopped by Cancel, which has closed the sheet and logged it.
+        if (self)
+            setIsCloning(false);
+        co_return;
     } catch (const std::exception &error) {
         failure = sheetFailure(error);
     }
@@ -137,6 +152,8 @@ QCoro::Task<> CloneSheetModel::startClone()
 
 void CloneSheetModel::cancel()
 {
+    if (m_cloneCall)
+        m_cloneCall->cancel();
     Log::repo().info("op=clone.canceled");
     sendUsageSignal(u"clone.canceled"_s);
     Q_EMIT closeRequested();

@@ -44,6 +44,9 @@ public:
     const HeldCall &heldCall(const QString &operation, qsizetype index) const;
     // Held calls not yet settled, of every operation.
     qsizetype pendingCount() const;
+    // Whether the caller cancelled the future of a held call. It stays held: the test settles it
+    // as the runner would once git has ended.
+    bool isCancelled(const QString &operation, qsizetype index) const;
 
     template <class T>
     void finish(const QString &operation, qsizetype index, T value)
@@ -120,6 +123,7 @@ public:
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
     QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
+    QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) override;
     QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
@@ -156,6 +160,7 @@ private:
         std::any promise;
         std::function<void(std::exception_ptr)> setException;
         std::function<void()> finishPromise;
+        std::function<bool()> isCanceled;
     };
 
     bool isHeld(QStringView operation) const;
@@ -172,6 +177,7 @@ private:
         entry.promise = promise;
         entry.setException = [promise](std::exception_ptr error) { promise->setException(error); };
         entry.finishPromise = [promise] { promise->finish(); };
+        entry.isCanceled = [promise] { return promise->isCanceled(); };
         m_calls.append(std::move(entry));
         return promise->future();
     }
