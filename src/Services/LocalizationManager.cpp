@@ -48,11 +48,46 @@ QString LocalizationManager::lookup(const QString &key) const
     {
         std::lock_guard lock(m_lock);
         bundle = m_currentBundle;
+        remember(key, key);
     }
     if (!bundle)
         return key;
-    const QString text = bundle->translate(kContext, key.toUtf8().constData());
-    return text.isEmpty() ? key : text;
+    QString text = bundle->translate(kContext, key.toUtf8().constData());
+    if (text.isEmpty())
+        return key;
+    std::lock_guard lock(m_lock);
+    remember(text, key);
+    return text;
+}
+
+void LocalizationManager::remember(const QString &text, const QString &key) const
+{
+    if (m_keyOfText.contains(text))
+        return;
+    m_keyOfText.insert(text, key);
+    // Headings show some texts in capitals.
+    const QString capitals = text.toUpper();
+    if (capitals != text && !m_keyOfCapitals.contains(capitals))
+        m_keyOfCapitals.insert(capitals, key);
+}
+
+QString LocalizationManager::relookup(const QString &shownText) const
+{
+    QString key;
+    bool capitals = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (const auto it = m_keyOfText.constFind(shownText); it != m_keyOfText.constEnd()) {
+            key = *it;
+        } else if (const auto upper = m_keyOfCapitals.constFind(shownText); upper != m_keyOfCapitals.constEnd()) {
+            key = *upper;
+            capitals = true;
+        } else {
+            return shownText;
+        }
+    }
+    const QString text = lookup(key);
+    return capitals ? text.toUpper() : text;
 }
 
 QString LocalizationManager::currentLanguage() const
@@ -90,6 +125,11 @@ LocalizationManager::Bundle LocalizationManager::loadBundle(const QString &code)
 QString localized(const QString &key)
 {
     return LocalizationManager::shared().lookup(key);
+}
+
+QString relocalized(const QString &shownText)
+{
+    return LocalizationManager::shared().relookup(shownText);
 }
 
 QString localizedFormat(const QString &key, const QVariantList &arguments)

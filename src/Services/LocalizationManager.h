@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -25,6 +26,10 @@ public:
 
     QString lookup(const QString &key) const;
     QString currentLanguage() const;
+    // A text shown earlier, looked up again in the current language: the key it came from is
+    // remembered for every language used so far (a text shown in capitals comes back in
+    // capitals). Any other text comes back unchanged.
+    QString relookup(const QString &shownText) const;
 
     // Stores, loads and logs the language in every case, even when it is already in force.
     void setLanguage(const QString &code);
@@ -37,9 +42,18 @@ private:
     mutable std::mutex m_lock;
     QString m_currentLanguage;
     Bundle m_currentBundle;
+    // Caller holds m_lock.
+    void remember(const QString &text, const QString &key) const;
+
+    // Every result of lookup (and every key) to its key, and the same in capitals.
+    mutable QHash<QString, QString> m_keyOfText;
+    mutable QHash<QString, QString> m_keyOfCapitals;
 };
 
 QString localized(const QString &key);
+
+// LocalizationManager::shared().relookup(text).
+QString relocalized(const QString &shownText);
 
 // Looks the key up, then fills "%@", "%d", "%ld", "%lld", "%%" and positional "%1$@" itself.
 // Without arguments the text is returned unchanged; a placeholder without an argument stays as
