@@ -133,8 +133,8 @@ TEST_F(AppViewModelTest, OpeningAPlainFolderWithRealGitKeepsTheWelcomeScreen)
     model.openRepository(plain.path());
     ASSERT_TRUE(serveEventsUntil([&] { return !model.toastManager().toasts().isEmpty(); }));
     const QString message = model.toastManager().toasts().first().message;
-    EXPECT_TRUE(message.startsWith(u"Failed to open repository: git rev-parse failed: fatal: not a git repository"_s))
-        << message.toStdString();
+    EXPECT_EQ(message, u"Failed to open repository: No Git repository in \""_s + plain.path()
+                           + u"\" or in any folder above it."_s);
     EXPECT_EQ(model.mode(), AppMode::welcome);
     EXPECT_TRUE(model.openTabs().isEmpty());
     EXPECT_FALSE(model.activeRepository().has_value());

@@ -126,6 +126,14 @@ bool FakeGitService::isCancelled(const QString &operation, qsizetype index) cons
     return const_cast<FakeGitService *>(this)->entryAt(operation, index).isCanceled();
 }
 
+QStringList FakeGitService::heldOperations() const
+{
+    QStringList operations;
+    for (const Entry &entry : m_calls)
+        operations.append(entry.call.operation);
+    return operations;
+}
+
 const FakeGitService::HeldCall &FakeGitService::heldCall(const QString &operation, qsizetype index) const
 {
     return const_cast<FakeGitService *>(this)->entryAt(operation, index).call;
