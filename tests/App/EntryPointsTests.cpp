@@ -165,8 +165,10 @@ public:
         if (!sidebar)
             return false;
         SidebarOutlineView *outline = sidebar->outline();
-        const QModelIndex index = branchIndex(*outline->treeModel(), branch, {});
-        if (!index.isValid())
+        // The sidebar lists the branches once its own load has answered.
+        QModelIndex index;
+        if (!serveEventsUntil([&] { return (index = branchIndex(*outline->treeModel(), branch, {})).isValid(); },
+                              std::chrono::seconds(20)))
             return false;
         outline->scrollTo(index);
         Q_EMIT outline->customContextMenuRequested(outline->visualRect(index).center());

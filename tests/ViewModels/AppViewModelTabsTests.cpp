@@ -4,10 +4,13 @@
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempRepo.h"
+
+#include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -394,9 +397,14 @@ TEST_F(AppViewModelTest, AReportAfterTheModelIsGoneDoesNothing)
     openAll(*model, {u"/r/a"_s});
     const auto report = model->activeTab()->changesPaneViewModel()->activityMessageCallback();
     report(u"Amending…"_s);
+    EXPECT_EQ(model->activityMessage(), u"Amending…"_s);
+    const QPointer<ToastManager> toasts(&model->toastManager());
     model.reset();
+    ASSERT_TRUE(toasts.isNull());
+    // The tab went with its model: its reports reach nothing and start nothing.
     report(std::nullopt);
     report(u"Pushing…"_s);
+    EXPECT_EQ(git.pendingCount(), 0);
 }
 
 TEST_F(AppViewModelTest, TheOpenPanelOpensTheChosenFolderOnly)

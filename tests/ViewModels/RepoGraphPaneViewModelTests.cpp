@@ -691,12 +691,16 @@ TEST_F(FileChangesTest, AModelClosedWhileAskingIgnoresTheAnswer)
     closing->loadFileChanges();
     scheduler.advance(RepoGraphPaneViewModel::fileChangesDelayMs);
     closing->load(repo);
+    ASSERT_EQ(git->heldCount(u"commitFileChanges"_s), 1) << "the file changes were asked for before the close";
+    const qsizetype graphLoads = git->heldCount(u"commitGraph"_s);
     closing.reset();
 
     git->finish(u"commitFileChanges"_s, 0, QList<FileChange>{changed(u"a.txt"_s)});
-    git->finish(u"commitGraph"_s, git->heldCount(u"commitGraph"_s) - 1, QList<GraphCommit>{});
+    git->finish(u"commitGraph"_s, graphLoads - 1, QList<GraphCommit>{});
     ManualScheduler::settle();
-    SUCCEED();
+    // Nothing touched the closed model (the sanitizers watch), and its answers asked for nothing more.
+    EXPECT_EQ(git->heldCount(u"commitFileChanges"_s), 1);
+    EXPECT_EQ(git->heldCount(u"commitGraph"_s), graphLoads);
 }
 
 // --- Real git

@@ -335,6 +335,18 @@ TEST_F(MergePanelsTest, OneConflictAndNoConflicts)
 TEST_F(MergePanelsTest, RendersTheMergeView)
 {
     openView();
+    const QStringList before = outputTexts();
     clickCheckbox(theirsList(), u"merge-editor.theirs.line.1.0"_s);
     saveLightAndDarkScreenshots(*view, u"merge-editor-panels"_s, QSize(1100, 720));
+    // What the picture shows: the ticked line of theirs, and the output that took it in.
+    QAbstractItemModel *theirs = theirsList()->model();
+    bool ticked = false;
+    for (int r = 0; r < theirs->rowCount(); ++r) {
+        const QModelIndex index = theirs->index(r, 0);
+        if (index.data(MergeLineListModel::IdentifierRole).toString() == u"merge-editor.theirs.line.1.0"_s)
+            ticked = index.data(MergeLineListModel::IsOnRole).toBool();
+    }
+    EXPECT_TRUE(ticked);
+    EXPECT_NE(outputTexts(), before);
+    EXPECT_TRUE(child<QLabel>(u"merge-editor.output-counter"_s)->isVisible());
 }

@@ -213,6 +213,16 @@ TEST(AboutWindowScreenshots, LightAndDark)
     AboutWindow about(fullInfo(), AboutWindow::loadCredits(), AboutWindow::applicationIcon());
     saveLightAndDarkScreenshots(about, u"about-window"_s, QSize(420, 500));
     EXPECT_TRUE(about.creditsView()->isVisible());
+    // What the picture shows: the icon, and the name, version and copyright whole.
+    EXPECT_TRUE(about.iconLabel()->isVisible());
+    for (QLabel *label : {about.nameLabel(), about.versionLabel(), about.copyrightLabel()}) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_FALSE(label->text().isEmpty());
+        if (!label->wordWrap()) {
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                << "cut: " << label->text().toStdString();
+        }
+    }
 }
 
 } // namespace

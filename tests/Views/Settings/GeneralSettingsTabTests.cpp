@@ -177,6 +177,16 @@ TEST_F(GeneralSettingsTabTest, RendersLightAndDark)
     makeTab();
     saveLightAndDarkScreenshots(*tab, u"settings-general"_s, QSize(560, 640));
     EXPECT_TRUE(tab->isVisible());
+    // What the picture shows: every control of the tab, each holding a value.
+    for (QComboBox *picker : {tab->languagePicker(), tab->branchSpacePicker(), tab->initFilePicker(),
+                              tab->largeFileSizePicker(), tab->largeFileLinesPicker()}) {
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_FALSE(picker->currentText().isEmpty());
+    }
+    for (QWidget *control : std::initializer_list<QWidget *>{tab->autoFetchIntervalField(), tab->autoPruneToggle(),
+                                                              tab->initMessageField(), tab->initDescriptionField()})
+        EXPECT_TRUE(control->isVisible());
+    EXPECT_FALSE(tab->autoFetchIntervalField()->text().isEmpty());
 }
 
 } // namespace

@@ -636,6 +636,14 @@ TEST_F(SettingsViewTest, Screenshots)
     view->tabs()->setCurrentIndex(0);
     saveLightAndDarkScreenshots(*view, u"settings-window-appearance"_s, QSize(SettingsView::windowWidth, 620));
     EXPECT_TRUE(view->tabs()->isVisible());
+    // What the pictures show: the five tabs, the toast, and the three buttons.
+    EXPECT_EQ(view->tabs()->count(), 5);
+    EXPECT_EQ(view->tabs()->tabText(SettingsView::gitTabIndex), u"Git"_s);
+    ASSERT_FALSE(view->toastManager().toasts().isEmpty());
+    EXPECT_EQ(view->toastManager().toasts().constFirst().message, u"Settings saved"_s);
+    EXPECT_TRUE(view->toastOverlay()->isVisible());
+    for (QPushButton *button : {view->cancelButton(), view->applyButton(), view->okButton()})
+        EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
 }
 
 // Each of the five tabs, light and dark; the Git tab with a key that could not be read.

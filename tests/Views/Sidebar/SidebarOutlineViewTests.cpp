@@ -212,6 +212,13 @@ TEST_F(SidebarOutlineViewTest, Pictures)
     sidebar.selectBranch(*view->treeModel()->branchAt(view->treeModel()->indexOfId(u"refs/heads/feature/a"_s)));
     sidebar.acknowledgeNavigation();
     saveLightAndDarkScreenshots(*view, u"sidebar-outline"_s, QSize(280, 640));
+    // What the picture shows: every section open, and the selected branch's row on screen.
+    for (const auto section : {SidebarTreeModel::Section::remote, SidebarTreeModel::Section::tags,
+                               SidebarTreeModel::Section::stashes})
+        EXPECT_TRUE(view->isExpanded(view->treeModel()->sectionIndex(section)));
+    const QModelIndex selected = view->treeModel()->indexOfId(u"refs/heads/feature/a"_s);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(selected)));
 }
 
 } // namespace

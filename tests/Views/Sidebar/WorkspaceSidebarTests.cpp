@@ -499,6 +499,10 @@ TEST_F(WorkspaceSidebarTest, Pictures)
     view->search()->waitForWorker();
     ManualScheduler::settle();
     saveLightAndDarkScreenshots(*view, u"workspace-sidebar-search"_s, QSize(280, 400));
+    // What the search picture shows: only what the expression matches.
+    ASSERT_FALSE(view->search()->results().isEmpty());
+    for (const BranchEntry &branch : view->search()->results().localBranches)
+        EXPECT_TRUE(branch.name.startsWith(u"main"_s)) << branch.name.toStdString();
 
     SidebarViewModel fresh(git, scheduler);
     WorkspaceSidebar error(fresh, scheduler, &toasts, &theme.engine(), nullptr);
@@ -511,6 +515,10 @@ TEST_F(WorkspaceSidebarTest, Pictures)
               GitServiceError::commandFailed(u"git branch"_s, u"fatal: not a git repository"_s, 128));
     ManualScheduler::settle();
     saveLightAndDarkScreenshots(error, u"workspace-sidebar-error"_s, QSize(280, 400));
+    // The error picture names the failure and offers a retry.
+    EXPECT_TRUE(error.errorLabel()->isVisible());
+    EXPECT_TRUE(error.errorLabel()->text().contains(u"not a git repository"_s)) << error.errorLabel()->text().toStdString();
+    EXPECT_TRUE(error.retryButton()->isVisible());
 }
 
 } // namespace
