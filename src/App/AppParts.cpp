@@ -14,6 +14,7 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/WorkspaceTabState.h"
+#include "Views/Graph/GitGraphView.h"
 #include "Views/History/RepoHistoryPane.h"
 #include "Views/Settings/AboutWindow.h"
 #include "Views/Settings/SettingsView.h"
@@ -101,7 +102,16 @@ MainViewParts mainView(TovikApp &app)
             return new RepoHistoryPane(tab.contentViewModel(), tab.workspaceViewModel(), tab.repoGraphPaneViewModel(),
                                        app.scheduler(), &app.themeEngine(), paneParent);
         };
-        return new WorkspaceContainerView(context, std::move(panes), parent);
+        auto *container = new WorkspaceContainerView(context, std::move(panes), parent);
+        // The graph's menu names the key the menu bar's command has now.
+        GitGraphView *graph = container->graphView();
+        KeybindingStore &bindings = app.keybindingStore();
+        const auto showSearchKey = [graph, &bindings] {
+            graph->setSearchShortcut(bindings.shortcut(KeyBindingID::searchHistory));
+        };
+        showSearchKey();
+        QObject::connect(&bindings, &KeybindingStore::bindingsChanged, graph, showSearchKey);
+        return container;
     };
     return parts;
 }

@@ -63,10 +63,8 @@ public:
         qint32 parent = noNode;
         // The change shown here, if this is a file of the tree.
         qint32 change = noNode;
-        // Some change ends here, shown or replaced.
-        bool ended = false;
-        // A shown change lies here or below.
-        bool shown = false;
+        // A change lies below: this is a folder of the tree (and may be a file of it too).
+        bool folder = false;
         bool ascii = true;
         // The change's path has no stray "/", so it is the node's id as it stands.
         bool pathIsId = false;
@@ -160,9 +158,8 @@ void splitPath(QStringView path, std::vector<Piece> &pieces)
 }
 
 // Inserts one change's path; the changes come latest first. A change is shown unless a later
-// one names the same path, a folder above it (a file there replaces the folder) or a path below
-// it (the file gives way to the folder): exactly the changes that survive inserting them all in
-// order.
+// one names the same path. A file and a folder of one name are both shown: a deleted file and
+// the untracked folder now in its place are two changes.
 void insert(PieceTrie &trie, qint32 change, qsizetype pathSize, const Piece *first, const Piece *last)
 {
     qint32 level = 0;
@@ -171,20 +168,13 @@ void insert(PieceTrie &trie, qint32 change, qsizetype pathSize, const Piece *fir
     for (const Piece *piece = first; piece + 1 != last; ++piece) {
         idSize += piece->name.size();
         level = trie.findOrAdd(level, *piece, made);
-        // A later file here replaced the folder holding this change, and so everything an
-        // earlier change could still share with this one.
-        if (trie[level].ended)
-            return;
     }
     idSize += (last - 1)->name.size();
     PieceTrie::Node &node = trie[trie.findOrAdd(level, *(last - 1), made)];
-    // An existing node means a later change of this path or below it: this one is replaced, but
-    // it still replaces the earlier changes below it.
-    node.ended = true;
-    if (made) {
-        node.change = change;
-        node.pathIsId = pathSize == idSize;
-    }
+    if (node.change != noNode)
+        return;
+    node.change = change;
+    node.pathIsId = pathSize == idSize;
 }
 
 void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
@@ -227,7 +217,7 @@ public:
     // Takes what it needs of the table, which can go before the nodes are made.
     void gather(PieceTrie &trie)
     {
-        markShown(trie);
+        markFolders(trie);
         gatherEntries(trie);
     }
 
@@ -261,24 +251,26 @@ private:
         bool isFile() const { return change != noNode; }
     };
 
-    static void markShown(PieceTrie &trie)
+    static void markFolders(PieceTrie &trie)
     {
         for (qint32 at = 1; at < trie.size(); ++at) {
             if (trie[at].change == noNode)
                 continue;
-            for (qint32 up = at; up != noNode && !trie[up].shown; up = trie[up].parent)
-                trie[up].shown = true;
+            for (qint32 up = trie[at].parent; up != noNode && !trie[up].folder; up = trie[up].parent)
+                trie[up].folder = true;
         }
     }
 
-    // Each folder's shown entries side by side, in the order of the changes: git lists paths
-    // sorted, so they are often in order already.
+    // The entries a node gives its folder: a folder, a file, or both.
+    static int entryCount(const PieceTrie::Node &node) { return int(node.folder) + int(node.change != noNode); }
+
+    // Each folder's entries side by side, in the order of the changes: git lists paths sorted,
+    // so they are often in order already.
     void gatherEntries(const PieceTrie &trie)
     {
         m_begin.assign(size_t(trie.size()) + 1, 0);
         for (qint32 at = 1; at < trie.size(); ++at)
-            if (trie[at].shown)
-                ++m_begin[size_t(trie[at].parent) + 1];
+            m_begin[size_t(trie[at].parent) + 1] += entryCount(trie[at]);
         for (size_t at = 1; at < m_begin.size(); ++at)
             m_begin[at] += m_begin[at - 1];
         m_entries.resize(size_t(m_begin.back()));
@@ -286,9 +278,11 @@ private:
         std::vector<qint32> end(m_begin.begin() + 1, m_begin.end());
         for (qint32 at = 1; at < trie.size(); ++at) {
             const PieceTrie::Node &node = trie[at];
-            if (node.shown)
+            if (node.change != noNode)
                 m_entries[size_t(--end[size_t(node.parent)])] = Entry{node.name, at, node.change, node.ascii,
                                                                       node.pathIsId};
+            if (node.folder)
+                m_entries[size_t(--end[size_t(node.parent)])] = Entry{node.name, at, noNode, node.ascii, false};
         }
     }
 

@@ -37,7 +37,8 @@ struct FileTreeNode
 
     // The top level of the tree of the changes' paths. Empty pieces are dropped ("/a//b/" is
     // "a/b") and a path without pieces is skipped. A later change of one path replaces the
-    // earlier one; a file and a folder of one name replace each other likewise. On every level
+    // earlier one; a file and a folder of one name are both shown (a deleted file and the
+    // untracked folder now in its place), the folder first. On every level
     // folders come first, then files, each by name in code point order after NFC normalisation
     // (case-sensitive: "Zeta" before "alpha", "file10" before "file2"). Single-child folder
     // chains stay one node per folder.

@@ -210,6 +210,18 @@ QFuture<DiffResult> MockGitService::commitDiff(const RepoEntry &, const QString 
     return answerLater(std::move(*result));
 }
 
+QFuture<DiffLineStat> MockGitService::branchLineStat(const RepoEntry &, const QString &, const QString &)
+{
+    if (shouldThrowOnDiff)
+        return answerLater<DiffLineStat>(failure(u"diff"_s, u"Diff failed"_s));
+    DiffLineStat stat;
+    for (const FileDiff &file : fileDiffs) {
+        stat.additions += file.additions;
+        stat.deletions += file.deletions;
+    }
+    return answerLater(stat);
+}
+
 QFuture<QList<FileChange>> MockGitService::commitFileChanges(const RepoEntry &, const QString &hash)
 {
     // Recorded before the diff is asked for, so a failed diff still shows the call.
@@ -253,6 +265,17 @@ QFuture<QByteArray> MockGitService::readBlobData(const RepoEntry &, const QStrin
     if (blob == blobs.cend())
         return answerLater<QByteArray>(failure(u"cat-file blob"_s, u"unknown hash: "_s + object));
     return answerLater(blob->toUtf8());
+}
+
+QFuture<FileInspection> MockGitService::inspectBlob(const RepoEntry &, const QString &object)
+{
+    const auto blob = blobs.constFind(object);
+    if (blob == blobs.cend())
+        return answerLater<FileInspection>(failure(u"cat-file -s"_s, u"unknown hash: "_s + object));
+    FileInspection inspection;
+    inspection.metadata.size = quint64(blob->toUtf8().size());
+    inspection.policy = FileOpenPolicy::text;
+    return answerLater(inspection);
 }
 
 QFuture<void> MockGitService::writeResolvedFile(const RepoEntry &, const QString &path, const QString &content)

@@ -257,6 +257,8 @@ public:
                              std::optional<int> contextLines) override;
     QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash,
                                    std::optional<int> contextLines) override;
+    // The sums over `fileDiffs`; fails with diff.
+    QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) override;
     QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
@@ -310,6 +312,8 @@ public:
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
     // The bytes of `blobs`' text for the object, failing as readBlob does.
     QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
+    // The size of `blobs`' text for the object, never over the limit; failing as readBlob does.
+    QFuture<FileInspection> inspectBlob(const RepoEntry &repo, const QString &object) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
     QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
     QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,

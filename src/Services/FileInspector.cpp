@@ -219,6 +219,15 @@ FileOpenPolicy policyFor(const FileMetadata &metadata, const Limits &limits)
     return overSize || overLines ? FileOpenPolicy::largeText : FileOpenPolicy::text;
 }
 
+FileInspection inspectSize(const QString &path, quint64 size, const Limits &limits)
+{
+    FileMetadata metadata;
+    metadata.size = size;
+    metadata.mimeType = mimeTypeForPath(path);
+    const bool overSize = size > quint64(std::max<qint64>(limits.sizeLimitBytes, 0));
+    return FileInspection{std::move(metadata), overSize ? FileOpenPolicy::largeText : FileOpenPolicy::text};
+}
+
 FileInspection inspect(const QString &repoPath, const QString &path, const Limits &limits)
 {
     const QString fullPath = repoPath + u'/' + path;

@@ -40,4 +40,8 @@ std::optional<QStringConverter::Encoding> detectEncoding(QByteArrayView sample, 
 
 FileOpenPolicy policyFor(const FileMetadata &metadata, const Limits &limits);
 
+// A file known only by its path and size (a blob not read): `largeText` over the size limit,
+// else `text`.
+FileInspection inspectSize(const QString &path, quint64 size, const Limits &limits);
+
 } // namespace FileInspector

@@ -6,6 +6,7 @@
 #include "Models/CommitSearchType.h"
 #include "Models/ConflictEntry.h"
 #include "Models/DiffContext.h"
+#include "Models/DiffLineStat.h"
 #include "Models/DiffResult.h"
 #include "Models/FileChange.h"
 #include "Models/FileInspection.h"
@@ -61,12 +62,19 @@ public:
                                      std::optional<int> contextLines) = 0;
     virtual QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash,
                                            std::optional<int> contextLines) = 0;
+    // The lines `head` adds and deletes since it left `base`: against their merge-base, so that
+    // commits made on `base` since then count for nothing.
+    virtual QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) = 0;
     virtual QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) = 0;
     virtual QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) = 0;
     // The bytes of a git object ("<commit>:<path>", a blob hash) unchanged: images and files in any
     // encoding.
     virtual QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) = 0;
+    // What the object's size alone tells ("<commit>:<path>", ":<path>" for the index), read
+    // without its content: the size, the path's MIME type, and `largeText` over the size limit
+    // (else `text`).
+    virtual QFuture<FileInspection> inspectBlob(const RepoEntry &repo, const QString &object) = 0;
     virtual QFuture<QList<BranchEntry>> branches(const RepoEntry &repo) = 0;
     // Without a start point the branch starts at HEAD.
     virtual QFuture<void> createBranch(const RepoEntry &repo, const QString &name,

@@ -69,12 +69,14 @@ public:
                              std::optional<int> contextLines) override;
     QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash,
                                    std::optional<int> contextLines) override;
+    QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) override;
     QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
 
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
     QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
+    QFuture<FileInspection> inspectBlob(const RepoEntry &repo, const QString &object) override;
 
     // --- File history and commit search (NativeGitServiceSearch.cpp)
     QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;

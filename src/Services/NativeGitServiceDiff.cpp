@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Parsing/DiffParser.h"
+#include "Parsing/ShortStatParser.h"
 #include "Support/Log.h"
 #include "Support/Overloaded.h"
 
@@ -90,6 +91,20 @@ QFuture<DiffResult> NativeGitService::commitDiff(const RepoEntry &repo, const QS
                                                  u"--first-parent"_s}
                 + diffOptions(contextLines) + QStringList{u"--end-of-options"_s, hash};
             return GitOutputParser::parseDiff(exec->run(args, path));
+        });
+}
+
+QFuture<DiffLineStat> NativeGitService::branchLineStat(const RepoEntry &repo, const QString &base,
+                                                      const QString &head)
+{
+    Log::diff().debug("branchLineStat: %s...%s in %s", base, head, repo.path);
+    return m_opRunner.serializedExecute<DiffLineStat>(
+        repo.path, [exec = m_executor, path = repo.path, range = QString(base + u"..."_s + head)] {
+            // Only the summary line: the patch itself can be huge.
+            return GitOutputParser::parseShortStat(
+                exec->run({u"diff"_s, u"--shortstat"_s, u"--no-color"_s, u"--no-ext-diff"_s,
+                           u"--end-of-options"_s, range},
+                          path));
         });
 }
 

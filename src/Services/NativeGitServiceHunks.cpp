@@ -8,6 +8,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
 
 #include <cerrno>
@@ -123,6 +124,16 @@ QFuture<void> NativeGitService::discardChanges(const RepoEntry &repo, const QStr
 {
     Log::staging().debug("discardChanges: %s includeStaged=%{bool}d in %s", path, includeStaged, repo.path);
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, includeStaged] {
+        // A deleted file whose place a folder took: git would delete the folder, and with it
+        // files it has never stored, to bring the file back. (A submodule is a folder that git
+        // stores as one entry.)
+        const QFileInfo onDisk(repo.path + u'/' + path);
+        if (onDisk.isDir() && !onDisk.isSymLink()
+            && !QDir(onDisk.filePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+            && !exec->run({u"ls-files"_s, u"--stage"_s, u"--"_s, path}, repo.path).startsWith(u"160000 "_s)) {
+            throw GitServiceError::commandFailed(
+                u"restore"_s, path + u" is now a folder of files git does not track; discard them first"_s);
+        }
         QStringList args{u"restore"_s};
         if (includeStaged)
             args << u"--staged"_s;

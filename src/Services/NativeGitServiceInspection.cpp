@@ -50,3 +50,23 @@ QFuture<QByteArray> NativeGitService::readBlobData(const RepoEntry &repo, const 
         return exec->runRaw({u"cat-file"_s, u"blob"_s, object}, repo.path);
     });
 }
+
+QFuture<FileInspection> NativeGitService::inspectBlob(const RepoEntry &repo, const QString &object)
+{
+    if (trimSpacesAndTabs(object).isEmpty()) {
+        return QtFuture::makeExceptionalFuture<FileInspection>(std::make_exception_ptr(
+            GitServiceError::commandFailed(u"cat-file -s"_s, u"empty hash"_s)));
+    }
+    Log::diff().debug("inspectBlob: %s in %s", object, repo.path);
+    if (auto failed = optionLikeFailure<FileInspection>({object}))
+        return *failed;
+    const FileInspector::Limits limits = FileInspector::readLimits(m_preferences);
+    return m_opRunner.serializedExecute<FileInspection>(repo.path, [exec = m_executor, repo, object, limits] {
+        const QString answer = exec->run({u"cat-file"_s, u"-s"_s, object}, repo.path).trimmed();
+        bool ok = false;
+        const quint64 size = answer.toULongLong(&ok);
+        if (!ok)
+            throw GitServiceError::parseFailed(u"cat-file -s"_s, answer);
+        return FileInspector::inspectSize(object.mid(object.indexOf(u':') + 1), size, limits);
+    });
+}

@@ -345,6 +345,158 @@ QList<SyntaxHighlighter::Token> SyntaxHighlighter::tokens(const QString &text, S
     return result;
 }
 
+namespace {
+
+QList<SyntaxHighlighter::Span> makeSpans(SourceLanguage language)
+{
+    using Span = SyntaxHighlighter::Span;
+    QList<Span> spans;
+    // Markdown text is no code: a "/*" in it (a path pattern) would colour the rest of the file.
+    if (language != SourceLanguage::ruby && language != SourceLanguage::markdown) {
+        if (const auto block = blockCommentDelimiters(language))
+            spans.append(Span{block->first, block->second, SyntaxTokenType::comment, false});
+    }
+    switch (language) {
+    case SourceLanguage::python:
+        spans.append(Span{u"\"\"\""_s, u"\"\"\""_s, SyntaxTokenType::string, true});
+        spans.append(Span{u"'''"_s, u"'''"_s, SyntaxTokenType::string, true});
+        break;
+    case SourceLanguage::swift:
+        spans.append(Span{u"\"\"\""_s, u"\"\"\""_s, SyntaxTokenType::string, true});
+        break;
+    case SourceLanguage::kotlin:
+        spans.append(Span{u"\"\"\""_s, u"\"\"\""_s, SyntaxTokenType::string, false});
+        break;
+    case SourceLanguage::javascript:
+    case SourceLanguage::typescript:
+        spans.append(Span{u"`"_s, u"`"_s, SyntaxTokenType::string, true});
+        break;
+    case SourceLanguage::go:
+        spans.append(Span{u"`"_s, u"`"_s, SyntaxTokenType::string, false});
+        break;
+    case SourceLanguage::rust:
+        spans.append(Span{u"\""_s, u"\""_s, SyntaxTokenType::string, true});
+        break;
+    default:
+        break;
+    }
+    return spans;
+}
+
+// Where the span closes in the text from `from`: the end of its closing delimiter, or -1.
+qsizetype spanEnd(QStringView text, qsizetype from, const SyntaxHighlighter::Span &span)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (span.escapes && text[i] == u'\\') {
+            ++i;
+            continue;
+        }
+        if (text.sliced(i).startsWith(span.close))
+            return i + span.close.size();
+    }
+    return -1;
+}
+
+// One line read from a state of nothing open: the span still open at its end and where it
+// opened. Quotes that end on the line are skipped, so a "/*" inside a string opens nothing.
+struct LineScan
+{
+    SyntaxHighlighter::LineState state = 0;
+    qsizetype openedAt = -1;
+};
+
+LineScan scanLine(QStringView line, SourceLanguage language, qsizetype from)
+{
+    const QList<SyntaxHighlighter::Span> &spans = SyntaxHighlighter::spans(language);
+    const QString prefix = lineCommentPrefix(language);
+    // A single quote is a Rust lifetime as often as a character.
+    const bool singleQuotes = hasSingleQuotedStrings(language) && language != SourceLanguage::rust;
+    qsizetype i = from;
+    while (i < line.size()) {
+        const QStringView rest = line.sliced(i);
+        if (!prefix.isEmpty() && rest.startsWith(prefix))
+            break;
+        bool opened = false;
+        for (qsizetype s = 0; s < spans.size(); ++s) {
+            if (!rest.startsWith(spans[s].open))
+                continue;
+            const qsizetype end = spanEnd(line, i + spans[s].open.size(), spans[s]);
+            if (end < 0)
+                return LineScan{SyntaxHighlighter::LineState(s + 1), i};
+            i = end;
+            opened = true;
+            break;
+        }
+        if (opened)
+            continue;
+        const QChar c = line[i];
+        if (c == u'"' || (singleQuotes && c == u'\'')) {
+            const qsizetype end = spanEnd(line, i + 1, SyntaxHighlighter::Span{c, c, SyntaxTokenType::string, true});
+            if (end < 0)
+                break;
+            i = end;
+            continue;
+        }
+        ++i;
+    }
+    return {};
+}
+
+} // namespace
+
+const QList<SyntaxHighlighter::Span> &SyntaxHighlighter::spans(SourceLanguage language)
+{
+    static const std::array<QList<Span>, languageCount> all = [] {
+        std::array<QList<Span>, languageCount> made;
+        for (qsizetype i = 0; i < languageCount; ++i)
+            made[std::size_t(i)] = makeSpans(SourceLanguage(i));
+        return made;
+    }();
+    return all[std::size_t(language)];
+}
+
+SyntaxHighlighter::LineState SyntaxHighlighter::endState(QStringView line, SourceLanguage language, LineState start)
+{
+    const QList<Span> &all = spans(language);
+    qsizetype from = 0;
+    if (start > 0 && start <= all.size()) {
+        from = spanEnd(line, 0, all[start - 1]);
+        if (from < 0)
+            return start;
+    }
+    return scanLine(line, language, from).state;
+}
+
+QList<SyntaxHighlighter::Token> SyntaxHighlighter::tokens(const QString &line, SourceLanguage language,
+                                                          LineState start)
+{
+    const QList<Span> &all = spans(language);
+    if (start > all.size())
+        start = 0;
+    QList<Token> result;
+    qsizetype from = 0;
+    if (start > 0) {
+        const Span &open = all[start - 1];
+        const qsizetype end = spanEnd(line, 0, open);
+        if (end < 0) {
+            if (!line.isEmpty())
+                result.append({0, line.size(), open.type});
+            return result;
+        }
+        result.append({0, end, open.type});
+        from = end;
+    }
+    const LineScan scan = scanLine(line, language, from);
+    const qsizetype to = scan.state > 0 ? scan.openedAt : line.size();
+    for (Token token : tokens(line.mid(from, to - from), language)) {
+        token.start += from;
+        result.append(token);
+    }
+    if (scan.state > 0)
+        result.append({to, line.size() - to, all[scan.state - 1].type});
+    return result;
+}
+
 QList<SyntaxHighlighter::Rule> SyntaxHighlighter::rules(SourceLanguage language) { return ruleList(language); }
 
 QStringList SyntaxHighlighter::keywords(SourceLanguage language) { return keywordList(language); }

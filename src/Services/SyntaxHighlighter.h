@@ -58,6 +58,27 @@ public:
     // In the order they were accepted: rule by rule, and within a rule in the order of the
     // matches; not sorted by position.
     static QList<Token> tokens(const QString &text, SourceLanguage language);
+
+    // A block comment or a string that may run over several lines ("/*" to "*/", a Python
+    // triple-quoted string, a JavaScript template).
+    struct Span
+    {
+        QString open;
+        QString close;
+        SyntaxTokenType type = SyntaxTokenType::plain;
+        // A backslash takes the next character, so an escaped closing quote does not close.
+        bool escapes = false;
+    };
+    // The spans of a language, longer openers before their prefixes.
+    static const QList<Span> &spans(SourceLanguage language);
+
+    // What the lines before a line leave open: 0 for nothing, else 1 + the index of the open span.
+    using LineState = quint8;
+    // The state after a line of one line's text that starts in `start`.
+    static LineState endState(QStringView line, SourceLanguage language, LineState start);
+    // The tokens of one line that starts in `start`: the open span's part of it is its colour,
+    // as is a span that opens on the line and runs past its end.
+    static QList<Token> tokens(const QString &line, SourceLanguage language, LineState start);
     static QList<Rule> rules(SourceLanguage language);
     // Empty for the languages that have none.
     static QStringList keywords(SourceLanguage language);

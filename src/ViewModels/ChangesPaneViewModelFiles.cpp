@@ -11,6 +11,7 @@
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPromise>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,9 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
             }
         }
     }
+    // Files git does not track go first: a deleted file comes back only once the untracked
+    // folder that took its place is gone.
+    std::stable_partition(work.begin(), work.end(), deletesFromDisk);
     for (const FileChange &file : std::as_const(work)) {
         std::optional<OperationFailure> failure;
         if (deletesFromDisk(file)) {

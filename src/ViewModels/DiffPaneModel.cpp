@@ -120,6 +120,7 @@ QCoro::Task<> DiffPaneModel::loadDiff()
 
     m_cachedDiff.reset();
     m_loadedCommit = m_workspace->diffSourceCommitHash();
+    m_loadedFromIndex = !m_loadedCommit && m_workspace->diffSourceIsStaged();
     m_diffLoadError.reset();
     m_untrackedContent.reset();
     m_fileInspection.reset();
@@ -206,17 +207,35 @@ QCoro::Task<> DiffPaneModel::loadDiff()
     }
     if (superseded())
         co_return;
-    if (failure) {
-        m_diffLoadError = std::move(failure);
-    } else if (result) {
-        DiffResult shown;
-        shown.id = result->id;
+    std::optional<DiffResult> shown;
+    if (result) {
+        shown.emplace();
+        shown->id = result->id;
         for (FileDiff &candidate : result->files) {
             if (candidate.newPath == file->path || candidate.oldPath == file->path)
-                shown.files.append(std::move(candidate));
+                shown->files.append(std::move(candidate));
         }
-        m_cachedDiff = std::move(shown);
     }
+    // A commit's text file is judged by its blob's size before anything shows it, so that a
+    // huge one is never read whole.
+    if (commit && shown && !shown->files.isEmpty() && !shown->files.first().isBinary) {
+        QFuture<FileInspection> inspecting =
+            service->inspectBlob(*repo, CodeDiffRouting::blobObject(*commit, shown->files.first()));
+        QFuture<void> inspected(inspecting);
+        try {
+            co_await inspected;
+            if (inspecting.resultCount() > 0 && inspecting.result().policy == FileOpenPolicy::largeText)
+                m_fileInspection = inspecting.result();
+        } catch (...) {
+            // Without its size the file is shown as any other.
+        }
+        if (superseded())
+            co_return;
+    }
+    if (failure)
+        m_diffLoadError = std::move(failure);
+    else
+        m_cachedDiff = std::move(shown);
     Q_EMIT loadResultChanged();
 }
 

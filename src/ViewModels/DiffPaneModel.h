@@ -72,6 +72,9 @@ public:
     const std::optional<DiffResult> &cachedDiff() const { return m_cachedDiff; }
     // The commit the last load read the file from; none for the working tree and the index.
     const std::optional<QString> &loadedCommit() const { return m_loadedCommit; }
+    // The last load showed the index side of a working-tree change: the whole file and the
+    // image are then the index's version.
+    bool loadedFromIndex() const { return m_loadedFromIndex; }
     // Reads a git object of the tab's repository, e.g. a commit's version of the file; empty
     // without a repository.
     std::function<QFuture<QByteArray>(const QString &object)> blobReader() const;
@@ -178,6 +181,7 @@ private:
 
     std::optional<DiffResult> m_cachedDiff;
     std::optional<QString> m_loadedCommit;
+    bool m_loadedFromIndex = false;
     std::optional<QString> m_diffLoadError;
     std::optional<QString> m_untrackedContent;
     std::optional<FileInspection> m_fileInspection;

@@ -235,21 +235,20 @@ QCoro::Task<> WorkspaceTabState::runBranchDiffStat(quint64 run)
     if (!askFailure && asked.resultCount() > 0 && asked.result() && !asked.result()->isEmpty())
         base = *asked.result();
 
-    QFuture<DiffResult> diffing = service->diff(repo, DiffContext::commitRange(base, u"HEAD"_s));
-    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(diffing));
+    // Against the merge-base: what the default branch gained since counts for nothing.
+    QFuture<DiffLineStat> counting = service->branchLineStat(repo, base, u"HEAD"_s);
+    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(counting));
     if (!self || run != m_branchDiffStatRun)
         co_return;
     qint64 additions = 0;
     qint64 deletions = 0;
     if (failure) {
         Log::ui().error("op=loadBranchDiffStat reason=%{public}s", failure->logSafeDescription);
-    } else if (diffing.resultCount() == 0) {
+    } else if (counting.resultCount() == 0) {
         co_return; // cancelled without an answer: the service is going away
     } else {
-        for (const FileDiff &file : diffing.result().files) {
-            additions += file.additions;
-            deletions += file.deletions;
-        }
+        additions = counting.result().additions;
+        deletions = counting.result().deletions;
     }
     m_workspaceViewModel->setBranchAdditions(clampedCount(additions));
     m_workspaceViewModel->setBranchDeletions(clampedCount(deletions));

@@ -41,6 +41,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStyle>
@@ -455,6 +456,36 @@ TEST_F(TovikAppTest, TheMenusFollowTheProgramsKeybindings)
     start();
     app->showMainWindow();
     EXPECT_EQ(app->menus()->action(KeyBindingID::fetch)->shortcut(), QKeySequence(u"Ctrl+Alt+G"_s));
+}
+
+TEST_F(TovikAppTest, TheGraphMenuNamesTheSearchKeyOfTheKeybindings)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"first"_s);
+    start();
+    app->keybindingStore().rebind(KeyBindingID::searchHistory, KeyBinding{u"k"_s, 24});
+    MainView &window = app->showMainWindow();
+    app->appViewModel().switchRepository(repo.entry());
+    app->appViewModel().stopAutoFetch();
+    auto *container = window.findChild<WorkspaceContainerView *>();
+    ASSERT_NE(container, nullptr);
+    ASSERT_TRUE(serveEventsUntil([&] { return container->graphView()->rowsModel()->rowCount() > 0; }));
+    const auto searchItem = [&] {
+        std::unique_ptr<QMenu> menu = container->graphView()->contextMenuForRow(0);
+        if (!menu)
+            return QString();
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(u"Search Git History…"_s))
+                return action->text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(searchItem(), u"Search Git History…\tCtrl+Alt+K"_s);
+
+    // A rebinding while the tab is open shows at once.
+    app->keybindingStore().rebind(KeyBindingID::searchHistory, KeyBinding{u"j"_s, 24});
+    EXPECT_EQ(searchItem(), u"Search Git History…\tCtrl+Alt+J"_s);
 }
 
 TEST_F(TovikAppTest, TheWelcomeKeyHintsNameOnlyTheOpenCommandsKey)

@@ -66,15 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"EmptyPiecesDropped", {u"/a//b/"_s}, u"a[b]"_s},
         TreeCase{"NoPiecesSkipped", {u"/"_s, u""_s, u"x"_s}, u"x"_s},
         TreeCase{"ChainsNotMerged", {u"a/b/c/d.txt"_s}, u"a[b[c[d.txt]]]"_s},
-        TreeCase{"FolderReplacesEarlierFile", {u"a"_s, u"a/b"_s}, u"a[b]"_s},
-        TreeCase{"FileReplacesEarlierFolder", {u"a/b"_s, u"a"_s}, u"a"_s},
-        // Whatever a replaced folder held stays gone when a later path makes the folder again.
-        TreeCase{"ReplacedFolderMadeAgain", {u"a/b"_s, u"a"_s, u"a/c"_s}, u"a[c]"_s},
-        TreeCase{"FileGivesWayTwice", {u"a"_s, u"a/b"_s, u"a/b/c"_s}, u"a[b[c]]"_s},
-        TreeCase{"DeepFolderReplaced", {u"a/b/c"_s, u"a/d"_s, u"a/b"_s}, u"a[b d]"_s},
-        TreeCase{"NeighboursInAReplacedFolder", {u"a/x/1"_s, u"a/x/2"_s, u"a/x"_s, u"a/y"_s}, u"a[x y]"_s},
-        TreeCase{"NeighboursBelowAReplacedFile", {u"w"_s, u"a/b/x"_s, u"a/b/y"_s, u"a/b"_s, u"a/b/z"_s},
-                 u"a[b[z]] w"_s},
+        // A deleted file and the untracked folder now in its place: both are changes.
+        TreeCase{"FileThenFolderOfOneName", {u"a"_s, u"a/b"_s}, u"a[b] a"_s},
+        TreeCase{"FolderThenFileOfOneName", {u"a/b"_s, u"a"_s}, u"a[b] a"_s},
+        TreeCase{"FolderAroundAFileOfItsName", {u"a/b"_s, u"a"_s, u"a/c"_s}, u"a[b c] a"_s},
+        TreeCase{"FileAndFolderOnTwoLevels", {u"a"_s, u"a/b"_s, u"a/b/c"_s}, u"a[b[c] b] a"_s},
+        TreeCase{"DeepFileAndFolder", {u"a/b/c"_s, u"a/d"_s, u"a/b"_s}, u"a[b[c] b d]"_s},
+        TreeCase{"NeighboursOfAFileAndFolder", {u"a/x/1"_s, u"a/x/2"_s, u"a/x"_s, u"a/y"_s}, u"a[x[1 2] x y]"_s},
+        TreeCase{"NeighboursBelowAFileAndFolder", {u"w"_s, u"a/b/x"_s, u"a/b/y"_s, u"a/b"_s, u"a/b/z"_s},
+                 u"a[b[x y z] b] w"_s},
         TreeCase{"SameNameLaterKeepsOnePlace", {u"b"_s, u"a/c"_s, u"b"_s, u"a/c"_s}, u"a[c] b"_s},
         // U+FB01 (a ligature) is above the surrogates in UTF-16 but below U+1F600 as a code point.
         TreeCase{"CodePointsNotCodeUnits", {u"\U0001F600"_s, u"\uFB01"_s}, u"\uFB01 \U0001F600"_s},
@@ -101,13 +101,13 @@ TEST(FileTreeNode, IdsAreJoinedPathsAndTheLaterChangeOfAPathWins)
     EXPECT_EQ(file.file->id, u"later"_s);
 }
 
-// The plain rule: insert the changes one by one; a file and a folder of one name replace each
-// other, a later change of a path replaces the earlier one.
+// The plain rule: insert the changes one by one; a later change of a path replaces the earlier
+// one, and a file and a folder of one name stand side by side.
 struct PlainFolder
 {
     struct Entry
     {
-        QString fileId; // empty for a folder
+        QString fileId; // empty when no file has the name
         std::unique_ptr<PlainFolder> folder;
     };
     std::map<QString, Entry> entries;
@@ -118,32 +118,35 @@ struct PlainFolder
         PlainFolder *level = this;
         for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
             Entry &entry = level->entries[pieces[i]];
-            if (!entry.folder) {
-                entry.fileId.clear();
+            if (!entry.folder)
                 entry.folder = std::make_unique<PlainFolder>();
-            }
             level = entry.folder.get();
         }
         if (!pieces.isEmpty())
-            level->entries[pieces.last()] = Entry{change.id, nullptr};
+            level->entries[pieces.last()].fileId = change.id;
     }
 
-    // "name(id)" for files, "name[...]" for folders, by name.
+    // "name[...]" for folders, then "name(id)" for files, by name.
     QString describe() const
     {
         QStringList parts;
-        for (const auto &[name, entry] : entries)
-            parts.append(entry.folder ? name + u'[' + entry.folder->describe() + u']' : name + u'(' + entry.fileId + u')');
+        for (const auto &[name, entry] : entries) {
+            if (entry.folder)
+                parts.append(name + u'[' + entry.folder->describe() + u']');
+            if (!entry.fileId.isEmpty())
+                parts.append(name + u'(' + entry.fileId + u')');
+        }
         return parts.join(u' ');
     }
 };
 
 QString describeByName(const QList<FileTreeNode> &nodes)
 {
-    std::map<QString, QString> parts;
+    // A folder sorts before the file of its name.
+    std::map<std::pair<QString, bool>, QString> parts;
     for (const FileTreeNode &node : nodes)
-        parts[node.name] = node.isFolder() ? node.name + u'[' + describeByName(node.children) + u']'
-                                           : node.name + u'(' + node.file->id + u')';
+        parts[{node.name, !node.isFolder()}] = node.isFolder() ? node.name + u'[' + describeByName(node.children) + u']'
+                                                               : node.name + u'(' + node.file->id + u')';
     QStringList out;
     for (const auto &[name, part] : parts)
         out.append(part);

@@ -417,3 +417,58 @@ INSTANTIATE_TEST_SUITE_P(
                            return QFuture<void>(git.commit(repo, u"subject"_s + QChar(0) + u"rest"_s));
                        }}),
     [](const testing::TestParamInfo<NulArgumentRow> &info) { return std::string(info.param.name); });
+
+// A deleted file "a" and the untracked "a/b" now in its place.
+class FileBecameFolder : public StagingWithGit
+{
+protected:
+    FileBecameFolder()
+    {
+        repo.write(u"a"_s, "tracked\n");
+        repo.commitAll(u"first"_s);
+        QFile::remove(repo.filePath(u"a"_s));
+        repo.write(u"a/b"_s, "untracked\n");
+    }
+};
+
+TEST_F(FileBecameFolder, DiscardingTheFileKeepsTheUntrackedFolder)
+{
+    EXPECT_THROW(await(git.discardChanges(entry(repo), u"a"_s, false)), GitServiceError);
+    QFile kept(repo.filePath(u"a/b"_s));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "untracked\n");
+    EXPECT_EQ(shortStatus(), u" D a\n?? a/b\n"_s);
+}
+
+TEST_F(FileBecameFolder, OnceTheFolderIsGoneTheFileComesBack)
+{
+    QFile::remove(repo.filePath(u"a/b"_s));
+    await(git.discardChanges(entry(repo), u"a"_s, false));
+    EXPECT_EQ(shortStatus(), u""_s);
+    QFile restored(repo.filePath(u"a"_s));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), "tracked\n");
+}
+
+TEST_F(FileBecameFolder, EachCanBeStaged)
+{
+    await(git.stage(entry(repo), u"a"_s));
+    EXPECT_EQ(shortStatus(), u"D  a\nA  a/b\n"_s);
+    await(git.unstageAll(entry(repo)));
+    await(git.stage(entry(repo), u"a/b"_s));
+    EXPECT_EQ(shortStatus(), u"D  a\nA  a/b\n"_s);
+}
+
+TEST_F(StagingWithGit, ASubmoduleIsStillDiscarded)
+{
+    TempRepo inner;
+    inner.write(u"x.txt"_s, "1\n");
+    inner.commitAll(u"inner"_s);
+    repo.write(u"top.txt"_s, "1\n");
+    repo.commitAll(u"top"_s);
+    repo.git({u"-c"_s, u"protocol.file.allow=always"_s, u"submodule"_s, u"add"_s, u"-q"_s, inner.path(), u"sub"_s});
+    repo.commitAll(u"with submodule"_s);
+    repo.git({u"-C"_s, u"sub"_s, u"commit"_s, u"-q"_s, u"--allow-empty"_s, u"-m"_s, u"moved"_s});
+    ASSERT_EQ(shortStatus(), u" M sub\n"_s);
+    EXPECT_NO_THROW(await(git.discardChanges(entry(repo), u"sub"_s, false)));
+}

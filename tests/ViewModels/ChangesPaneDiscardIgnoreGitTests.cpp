@@ -257,6 +257,49 @@ TEST_F(ChangesPaneDiscardAllGit, SparesNestedRepositoriesAndWhatLinksPointAt)
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Failed to discard 1 file(s)"_s});
 }
 
+TEST_F(ChangesPaneDiscardAllGit, BringsBackADeletedFileWhoseNameAnUntrackedFolderTook)
+{
+    repo.write(u"a"_s, "tracked\n");
+    repo.commitAll(u"base"_s);
+    QFile::remove(repo.filePath(u"a"_s));
+    repo.write(u"a/b"_s, "untracked\n");
+    discardAll();
+    EXPECT_EQ(status(), QString());
+    EXPECT_EQ(repo.read(u"a"_s), "tracked\n");
+    EXPECT_TRUE(toasts.toasts().isEmpty());
+}
+
+TEST_F(ChangesPaneDiscardAllGit, TheTreeShowsADeletedFileBesideTheUntrackedFolderOfItsName)
+{
+    repo.write(u"a"_s, "tracked\n");
+    repo.commitAll(u"base"_s);
+    QFile::remove(repo.filePath(u"a"_s));
+    repo.write(u"a/b"_s, "untracked\n");
+    QCoro::waitFor(model->refreshStatus());
+    const QList<FileTreeNode> &tree = model->unstagedTree();
+    ASSERT_EQ(tree.size(), 2);
+    EXPECT_TRUE(tree[0].isFolder());
+    EXPECT_EQ(tree[0].name, u"a"_s);
+    ASSERT_EQ(tree[0].children.size(), 1);
+    ASSERT_TRUE(tree[0].children[0].file);
+    EXPECT_EQ(tree[0].children[0].file->path, u"a/b"_s);
+    ASSERT_TRUE(tree[1].file);
+    EXPECT_EQ(tree[1].file->path, u"a"_s);
+
+    // Each is discarded on its own: the untracked file first, then the deleted one comes back.
+    // Polled without the index lock, which the discard itself may be holding.
+    const auto quietStatus = [&] {
+        return repo.git({u"--no-optional-locks"_s, u"status"_s, u"--porcelain"_s, u"-uall"_s});
+    };
+    const FileChange untracked = *tree[0].children[0].file;
+    const FileChange deleted = *tree[1].file;
+    model->discardFile(untracked);
+    ASSERT_TRUE(serveEventsUntil([&] { return quietStatus() == u" D a\n"_s; }));
+    model->discardFile(deleted);
+    ASSERT_TRUE(serveEventsUntil([&] { return quietStatus().isEmpty(); }));
+    EXPECT_EQ(repo.read(u"a"_s), "tracked\n");
+}
+
 // Discard-all with the calls held.
 class ChangesPaneDiscardAll : public testing::Test
 {

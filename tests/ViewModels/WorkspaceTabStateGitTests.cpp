@@ -104,3 +104,42 @@ TEST(WorkspaceTabStateGit, TheBranchStatisticFollowsACheckout)
     EXPECT_EQ(workspace.branchDeletions(), 0);
     ASSERT_TRUE(serveEventsUntil([&] { return tab.currentBranchName() == u"main"_s; }));
 }
+
+TEST(WorkspaceTabStateGit, TheBranchStatisticLeavesOutWhatTheDefaultBranchGainedSince)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\nb\nc\n");
+    repo.commitAll(u"first"_s);
+    repo.branch(u"feature"_s);
+    repo.write(u"main.txt"_s, "1\n2\n3\n4\n5\n");
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"on main"_s);
+    repo.checkout(u"feature"_s);
+    repo.write(u"b.txt"_s, "1\n2\n");
+    repo.write(u"a.txt"_s, "a\nb\n");
+    repo.commitAll(u"on feature"_s);
+    ManualScheduler scheduler;
+    WorkspaceTabState tab(repo.entry(), realGit(), scheduler);
+    const WorkspaceViewModel &workspace = *tab.workspaceViewModel();
+    tab.loadBranchDiffStat();
+    ASSERT_TRUE(serveEventsUntil([&] { return workspace.branchAdditions() != 0; }));
+    EXPECT_EQ(workspace.branchAdditions(), 2);
+    EXPECT_EQ(workspace.branchDeletions(), 1);
+}
+
+TEST(WorkspaceTabStateGit, TheBranchStatisticIsZeroWithoutACommonHistory)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"first"_s);
+    repo.git({u"checkout"_s, u"--orphan"_s, u"other"_s});
+    repo.write(u"b.txt"_s, "1\n2\n");
+    repo.commitAll(u"unrelated"_s);
+    RecordingLogSink log;
+    ManualScheduler scheduler;
+    WorkspaceTabState tab(repo.entry(), realGit(), scheduler);
+    tab.loadBranchDiffStat();
+    ASSERT_TRUE(serveEventsUntil([&] { return !log.lines(u"ui"_s, Log::Level::error).isEmpty(); }));
+    EXPECT_EQ(tab.workspaceViewModel()->branchAdditions(), 0);
+    EXPECT_EQ(tab.workspaceViewModel()->branchDeletions(), 0);
+}

@@ -75,16 +75,6 @@ BranchEntry branch(const QString &name, bool current, bool remote = false)
     return entry;
 }
 
-FileDiff fileDiff(const QString &path, qint64 additions, qint64 deletions)
-{
-    FileDiff diff;
-    diff.id = QUuid::createUuid();
-    diff.oldPath = diff.newPath = path;
-    diff.additions = additions;
-    diff.deletions = deletions;
-    return diff;
-}
-
 // What the tab asked of its watcher factory, and the stops of the watchers it made.
 struct WatcherRecord
 {
@@ -138,7 +128,7 @@ protected:
     void holdEverything()
     {
         for (const QString &operation :
-             {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"diff"_s, u"commitGraph"_s})
+             {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"diff"_s, u"branchLineStat"_s, u"commitGraph"_s})
             git->hold(operation);
     }
 
@@ -303,7 +293,7 @@ class WorkspaceTabDiffStatBase : public WorkspaceTabStateTest, public testing::W
 TEST_P(WorkspaceTabDiffStatBase, TheStatisticComparesHeadWithTheDefaultBranchOrMain)
 {
     git->hold(u"defaultBranch"_s);
-    git->hold(u"diff"_s);
+    git->hold(u"branchLineStat"_s);
     WorkspaceTabState &state = makeTab();
     state.loadBranchDiffStat();
     if (GetParam().answer)
@@ -311,12 +301,10 @@ TEST_P(WorkspaceTabDiffStatBase, TheStatisticComparesHeadWithTheDefaultBranchOrM
     else
         git->fail(u"defaultBranch"_s, 0, GitServiceError::commandFailed(u"git symbolic-ref"_s, u"fatal"_s));
     ManualScheduler::settle();
-    ASSERT_EQ(git->heldCount(u"diff"_s), 1);
-    EXPECT_EQ(git->heldCall(u"diff"_s, 0).arguments.value(1),
-              u"commitRange(from: \"%1\", to: \"HEAD\")"_s.arg(GetParam().base));
+    ASSERT_EQ(git->heldCount(u"branchLineStat"_s), 1);
+    EXPECT_EQ(git->heldCall(u"branchLineStat"_s, 0).arguments.mid(1), (QStringList{GetParam().base, u"HEAD"_s}));
 
-    git->finish(u"diff"_s, 0,
-                DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 3, 1), fileDiff(u"b"_s, 4, 0)}});
+    git->finish(u"branchLineStat"_s, 0, DiffLineStat{7, 1});
     ManualScheduler::settle();
     EXPECT_EQ(state.workspaceViewModel()->branchAdditions(), 7);
     EXPECT_EQ(state.workspaceViewModel()->branchDeletions(), 1);
@@ -331,18 +319,18 @@ INSTANTIATE_TEST_SUITE_P(Answers, WorkspaceTabDiffStatBase,
 
 TEST_F(WorkspaceTabStateTest, AFailedStatisticLogsAndShowsZero)
 {
-    git->hold(u"diff"_s);
+    git->hold(u"branchLineStat"_s);
     WorkspaceTabState &state = makeTab();
     state.loadBranchDiffStat();
-    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 1; }));
-    git->finish(u"diff"_s, 0, DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 5, 2)}});
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"branchLineStat"_s) == 1; }));
+    git->finish(u"branchLineStat"_s, 0, DiffLineStat{5, 2});
     ManualScheduler::settle();
     ASSERT_EQ(state.workspaceViewModel()->branchAdditions(), 5);
 
     state.loadBranchDiffStat();
-    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"diff"_s) == 2; }));
-    git->fail(u"diff"_s, 1,
-              GitServiceError::commandFailed(u"git diff"_s, u"fatal: ambiguous argument 'main..HEAD'"_s));
+    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"branchLineStat"_s) == 2; }));
+    git->fail(u"branchLineStat"_s, 1,
+              GitServiceError::commandFailed(u"git diff"_s, u"fatal: main...HEAD: no merge base"_s));
     ManualScheduler::settle();
     EXPECT_EQ(state.workspaceViewModel()->branchAdditions(), 0);
     EXPECT_EQ(state.workspaceViewModel()->branchDeletions(), 0);
@@ -353,7 +341,7 @@ TEST_F(WorkspaceTabStateTest, AFailedStatisticLogsAndShowsZero)
 TEST_F(WorkspaceTabStateTest, AnOlderStatisticAnsweredLastIsDropped)
 {
     git->hold(u"defaultBranch"_s);
-    git->hold(u"diff"_s);
+    git->hold(u"branchLineStat"_s);
     WorkspaceTabState &state = makeTab();
     state.loadBranchDiffStat();
     git->finish(u"defaultBranch"_s, 0, std::optional<QString>(u"main"_s));
@@ -361,9 +349,9 @@ TEST_F(WorkspaceTabStateTest, AnOlderStatisticAnsweredLastIsDropped)
     state.loadBranchDiffStat();
     git->finish(u"defaultBranch"_s, 1, std::optional<QString>(u"main"_s));
     ManualScheduler::settle();
-    ASSERT_EQ(git->heldCount(u"diff"_s), 2);
-    git->finish(u"diff"_s, 1, DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 1, 1)}});
-    git->finish(u"diff"_s, 0, DiffResult{QUuid::createUuid(), {fileDiff(u"a"_s, 9, 9)}});
+    ASSERT_EQ(git->heldCount(u"branchLineStat"_s), 2);
+    git->finish(u"branchLineStat"_s, 1, DiffLineStat{1, 1});
+    git->finish(u"branchLineStat"_s, 0, DiffLineStat{9, 9});
     ManualScheduler::settle();
     EXPECT_EQ(state.workspaceViewModel()->branchAdditions(), 1);
     EXPECT_EQ(state.workspaceViewModel()->branchDeletions(), 1);

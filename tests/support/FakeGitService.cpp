@@ -29,6 +29,7 @@ const QSet<QString> &operationNames()
         u"diff"_s,
         u"commitDiff"_s,
         u"commitFileChanges"_s,
+        u"branchLineStat"_s,
         u"blame"_s,
         u"inspectFile"_s,
         u"branches"_s,
@@ -77,6 +78,7 @@ const QSet<QString> &operationNames()
         u"rebaseSkip"_s,
         u"readBlob"_s,
         u"readBlobData"_s,
+        u"inspectBlob"_s,
         u"writeResolvedFile"_s,
         u"fileHistory"_s,
         u"searchCommits"_s,
@@ -318,6 +320,13 @@ QFuture<DiffResult> FakeGitService::commitDiff(const RepoEntry &repo, const QStr
     if (isHeld(u"commitDiff"))
         return holdCall<DiffResult>(u"commitDiff", {repo.path, hash, contextLines ? QString::number(*contextLines) : QString()});
     return MockGitService::commitDiff(repo, hash, contextLines);
+}
+
+QFuture<DiffLineStat> FakeGitService::branchLineStat(const RepoEntry &repo, const QString &base, const QString &head)
+{
+    if (isHeld(u"branchLineStat"))
+        return holdCall<DiffLineStat>(u"branchLineStat", {repo.path, base, head});
+    return MockGitService::branchLineStat(repo, base, head);
 }
 
 QFuture<QList<FileChange>> FakeGitService::commitFileChanges(const RepoEntry &repo, const QString &hash)
@@ -661,6 +670,13 @@ QFuture<QByteArray> FakeGitService::readBlobData(const RepoEntry &repo, const QS
     if (isHeld(u"readBlobData"))
         return holdCall<QByteArray>(u"readBlobData", {repo.path, object});
     return MockGitService::readBlobData(repo, object);
+}
+
+QFuture<FileInspection> FakeGitService::inspectBlob(const RepoEntry &repo, const QString &object)
+{
+    if (isHeld(u"inspectBlob"))
+        return holdCall<FileInspection>(u"inspectBlob", {repo.path, object});
+    return MockGitService::inspectBlob(repo, object);
 }
 
 QFuture<void> FakeGitService::writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content)

@@ -97,6 +97,7 @@ public:
     QFuture<QList<GraphCommit>> commitGraph(const RepoEntry &repo, int limit) override;
     QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context, std::optional<int> contextLines) override;
     QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash, std::optional<int> contextLines) override;
+    QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) override;
     QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
@@ -146,6 +147,7 @@ public:
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
     QFuture<QByteArray> readBlobData(const RepoEntry &repo, const QString &object) override;
+    QFuture<FileInspection> inspectBlob(const RepoEntry &repo, const QString &object) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
     QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) override;
     QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query, CommitSearchType searchType, int limit) override;

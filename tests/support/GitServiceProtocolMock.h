@@ -36,7 +36,10 @@ public:
     MOCK_METHOD(QFuture<QList<FileChange>>, commitFileChanges, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<BlameEntry>>, blame, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<FileInspection>, inspectFile, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<DiffLineStat>, branchLineStat, (const RepoEntry &, const QString &, const QString &),
+                (override));
     MOCK_METHOD(QFuture<QByteArray>, readBlobData, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<FileInspection>, inspectBlob, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<BranchEntry>>, branches, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<void>, createBranch, (const RepoEntry &, const QString &, const std::optional<QString> &), (override));
     MOCK_METHOD(QFuture<void>, checkoutBranch, (const RepoEntry &, const QString &), (override));

@@ -1,19 +1,13 @@
 #include "Views/Common/CodeRowsView.h"
 
-#include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
+#include "Views/Common/RowCopy.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
-#include <QtGui/QClipboard>
-#include <QtGui/QContextMenuEvent>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,29 +86,9 @@ std::array<QColor, 9> CodeRowsView::readableSyntaxColors(std::array<QColor, 9> c
 
 int CodeRowsView::rowWidth() const { return qMax(1, viewport()->width()); }
 
-QString CodeRowsView::selectedText() const
-{
-    if (!selectionModel() || !model())
-        return {};
-    QModelIndexList selected = selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QStringList texts;
-    texts.reserve(selected.size());
-    for (const QModelIndex &index : std::as_const(selected)) {
-        const QVariant text = index.data(CopyTextRole);
-        if (text.isValid())
-            texts.append(text.toString());
-    }
-    return texts.join(u'\n');
-}
+QString CodeRowsView::selectedText() const { return RowCopy::selectedText(*this, CopyTextRole); }
 
-void CodeRowsView::copySelection() const
-{
-    const QString text = selectedText();
-    if (!text.isEmpty())
-        QGuiApplication::clipboard()->setText(text);
-}
+void CodeRowsView::copySelection() const { RowCopy::copy(*this, CopyTextRole); }
 
 void CodeRowsView::themeFontsChanged()
 {
@@ -124,22 +98,11 @@ void CodeRowsView::themeFontsChanged()
 
 void CodeRowsView::keyPressEvent(QKeyEvent *event)
 {
-    if (event == QKeySequence::Copy) {
-        copySelection();
-        event->accept();
-        return;
-    }
-    QListView::keyPressEvent(event);
+    if (!RowCopy::copyOnShortcut(*this, event, CopyTextRole))
+        QListView::keyPressEvent(event);
 }
 
-void CodeRowsView::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu menu(this);
-    QAction *copy = menu.addAction(localized(QStringLiteral("Copy")), this, &CodeRowsView::copySelection);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setEnabled(selectionModel() && selectionModel()->hasSelection());
-    menu.exec(event->globalPos());
-}
+void CodeRowsView::contextMenuEvent(QContextMenuEvent *event) { RowCopy::execMenu(*this, event, CopyTextRole); }
 
 void CodeRowsView::paintEvent(QPaintEvent *event)
 {

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
-void LineTokenCache::reset(qsizetype lineCount)
+void LineTokenCache::reset(qsizetype lineCount, LineText lineText)
 {
+    m_lineText = std::move(lineText);
+    m_states.clear();
+    m_states.shrink_to_fit();
     m_entries.assign(std::size_t(qMax<qsizetype>(0, lineCount)), Entry{});
     m_entries.shrink_to_fit();
     m_pool.clear();
@@ -29,7 +32,9 @@ std::span<const LineTokenCache::Token> LineTokenCache::tokens(qsizetype line, co
         entry.count = 0;
         if (language != SourceLanguage::unknown && !text.isEmpty()) {
             ++m_tokenizedLines;
-            QList<SyntaxHighlighter::Token> found = SyntaxHighlighter::tokens(text, language);
+            QList<SyntaxHighlighter::Token> found =
+                m_lineText ? SyntaxHighlighter::tokens(text, language, startState(line, language))
+                           : SyntaxHighlighter::tokens(text, language);
             std::sort(found.begin(), found.end(),
                       [](const SyntaxHighlighter::Token &a, const SyntaxHighlighter::Token &b) {
                           return a.start < b.start;
@@ -50,7 +55,21 @@ std::span<const LineTokenCache::Token> LineTokenCache::tokens(qsizetype line, co
     return {m_pool.data() + entry.offset, entry.count};
 }
 
+quint8 LineTokenCache::startState(qsizetype line, SourceLanguage language)
+{
+    if (SyntaxHighlighter::spans(language).isEmpty())
+        return 0;
+    if (m_states.empty())
+        m_states.push_back(0);
+    while (qsizetype(m_states.size()) <= line) {
+        const qsizetype above = qsizetype(m_states.size()) - 1;
+        m_states.push_back(SyntaxHighlighter::endState(m_lineText(above), language, m_states.back()));
+    }
+    return m_states[std::size_t(line)];
+}
+
 qsizetype LineTokenCache::byteSize() const
 {
-    return qsizetype(m_entries.capacity() * sizeof(Entry) + m_pool.capacity() * sizeof(Token));
+    return qsizetype(m_entries.capacity() * sizeof(Entry) + m_pool.capacity() * sizeof(Token)
+                     + m_states.capacity());
 }

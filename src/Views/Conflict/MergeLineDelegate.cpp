@@ -4,6 +4,7 @@
 #include "Views/Conflict/MergeLineListModel.h"
 #include "Views/Conflict/MergeLineRowLayout.h"
 #include "Views/Conflict/MergeLineRowPainter.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -32,6 +33,8 @@ void MergeLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         row.identifier = identifier.toString();
     const MergeLineRowPainter rowPainter = MergeLineRowPainter::forWidget(m_engine, widget);
     rowPainter.paint(*painter, option.rect, row, model->tokens(index.row()));
+    if (option.state & QStyle::State_Selected)
+        painter->fillRect(option.rect, ThemePainting::withOpacity(option.palette.color(QPalette::Highlight), 0.3));
 }
 
 QSize MergeLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const

@@ -1,6 +1,7 @@
 #include "Views/Conflict/MergeLineListView.h"
 
 #include "Services/ThemeEngine.h"
+#include "Views/Common/RowCopy.h"
 #include "Views/Conflict/MergeLineDelegate.h"
 #include "Views/Conflict/MergeLineListModel.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -19,9 +20,11 @@ MergeLineListView::MergeLineListView(MergeLineListModel *model, ThemeEngine *eng
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setSelectionMode(QAbstractItemView::NoSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // Clicks select and focus a panel; Tab does not stop in it.
+    setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     if (engine) {
@@ -85,3 +88,13 @@ int MergeLineListView::firstVisibleRow() const
 {
     return indexAt(QPoint(1, 1)).row();
 }
+
+QString MergeLineListView::selectedText() const { return RowCopy::selectedText(*this, Qt::DisplayRole); }
+
+void MergeLineListView::keyPressEvent(QKeyEvent *event)
+{
+    if (!RowCopy::copyOnShortcut(*this, event, Qt::DisplayRole))
+        QListView::keyPressEvent(event);
+}
+
+void MergeLineListView::contextMenuEvent(QContextMenuEvent *event) { RowCopy::execMenu(*this, event, Qt::DisplayRole); }

@@ -8,8 +8,9 @@ class MergeLineListModel;
 class QVariantAnimation;
 class ThemeEngine;
 
-// A painted list of merge lines: one row height for all, scrolled by pixels, no selection, on the
-// side's accent colour at 12 % (or the plain base for the output).
+// A painted list of merge lines: one row height for all, scrolled by pixels, on the side's accent
+// colour at 12 % (or the plain base for the output). Lines are selected whole, with the mouse or
+// the keyboard; Ctrl+C and "Copy" put their texts on the clipboard.
 class MergeLineListView : public QListView
 {
     Q_OBJECT
@@ -26,6 +27,12 @@ public:
     void scrollRowToTop(int row);
     // The first row whose top is in view.
     int firstVisibleRow() const;
+    // The selected lines' texts in line order, one per line.
+    QString selectedText() const;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void applyTheme();

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Diff/FileContentView.h"
+#include "Views/Diff/ImageComparisonView.h"
 #include "Views/Diff/ImageFileView.h"
 #include "Views/Diff/PreviewNotice.h"
 
@@ -90,7 +91,8 @@ void CodeDiffPane::setInputs(Inputs inputs)
                                          m_inputs.forceLargeFile);
     using Kind = CodeDiffContent::Kind;
     const QString path = CodeDiffRouting::displayPath(m_inputs.fileDiff);
-    const LoadKey key{m_content.kind, m_inputs.fileDiff.id, path, m_inputs.repoPath, m_inputs.sourceCommit};
+    const LoadKey key{m_content.kind, m_inputs.fileDiff.id,     path,
+                      m_inputs.repoPath, m_inputs.sourceCommit, m_inputs.fromIndex};
     const bool loaded = m_loaded == key;
     if (m_content.kind != Kind::wholeFile && m_content.kind != Kind::image)
         m_loaded.reset();
@@ -123,15 +125,23 @@ void CodeDiffPane::setInputs(Inputs inputs)
         m_stack->setCurrentWidget(m_fileView);
         break;
     case Kind::image:
-        if (!m_imageView) {
-            m_imageView = new ImageFileView(m_engine, this);
-            m_stack->addWidget(m_imageView);
+        if (!m_images) {
+            m_images = new ImageComparisonView(m_engine, this);
+            m_stack->addWidget(m_images);
         }
         if (!loaded) {
-            m_imageView->setSource(fileReader());
+            using Source = ImageComparisonView::Source;
+            const DiffStatus status = m_inputs.fileDiff.status;
+            std::optional<Source> before;
+            std::optional<Source> after;
+            if (status != DiffStatus::added)
+                before = Source{oldFileReader()};
+            if (status != DiffStatus::deleted)
+                after = Source{fileReader()};
+            m_images->setSources(std::move(before), std::move(after));
             m_loaded = key;
         }
-        m_stack->setCurrentWidget(m_imageView);
+        m_stack->setCurrentWidget(m_images);
         break;
     }
 }
@@ -145,18 +155,44 @@ void CodeDiffPane::showHunks(HunkLayout layout)
     m_stack->setCurrentWidget(m_hunks);
 }
 
+ImageFileView *CodeDiffPane::imageView() const { return m_images ? m_images->afterView() : nullptr; }
+
+ImageFileView *CodeDiffPane::oldImageView() const { return m_images ? m_images->beforeView() : nullptr; }
+
+FileBytesReader CodeDiffPane::objectReader(const QString &object) const
+{
+    if (!m_blobReader) {
+        // Another version cannot be read here; the working tree would show the wrong one.
+        return FileBytesReader([]() -> QFuture<QByteArray> { throw NoBlobReader(); });
+    }
+    return FileBytes::fromObject(m_blobReader, object);
+}
+
+std::optional<FileBytesReader> CodeDiffPane::oldFileReader() const
+{
+    if (!m_inputs.repoPath)
+        return std::nullopt;
+    const FileDiff &file = m_inputs.fileDiff;
+    const QString path = file.oldPath.isEmpty() ? file.newPath : file.oldPath;
+    // Before a commit: its first parent; before the index: HEAD; before the working tree: the
+    // index.
+    if (m_inputs.sourceCommit)
+        return objectReader(*m_inputs.sourceCommit + u"^:"_s + path);
+    if (m_inputs.fromIndex)
+        return objectReader(u"HEAD:"_s + path);
+    return objectReader(u":0:"_s + path);
+}
+
 std::optional<FileBytesReader> CodeDiffPane::fileReader() const
 {
     if (!m_inputs.repoPath)
         return std::nullopt;
     const QString path = CodeDiffRouting::displayPath(m_inputs.fileDiff);
-    if (!m_inputs.sourceCommit)
+    if (!m_inputs.sourceCommit && !m_inputs.fromIndex)
         return FileBytes::fromWorkingTree(CodeDiffRouting::fullPath(*m_inputs.repoPath, path));
-    if (!m_blobReader) {
-        // A commit's version cannot be read here; the working tree would show the wrong one.
-        return FileBytesReader([]() -> QFuture<QByteArray> { throw NoBlobReader(); });
-    }
-    return FileBytes::fromObject(m_blobReader, CodeDiffRouting::blobObject(*m_inputs.sourceCommit, m_inputs.fileDiff));
+    if (!m_inputs.sourceCommit)
+        return objectReader(u":0:"_s + path);
+    return objectReader(CodeDiffRouting::blobObject(*m_inputs.sourceCommit, m_inputs.fileDiff));
 }
 
 void CodeDiffPane::paintEvent(QPaintEvent *event)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class FileContentView;
+class ImageComparisonView;
 class ImageFileView;
 class PreviewNotice;
 class QStackedLayout;
@@ -45,6 +46,9 @@ public:
         // The commit whose diff is shown: the whole file and the image are then that commit's
         // version, read through the blob reader. None for the working tree and the index.
         std::optional<QString> sourceCommit;
+        // Without a commit: the index side of the change, whose whole file and image are the
+        // index's version, read through the blob reader.
+        bool fromIndex = false;
     };
 
     // The engine may be null (default tokens and fonts).
@@ -63,7 +67,11 @@ public:
     PreviewNotice *unsupportedNotice() const { return m_unsupportedNotice; }
     // Made the first time they are shown.
     FileContentView *fileContentView() const { return m_fileView; }
-    ImageFileView *imageView() const { return m_imageView; }
+    // The image of a change: both versions side by side, or the one an added or deleted file has.
+    ImageComparisonView *imageComparison() const { return m_images; }
+    // The version after the change, and the one before it.
+    ImageFileView *imageView() const;
+    ImageFileView *oldImageView() const;
 
     // "<size> — <n> lines", or "<size> — unknown line count" when the lines were not counted.
     static QString largeFileDetail(const FileMetadata &metadata);
@@ -80,6 +88,10 @@ private:
     void showHunks(HunkLayout layout);
     // Where the whole file or the image is read from; none without a repository.
     std::optional<FileBytesReader> fileReader() const;
+    // Where the version before the change is read from.
+    std::optional<FileBytesReader> oldFileReader() const;
+    // A reader of a git object that fails when the pane has no blob reader.
+    FileBytesReader objectReader(const QString &object) const;
 
     ThemeEngine *m_engine;
     QStackedLayout *m_stack;
@@ -87,7 +99,7 @@ private:
     PreviewNotice *m_largeNotice;
     PreviewNotice *m_unsupportedNotice;
     FileContentView *m_fileView = nullptr;
-    ImageFileView *m_imageView = nullptr;
+    ImageComparisonView *m_images = nullptr;
     BlobDataReader m_blobReader;
     Inputs m_inputs;
     CodeDiffContent m_content;
@@ -99,6 +111,7 @@ private:
         QString path;
         std::optional<QString> repoPath;
         std::optional<QString> sourceCommit;
+        bool fromIndex;
         friend bool operator==(const LoadKey &, const LoadKey &) = default;
     };
     std::optional<LoadKey> m_loaded;

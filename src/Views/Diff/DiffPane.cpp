@@ -117,6 +117,7 @@ void DiffPane::refreshContent()
         inputs.forceLargeFile = m_model->forceLargeFile();
         inputs.renderMarkdown = m_model->renderMarkdown();
         inputs.sourceCommit = m_model->loadedCommit();
+        inputs.fromIndex = m_model->loadedFromIndex();
         DiffPaneModel::HunkCallbacks callbacks = m_model->hunkCallbacks();
         inputs.onStageHunk = std::move(callbacks.onStageHunk);
         inputs.onUnstageHunk = std::move(callbacks.onUnstageHunk);

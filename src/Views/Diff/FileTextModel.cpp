@@ -27,7 +27,8 @@ void FileTextModel::setLines(Lines lines, SourceLanguage language)
     if (m_lines.starts.empty())
         m_lines.starts.push_back(0);
     m_language = language;
-    m_tokens.reset(qsizetype(m_lines.starts.size()));
+    // A line starts in the comment or string the lines above leave open.
+    m_tokens.reset(qsizetype(m_lines.starts.size()), [this](qsizetype line) { return lineView(int(line)); });
     m_heights.reset(qsizetype(m_lines.starts.size()));
     endResetModel();
 }

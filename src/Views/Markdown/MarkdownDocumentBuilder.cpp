@@ -122,12 +122,13 @@ MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette)
             m_heading[quoted][level].setFont(headingFont(level));
         }
         m_code[quoted] = m_text[quoted];
-        m_code[quoted].setFont(textStyleFont(TextStyle::caption, true));
+        // Code and tables read at the size of the text around them.
+        m_code[quoted].setFont(textStyleFont(TextStyle::body, true));
         m_code[quoted].setForeground(secondary);
         m_cellBody[quoted] = m_text[quoted];
-        m_cellBody[quoted].setFont(textStyleFont(TextStyle::caption, true));
+        m_cellBody[quoted].setFont(textStyleFont(TextStyle::body, true));
         m_cellHeader[quoted] = m_cellBody[quoted];
-        m_cellHeader[quoted].setFont(styled(TextStyle::caption, true, true));
+        m_cellHeader[quoted].setFont(styled(TextStyle::body, true, true));
     }
     m_spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);
 }
@@ -369,6 +370,13 @@ void MarkdownDocumentBuilder::insertList(const Context &context, const MarkdownB
             textList = cursor.createList(format);
         else
             textList->add(cursor.block());
+        // A task item's check box stands in place of its bullet.
+        if (entry.task != MarkdownTask::none) {
+            QTextBlockFormat task = cursor.blockFormat();
+            task.setMarker(entry.task == MarkdownTask::done ? QTextBlockFormat::MarkerType::Checked
+                                                            : QTextBlockFormat::MarkerType::Unchecked);
+            cursor.setBlockFormat(task);
+        }
         // The first paragraph stands beside the marker; everything else follows, indented.
         qsizetype next = 0;
         if (!entry.children.isEmpty() && entry.children.first().kind == MarkdownBlockKind::paragraph) {

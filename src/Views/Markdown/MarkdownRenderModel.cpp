@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -50,79 +51,110 @@ QString markdownSource(cmark_node *node)
     return text;
 }
 
-void setFont(QList<MarkdownRun> &runs, MarkdownRunFont font)
+struct InlineStyle
 {
-    for (MarkdownRun &run : runs)
-        run.font = font;
+    // Set by the outermost strong or emphasis element, which styles everything inside it.
+    std::optional<MarkdownRunFont> font;
+    bool struckThrough = false;
+    // Set by the outermost link.
+    std::optional<QUrl> link;
+};
+
+MarkdownRun styledRun(MarkdownRun run, const InlineStyle &style)
+{
+    if (style.font)
+        run.font = *style.font;
+    run.struckThrough = run.struckThrough || style.struckThrough;
+    if (style.link)
+        run.link = *style.link;
+    return run;
 }
 
-QList<MarkdownRun> inlineText(cmark_node *node);
-
-QList<MarkdownRun> inlineRun(cmark_node *node)
+// One run for a node that holds no further inline elements the view reads; none for a node
+// whose children make up its text.
+std::optional<MarkdownRun> leafRun(cmark_node *node)
 {
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_TEXT:
-        return {textRun(fromUtf8(cmark_node_get_literal(node)))};
-    case CMARK_NODE_STRONG: {
-        // The outermost of strong and emphasis sets the font of everything inside it.
-        QList<MarkdownRun> runs = inlineText(node);
-        setFont(runs, MarkdownRunFont::bold);
-        return runs;
-    }
-    case CMARK_NODE_EMPH: {
-        QList<MarkdownRun> runs = inlineText(node);
-        setFont(runs, MarkdownRunFont::italic);
-        return runs;
-    }
+        return textRun(fromUtf8(cmark_node_get_literal(node)));
     case CMARK_NODE_CODE:
-        return {textRun(u' ' + fromUtf8(cmark_node_get_literal(node)) + u' ', MarkdownRunFont::code, true)};
-    case CMARK_NODE_LINK: {
-        QList<MarkdownRun> runs = inlineText(node);
-        const QUrl target = MarkdownRenderModel::linkTarget(fromUtf8(cmark_node_get_url(node)));
-        for (MarkdownRun &run : runs)
-            run.link = target;
-        return runs;
-    }
+        return textRun(u' ' + fromUtf8(cmark_node_get_literal(node)) + u' ', MarkdownRunFont::code, true);
     case CMARK_NODE_IMAGE: {
         // Nothing is loaded: the image is named by its title or its address.
         QString name = fromUtf8(cmark_node_get_title(node));
         if (name.isEmpty())
             name = fromUtf8(cmark_node_get_url(node));
-        return {textRun(u"[image: "_s + name + u']')};
+        return textRun(u"[image: "_s + name + u']');
     }
     case CMARK_NODE_SOFTBREAK:
-        return {textRun(u" "_s)};
+        return textRun(u" "_s);
     case CMARK_NODE_LINEBREAK:
-        return {textRun(u"\n"_s)};
+        return textRun(u"\n"_s);
+    case CMARK_NODE_STRONG:
+    case CMARK_NODE_EMPH:
+    case CMARK_NODE_LINK:
+        return std::nullopt;
     default:
         break;
     }
-    if (hasTypeString(node, "strikethrough")) {
-        QList<MarkdownRun> runs = inlineText(node);
-        for (MarkdownRun &run : runs)
-            run.struckThrough = true;
-        return runs;
-    }
-    return {textRun(markdownSource(node))};
+    if (hasTypeString(node, "strikethrough"))
+        return std::nullopt;
+    return textRun(markdownSource(node));
 }
 
+// The runs of a node's inline children. Walked with the tree's iterator and a stack of styles
+// rather than by recursion: emphasis can nest as deep as the text is long.
 QList<MarkdownRun> inlineText(cmark_node *node)
 {
     QList<MarkdownRun> runs;
-    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        for (MarkdownRun &run : inlineRun(child)) {
-            // Neighbours of one style are one run.
-            if (!runs.isEmpty()) {
-                MarkdownRun &last = runs.last();
-                if (last.font == run.font && last.codeColours == run.codeColours
-                    && last.struckThrough == run.struckThrough && last.link == run.link) {
-                    last.text += run.text;
-                    continue;
-                }
+    const auto append = [&runs](MarkdownRun run) {
+        // Neighbours of one style are one run.
+        if (!runs.isEmpty()) {
+            MarkdownRun &last = runs.last();
+            if (last.font == run.font && last.codeColours == run.codeColours
+                && last.struckThrough == run.struckThrough && last.link == run.link) {
+                last.text += run.text;
+                return;
             }
-            runs.append(std::move(run));
         }
+        runs.append(std::move(run));
+    };
+    QList<InlineStyle> styles{InlineStyle{}};
+    cmark_iter *iter = cmark_iter_new(node);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE; event = cmark_iter_next(iter)) {
+        cmark_node *current = cmark_iter_get_node(iter);
+        if (current == node)
+            continue;
+        if (event == CMARK_EVENT_EXIT) {
+            styles.removeLast();
+            continue;
+        }
+        if (std::optional<MarkdownRun> run = leafRun(current)) {
+            append(styledRun(std::move(*run), styles.last()));
+            // Its children (an image's description, an unknown element's parts) are not read:
+            // the walk goes on after the node, its exit taken here.
+            cmark_iter_reset(iter, current, CMARK_EVENT_EXIT);
+            continue;
+        }
+        InlineStyle style = styles.last();
+        switch (cmark_node_get_type(current)) {
+        case CMARK_NODE_STRONG:
+            style.font = style.font.value_or(MarkdownRunFont::bold);
+            break;
+        case CMARK_NODE_EMPH:
+            style.font = style.font.value_or(MarkdownRunFont::italic);
+            break;
+        case CMARK_NODE_LINK:
+            if (!style.link)
+                style.link = MarkdownRenderModel::linkTarget(fromUtf8(cmark_node_get_url(current)));
+            break;
+        default:
+            style.struckThrough = true;
+            break;
+        }
+        styles.append(style);
     }
+    cmark_iter_free(iter);
     return runs;
 }
 
@@ -147,19 +179,63 @@ QString cellText(cmark_node *cell)
     return text;
 }
 
-MarkdownBlock blockView(cmark_node *node);
+// Lists and quotes nest this deep; what lies deeper is shown flat at the last level, so neither
+// building nor laying out the text goes deeper than this, whatever the text holds.
+constexpr int maxNesting = 16;
 
-MarkdownBlock listView(cmark_node *list)
+bool isContainer(cmark_node *node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_LIST:
+    case CMARK_NODE_ITEM:
+    case CMARK_NODE_BLOCK_QUOTE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+MarkdownBlock blockView(cmark_node *node, int depth);
+
+// The blocks that hold no further blocks, everywhere inside the container, in the text's order.
+QList<MarkdownBlock> flatBlocks(cmark_node *container, int depth)
+{
+    QList<MarkdownBlock> blocks;
+    cmark_iter *iter = cmark_iter_new(container);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE; event = cmark_iter_next(iter)) {
+        cmark_node *node = cmark_iter_get_node(iter);
+        if (event != CMARK_EVENT_ENTER || node == container || isContainer(node))
+            continue;
+        blocks.append(blockView(node, depth));
+        cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+    }
+    cmark_iter_free(iter);
+    return blocks;
+}
+
+// The blocks of a list item or a quote found at `depth` levels of nesting.
+QList<MarkdownBlock> childBlocks(cmark_node *parent, int depth)
+{
+    if (depth >= maxNesting)
+        return flatBlocks(parent, depth);
+    QList<MarkdownBlock> blocks;
+    for (cmark_node *child = cmark_node_first_child(parent); child; child = cmark_node_next(child))
+        blocks.append(blockView(child, depth));
+    return blocks;
+}
+
+MarkdownBlock listView(cmark_node *list, int depth)
 {
     MarkdownBlock block = blockOf(MarkdownBlockKind::list);
     block.ordered = cmark_node_get_list_type(list) == CMARK_ORDERED_LIST;
     qlonglong number = 0;
     for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
         MarkdownBlock entry = blockOf(MarkdownBlockKind::listItem);
-        // Lists count from 1 whatever number the text starts at; task items show no check box.
+        // Lists count from 1 whatever number the text starts at.
         entry.marker = block.ordered ? localizedFormat(u"%lld."_s, {++number}) : localized(u"•"_s);
-        for (cmark_node *child = cmark_node_first_child(item); child; child = cmark_node_next(child))
-            entry.children.append(blockView(child));
+        if (hasTypeString(item, "tasklist"))
+            entry.task = cmark_gfm_extensions_get_tasklist_item_checked(item) ? MarkdownTask::done : MarkdownTask::open;
+        entry.children = childBlocks(item, depth + 1);
         block.children.append(std::move(entry));
     }
     return block;
@@ -185,7 +261,7 @@ MarkdownBlock tableView(cmark_node *table)
     return block;
 }
 
-MarkdownBlock blockView(cmark_node *node)
+MarkdownBlock blockView(cmark_node *node, int depth)
 {
     switch (cmark_node_get_type(node)) {
     case CMARK_NODE_HEADING: {
@@ -207,13 +283,12 @@ MarkdownBlock blockView(cmark_node *node)
         return block;
     }
     case CMARK_NODE_LIST:
-        return listView(node);
+        return listView(node, depth);
     case CMARK_NODE_THEMATIC_BREAK:
         return blockOf(MarkdownBlockKind::thematicBreak);
     case CMARK_NODE_BLOCK_QUOTE: {
         MarkdownBlock block = blockOf(MarkdownBlockKind::quote);
-        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            block.children.append(blockView(child));
+        block.children = childBlocks(node, depth + 1);
         return block;
     }
     default:
@@ -240,7 +315,8 @@ struct NodeDeleter
 
 bool operator==(const MarkdownBlock &a, const MarkdownBlock &b)
 {
-    return a.kind == b.kind && a.level == b.level && a.marker == b.marker && a.ordered == b.ordered && a.runs == b.runs
+    return a.kind == b.kind && a.level == b.level && a.marker == b.marker && a.task == b.task && a.ordered == b.ordered
+        && a.runs == b.runs
         && a.children == b.children && a.rows == b.rows && a.columns == b.columns;
 }
 
@@ -258,7 +334,7 @@ MarkdownRenderModel MarkdownRenderModel::parse(const QString &markdown)
 
     MarkdownRenderModel model;
     for (cmark_node *node = cmark_node_first_child(document.get()); node; node = cmark_node_next(node))
-        model.blocks.append(blockView(node));
+        model.blocks.append(blockView(node, 0));
     return model;
 }
 

@@ -22,6 +22,9 @@ struct MarkdownRun
     friend bool operator==(const MarkdownRun &, const MarkdownRun &) = default;
 };
 
+// A list item's check box, for the items of a task list ("- [ ]", "- [x]").
+enum class MarkdownTask { none, open, done };
+
 enum class MarkdownBlockKind {
     heading,
     paragraph,
@@ -45,6 +48,7 @@ struct MarkdownBlock
     int level = 0;
     // A list item's marker: "•" or its number and a full stop.
     QString marker;
+    MarkdownTask task = MarkdownTask::none;
     bool ordered = false;
     QList<MarkdownRun> runs;
     QList<MarkdownBlock> children;

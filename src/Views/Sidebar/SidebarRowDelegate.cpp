@@ -330,8 +330,11 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     }
     case Kind::stash:
     case Kind::emptyStashes: {
-        if (kind == Kind::stash)
+        if (kind == Kind::stash) {
+            // No selected state: the tint only follows the pointer.
+            paintChrome(*painter, row, tokens, hovered ? 0.06 : 0, false);
             Symbols::paint(*painter, symbolSquare(x, row), u"tray.fill"_s, tokens.fg3);
+        }
         x += kSymbol + kSpacing;
         const QRect button = trailingButtonRect(row);
         const int right = (kind == Kind::stash ? button.left() - kSpacing : row.right() - kPaddingX);

@@ -15,9 +15,14 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +256,53 @@ TEST_F(MergePanelsTest, ACheckboxClickTakesTheLineOutOfTheOutputAndBackIn)
     // A line without a checkbox ignores the click.
     clickCheckbox(oursList(), u"merge-editor.ours.line.0.0"_s);
     EXPECT_EQ(model->decisions().size(), 2u);
+}
+
+TEST_F(MergePanelsTest, EachPanelsLinesAreSelectedAndCopied)
+{
+    openView();
+    for (MergeLineListView *list : {oursList(), theirsList(), outputList()}) {
+        const QStringList texts = [list] {
+            QStringList all;
+            for (int r = 0; r < 4; ++r)
+                all.append(list->model()->index(r, 0).data().toString());
+            return all;
+        }();
+        list->scrollToTop();
+        QCoreApplication::processEvents();
+        const auto centreOf = [list](int row) { return list->visualRect(list->model()->index(row, 0)).center(); };
+
+        // The mouse: a click, then a click with Shift, over the text of the rows.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(3));
+        EXPECT_EQ(list->selectedText(), texts.mid(1, 3).join(u'\n'));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), texts.mid(1, 3).join(u'\n'));
+
+        // The keyboard: the selection moves and grows with the arrows.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(0));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(list->selectedText(), texts.mid(0, 2).join(u'\n'));
+
+        // The context menu's "Copy".
+        QGuiApplication::clipboard()->clear();
+        QStringList shown;
+        QTimer::singleShot(0, list, [&shown] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction *action : menu->actions()) {
+                shown.append(action->text());
+                if (action->text() == u"Copy"_s && action->isEnabled())
+                    action->trigger();
+            }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(0), list->viewport()->mapToGlobal(centreOf(0)));
+        QCoreApplication::sendEvent(list->viewport(), &event);
+        EXPECT_EQ(shown, QStringList{u"Copy"_s});
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), texts.mid(0, 2).join(u'\n'));
+    }
 }
 
 TEST_F(MergePanelsTest, TakeAllAndPresetsChangeTheRightConflicts)

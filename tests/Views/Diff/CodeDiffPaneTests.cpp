@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/Diff/FileContentView.h"
 #include "Views/Diff/FileRowsView.h"
+#include "Views/Diff/ImageComparisonView.h"
 #include "Views/Diff/ImageFileView.h"
 #include "Views/Diff/PreviewNotice.h"
 #include "support/DiffSamples.h"
@@ -156,7 +157,8 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         break;
     case Kind::image:
         ASSERT_NE(pane.imageView(), nullptr);
-        EXPECT_EQ(pane.currentView(), pane.imageView());
+        EXPECT_EQ(pane.currentView(), pane.imageComparison());
+        EXPECT_TRUE(pane.imageView()->isVisibleTo(pane.imageComparison()));
         ASSERT_TRUE(waitForImage());
         EXPECT_EQ(pane.imageView()->dimensionsText(), u"4 x 4"_s);
         break;

@@ -17,6 +17,9 @@
 #include "Views/Diff/DiffLoadErrorView.h"
 #include "Views/Diff/DiffPaneHeader.h"
 #include "Views/Diff/DirectoryEntryDelegate.h"
+#include "Views/Diff/FileContentView.h"
+#include "Views/Diff/ImageComparisonView.h"
+#include "Views/Diff/ImageFileView.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Diff/HeaderSymbolButton.h"
 #include "Views/Diff/PreviewNotice.h"
@@ -30,6 +33,7 @@
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
@@ -185,6 +189,170 @@ TEST_F(DiffPaneOnDisk, AnUntrackedFolderListsItsEntries)
     EXPECT_EQ(folder->countLabel()->text(), u"0 item(s); not yet tracked by git."_s);
     EXPECT_EQ(folder->currentView(), folder->emptyLabel());
     EXPECT_EQ(folder->emptyLabel()->text(), u"(empty directory)"_s);
+}
+
+namespace {
+
+// The pane over real git with the file shown from a chosen source.
+class DiffPaneSources : public DiffPaneOnDisk
+{
+protected:
+    ~DiffPaneSources() override { Preferences::shared().remove(u"largeFileSizeMB"_s); }
+
+    bool show(const FileChange &file, const std::optional<QString> &commit, bool staged)
+    {
+        const quint64 generation = pane.model()->loadGeneration();
+        workspace.showDiff(file, commit, false, staged);
+        pane.model()->activate();
+        return serveEventsUntil([this, generation] {
+            return pane.model()->loadGeneration() > generation &&
+                   pane.model()->content() != DiffPaneModel::Content::loading;
+        });
+    }
+
+    bool fileShown()
+    {
+        return serveEventsUntil([this] {
+            FileContentView *view = pane.codeDiffPane()->fileContentView();
+            return view && !view->isLoading();
+        });
+    }
+
+    static QByteArray png(int side)
+    {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+};
+
+} // namespace
+
+TEST_F(DiffPaneSources, TheIndexSideShowsTheIndexVersionOfTheWholeFile)
+{
+    repo.write(u"a.txt"_s, "committed\n");
+    repo.commitAll(u"first"_s);
+    repo.write(u"a.txt"_s, "staged\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+    repo.write(u"a.txt"_s, "in the working tree\n");
+
+    ASSERT_TRUE(show(tracked(u"a.txt"_s), std::nullopt, true));
+    pane.model()->setCodeDiffMode(CodeDiffMode::file);
+    ASSERT_TRUE(fileShown());
+    EXPECT_EQ(pane.codeDiffPane()->fileContentView()->fileContent(), u"staged\n"_s);
+
+    // The working-tree side shows the working tree's.
+    ASSERT_TRUE(show(tracked(u"a.txt"_s, TrackedStatus::unmodified, TrackedStatus::modified), std::nullopt, false));
+    ASSERT_TRUE(serveEventsUntil([&] {
+        return pane.codeDiffPane()->fileContentView()->fileContent() == std::optional(u"in the working tree\n"_s);
+    }));
+}
+
+TEST_F(DiffPaneSources, TheIndexSideShowsTheIndexVersionOfAnImage)
+{
+    repo.write(u"logo.png"_s, png(4));
+    repo.commitAll(u"first"_s);
+    repo.write(u"logo.png"_s, png(6));
+    repo.git({u"add"_s, u"logo.png"_s});
+    repo.write(u"logo.png"_s, png(8));
+
+    ASSERT_TRUE(show(tracked(u"logo.png"_s), std::nullopt, true));
+    ASSERT_TRUE(serveEventsUntil([&] {
+        ImageFileView *image = pane.codeDiffPane()->imageView();
+        return image && image->state() != ImageFileView::State::loading;
+    }));
+    EXPECT_EQ(pane.codeDiffPane()->imageView()->dimensionsText(), u"6 x 6"_s);
+}
+
+TEST_F(DiffPaneSources, AChangedImageShowsBothVersionsSideBySide)
+{
+    repo.write(u"logo.png"_s, png(4));
+    repo.commitAll(u"first"_s);
+    repo.write(u"logo.png"_s, png(6));
+    repo.commitAll(u"second"_s);
+    repo.write(u"logo.png"_s, png(8));
+    const QString second = repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
+    const auto bothShown = [&] {
+        return serveEventsUntil([&] {
+            ImageFileView *before = pane.codeDiffPane()->oldImageView();
+            ImageFileView *after = pane.codeDiffPane()->imageView();
+            return before && after && before->state() != ImageFileView::State::loading
+                && after->state() != ImageFileView::State::loading;
+        });
+    };
+
+    ASSERT_TRUE(show(tracked(u"logo.png"_s), second, false));
+    ASSERT_TRUE(bothShown());
+    EXPECT_EQ(pane.codeDiffPane()->currentView(), pane.codeDiffPane()->imageComparison());
+    EXPECT_EQ(pane.codeDiffPane()->oldImageView()->dimensionsText(), u"4 x 4"_s);
+    EXPECT_EQ(pane.codeDiffPane()->imageView()->dimensionsText(), u"6 x 6"_s);
+    EXPECT_LT(pane.codeDiffPane()->oldImageView()->geometry().right(), pane.codeDiffPane()->imageView()->geometry().left());
+
+    // The working tree against the index.
+    ASSERT_TRUE(show(tracked(u"logo.png"_s, TrackedStatus::unmodified, TrackedStatus::modified), std::nullopt, false));
+    ASSERT_TRUE(serveEventsUntil([&] { return pane.codeDiffPane()->imageView()->dimensionsText() == u"8 x 8"_s; }));
+    ASSERT_TRUE(bothShown());
+    EXPECT_EQ(pane.codeDiffPane()->oldImageView()->dimensionsText(), u"6 x 6"_s);
+    pane.resize(900, 500);
+    saveLightAndDarkScreenshots(pane, u"diff-pane-image-comparison"_s, {900, 500});
+}
+
+TEST_F(DiffPaneSources, AnAddedOrDeletedImageShowsTheOneVersionItHas)
+{
+    repo.write(u"logo.png"_s, png(4));
+    repo.commitAll(u"added"_s);
+    const QString added = repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
+    repo.git({u"rm"_s, u"-q"_s, u"logo.png"_s});
+    repo.commitAll(u"deleted"_s);
+    const QString deleted = repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
+    const auto settledOn = [&](ImageFileView *view) {
+        return serveEventsUntil([&] { return view->state() != ImageFileView::State::loading; });
+    };
+
+    ASSERT_TRUE(show(tracked(u"logo.png"_s, TrackedStatus::added), added, false));
+    ImageComparisonView *images = pane.codeDiffPane()->imageComparison();
+    ASSERT_NE(images, nullptr);
+    ASSERT_TRUE(settledOn(images->afterView()));
+    EXPECT_TRUE(images->afterView()->isVisibleTo(images));
+    EXPECT_FALSE(images->beforeView()->isVisibleTo(images));
+    EXPECT_EQ(images->afterView()->dimensionsText(), u"4 x 4"_s);
+
+    ASSERT_TRUE(show(tracked(u"logo.png"_s, TrackedStatus::deleted), deleted, false));
+    ASSERT_TRUE(settledOn(images->beforeView()));
+    EXPECT_TRUE(images->beforeView()->isVisibleTo(images));
+    EXPECT_FALSE(images->afterView()->isVisibleTo(images));
+    EXPECT_EQ(images->beforeView()->dimensionsText(), u"4 x 4"_s);
+}
+
+TEST_F(DiffPaneSources, ACommitsFileOverTheSizeLimitIsNeverRead)
+{
+    Preferences::shared().setValue(u"largeFileSizeMB"_s, 1);
+    QByteArray big;
+    for (int line = 0; line < 70'000; ++line)
+        big += "line " + QByteArray::number(line) + " of a large text file\n";
+    ASSERT_GT(big.size(), 1'000'000);
+    repo.write(u"big.txt"_s, big);
+    repo.write(u"small.txt"_s, "small\n");
+    repo.commitAll(u"both"_s);
+    const QString head = repo.git({u"rev-parse"_s, u"HEAD"_s}).trimmed();
+
+    ASSERT_TRUE(show(tracked(u"big.txt"_s, TrackedStatus::added), head, false));
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::largeFileNotice);
+    ASSERT_TRUE(pane.codeDiffPane()->inputs().inspection);
+    EXPECT_EQ(pane.codeDiffPane()->inputs().inspection->metadata.size, quint64(big.size()));
+    pane.model()->setCodeDiffMode(CodeDiffMode::file);
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::largeFileNotice);
+    EXPECT_EQ(pane.codeDiffPane()->fileContentView(), nullptr);
+
+    // A file under the limit in the same commit is read as ever.
+    ASSERT_TRUE(show(tracked(u"small.txt"_s, TrackedStatus::added), head, false));
+    EXPECT_EQ(pane.codeDiffPane()->content().kind, CodeDiffContent::Kind::wholeFile);
+    ASSERT_TRUE(fileShown());
+    EXPECT_EQ(pane.codeDiffPane()->fileContentView()->fileContent(), u"small\n"_s);
 }
 
 TEST(DirectoryEntryRows, MarkOnlyNamesEndingInASlashAsFolders)

@@ -252,6 +252,30 @@ TEST_F(FileContentViewTest, RendersASourceFile)
     EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 10);
 }
 
+TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
+{
+    const QByteArray source = "#include <stdio.h>\n"
+                              "\n"
+                              "/* A comment that\n"
+                              "   int runs over\n"
+                              "   several lines */\n"
+                              "int main(void)\n"
+                              "{\n"
+                              "    return 0; /* and one\n"
+                              "    that ends here */ }\n";
+    view.setSource(FileBytes::fromWorkingTree(write(u"main.c"_s, source)), u"main.c"_s);
+    ASSERT_TRUE(waitShown(view));
+    saveLightAndDarkScreenshots(view, u"file-content-comments"_s, QSize(560, 260));
+    const FileTextModel *model = view.rowsView()->textModel();
+    ASSERT_EQ(model->rowCount(), 10);
+    for (int row : {3, 4}) {
+        const auto tokens = model->tokens(row);
+        ASSERT_EQ(tokens.size(), 1u) << "line " << row + 1;
+        EXPECT_EQ(tokens[0].type(), SyntaxTokenType::comment);
+        EXPECT_EQ(tokens[0].length, model->lineView(row).size());
+    }
+}
+
 TEST(FileTextModelRules, ReplacedLinesKeepTheItemModelRules)
 {
     FileTextModel model;

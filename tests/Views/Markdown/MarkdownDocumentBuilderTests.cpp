@@ -1,8 +1,10 @@
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 
+#include "Views/DesignSystem/TextStyle.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
 
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
 #include <QtGui/QTextList>
@@ -242,3 +244,37 @@ TEST(MarkdownDocumentBuilder, BuildsWithoutWarnings)
 }
 
 } // namespace
+
+TEST(MarkdownDocumentBuilder, TaskItemsShowACheckBoxTickedOrNot)
+{
+    QTextDocument document;
+    build(document, u"- [x] done\n- [ ] to do\n- plain\n\n1. [x] numbered\n"_s);
+    const struct
+    {
+        QString text;
+        QTextBlockFormat::MarkerType marker;
+    } rows[] = {{u"done"_s, QTextBlockFormat::MarkerType::Checked},
+                {u"to do"_s, QTextBlockFormat::MarkerType::Unchecked},
+                {u"plain"_s, QTextBlockFormat::MarkerType::NoMarker},
+                {u"numbered"_s, QTextBlockFormat::MarkerType::Checked}};
+    for (const auto &row : rows) {
+        const QTextBlock block = blockWithText(document, row.text);
+        ASSERT_TRUE(block.isValid()) << row.text.toStdString();
+        EXPECT_NE(block.textList(), nullptr) << row.text.toStdString();
+        EXPECT_EQ(block.blockFormat().marker(), row.marker) << row.text.toStdString();
+    }
+}
+
+TEST(MarkdownDocumentBuilder, CodeAndTablesTakeTheBodySize)
+{
+    QTextDocument document;
+    build(document, u"Text\n\n```\ncode line\n```\n\n| Head |\n|---|\n| cell |\n"_s);
+    const qreal body = document.defaultFont().pointSizeF();
+    ASSERT_GT(body, 0);
+    for (const QString &text : {u"code line"_s, u"Head"_s, u"cell"_s}) {
+        QTextCursor found = document.find(text);
+        ASSERT_FALSE(found.isNull()) << text.toStdString();
+        EXPECT_EQ(found.charFormat().font().pointSizeF(), body) << text.toStdString();
+        EXPECT_EQ(found.charFormat().font().family(), textStyleFont(TextStyle::body, true).family()) << text.toStdString();
+    }
+}

@@ -79,6 +79,13 @@ MarkdownBlock item(const QString &marker, QList<MarkdownBlock> children)
     return block;
 }
 
+MarkdownBlock task(MarkdownTask state, QList<MarkdownBlock> children, const QString &marker = u"•"_s)
+{
+    MarkdownBlock block = item(marker, std::move(children));
+    block.task = state;
+    return block;
+}
+
 MarkdownBlock list(bool ordered, QList<MarkdownBlock> items)
 {
     MarkdownBlock block = blockOf(Kind::list);
@@ -116,7 +123,7 @@ void PrintTo(const RenderCase &c, std::ostream *os) { *os << c.name; }
 void PrintTo(const MarkdownBlock &block, std::ostream *os)
 {
     *os << "{kind " << int(block.kind) << ", level " << block.level << ", marker \"" << block.marker.toStdString()
-        << "\", runs [";
+        << "\", task " << int(block.task) << ", runs [";
     for (const MarkdownRun &run : block.runs) {
         *os << "(\"" << run.text.toStdString() << "\" font " << int(run.font) << (run.codeColours ? " code" : "")
             << (run.struckThrough ? " struck" : "") << (run.link.isEmpty() ? "" : " link ")
@@ -164,9 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
                    u"3. a\n4. b"_s,
                    {list(true, {item(u"1."_s, {paragraph({plain(u"a"_s)})}),
                                 item(u"2."_s, {paragraph({plain(u"b"_s)})})})}},
-        RenderCase{"task_item_without_check_box",
-                   u"- [x] done"_s,
-                   {list(false, {item(u"•"_s, {paragraph({plain(u"done"_s)})})})}},
+        RenderCase{"task_items_with_check_boxes",
+                   u"- [x] done\n- [ ] to do\n- plain"_s,
+                   {list(false, {task(MarkdownTask::done, {paragraph({plain(u"done"_s)})}),
+                                 task(MarkdownTask::open, {paragraph({plain(u"to do"_s)})}),
+                                 item(u"•"_s, {paragraph({plain(u"plain"_s)})})})}},
+        RenderCase{"numbered_task_items",
+                   u"1. [X] first\n2. [ ] second"_s,
+                   {list(true, {task(MarkdownTask::done, {paragraph({plain(u"first"_s)})}, u"1."_s),
+                                task(MarkdownTask::open, {paragraph({plain(u"second"_s)})}, u"2."_s)})}},
         RenderCase{"nested_blocks_in_an_item",
                    u"- a\n  - b\n\n  ```\n  c\n  ```\n  > d"_s,
                    {list(false, {item(u"•"_s, {paragraph({plain(u"a"_s)}),
@@ -239,3 +252,111 @@ INSTANTIATE_TEST_SUITE_P(Destinations, MarkdownLinks,
                                          LinkCase{"web_without_host", u"https:///x"_s, false},
                                          LinkCase{"malformed", u"http://e x"_s, false}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Levels of lists and quotes down to the deepest block.
+int nestingDepth(const QList<MarkdownBlock> &blocks)
+{
+    int deepest = 0;
+    for (const MarkdownBlock &block : blocks) {
+        const bool nests = block.kind == Kind::list || block.kind == Kind::quote;
+        deepest = qMax(deepest, nestingDepth(block.children) + (nests ? 1 : 0));
+    }
+    return deepest;
+}
+
+// The text of the last block that holds text, the deepest one of a nested text.
+QString lastText(const QList<MarkdownBlock> &blocks)
+{
+    for (qsizetype i = blocks.size() - 1; i >= 0; --i) {
+        QString text = lastText(blocks[i].children);
+        if (text.isEmpty()) {
+            for (const MarkdownRun &run : blocks[i].runs)
+                text += run.text;
+        }
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+struct NestingCase
+{
+    const char *name;
+    QString markdown;
+};
+
+void PrintTo(const NestingCase &c, std::ostream *os) { *os << c.name; }
+
+class MarkdownNesting : public testing::TestWithParam<NestingCase> {};
+
+} // namespace
+
+TEST_P(MarkdownNesting, ADeeplyNestedTextIsShownWithItsDeepestLevelsFlat)
+{
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(GetParam().markdown);
+    ASSERT_FALSE(model.blocks.isEmpty());
+    EXPECT_GE(nestingDepth(model.blocks), 8);
+    EXPECT_LE(nestingDepth(model.blocks), 16);
+    EXPECT_EQ(lastText(model.blocks), u"deepest"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MarkdownNesting,
+    testing::Values(NestingCase{"quotes", QString(10'000, u'>') + u" deepest\n"_s},
+                    NestingCase{"bullets", u"- "_s.repeated(5'000) + u"deepest\n"_s},
+                    NestingCase{"numbers", u"1. "_s.repeated(5'000) + u"deepest\n"_s},
+                    NestingCase{"indented items",
+                                []() -> QString {
+                                    QString text;
+                                    for (int level = 0; level < 300; ++level)
+                                        text += QString(level * 2, u' ') + u"- level "_s + QString::number(level)
+                                                + u"\n"_s;
+                                    return text + QString(600, u' ') + u"- deepest\n"_s;
+                                }()},
+                    NestingCase{"quotes and lists", u"> - "_s.repeated(3'000) + u"deepest\n"_s}),
+    [](const testing::TestParamInfo<NestingCase> &info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(u' ', u'_');
+        return name.toStdString();
+    });
+
+TEST(MarkdownNesting, KeepsEveryBlockOfTheDeepLevelsInTheirOrder)
+{
+    QString text;
+    for (int level = 0; level < 40; ++level)
+        text += u"> "_s.repeated(level + 1) + u"line "_s + QString::number(level) + u"\n"_s
+                + u"> "_s.repeated(level + 1) + u"\n"_s;
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(text);
+    QStringList texts;
+    QList<const QList<MarkdownBlock> *> pending{&model.blocks};
+    while (!pending.isEmpty()) {
+        const QList<MarkdownBlock> *blocks = pending.takeFirst();
+        for (const MarkdownBlock &block : *blocks) {
+            if (block.kind == Kind::paragraph)
+                texts.append(block.runs.value(0).text);
+            else
+                pending.append(&block.children);
+        }
+    }
+    QStringList expected;
+    for (int level = 0; level < 40; ++level)
+        expected.append(u"line "_s + QString::number(level));
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(MarkdownNesting, DeeplyNestedEmphasisKeepsTheOutermostFont)
+{
+    const QString text = QString(20'000, u'*') + u"deepest"_s + QString(20'000, u'*') + u"\n"_s;
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(text);
+    ASSERT_EQ(model.blocks.size(), 1);
+    QString shown;
+    for (const MarkdownRun &run : model.blocks.first().runs) {
+        if (run.text.contains(u"deepest"_s)) {
+            EXPECT_EQ(run.font, Font::bold);
+        }
+        shown += run.text;
+    }
+    EXPECT_EQ(shown, u"deepest"_s);
+}

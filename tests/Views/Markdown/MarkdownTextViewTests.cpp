@@ -119,3 +119,15 @@ TEST(MarkdownTextViewScreenshots, RenderSampleReadme)
     view.setMarkdownText(sample);
     saveLightAndDarkScreenshots(view, u"markdown-text"_s, {640, 760});
 }
+
+TEST(MarkdownTextView, LaysOutTextsNestedThousandsOfLevelsDeep)
+{
+    const QStringList texts{QString(10'000, u'>') + u" deepest\n"_s, u"- "_s.repeated(5'000) + u"deepest\n"_s};
+    for (const QString &text : texts) {
+        MarkdownTextView view;
+        view.resize(640, 480);
+        view.setMarkdownText(text);
+        view.grab();
+        EXPECT_FALSE(view.document()->find(u"deepest"_s).isNull());
+    }
+}

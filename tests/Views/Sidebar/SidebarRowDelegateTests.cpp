@@ -3,8 +3,11 @@
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 
+#include "Views/DesignSystem/ThemePainting.h"
+
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/PixelProbe.h"
 #include "support/SidebarSamples.h"
 #include "support/TestThemeEngine.h"
 
@@ -129,18 +132,20 @@ protected:
         ManualScheduler::settle();
     }
 
-    QImage paint(const TagEntry &tag, bool hovered)
+    QImage paint(const TagEntry &tag, bool hovered) { return paintRow(tree.indexOfId(u"tag."_s + tag.id()), row, hovered); }
+
+    QImage paintRow(const QModelIndex &index, const QRect &rect, bool hovered)
     {
-        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
         QStyleOptionViewItem option;
-        option.rect = row;
+        option.rect = rect;
         option.state = QStyle::State_Enabled;
         option.widget = &host;
         if (hovered)
             option.state |= QStyle::State_MouseOver;
-        delegate.paint(&painter, option, tree.indexOfId(u"tag."_s + tag.id()));
+        delegate.paint(&painter, option, index);
         return image;
     }
 
@@ -214,3 +219,41 @@ TEST_F(TagRowBeforeTheRemoteAnswers, ShowsNoPushStateUntilTheRemoteHasAnswered)
 }
 
 } // namespace
+
+namespace {
+
+// A stash row painted alone, hovered or not, on white.
+class StashRowPainting : public TagRowPainting
+{
+protected:
+    StashRowPainting()
+    {
+        stashes = sampleSidebarStashes(QDateTime::currentDateTimeUtc());
+        loadSidebar(sidebar, *git, repo, sampleSidebarTags(), stashes, {});
+    }
+
+    QImage paintStash(bool hovered)
+    {
+        return paintRow(tree.indexOfId(u"stash."_s + stashes.at(0).hash), stashRow, hovered);
+    }
+
+    QList<StashEntry> stashes;
+    const QRect stashRow{0, 0, 260, SidebarRowDelegate::stashRowHeight};
+};
+
+} // namespace
+
+TEST_F(StashRowPainting, HoveringTintsTheRowAndShowsItsMenuButton)
+{
+    ASSERT_TRUE(tree.indexOfId(u"stash."_s + stashes.at(0).hash).isValid());
+    const QImage still = paintStash(false);
+    const QImage hovered = paintStash(true);
+    // Between the text and the button, where nothing else is drawn.
+    const QPoint background(stashRow.right() - 40, stashRow.top() + 3);
+    EXPECT_EQ(QColor(still.pixel(background)), QColor(Qt::white));
+    const QColor accent = ThemePainting::tokensFor(&theme.engine(), &host).accent;
+    const QColor tint = PixelProbe::blended(ThemePainting::withOpacity(accent, 0.06), Qt::white);
+    EXPECT_TRUE(PixelProbe::near(QColor(hovered.pixel(background)), tint));
+    EXPECT_EQ(inkInButton(still, stashRow), 0);
+    EXPECT_GT(inkInButton(hovered, stashRow), 0);
+}

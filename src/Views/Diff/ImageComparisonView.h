@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Views/Diff/FileBytesReader.h"
+
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class ImageFileView;
+class ThemeEngine;
+
+// The image of a file's change: the version before it and the version after it side by side,
+// each with its size, or the one version an added or a deleted file has.
+class ImageComparisonView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Where a version is read from; no reader means there is no repository to read from.
+    struct Source
+    {
+        std::optional<FileBytesReader> reader;
+    };
+
+    // The engine may be null (default tokens and fonts).
+    explicit ImageComparisonView(ThemeEngine *engine, QWidget *parent = nullptr);
+
+    // Starts afresh with these versions; a side without a version is hidden.
+    void setSources(std::optional<Source> before, std::optional<Source> after);
+
+    ImageFileView *beforeView() const { return m_before; }
+    ImageFileView *afterView() const { return m_after; }
+
+protected:
+    // The theme's window colour, as the image views have it.
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ThemeEngine *m_engine;
+    ImageFileView *m_before;
+    ImageFileView *m_after;
+};
