@@ -590,5 +590,8 @@
     <message><source>No repository loaded</source><translation>未加载仓库</translation></message>
     <message><source>Switched to %@</source><translation>已切换到 %@</translation></message>
     <message><source>Fetch failed: %@</source><translation>获取失败：%@</translation></message>
+    <message><source>Fetch cancelled</source><translation>已取消获取</translation></message>
+    <message><source>Pull cancelled</source><translation>已取消拉取</translation></message>
+    <message><source>Push cancelled</source><translation>已取消推送</translation></message>
 </context>
 </TS>

@@ -85,6 +85,10 @@ MainViewParts mainView(TovikApp &app)
         QObject::connect(&view.model(), &AppViewModel::activityMessageChanged, status,
                          &ToolbarStatusView::setActivityMessage);
         QObject::connect(&view, &MainView::upstreamChanged, status, &ToolbarStatusView::setCounts);
+        status->setCancellable(view.model().canCancelActivity());
+        QObject::connect(&view.model(), &AppViewModel::canCancelActivityChanged, status,
+                         &ToolbarStatusView::setCancellable);
+        QObject::connect(status, &ToolbarStatusView::cancelRequested, &view.model(), &AppViewModel::cancelActivity);
         return status;
     };
     parts.workspaceContainer = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {

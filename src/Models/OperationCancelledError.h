@@ -2,7 +2,7 @@
 
 #include "Support/LocalizedError.h"
 
-// An operation submitted by a caller that had already been asked to stop: nothing ran.
+// An operation whose caller asked it to stop: it never ran, or its git was ended.
 class OperationCancelledError : public LocalizedError
 {
 public:

@@ -544,6 +544,12 @@ QFuture<void> MockGitService::pushTag(const RepoEntry &, const QString &, const 
     return answerLater();
 }
 
+QFuture<QStringList> MockGitService::remoteTagNames(const RepoEntry &, const QString &remote)
+{
+    remoteTagNamesCalls.append(remote);
+    return answerLater(remoteTags);
+}
+
 QFuture<void> MockGitService::deleteTag(const RepoEntry &, const QString &name)
 {
     deletedTags.append(name);

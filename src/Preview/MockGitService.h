@@ -144,6 +144,9 @@ public:
     QList<FetchCall> fetchCalls;
     QList<PullCall> pullCalls;
     qint64 listTagsCalls = 0;
+    // What remoteTagNames answers, and the remotes it was asked for.
+    QStringList remoteTags;
+    QStringList remoteTagNamesCalls;
     // Nothing reads or writes it.
     QList<RemoteRef> deletedRemoteTags;
     bool shouldThrowOnOpen = false;
@@ -293,6 +296,7 @@ public:
     QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash,
                             const std::optional<QString> &message) override;
     QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
+    QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,

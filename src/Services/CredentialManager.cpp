@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,8 @@ constexpr auto responseOpenRetry = std::chrono::milliseconds(50);
 constexpr auto responseOpenLimit = std::chrono::seconds(5);
 constexpr auto failedOpenPause = std::chrono::seconds(1);
 constexpr int cancelLimit = 3;
+// How often a question still shown checks that the script that asked is still there.
+constexpr auto askerCheckInterval = std::chrono::milliseconds(200);
 
 QByteArray nativePath(const QString &path)
 {
@@ -149,14 +153,27 @@ void deliver(Shared &shared, std::uint64_t request, const QString &answer)
     shared.changed.notify_all();
 }
 
+// Whether the script that asked has gone: it holds the lock from before its question until it
+// ends, so the lock is free once it has (its git was ended, say).
+bool askerGone(const QByteArray &lockPath)
+{
+    const int fd = openRetrying(lockPath, O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
 // Hands the question to the GUI thread and waits for its answer. Empty when the manager is
-// gone or the bridge stops meanwhile.
-QString ask(const std::shared_ptr<Shared> &shared, const QString &prompt, const std::stop_token &token)
+// gone or the bridge stops meanwhile; none when the script that asked has gone, and the
+// question is then taken down.
+std::optional<QString> ask(const std::shared_ptr<Shared> &shared, const QString &prompt, const std::stop_token &token)
 {
     std::unique_lock lock(shared->mutex);
     CredentialManager *manager = shared->manager;
     if (!manager)
-        return {};
+        return QString();
     const std::uint64_t request = ++shared->request;
     shared->answer.reset();
     // Posted under the mutex: the manager cannot be destroyed meanwhile, and once it is, its
@@ -173,7 +190,17 @@ QString ask(const std::shared_ptr<Shared> &shared, const QString &prompt, const 
             });
         },
         Qt::QueuedConnection);
-    shared->changed.wait(lock, token, [&] { return shared->answer.has_value() || !shared->manager; });
+    const QByteArray lockPath = nativePath(QFileInfo(shared->promptPipe).path() + u"/lock"_s);
+    const auto settled = [&] { return shared->answer.has_value() || !shared->manager; };
+    while (!shared->changed.wait_for(lock, token, askerCheckInterval, settled)) {
+        if (token.stop_requested())
+            break;
+        if (askerGone(lockPath)) {
+            if (CredentialManager *current = shared->manager)
+                QMetaObject::invokeMethod(current, [current] { current->withdrawPrompt(); }, Qt::QueuedConnection);
+            return std::nullopt;
+        }
+    }
     return shared->answer.value_or(QString());
 }
 
@@ -239,9 +266,13 @@ void listen(std::shared_ptr<Shared> shared)
             continue;
         }
         Log::auth().debug("listener: credential request received");
-        const QString answer = ask(shared, prompt, token);
+        const std::optional<QString> answer = ask(shared, prompt, token);
+        if (!answer) {
+            Log::auth().debug("listener: the asking script has gone");
+            continue;
+        }
         Log::auth().debug("listener: credential response sent");
-        writeResponse(*shared, answer, token);
+        writeResponse(*shared, *answer, token);
     }
 }
 
@@ -480,6 +511,16 @@ void CredentialManager::submitCredential()
     clearPrompt();
     if (owed)
         resume(*owed, answer);
+}
+
+void CredentialManager::withdrawPrompt()
+{
+    if (!m_responseContinuation)
+        return;
+    Log::auth().debug("withdrawPrompt: the question's git has ended");
+    std::optional<QPromise<QString>> owed = std::exchange(m_responseContinuation, std::nullopt);
+    clearPrompt();
+    resume(*owed, QString());
 }
 
 void CredentialManager::cancelCredential()

@@ -73,6 +73,9 @@ public:
     QFuture<QString> showPromptAndWait(const QString &prompt);
     // Answers the question shown with userInput.
     void submitCredential();
+    // Takes the question down when the script that asked has gone (its git was ended, or
+    // cancelled): nothing is answered and no cancel is counted.
+    void withdrawPrompt();
     // Answers the question shown with the empty text; does nothing when no answer is owed, so
     // a dismissal that follows a submit or a cancel is not counted. The third cancel in a row
     // stops the bridge.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/OperationCancelledError.h"
+#include "Services/RunCancellation.h"
 
 #include <QtCore/QFuture>
 #include <QtCore/QPromise>
@@ -56,9 +57,13 @@ public:
 
     // The same, with the outcome handed to next once the path has been released (on the worker
     // thread, or at once with the cancellation). next may queue further work, on any path.
+    // `cancelled`, when given, is asked before the block starts and, through RunCancellation,
+    // while its git runs: yes skips the block or ends its git, and the outcome is
+    // OperationCancelledError. The forms with a promise ask whether its future was cancelled.
     template <class T>
     void serializedExecuteThen(const QString &repoPath, std::function<T()> block,
-                               std::function<void(Outcome<T>)> next, std::stop_token stop = {}) const;
+                               std::function<void(Outcome<T>)> next, std::stop_token stop = {},
+                               std::function<bool()> cancelled = {}) const;
 
     // A promise that has started, for serializedExecuteInto.
     template <class T>
@@ -112,11 +117,16 @@ void GitOpRunner::settle(QPromise<T> &promise, Outcome<T> outcome)
 template <class T>
 void GitOpRunner::serializedExecuteThen(const QString &repoPath, std::function<T()> block,
                                         std::function<void(Outcome<T>)> next,
-                                        std::stop_token stop) const
+                                        std::stop_token stop, std::function<bool()> cancelled) const
 {
-    Operation operation = [block = std::move(block), next](quint64 nonce) -> std::function<void()> {
+    Operation operation = [block = std::move(block), next,
+                           cancelled = std::move(cancelled)](quint64 nonce) -> std::function<void()> {
         auto outcome = std::make_shared<Outcome<T>>();
+        const RunCancellation::Scope scope(cancelled);
         try {
+            // Cancelled while it waited for its turn: the queue moves on without it.
+            if (RunCancellation::requested())
+                throw OperationCancelledError();
             if constexpr (std::is_void_v<T>)
                 block();
             else
@@ -143,7 +153,8 @@ void GitOpRunner::serializedExecuteInto(const QString &repoPath, std::function<T
 {
     serializedExecuteThen<T>(
         repoPath, std::move(block),
-        [promise](Outcome<T> outcome) { settle(*promise, std::move(outcome)); }, std::move(stop));
+        [promise](Outcome<T> outcome) { settle(*promise, std::move(outcome)); }, std::move(stop),
+        [promise] { return promise->isCanceled(); });
 }
 
 template <class T>

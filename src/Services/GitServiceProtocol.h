@@ -108,6 +108,9 @@ public:
                                     const std::optional<QString> &hash,
                                     const std::optional<QString> &message) = 0;
     virtual QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) = 0;
+    // The names of the tags the remote has, as it answers now. Asks the remote, so it can wait
+    // long; cancelling the future ends the wait. It runs beside the repository's other work.
+    virtual QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) = 0;
     virtual QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,

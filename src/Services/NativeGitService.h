@@ -108,6 +108,7 @@ public:
     QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash,
                             const std::optional<QString> &message) override;
     QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
+    QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;

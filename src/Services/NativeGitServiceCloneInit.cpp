@@ -6,6 +6,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 #include <filesystem>
@@ -17,17 +18,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Whether anything stands at path. Not following a symbolic link: a dangling one is something,
+// not nothing.
+bool standsThere(const QString &path)
+{
+    const std::filesystem::path target(QFile::encodeName(path).toStdString());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
+    return status.type() != std::filesystem::file_type::not_found;
+}
+
 // Makes path a directory with every missing parent when nothing stands there yet. Anything that
 // does stand there, even a file, is left for git to accept or refuse.
 void createMissingDirectory(const QString &path)
 {
+    if (standsThere(path))
+        return;
     const std::filesystem::path target(QFile::encodeName(path).toStdString());
     std::error_code error;
-    // Not following a symbolic link: a dangling one is something, not nothing.
-    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
-    if (status.type() != std::filesystem::file_type::not_found)
-        return;
-    error.clear();
     std::filesystem::create_directories(target, error);
     if (error)
         throw FileSystemError(qt_error_string(error.value()));
@@ -55,7 +63,8 @@ QFuture<RepoEntry> NativeGitService::createThenOpen(GitOpRunner runner,
                 caller->setException(created.error);
                 caller->finish();
             }
-        });
+        },
+        {}, [caller] { return caller->isCanceled(); });
     return result;
 }
 
@@ -71,9 +80,18 @@ QFuture<RepoEntry> NativeGitService::cloneRepository(const QString &url, const Q
     }
 
     return createThenOpen(m_opRunner, m_executor, destination, [exec = m_executor, url, destination] {
-        // Started in "/" since the destination does not exist yet. "--" keeps a destination that
-        // begins with "-" a path.
-        exec->run({u"clone"_s, u"--"_s, url, destination}, u"/"_s);
+        const bool existed = standsThere(destination);
+        try {
+            // Started in "/" since the destination does not exist yet. "--" keeps a destination
+            // that begins with "-" a path.
+            exec->run({u"clone"_s, u"--"_s, url, destination}, u"/"_s);
+        } catch (...) {
+            // A clone that failed or was cancelled leaves no half-made folder behind; git removes
+            // its own only when it ends by itself.
+            if (!existed)
+                QDir(destination).removeRecursively();
+            throw;
+        }
     });
 }
 

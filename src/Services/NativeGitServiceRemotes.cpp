@@ -1,12 +1,16 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/GitThreadPool.h"
 #include "Services/OptionLikeArguments.h"
 #include "Services/RemoteUrlValidation.h"
+#include "Services/RunCancellation.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QMap>
+#include <QtCore/QPromise>
 
 using namespace Qt::StringLiterals;
 
@@ -79,11 +83,12 @@ MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QS
 }
 
 // The checks before a push of the current branch: a branch is checked out and the remote is
-// configured (spelled exactly so).
-void checkPushable(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote)
+// configured (spelled exactly so). Returns the branch's full name.
+QString checkPushable(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote)
 {
+    QString branch;
     try {
-        exec.run({u"symbolic-ref"_s, u"HEAD"_s}, repoPath);
+        branch = exec.run({u"symbolic-ref"_s, u"HEAD"_s}, repoPath).trimmed();
     } catch (const GitServiceError &) {
         throw GitServiceError::detachedHead();
     }
@@ -96,6 +101,89 @@ void checkPushable(GitExecutorProtocol &exec, const QString &repoPath, const QSt
     }
     if (!NativeGitService::trimmedLines(names).contains(remote))
         throw GitServiceError::unknownRemote(remote);
+    return branch;
+}
+
+// Where a push of the current branch goes, as the arguments after "push" and its options.
+struct PushTarget
+{
+    QStringList args;
+    // Set when the push goes to an upstream of another name than the branch's: that ref on the
+    // remote, and its remote-tracking branch here.
+    QString otherName;
+    QString trackingRef;
+};
+
+// To the upstream when the branch tracks a branch of that remote, whatever that branch is
+// called, and the upstream is left as it is; without an upstream to the branch of the same name,
+// which becomes the upstream ("-u"). `branch` is the full name of the current branch; empty (a
+// detached HEAD) leaves the refusal to git.
+PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
+                      const QString &branch)
+{
+    if (!branch.startsWith(u"refs/heads/"_s))
+        return {{remote, u"HEAD"_s}, {}, {}};
+    const QStringList upstream =
+        exec.run({u"for-each-ref"_s, u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)"_s,
+                  branch},
+                 repoPath)
+            .trimmed()
+            .split(QChar(u'\0'));
+    const QString upstreamRemote = upstream.value(0);
+    const QString upstreamRef = upstream.value(1);
+    if (upstreamRemote == remote && upstreamRef.startsWith(u"refs/"_s)) {
+        if (upstreamRef == branch)
+            return {{remote, u"HEAD:"_s + upstreamRef}, {}, {}};
+        return {{remote, u"HEAD:"_s + upstreamRef}, upstreamRef, upstream.value(2)};
+    }
+    if (upstreamRemote.isEmpty())
+        return {{u"-u"_s, remote, u"HEAD"_s}, {}, {}};
+    // It tracks a branch of another remote: the branch of the same name, and no new upstream.
+    return {{remote, u"HEAD"_s}, {}, {}};
+}
+
+// The lease of a forced push to an upstream of another name. git's "--force-if-includes" looks
+// for the remote's tip in the reflog of the local branch named like the remote one, which is not
+// the branch pushed, so it would refuse every such push: the same check is made here against the
+// branch pushed, and the lease names the tip it found.
+QString leaseForOtherName(GitExecutorProtocol &exec, const QString &repoPath, const QString &branch,
+                          const PushTarget &target)
+{
+    QString tip;
+    try {
+        tip = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, target.trackingRef}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+        // Never fetched: the remote's branch must not exist either.
+        return u"--force-with-lease="_s + target.otherName + u':';
+    }
+    const QStringList seen = NativeGitService::trimmedLines(
+        exec.run({u"reflog"_s, u"show"_s, u"--format=%H"_s, branch, u"--"_s}, repoPath));
+    if (!seen.contains(tip)) {
+        try {
+            exec.run({u"merge-base"_s, u"--is-ancestor"_s, tip, u"HEAD"_s}, repoPath);
+        } catch (const GitServiceError &) {
+            throw GitServiceError::commandFailed(
+                u"push"_s, u"rejected: "_s + target.otherName
+                               + u" on the remote has commits this branch has never had; pull them first\n"_s);
+        }
+    }
+    return u"--force-with-lease="_s + target.otherName + u':' + tip;
+}
+
+// The tag names of "git ls-remote --tags --refs" output: "<hash>\trefs/tags/<name>" lines.
+QStringList parseRemoteTagNames(const QString &output)
+{
+    static const QString prefix = u"refs/tags/"_s;
+    QStringList names;
+    for (const QStringView line : QStringView(output).split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab < 0)
+            continue;
+        const QStringView ref = line.sliced(tab + 1);
+        if (ref.startsWith(prefix) && ref.size() > prefix.size())
+            names.append(ref.sliced(prefix.size()).toString());
+    }
+    return names;
 }
 
 } // namespace
@@ -149,6 +237,20 @@ QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QSt
     return future;
 }
 
+QFuture<QStringList> NativeGitService::remoteTagNames(const RepoEntry &repo, const QString &remote)
+{
+    Log::ops().debug("remoteTagNames: %s in %s", remote, repo.path);
+    if (auto failed = optionLikeFailure<QStringList>({remote}))
+        return *failed;
+    // Outside the repository's queue: it changes nothing there, and a remote that is slow to
+    // answer must not hold up the work on the repository itself.
+    return QtConcurrent::run(gitThreadPool(), [exec = m_executor, repo, remote](QPromise<QStringList> &promise) {
+        const RunCancellation::Scope scope([&promise] { return promise.isCanceled(); });
+        const QString output = exec->run({u"ls-remote"_s, u"--tags"_s, u"--refs"_s, remote}, repo.path);
+        promise.addResult(parseRemoteTagNames(output));
+    });
+}
+
 // --- Fetch and pull
 
 QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
@@ -192,7 +294,8 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
             if (outcome.value)
                 Log::ops().debug("pull result: %s", outcome.value->description());
             GitOpRunner::settle(*promise, std::move(outcome));
-        });
+        },
+        {}, [promise] { return promise->isCanceled(); });
     return future;
 }
 
@@ -204,9 +307,8 @@ QFuture<void> NativeGitService::push(const RepoEntry &repo, const QString &remot
     if (auto failed = optionLikeFailure<void>({remote}))
         return *failed;
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
-        checkPushable(*exec, repo.path, remote);
-        // "-u" makes the remote's branch the upstream of the pushed one.
-        exec->run({u"push"_s, u"-u"_s, remote, u"HEAD"_s}, repo.path);
+        const QString branch = checkPushable(*exec, repo.path, remote);
+        exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch).args, repo.path);
     });
 }
 
@@ -219,8 +321,19 @@ QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &
         // A bare lease compares with the remote-tracking branch, which a background fetch moves
         // without the user seeing the commits it brought: the push would then overwrite them.
         // "--force-if-includes" also demands that the local branch has taken in that tip.
-        exec->run({u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, remote, u"HEAD"_s},
-                  repo.path);
+        QString branch;
+        try {
+            branch = exec->run({u"symbolic-ref"_s, u"HEAD"_s}, repo.path).trimmed();
+        } catch (const GitServiceError &) {
+            // Detached: git's own refusal says so.
+        }
+        PushTarget target = pushTarget(*exec, repo.path, remote, branch);
+        // The upstream stays as it is; a forced push sets none.
+        target.args.removeAll(u"-u"_s);
+        const QStringList lease = target.otherName.isEmpty()
+                                      ? QStringList{u"--force-with-lease"_s, u"--force-if-includes"_s}
+                                      : QStringList{leaseForOtherName(*exec, repo.path, branch, target)};
+        exec->run(QStringList{u"push"_s} + lease + target.args, repo.path);
     });
 }
 

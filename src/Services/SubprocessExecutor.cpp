@@ -1,12 +1,19 @@
 #include "Services/SubprocessExecutor.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/ProcessLaunchError.h"
+#include "Services/GitThreadPool.h"
 #include "Services/Preferences.h"
+#include "Services/RunCancellation.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QThreadPool>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +21,38 @@ namespace {
 
 // Version reads and the `which` lookup never need more than a line.
 constexpr qint64 shortOutputLimit = 1024;
+// How often a waiting run asks whether it should stop.
+constexpr int cancellationPollMilliseconds = 50;
+// How long git may take to end after SIGTERM before its process group is killed.
+constexpr int terminateGraceMilliseconds = 1000;
+
+// While a run waits for its child, its thread does not count against the git pool's limit: a
+// git that hangs (a remote that never answers) must not keep the work of other repositories
+// from starting.
+class PoolThreadReleased
+{
+public:
+    PoolThreadReleased() { gitThreadPool()->releaseThread(); }
+    ~PoolThreadReleased() { gitThreadPool()->reserveThread(); }
+    PoolThreadReleased(const PoolThreadReleased &) = delete;
+    PoolThreadReleased &operator=(const PoolThreadReleased &) = delete;
+};
+
+// Ends git and everything it started (ssh, an askpass script, a transport helper): they share
+// its process group. TERM first, so that git removes its lock files and a half-made clone;
+// KILL for whatever is left after the grace period.
+void endProcessGroup(QProcess &process)
+{
+    const pid_t group = pid_t(process.processId());
+    if (group <= 0)
+        return;
+    ::kill(-group, SIGTERM);
+    if (!process.waitForFinished(terminateGraceMilliseconds))
+        ::kill(-group, SIGKILL);
+    process.waitForFinished(-1);
+    // Children that outlived git or ignored TERM still hold the group.
+    ::kill(-group, SIGKILL);
+}
 
 struct ChildResult
 {
@@ -49,6 +88,8 @@ ChildResult launch(const QString &program, const QStringList &args,
     if (environment)
         process.setProcessEnvironment(*environment);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so that a cancelled run can end git's children too.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     if (!errLimit)
         process.setStandardErrorFile(QProcess::nullDevice());
 
@@ -75,7 +116,19 @@ ChildResult launch(const QString &program, const QStringList &args,
     process.start();
     if (!process.waitForStarted(-1))
         throw ProcessLaunchError(process.errorString());
-    process.waitForFinished(-1);
+    {
+        const PoolThreadReleased released;
+        while (process.state() != QProcess::NotRunning) {
+            if (process.waitForFinished(cancellationPollMilliseconds))
+                break;
+            if (process.error() != QProcess::Timedout)
+                break;
+            if (RunCancellation::requested()) {
+                endProcessGroup(process);
+                throw OperationCancelledError();
+            }
+        }
+    }
     if (process.state() != QProcess::NotRunning) {
         const QString reason = process.errorString();
         process.kill();
@@ -146,6 +199,9 @@ QByteArray SubprocessExecutor::runRaw(const QStringList &args, const QString &re
 QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
                                              const std::map<QString, QString> &environment)
 {
+    // A cancelled operation starts no further git.
+    if (RunCancellation::requested())
+        throw OperationCancelledError();
     const QString program = gitPath();
     const QString label = commandLabel(args);
     const QStringList argv = QStringList{u"-C"_s, repoPath} + args;

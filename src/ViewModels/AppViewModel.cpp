@@ -242,19 +242,43 @@ void AppViewModel::showOpenPanel()
         openRepository(*folder);
 }
 
-QUuid AppViewModel::pushActivity(const QString &message)
+QUuid AppViewModel::pushActivity(const QString &message, std::function<void()> cancel)
 {
     const QUuid id = QUuid::createUuid();
-    m_activityStack.append({id, message});
+    const bool cancellable = bool(cancel);
+    if (cancel)
+        m_activityCancels.insert(id, std::move(cancel));
+    m_activityStack.append({id, message, cancellable});
     setActivityMessage(message);
+    Q_EMIT canCancelActivityChanged(canCancelActivity());
     return id;
 }
 
 void AppViewModel::popActivity(const QUuid &id)
 {
     m_activityStack.removeIf([&](const Activity &activity) { return activity.id == id; });
+    m_activityCancels.remove(id);
     setActivityMessage(m_activityStack.isEmpty() ? std::nullopt
                                                  : std::optional<QString>(m_activityStack.last().message));
+    Q_EMIT canCancelActivityChanged(canCancelActivity());
+}
+
+bool AppViewModel::canCancelActivity() const
+{
+    return !m_activityStack.isEmpty() && m_activityStack.last().cancellable;
+}
+
+void AppViewModel::cancelActivity()
+{
+    if (!canCancelActivity())
+        return;
+    Activity &newest = m_activityStack.last();
+    newest.cancellable = false;
+    // Taken out first: the cancel may end the operation, which pops its activity.
+    const std::function<void()> cancel = m_activityCancels.take(newest.id);
+    Q_EMIT canCancelActivityChanged(false);
+    if (cancel)
+        cancel();
 }
 
 void AppViewModel::setActivityMessage(const std::optional<QString> &message)

@@ -5,6 +5,8 @@
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -32,6 +34,8 @@ public:
     {
         QUuid id;
         QString message;
+        // Whether the user may stop it from the toolbar (a fetch, pull or push).
+        bool cancellable = false;
         bool operator==(const Activity &) const = default;
     };
 
@@ -44,6 +48,9 @@ public:
     static constexpr qsizetype maxRecentRepositories = 30;
     static inline const QString recentsKey = QStringLiteral("recentRepositoryPaths");
     static constexpr int maxConsecutiveAutoFetchFailures = 3;
+    // An automatic fetch still running after this long is stopped and counts as a failed cycle:
+    // a remote that never answers must not hold the repository for ever.
+    static constexpr qint64 autoFetchTimeLimitMilliseconds = 3 * 60'000;
     static constexpr const char *autoOpenVariable = "TOVIK_AUTOTEST_OPEN_REPO";
 
     // Loads the recent list from the preferences and checks it on a later turn of the event loop,
@@ -75,10 +82,16 @@ public:
     const QList<Activity> &activityStack() const { return m_activityStack; }
     // The message of the newest activity still running.
     const std::optional<QString> &activityMessage() const { return m_activityMessage; }
-    // Returns the id under which the caller pops the activity when its operation ends.
-    QUuid pushActivity(const QString &message);
+    // Returns the id under which the caller pops the activity when its operation ends. With
+    // `cancel`, the user may stop the operation while it is the newest: cancelActivity() calls
+    // it, once.
+    QUuid pushActivity(const QString &message, std::function<void()> cancel = {});
     // Removes the activity wherever it stands; an id not on the stack changes nothing.
     void popActivity(const QUuid &id);
+    // Whether the newest activity can be cancelled and has not been yet.
+    bool canCancelActivity() const;
+    // Cancels the newest activity; does nothing when it cannot be cancelled.
+    void cancelActivity();
 
     const QList<RepoEntry> &recentRepositories() const { return m_recentRepositories; }
     const std::optional<QString> &selectedRecentRepoPath() const { return m_selectedRecentRepoPath; }
@@ -130,6 +143,7 @@ Q_SIGNALS:
     void stashPromptDraftChanged(const QString &text);
     void autoFetchChanged();
     void activityMessageChanged(const std::optional<QString> &message);
+    void canCancelActivityChanged(bool cancellable);
     void recentRepositoriesChanged();
     void selectedRecentRepoPathChanged(const std::optional<QString> &path);
 
@@ -142,6 +156,8 @@ private:
     QCoro::Task<> runOpen(QString path, quint64 generation);
     QCoro::Task<> runOpenWith(QString path, FollowUp followUp);
     QCoro::Task<> runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop);
+    // Cancels `call` when `limit` ends first, and notes that in `timedOut`.
+    static QCoro::Task<> cancelAtLimit(QFuture<void> limit, QFuture<void> call, std::shared_ptr<bool> timedOut);
     void setMode(AppMode mode);
     void setActiveRepository(const std::optional<RepoEntry> &repo);
     void setActiveTabID(const std::optional<QUuid> &id);
@@ -161,6 +177,7 @@ private:
     ToastManager m_toastManager;
     std::optional<QString> m_activityMessage;
     QList<Activity> m_activityStack;
+    QHash<QUuid, std::function<void()>> m_activityCancels;
     QString m_stashPromptPlaceholder;
     QString m_stashPromptDraft;
     // Raised by every openRepository: an open that finds it changed was superseded.

@@ -4,6 +4,7 @@
 #include "ViewModels/AppViewModel.h"
 
 #include "Models/BranchEntry.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Models/PullStrategy.h"
 #include "Services/FetchSettings.h"
@@ -15,6 +16,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QCoro/QCoroFuture>
@@ -141,13 +143,19 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
         const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
         std::optional<QString> reason;
+        QFuture<void> fetched = m_service->fetch(repo, remote, prune);
+        QFuture<void> limit = m_scheduler.delay(autoFetchTimeLimitMilliseconds);
+        const auto timedOut = std::make_shared<bool>(false);
+        cancelAtLimit(limit, fetched, timedOut);
         try {
-            QFuture<void> fetched = m_service->fetch(repo, remote, prune);
             co_await fetched;
-            fetched.waitForFinished(); // rethrows the fetch's error
+            RunningCall::rethrowOutcome(fetched);
         } catch (const std::exception &error) {
             reason = logSafeDescription(error);
         }
+        limit.cancel();
+        if (*timedOut)
+            reason = u"timed out after %1 seconds"_s.arg(autoFetchTimeLimitMilliseconds / 1000);
         if (!self)
             co_return;
 
@@ -176,6 +184,16 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
     }
 }
 
+QCoro::Task<> AppViewModel::cancelAtLimit(QFuture<void> limit, QFuture<void> call, std::shared_ptr<bool> timedOut)
+{
+    co_await limit;
+    // A wait cut short by the call's end finishes as cancelled.
+    if (limit.isCanceled() || call.isFinished())
+        co_return;
+    *timedOut = true;
+    call.cancel();
+}
+
 void AppViewModel::openRepositoryWithFetch(const QString &path)
 {
     Log::repo().info("op=repo.openWithFetch");
@@ -197,6 +215,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
     std::optional<MergeResult> pulled;
     std::optional<QString> reason;
     std::optional<QString> shownError;
+    bool cancelled = false;
     try {
         const ServiceAnswer<RepoEntry> opening = co_await answerOf(m_service->open(path));
         if (!self)
@@ -214,23 +233,37 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         const WorkspaceTabState *tab = activeTab();
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
 
-        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s);
+        // The user may stop the call from the toolbar: a remote can keep it waiting for ever.
+        const auto running = std::make_shared<RunningCall>();
+        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, [running] { running->cancel(); });
         if (pulling) {
-            const ServiceAnswer<MergeResult> pull = co_await answerOf(m_service->pull(*repo, remote, PullStrategy::merge));
+            QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
+            const QFuture<void> done(pull);
+            running->hold(done);
+            co_await done;
             if (!self)
                 co_return;
-            pull.rethrow();
-            if (!pull.value) {
+            RunningCall::rethrowOutcome(done);
+            if (pull.resultCount() == 0) {
                 popActivity(*activity); // cancelled without an answer: the service is going away
                 co_return;
             }
-            pulled = *pull.value;
+            pulled = pull.result();
         } else {
             QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
+            running->hold(fetch);
             co_await fetch;
             if (!self)
                 co_return;
-            fetch.waitForFinished();
+            RunningCall::rethrowOutcome(fetch);
+        }
+    } catch (const OperationCancelledError &) {
+        if (!self)
+            co_return;
+        cancelled = activity.has_value();
+        if (!cancelled) {
+            reason = OperationCancelledError().errorDescription();
+            shownError = reason;
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -239,6 +272,14 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         shownError = toastErrorText(error);
     }
 
+    if (cancelled) {
+        // Not a failure: the user stopped it.
+        popActivity(*activity);
+        m_toastManager.show(localized(pulling ? u"Pull cancelled"_s : u"Fetch cancelled"_s), ToastType::notice, 3);
+        if (WorkspaceTabState *fetchedTab = tabForPath(repo->path))
+            fetchedTab->reloadBranchesAndGraph(*repo);
+        co_return;
+    }
     if (reason) {
         if (activity)
             popActivity(*activity);

@@ -1,6 +1,7 @@
 #include "ViewModels/CloneSheetModel.h"
 
 #include "Models/CloneFolderName.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/ExpandHomePath.h"
 #include "Models/LastPathComponent.h"
 #include "Models/RepoEntry.h"
@@ -15,6 +16,7 @@
 #include "Support/ToastErrorText.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/RunningCall.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QFile>
@@ -106,11 +108,23 @@ QCoro::Task<> CloneSheetModel::startClone()
     Scheduler *scheduler = &m_scheduler;
     const Opener open = m_open;
     std::optional<SheetFailure> failure;
-    std::optional<RepoEntry> cloned;
+    RepoEntry cloned;
+    const auto call = std::make_shared<RunningCall>();
+    m_cloneCall = call;
     try {
-        const ServiceAnswer<RepoEntry> cloning = co_await answerOf(m_service.cloneRepository(url, *folder));
-        cloning.rethrow();
-        cloned = cloning.value;
+        QFuture<RepoEntry> cloning = m_service.cloneRepository(url, *folder);
+        const QFuture<void> done(cloning);
+        call->hold(done);
+        co_await done;
+        RunningCall::rethrowOutcome(done);
+        if (cloning.resultCount() == 0)
+            throw OperationCancelledError();
+        cloned = cloning.result();
+    } catch (const OperationCancelledError &) {
+        // Stopped by Cancel, which has closed the sheet and logged it.
+        if (self)
+            setIsCloning(false);
+        co_return;
     } catch (const std::exception &error) {
         failure = sheetFailure(error);
     }
@@ -123,11 +137,7 @@ QCoro::Task<> CloneSheetModel::startClone()
         setIsCloning(false);
         co_return;
     }
-    if (!cloned) {
-        setIsCloning(false); // cancelled without an answer: the service is going away
-        co_return;
-    }
-    if (!cloned->headHash) {
+    if (!cloned.headHash) {
         // Nothing to open yet: the alert offers a first commit.
         m_emptyRepoPath = *folder;
         setIsCloning(false);
@@ -143,6 +153,8 @@ QCoro::Task<> CloneSheetModel::startClone()
 
 void CloneSheetModel::cancel()
 {
+    if (m_cloneCall)
+        m_cloneCall->cancel();
     Log::repo().info("op=clone.canceled");
     sendUsageSignal(u"clone.canceled"_s);
     Q_EMIT closeRequested();

@@ -7,9 +7,11 @@
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GitServiceProtocol;
+class RunningCall;
 class Preferences;
 class Scheduler;
 
@@ -45,7 +47,8 @@ public:
     std::optional<QString> emptyRepoPath() const { return m_emptyRepoPath; }
 
     bool canClone() const;
-    bool canCancel() const { return !m_isCloning; }
+    // Also while cloning: Cancel then stops the clone, which removes what it made.
+    bool canCancel() const { return true; }
     // The name the save dialog starts with: the address's folder name, or nothing.
     QString suggestedFolderName() const;
 
@@ -91,4 +94,5 @@ private:
     bool m_showEmptyRepoPrompt = false;
     std::optional<QString> m_emptyRepoPath;
     bool m_lastCanClone = false;
+    std::shared_ptr<RunningCall> m_cloneCall;
 };

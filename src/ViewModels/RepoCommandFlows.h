@@ -9,6 +9,7 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/CommandRoute.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/ToastType.h"
 
 #include <QCoro/QCoroFuture>
@@ -51,10 +52,12 @@ public:
     RepoCommandFlows(AppViewModel &model, Scheduler &scheduler, Preferences &preferences, QObject *parent = nullptr);
 
     // Shows the message while the operation runs, and on success for at least 1.5 s after it was
-    // shown; a failure removes it at once and is rethrown unchanged.
+    // shown; a failure removes it at once and is rethrown unchanged. With `cancel`, the user may
+    // stop the operation from the toolbar while it runs.
     QCoro::Task<> withActivity(QString message, std::function<QCoro::Task<>()> operation);
     template <class T>
-    QCoro::Task<T> withActivity(QString message, std::function<QCoro::Task<T>()> operation);
+    QCoro::Task<T> withActivity(QString message, std::function<QCoro::Task<T>()> operation,
+                                std::function<void()> cancel = {});
 
     // Refreshes the active tab now and whichever tab is active 0.8 s later.
     void refreshActiveTab();
@@ -133,7 +136,8 @@ private:
         RemoteKind kind;
         QString activity;
         QString failureFormat;
-        std::function<QCoro::Task<Toast>()> call;
+        // Hands its service call to the RunningCall, so that the user can stop it.
+        std::function<QCoro::Task<Toast>(std::shared_ptr<RunningCall>)> call;
     };
 
     // What one branch creation did to the stash, for its recovery texts.
@@ -147,6 +151,7 @@ private:
     };
 
     QCoro::Task<> runRemoteCommand(CommandRoute route, RemoteCommand command);
+    static QString cancelledText(RemoteKind kind);
     QCoro::Task<> createBranchSteps(CommandRoute route, RepoEntry repo, QString name, bool checkout,
                                     LocalChangesOption option, std::optional<QString> startPoint,
                                     std::shared_ptr<BranchRun> run);
@@ -160,11 +165,12 @@ private:
 };
 
 template <class T>
-QCoro::Task<T> RepoCommandFlows::withActivity(QString message, std::function<QCoro::Task<T>()> operation)
+QCoro::Task<T> RepoCommandFlows::withActivity(QString message, std::function<QCoro::Task<T>()> operation,
+                                              std::function<void()> cancel)
 {
     const QPointer<RepoCommandFlows> self(this);
     const QPointer<AppViewModel> model(&m_model);
-    const QUuid id = m_model.pushActivity(message);
+    const QUuid id = m_model.pushActivity(message, std::move(cancel));
     const qint64 start = m_scheduler.now();
     std::optional<T> value;
     std::exception_ptr failure;

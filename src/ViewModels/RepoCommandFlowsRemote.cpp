@@ -12,6 +12,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,19 @@ const QString kForcePushWarningBehind =
     u"Your branch is %d commit(s) behind its upstream. Force pushing can remove those commits from the remote."_s;
 
 } // namespace
+
+QString RepoCommandFlows::cancelledText(RemoteKind kind)
+{
+    switch (kind) {
+    case RemoteKind::fetch:
+        return localized(u"Fetch cancelled"_s);
+    case RemoteKind::pull:
+        return localized(u"Pull cancelled"_s);
+    case RemoteKind::push:
+        break;
+    }
+    return localized(u"Push cancelled"_s);
+}
 
 QString RepoCommandFlows::activeRemote() const
 {
@@ -60,10 +74,12 @@ QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
     const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{RemoteKind::fetch, localizedFormat(u"Fetching from %@…"_s, {remote}),
-                          u"Fetch failed: %@"_s, [service, repo, remote, prune]() -> QCoro::Task<Toast> {
+                          u"Fetch failed: %@"_s,
+                          [service, repo, remote, prune](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
                               QFuture<void> fetched = service->fetch(repo, remote, prune);
+                              running->hold(fetched);
                               co_await fetched;
-                              fetched.waitForFinished(); // rethrows the fetch's error
+                              RunningCall::rethrowOutcome(fetched);
                               co_return Toast{localizedFormat(u"Fetched from %@"_s, {remote}), ToastType::notice, 3};
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
@@ -80,9 +96,15 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const PullStrategy used = route == CommandRoute::menu ? PullStrategy::merge : strategy;
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{RemoteKind::pull, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
-                          [service, repo, remote, used]() -> QCoro::Task<Toast> {
-                              const ServiceAnswer<MergeResult> pulled = co_await answerOf(service->pull(repo, remote, used));
-                              co_return pullResultToast(pulled.valueOrThrow());
+                          [service, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
+                              QFuture<MergeResult> pulled = service->pull(repo, remote, used);
+                              const QFuture<void> done(pulled);
+                              running->hold(done);
+                              co_await done;
+                              RunningCall::rethrowOutcome(done);
+                              if (pulled.resultCount() == 0)
+                                  throw OperationCancelledError();
+                              co_return pullResultToast(pulled.result());
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
     co_await std::move(run);
@@ -99,10 +121,11 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RemoteCommand command{
         RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
-        [service, repo, remote, forced]() -> QCoro::Task<Toast> {
+        [service, repo, remote, forced](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
             QFuture<void> pushed = forced ? service->forcePush(repo, remote) : service->push(repo, remote);
+            running->hold(pushed);
             co_await pushed;
-            pushed.waitForFinished(); // rethrows the push's error
+            RunningCall::rethrowOutcome(pushed);
             co_return Toast{localizedFormat(forced ? u"Force pushed to %@"_s : u"Pushed to %@"_s, {remote}),
                             ToastType::notice, 3};
         }};
@@ -118,25 +141,40 @@ QCoro::Task<> RepoCommandFlows::runRemoteCommand(CommandRoute route, RemoteComma
     std::optional<Toast> outcome;
     std::optional<QString> reason;
     std::optional<QString> shownError;
+    bool cancelled = false;
+    // The user may stop a command that talks to a remote, which can wait for ever.
+    const auto running = std::make_shared<RunningCall>();
+    const std::function<void()> cancel = [running] { running->cancel(); };
+    const std::function<QCoro::Task<Toast>()> call = [call = command.call, running] { return call(running); };
     try {
         if (route == CommandRoute::menu) {
-            activity = m_model.pushActivity(command.activity);
-            QCoro::Task<Toast> call = command.call();
-            outcome = co_await std::move(call);
+            activity = m_model.pushActivity(command.activity, cancel);
+            QCoro::Task<Toast> calling = call();
+            outcome = co_await std::move(calling);
         } else {
-            QCoro::Task<Toast> call = withActivity<Toast>(command.activity, command.call);
-            outcome = co_await std::move(call);
+            QCoro::Task<Toast> calling = withActivity<Toast>(command.activity, call, cancel);
+            outcome = co_await std::move(calling);
         }
+    } catch (const OperationCancelledError &) {
+        cancelled = true;
     } catch (const std::exception &error) {
         reason = logSafeDescription(error);
         shownError = toastErrorText(error);
     }
     if (!model)
         co_return;
-    if (outcome) {
-        model->toastManager().show(outcome->text, outcome->type, outcome->seconds);
-        if (command.kind == RemoteKind::fetch)
+    if (cancelled || outcome) {
+        // A cancel is no failure: the user stopped it. What it did before it ended shows on the
+        // refresh.
+        if (cancelled)
+            model->toastManager().show(cancelledText(command.kind), ToastType::notice, 3);
+        else
+            model->toastManager().show(outcome->text, outcome->type, outcome->seconds);
+        if (outcome && command.kind == RemoteKind::fetch)
             model->resumeAutoFetch();
+        // A fetch, pull or push is when the remote's tags may have changed.
+        if (WorkspaceTabState *tab = model->activeTab(); outcome && tab)
+            tab->sidebarViewModel()->loadRemoteTagNames(tab->repo());
         if (route == CommandRoute::toolbar && self) {
             refreshActiveTab();
         } else if (route == CommandRoute::menu) {

@@ -216,6 +216,7 @@ SidebarTreeModel::SidebarTreeModel(SidebarViewModel &model, QObject *parent)
     m_shownMain = model.mainBranchName();
     m_shownMerged = model.mergedBranchNames();
     m_shownRemoteTags = model.remoteTagNames();
+    m_shownRemoteTagsKnown = model.areRemoteTagNamesKnown();
     connect(&model, &SidebarViewModel::selectionChanged, this, [this] {
         // The navigating flag shows only on the selected rows, so those are the rows to repaint.
         QSet<QString> names;
@@ -239,8 +240,14 @@ SidebarTreeModel::SidebarTreeModel(SidebarViewModel &model, QObject *parent)
         repaintRowsNamed(names);
     });
     connect(&model, &SidebarViewModel::remoteTagNamesChanged, this, [this] {
-        const QSet<QString> names = changedNames(m_shownRemoteTags, m_model->remoteTagNames());
+        QSet<QString> names = changedNames(m_shownRemoteTags, m_model->remoteTagNames());
+        if (m_shownRemoteTagsKnown != m_model->areRemoteTagNamesKnown()) {
+            // Every tag row gains or loses its push state.
+            for (const TagEntry &tag : m_model->localTags())
+                names.insert(tag.name);
+        }
         m_shownRemoteTags = m_model->remoteTagNames();
+        m_shownRemoteTagsKnown = m_model->areRemoteTagNamesKnown();
         repaintRowsNamed(names);
     });
     connect(&model, &SidebarViewModel::loadingChanged, this, [this] {
@@ -741,6 +748,8 @@ QVariant SidebarTreeModel::data(const QModelIndex &index, int role) const
                && model.isLoadingDetails();
     case IsOnRemoteRole:
         return item.tag && model.remoteTagNames().contains(item.tag->name);
+    case IsLocalOnlyRole:
+        return item.tag && model.areRemoteTagNamesKnown() && !model.remoteTagNames().contains(item.tag->name);
     case DetailRole:
         if (item.kind == RowKind::emptyStashes)
             return localized(u"Stash changes to save work in progress without committing."_s);

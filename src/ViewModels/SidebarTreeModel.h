@@ -62,6 +62,8 @@ public:
         // Section headers of REMOTE, TAGS and STASHES while the details load.
         IsLoadingRole,
         IsOnRemoteRole,
+        // A tag the remote is known not to have: it offers its push.
+        IsLocalOnlyRole,
         // A stash's branch name; the empty-stash row's second line.
         DetailRole,
         DateRole,
@@ -129,4 +131,5 @@ private:
     std::optional<QString> m_shownMain;
     QSet<QString> m_shownMerged;
     QSet<QString> m_shownRemoteTags;
+    bool m_shownRemoteTagsKnown = false;
 };

@@ -33,6 +33,8 @@ SidebarViewModel::~SidebarViewModel()
 {
     if (m_navigationDelay.isRunning())
         m_navigationDelay.cancel();
+    // A remote that never answers must not keep its git waiting after the tab has gone.
+    m_remoteTagRead.cancel();
 }
 
 void SidebarViewModel::setInteractiveRebaseContext(const std::optional<InteractiveRebaseContext> &context)
@@ -80,6 +82,37 @@ void SidebarViewModel::insertRemoteTagName(const QString &name)
     if (m_remoteTagNames.contains(name))
         return;
     m_remoteTagNames.insert(name);
+    Q_EMIT remoteTagNamesChanged();
+}
+
+void SidebarViewModel::loadRemoteTagNames(const RepoEntry &repo)
+{
+    m_remoteTagRead.cancel();
+    if (m_remoteTagsRepoPath != repo.path) {
+        // Another repository's answer says nothing about this one.
+        m_remoteTagsRepoPath = repo.path;
+        m_remoteTagNames.clear();
+        m_remoteTagNamesKnown = false;
+        Q_EMIT remoteTagNamesChanged();
+    }
+    m_remoteTagRead = m_service->remoteTagNames(repo, remoteNameForCurrentBranch(m_localBranches));
+    runRemoteTagLoad(repo, m_remoteTagRead, ++m_remoteTagGeneration);
+}
+
+QCoro::Task<> SidebarViewModel::runRemoteTagLoad(RepoEntry repo, QFuture<QStringList> reading, quint64 generation)
+{
+    const QPointer<SidebarViewModel> self(this);
+    const ServiceAnswer<QStringList> answer = co_await answerOf(reading);
+    if (!self || m_remoteTagGeneration != generation || m_remoteTagsRepoPath != repo.path)
+        co_return;
+    if (answer.failure) {
+        Log::ui().error("op=tags.remote.load reason=%{public}s", answer.failure->logSafeDescription);
+        co_return;
+    }
+    if (!answer.value)
+        co_return;
+    m_remoteTagNames = QSet<QString>(answer.value->cbegin(), answer.value->cend());
+    m_remoteTagNamesKnown = true;
     Q_EMIT remoteTagNamesChanged();
 }
 
@@ -258,6 +291,9 @@ QCoro::Task<> SidebarViewModel::runLoad(RepoEntry repo, quint64 generation)
         co_return;
     setLoading(false);
     Log::ui().debug("op=branches.load localCount=%ld remoteCount=%ld", qint64(local.size()), qint64(remote.size()));
+    // Once per repository, when its current branch (and so its remote) is known.
+    if (m_remoteTagsRepoPath != repo.path)
+        loadRemoteTagNames(repo);
 
     const bool detailsRaised = !(hadFingerprint && refsUnchanged);
     if (detailsRaised)

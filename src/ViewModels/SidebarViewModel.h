@@ -84,9 +84,17 @@ public:
     const std::optional<QString> &mainBranchName() const { return m_mainBranchName; }
     const QSet<QString> &mergedBranchNames() const { return m_mergedBranchNames; }
     const QList<TagEntry> &localTags() const { return m_localTags; }
-    // Names of tags pushed from this model; never loaded from a remote.
+    // Names of the tags the remote of the current branch has, as it last answered, and of the
+    // tags pushed from this model since.
     const QSet<QString> &remoteTagNames() const { return m_remoteTagNames; }
     void insertRemoteTagName(const QString &name);
+    // Whether the remote has answered once; until then no tag shows as local or on the remote.
+    bool areRemoteTagNamesKnown() const { return m_remoteTagNamesKnown; }
+    // Asks the remote of the current branch for its tags, beside the repository's other work,
+    // and takes its answer as remoteTagNames; a failure keeps what was known. Returns at once;
+    // a newer call, or the model's end, cancels a read still waiting. The first branch load of a
+    // repository starts one itself.
+    void loadRemoteTagNames(const RepoEntry &repo);
     const QList<StashEntry> &stashEntries() const { return m_stashEntries; }
 
     const QList<BranchTreeNode> &localTree() const { return m_localTree; }
@@ -185,6 +193,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
+    QCoro::Task<> runRemoteTagLoad(RepoEntry repo, QFuture<QStringList> reading, quint64 generation);
     QCoro::Task<> runNavigationWait(quint64 navigation);
     QCoro::Task<> runStashLoad(RepoEntry repo, quint64 generation);
     void setLoading(bool loading);
@@ -218,6 +227,11 @@ private:
     QSet<QString> m_mergedBranchNames;
     QList<TagEntry> m_localTags;
     QSet<QString> m_remoteTagNames;
+    bool m_remoteTagNamesKnown = false;
+    // The repository whose remote tags were asked for, and the read still running.
+    std::optional<QString> m_remoteTagsRepoPath;
+    QFuture<QStringList> m_remoteTagRead;
+    quint64 m_remoteTagGeneration = 0;
     QList<StashEntry> m_stashEntries;
     QList<BranchTreeNode> m_localTree;
     QList<RemoteBranchGroup> m_remoteGroupedTree;

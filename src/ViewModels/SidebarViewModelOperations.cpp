@@ -280,11 +280,18 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     const QString shortRef = remoteShortRef(branch.fullRefName);
     const QStringList pieces = shortRef.split(u'/', Qt::SkipEmptyParts);
     const qsizetype cut = shortRef.indexOf(u'/', shortRef.indexOf(pieces.value(0)));
-    const QString localName = pieces.size() >= 2 ? shortRef.mid(cut + 1) : QString();
+    QString localName = pieces.size() >= 2 ? shortRef.mid(cut + 1) : QString();
     if (pieces.size() < 2 || localName.isEmpty()) {
         show(toasts, u"Invalid remote branch ref: "_s + branch.fullRefName, ToastType::error);
         co_return;
     }
+    // A remote's name may hold a slash ("team/upstream"): the longest configured name that
+    // begins the ref is its remote, as for a delete or a pull. Without one, the first piece.
+    const Answer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, *repo, branch);
+    if (!self)
+        co_return;
+    if (target.value && !target.value->branch.isEmpty())
+        localName = target.value->branch;
 
     const bool localExists = std::any_of(m_localBranches.cbegin(), m_localBranches.cend(),
                                          [&](const BranchEntry &entry) { return entry.name == localName; });
@@ -395,10 +402,10 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
     if (!self)
         co_return;
     if (answer.failure) {
-        // git's refusal reads badly in a toast; the log keeps it.
+        // git's own reason: the branches may have diverged, or local changes stand in the way.
         Log::ops().error("op=branch.fastforward reason=%{public}s", answer.failure->logSafeDescription);
         sendUsageSignal(u"branch.fastforward"_s, kError);
-        show(toasts, u"Cannot fast-forward; branches have diverged"_s, ToastType::error);
+        show(toasts, u"Cannot fast-forward: "_s + answer.failure->toastText, ToastType::error);
         co_return;
     }
     if (!answer.value)

@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
+#include "support/PasswordRemote.h"
 #include "support/ScopedEnvironmentVariable.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,13 +17,13 @@
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
-#include <QtNetwork/QHostAddress>
-#include <QtNetwork/QTcpServer>
-#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -39,6 +40,8 @@ std::unique_ptr<QProcess> startCredentialFill(const CredentialManager &manager, 
     environment.insert(u"GIT_TERMINAL_PROMPT"_s, u"0"_s);
     environment.remove(u"SSH_ASKPASS"_s);
     git->setProcessEnvironment(environment);
+    // A group of its own, as the process runner gives every git.
+    git->setChildProcessModifier([] { ::setpgid(0, 0); });
     git->start(u"git"_s, {u"credential"_s, u"fill"_s});
     git->write("protocol=https\nhost=" + host.toUtf8() + "\n\n");
     git->closeWriteChannel();
@@ -226,6 +229,30 @@ TEST_F(BridgeWithGit, ThreeCancelsInARowStopTheBridge)
     EXPECT_EQ(user.messages().size(), 3);
 }
 
+// The git that asked is ended (its operation was cancelled) while its question is shown: the
+// question is taken down without counting as the user's cancel, and the next one still comes.
+TEST_F(BridgeWithGit, AQuestionWhoseGitHasEndedIsTakenDown)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    auto git = startCredentialFill(*manager, u"example.com"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return manager->isShowingPrompt(); }));
+
+    // git and the askpass script it started, as a cancelled run ends them.
+    ::kill(-pid_t(git->processId()), SIGKILL);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*git); }));
+    EXPECT_TRUE(serveEventsUntil([&] { return !manager->isShowingPrompt(); }, 30s));
+    EXPECT_EQ(manager->consecutiveCancels(), 0);
+    EXPECT_EQ(manager->promptMessage(), QString());
+
+    User user(*manager, {{u"Username for 'https://example.org':"_s, u"alice"_s},
+                         {u"Password for 'https://alice@example.org':"_s, u"s3cret"_s}});
+    auto next = startCredentialFill(*manager, u"example.org"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*next); }));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_TRUE(next->readAllStandardOutput().contains("password=s3cret"));
+}
+
 TEST_F(BridgeWithGit, StopWhileAQuestionIsShownLetsGitEnd)
 {
     manager = std::make_unique<CredentialManager>();
@@ -242,62 +269,6 @@ TEST_F(BridgeWithGit, StopWhileAQuestionIsShownLetsGitEnd)
     EXPECT_FALSE(QFileInfo::exists(directory));
 }
 
-namespace {
-
-// A remote that wants a password: every request without credentials gets 401, a request with
-// them gets 404. Served by the test's event loop.
-class PasswordRemote
-{
-public:
-    PasswordRemote()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-    }
-
-    quint16 port() const { return m_server.serverPort(); }
-    // The Authorization header of every request, empty where there was none.
-    QList<QByteArray> authorizations() const { return m_authorizations; }
-
-private:
-    void serve(QTcpSocket *socket)
-    {
-        auto received = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-            received->append(socket->readAll());
-            while (received->contains("\r\n\r\n")) {
-                const qsizetype end = received->indexOf("\r\n\r\n");
-                const QByteArray head = received->left(end);
-                received->remove(0, end + 4);
-                answer(socket, head);
-            }
-        });
-    }
-
-    void answer(QTcpSocket *socket, const QByteArray &head)
-    {
-        QByteArray authorization;
-        for (const QByteArray &line : head.split('\n'))
-            if (line.toLower().startsWith("authorization:"))
-                authorization = line.mid(14).trimmed();
-        m_authorizations.append(authorization);
-        if (authorization.isEmpty())
-            socket->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"t\"\r\n"
-                          "Content-Length: 0\r\nConnection: close\r\n\r\n");
-        else
-            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QList<QByteArray> m_authorizations;
-};
-
-} // namespace
 
 TEST_F(BridgeWithGit, TheProcessRunnerAsksThroughTheBridge)
 {

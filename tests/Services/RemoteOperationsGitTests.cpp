@@ -246,6 +246,77 @@ TEST_F(RemotesRealGit, PushingANewBranchMakesTheRemoteBranchItsUpstream)
     EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.feature.merge"_s})), u"refs/heads/feature"_s);
 }
 
+// A branch "fix" that tracks origin/main: a push and a forced push go to main, and "fix" keeps
+// tracking it; no branch "fix" appears on the remote.
+struct UpstreamPushCase
+{
+    std::string name;
+    bool force;
+};
+
+void PrintTo(const UpstreamPushCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class PushToUpstream : public RemotesRealGit, public testing::WithParamInterface<UpstreamPushCase> {};
+
+TEST_P(PushToUpstream, GoesToTheUpstreamOfAnotherNameAndKeepsIt)
+{
+    mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/main"_s});
+    mine.write(u"f.txt"_s, "f\n");
+    QString head = mine.commitAll(u"fix"_s);
+    if (GetParam().force) {
+        git.push(mine.entry(), u"origin"_s).waitForFinished();
+        mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"fix, amended"_s});
+        head = mine.head();
+        git.forcePush(mine.entry(), u"origin"_s).waitForFinished();
+    } else {
+        git.push(mine.entry(), u"origin"_s).waitForFinished();
+    }
+
+    EXPECT_EQ(upstreamHead(), head);
+    EXPECT_NE(upstream.gitResult({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/heads/fix"_s}).exitCode, 0);
+    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.fix.remote"_s})), u"origin"_s);
+    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.fix.merge"_s})), u"refs/heads/main"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pushes, PushToUpstream,
+                         testing::Values(UpstreamPushCase{"push", false}, UpstreamPushCase{"forcePush", true}),
+                         [](const testing::TestParamInfo<UpstreamPushCase> &info) { return info.param.name; });
+
+// The same lease as a forced push of a branch of the upstream's own name: a commit that only a
+// background fetch has brought is never overwritten.
+TEST_F(RemotesRealGit, AForcePushToAnUpstreamOfAnotherNameNeverOverwritesACommitOnlyAFetchHasSeen)
+{
+    mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/main"_s});
+    mine.write(u"f.txt"_s, "f\n");
+    mine.commitAll(u"fix"_s);
+    git.push(mine.entry(), u"origin"_s).waitForFinished();
+    theirs.git({u"pull"_s, u"-q"_s, u"--no-rebase"_s, u"origin"_s, u"main"_s});
+    const QString theirsHead = commitAndPush(theirs, u"t.txt"_s, "t\n");
+    git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+    mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"fix, amended"_s});
+
+    const GitServiceError error = failure(git.forcePush(mine.entry(), u"origin"_s));
+
+    EXPECT_TRUE(error.errorDescription().startsWith(u"git push failed: "_s)) << error.errorDescription().toStdString();
+    EXPECT_EQ(upstreamHead(), theirsHead);
+}
+
+// A forced push of a branch without an upstream goes to the branch of its name and sets none.
+TEST_F(RemotesRealGit, AForcePushWithoutAnUpstreamGoesToItsOwnNameAndSetsNone)
+{
+    mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"solo"_s});
+    mine.write(u"s.txt"_s, "s\n");
+    const QString head = mine.commitAll(u"solo"_s);
+
+    git.forcePush(mine.entry(), u"origin"_s).waitForFinished();
+
+    EXPECT_EQ(trimmed(upstream.git({u"rev-parse"_s, u"refs/heads/solo"_s})), head);
+    EXPECT_NE(mine.gitResult({u"config"_s, u"branch.solo.merge"_s}).exitCode, 0);
+}
+
 TEST_F(RemotesRealGit, PushRefusesADetachedHeadAndAnUnknownRemote)
 {
     mine.write(u"m.txt"_s, "m\n");
@@ -320,4 +391,27 @@ TEST_F(RemotesRealGit, FetchWithPruneDropsRemoteBranchesThatAreGone)
     EXPECT_EQ(mine.gitResult({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"refs/remotes/origin/gone"_s}).exitCode, 0);
     git.fetch(mine.entry(), u"origin"_s, true).waitForFinished();
     EXPECT_NE(mine.gitResult({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"refs/remotes/origin/gone"_s}).exitCode, 0);
+}
+
+// --- Remote tags
+
+// Tags pushed before, by anyone: the remote's answer names each once, lightweight or annotated,
+// and a tag that is only local is not among them.
+TEST_F(RemotesRealGit, TheRemotesTagsAreTheOnesItHas)
+{
+    theirs.git({u"tag"_s, u"v1"_s});
+    theirs.git({u"tag"_s, u"-a"_s, u"v2"_s, u"-m"_s, u"two"_s});
+    theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"v1"_s, u"v2"_s});
+    mine.git({u"tag"_s, u"only-mine"_s});
+
+    QStringList names = git.remoteTagNames(mine.entry(), u"origin"_s).result();
+    names.sort();
+
+    EXPECT_EQ(names, (QStringList{u"v1"_s, u"v2"_s}));
+}
+
+TEST_F(RemotesRealGit, ARemoteWithoutTagsHasNoneAndAMissingRemoteFails)
+{
+    EXPECT_EQ(git.remoteTagNames(mine.entry(), u"origin"_s).result(), QStringList());
+    EXPECT_TRUE(failure(git.remoteTagNames(mine.entry(), u"nowhere"_s)).errorDescription().startsWith(u"git ls-remote failed: "_s));
 }

@@ -24,6 +24,11 @@ const QStringList symbolicRefArgs{u"symbolic-ref"_s, u"HEAD"_s};
 const QStringList remoteArgs{u"remote"_s};
 const QStringList pushArgs{u"push"_s, u"-u"_s, u"origin"_s, u"HEAD"_s};
 
+QStringList upstreamArgs(const QString &branch)
+{
+    return {u"for-each-ref"_s, u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)"_s, branch};
+}
+
 QString unmergedRecord(const QString &path)
 {
     return u"u UU N... 100644 100644 100644 100644 "_s + QString(40, u'1') + u' ' + QString(40, u'2')
@@ -209,10 +214,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunCase{"push checks HEAD and the remote, then sets the upstream",
                 push(u"origin"_s),
-                {symbolicRefArgs, remoteArgs, pushArgs},
+                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/main"_s), pushArgs},
                 {u"push: origin in /r"_s},
                 std::nullopt,
-                [](FakeGitExecutor &fake) { fake.answer(remoteArgs, u"  upstream\t\n\norigin \n"_s); }},
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/main\n"_s);
+                    fake.answer(remoteArgs, u"  upstream\t\n\norigin \n"_s);
+                }},
+        RunCase{"push goes to the upstream, whatever its name, and keeps it",
+                push(u"origin"_s),
+                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s),
+                 {u"push"_s, u"origin"_s, u"HEAD:refs/heads/main"_s}},
+                {u"push: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(remoteArgs, u"origin\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                      + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                }},
+        RunCase{"push to another remote than the upstream's sets no upstream",
+                push(u"fork"_s),
+                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s), {u"push"_s, u"fork"_s, u"HEAD"_s}},
+                {u"push: fork in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(remoteArgs, u"fork\norigin\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                      + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                }},
         RunCase{"push on a detached HEAD runs nothing more",
                 push(u"origin"_s),
                 {symbolicRefArgs},
@@ -242,8 +273,51 @@ INSTANTIATE_TEST_SUITE_P(
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"origin"_s);
                 }),
-                {{u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD"_s}},
+                {symbolicRefArgs,
+                 {u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD"_s}},
                 {u"forcePush: origin in /r"_s}},
+        RunCase{"forcePush goes to the upstream of its own name with git's lease and sets none",
+                waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.forcePush(repo, u"origin"_s);
+                }),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/main"_s),
+                 {u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD:refs/heads/main"_s}},
+                {u"forcePush: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/main\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/main"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                       + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                }},
+        RunCase{"forcePush to an upstream of another name leases the tip its branch has seen",
+                waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.forcePush(repo, u"origin"_s);
+                }),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s),
+                 {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
+                 {u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
+                 {u"push"_s, u"--force-with-lease=refs/heads/main:"_s + QString(40, u'a'), u"origin"_s,
+                  u"HEAD:refs/heads/main"_s}},
+                {u"forcePush: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                      + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.answer({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
+                                QString(40, u'a') + u'\n');
+                    fake.answer({u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
+                                QString(40, u'b') + u'\n' + QString(40, u'a') + u'\n');
+                }},
+        RunCase{"forcePush without an upstream sets none",
+                waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.forcePush(repo, u"origin"_s);
+                }),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s),
+                 {u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD"_s}},
+                {u"forcePush: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) { fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s); }},
         RunCase{"forcePush to an option-like remote",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"-x"_s);

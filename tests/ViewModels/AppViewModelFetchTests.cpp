@@ -1,6 +1,7 @@
 #include "AppViewModelFixture.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -150,6 +151,45 @@ TEST_F(AutoFetchTest, ThreeFailuresPauseAtTheNextCycleAndAManualResumeRestarts)
     EXPECT_EQ(model->toastManager().toasts().first().message, u"Auto-fetch resumed."_s);
     EXPECT_EQ(model->toastManager().toasts().first().type, ToastType::notice);
     expectFetchAfter(5 * kMinute);
+}
+
+// A remote that never answers: the automatic fetch is stopped at its time limit and counts as a
+// failed cycle, without a toast.
+TEST_F(AutoFetchTest, AFetchThatOutlastsItsTimeLimitIsStoppedAndCountsAsAFailure)
+{
+    git.hold(u"fetch"_s);
+    openTabs({u"/r/a"_s});
+    expectFetchAfter(5 * kMinute);
+    sink.clear();
+
+    scheduler.advance(AppViewModel::autoFetchTimeLimitMilliseconds - 1);
+    EXPECT_FALSE(git.isCancelled(u"fetch"_s, 0));
+    scheduler.advance(1);
+    ASSERT_TRUE(git.isCancelled(u"fetch"_s, 0));
+    // The runner settles the call once its git has ended.
+    git.fail(u"fetch"_s, 0, OperationCancelledError());
+    ManualScheduler::settle();
+
+    EXPECT_EQ(model->consecutiveAutoFetchFailures(), 1);
+    EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error),
+              QStringList{u"op=fetch.auto reason=timed out after 180 seconds consecutiveFailures=1"_s});
+    EXPECT_TRUE(toastTexts(*model).isEmpty());
+    expectFetchAfter(5 * kMinute);
+}
+
+TEST_F(AutoFetchTest, AFetchThatEndsInTimeIsNeverStoppedLater)
+{
+    git.hold(u"fetch"_s);
+    openTabs({u"/r/a"_s});
+    expectFetchAfter(5 * kMinute);
+    scheduler.advance(kMinute);
+    git.finish(u"fetch"_s, 0);
+    ManualScheduler::settle();
+
+    scheduler.advance(AppViewModel::autoFetchTimeLimitMilliseconds);
+    EXPECT_FALSE(git.isCancelled(u"fetch"_s, 0));
+    EXPECT_EQ(model->consecutiveAutoFetchFailures(), 0);
+    EXPECT_EQ(scheduler.pendingDelays(), 1) << "only the next interval waits";
 }
 
 TEST_F(AutoFetchTest, ResumingWhileRunningDoesNothing)

@@ -348,6 +348,36 @@ TEST_F(AppViewModelTest, ATabsReportsKeepOneEntryOnTheActivityStack)
     EXPECT_TRUE(model->activityStack().isEmpty());
 }
 
+// Only the newest activity can be cancelled, and only once; a plain one above it hides the
+// cancel until it ends.
+TEST_F(AppViewModelTest, TheNewestActivityCanBeCancelledOnce)
+{
+    auto model = makeModel();
+    QList<bool> shown;
+    QObject::connect(model.get(), &AppViewModel::canCancelActivityChanged, [&](bool can) { shown.append(can); });
+    int cancels = 0;
+    const QUuid fetch = model->pushActivity(u"Fetching…"_s, [&] { ++cancels; });
+    EXPECT_TRUE(model->canCancelActivity());
+
+    const QUuid commit = model->pushActivity(u"Committing…"_s);
+    EXPECT_FALSE(model->canCancelActivity());
+    model->cancelActivity();
+    EXPECT_EQ(cancels, 0) << "the newest one cannot be cancelled";
+
+    model->popActivity(commit);
+    EXPECT_TRUE(model->canCancelActivity());
+    model->cancelActivity();
+    model->cancelActivity();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(model->canCancelActivity());
+    EXPECT_EQ(model->activityMessage(), u"Fetching…"_s) << "it stays until its operation ends";
+
+    model->popActivity(fetch);
+    EXPECT_FALSE(model->canCancelActivity());
+    EXPECT_EQ(shown.last(), false);
+    EXPECT_TRUE(shown.contains(true));
+}
+
 TEST_F(AppViewModelTest, TwoTabsReportIndependently)
 {
     auto model = makeModel();

@@ -1,6 +1,7 @@
 #include "AppViewModelFixture.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
@@ -223,6 +224,64 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"activity Pushing…"_s, u"activity none"_s,
                    u"toast Push failed: "_s + kHomeError.arg(u"push"_s)}}),
     [](const testing::TestParamInfo<RouteCase> &info) { return std::string(info.param.name); });
+
+struct CancelCase
+{
+    const char *name;
+    Command command;
+    CommandRoute route;
+    // What the user sees, in order, after the cancel.
+    QStringList events;
+};
+
+class RemoteCommandCancel : public RemoteCommandsTest, public testing::WithParamInterface<CancelCase>
+{
+};
+
+// The user stops the command from the toolbar: its call is cancelled, and once it has ended the
+// command says so in a notice, not as a failure.
+TEST_P(RemoteCommandCancel, CancellingTheActivityStopsTheCallAndEndsWithANotice)
+{
+    const CancelCase &row = GetParam();
+    const QString operation = operationOf(row.command);
+    openTab(u"/r/a"_s);
+    git.hold(operation);
+    start(row.command, row.route);
+    ASSERT_EQ(git.heldCount(operation), 1);
+    ASSERT_TRUE(model->canCancelActivity());
+    clearRecords();
+    events.clear();
+
+    model->cancelActivity();
+    EXPECT_TRUE(git.isCancelled(operation, 0));
+    EXPECT_FALSE(model->canCancelActivity()) << "once is enough";
+    // The runner settles a cancelled call once its git has ended.
+    git.fail(operation, 0, OperationCancelledError());
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::secondRefreshMilliseconds);
+
+    EXPECT_EQ(events, row.events);
+    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
+    EXPECT_TRUE(sink.lines(u"app"_s, Log::Level::error).isEmpty());
+    EXPECT_TRUE(model->activityStack().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RemoteCommandCancel,
+    testing::Values(
+        CancelCase{"MenuFetch", Command::fetch, CommandRoute::menu,
+                   {u"toast Fetch cancelled"_s, u"refresh /r/a"_s, u"activity none"_s}},
+        CancelCase{"ToolbarFetch", Command::fetch, CommandRoute::toolbar,
+                   {u"activity none"_s, u"toast Fetch cancelled"_s, u"refresh /r/a"_s, u"refresh /r/a"_s}},
+        CancelCase{"MenuPull", Command::pull, CommandRoute::menu,
+                   {u"toast Pull cancelled"_s, u"refresh /r/a"_s, u"activity none"_s}},
+        CancelCase{"ToolbarPull", Command::pull, CommandRoute::toolbar,
+                   {u"activity none"_s, u"toast Pull cancelled"_s, u"refresh /r/a"_s, u"refresh /r/a"_s}},
+        CancelCase{"MenuPush", Command::push, CommandRoute::menu,
+                   {u"toast Push cancelled"_s, u"refresh /r/a"_s, u"activity none"_s}},
+        CancelCase{"ToolbarPush", Command::push, CommandRoute::toolbar,
+                   {u"activity none"_s, u"toast Push cancelled"_s, u"refresh /r/a"_s, u"refresh /r/a"_s}}),
+    [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RemoteCommandsTest, TheToolbarKeepsItsMessageForOneAndAHalfSecondsAndRefreshesAgainLater)
 {

@@ -2,6 +2,7 @@
 #include "ViewModels/InitSheetModel.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 #include "Preview/MockGitService.h"
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
@@ -9,6 +10,7 @@
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
 
+#include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingLogSink.h"
 #include "support/TempRepo.h"
@@ -186,6 +188,34 @@ TEST_F(SheetModelTest, ACloneWithHistoryClosesTheSheetThenOpensAMomentLater)
     EXPECT_EQ(opened, QStringList{u"/home/ann/src/widgets"_s});
     EXPECT_EQ(log.lines(u"repo"_s), (QStringList{u"op=repo.clone.started"_s, u"op=repo.cloned"_s}));
     EXPECT_EQ(signalTexts(), (QStringList{u"repo.clone.started"_s, u"repo.cloned"_s}));
+}
+
+// A clone from a remote that never answers: Cancel stops it and closes the sheet, with no error.
+TEST_F(SheetModelTest, CancelWhileCloningStopsTheClone)
+{
+    FakeGitService service;
+    service.hold(u"cloneRepository"_s);
+    auto model = makeClone(service);
+    model->setUrlText(u"https://example.org/widgets.git"_s);
+    model->setDestinationPath(u"~/src/widgets"_s);
+    int closes = 0;
+    QObject::connect(model.get(), &CloneSheetModel::closeRequested, [&] { ++closes; });
+    QCoro::Task<> cloning = model->startClone();
+    ManualScheduler::settle();
+    ASSERT_TRUE(model->isCloning());
+    EXPECT_TRUE(model->canCancel());
+
+    model->cancel();
+    EXPECT_TRUE(service.isCancelled(u"cloneRepository"_s, 0));
+    EXPECT_EQ(closes, 1);
+    // The runner settles the call once git has ended.
+    service.fail(u"cloneRepository"_s, 0, OperationCancelledError());
+    QCoro::waitFor(std::move(cloning));
+
+    EXPECT_FALSE(model->isCloning());
+    EXPECT_EQ(model->errorMessage(), std::nullopt);
+    scheduler.advance(1000);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(SheetModelTest, AnErrorNamingAUrlWithCredentialsShowsItWithout)

@@ -70,6 +70,46 @@ TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchCreatesALocalOneTrackingIt)
               u"origin/feature/x"_s);
 }
 
+// "team/upstream/feature/x" is the branch feature/x of the remote "team/upstream".
+TEST_F(SidebarOperationsGit, CheckingOutABranchOfARemoteWithASlashInItsNameUsesTheWholeRemoteName)
+{
+    repo.git({u"remote"_s, u"add"_s, u"team/upstream"_s, upstream.path()});
+    repo.git({u"fetch"_s, u"-q"_s, u"team/upstream"_s});
+    load();
+    BranchEntry remote;
+    remote.name = u"team/upstream/feature/x"_s;
+    remote.fullRefName = u"refs/remotes/team/upstream/feature/x"_s;
+    remote.isRemote = true;
+
+    QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
+
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"feature/x"_s);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"feature/x@{upstream}"_s}).trimmed(),
+              u"team/upstream/feature/x"_s);
+}
+
+// The toast says why git refused: here local changes, not diverged branches.
+TEST_F(SidebarOperationsGit, AFailedFastForwardShowsGitsReason)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"ahead"_s});
+    repo.write(u"a.txt"_s, "2\n");
+    repo.commitAll(u"ahead"_s);
+    repo.git({u"checkout"_s, u"-q"_s, mainBranch});
+    repo.write(u"a.txt"_s, "mine\n");
+    load();
+    BranchEntry ahead;
+    ahead.name = u"ahead"_s;
+    ahead.fullRefName = u"refs/heads/ahead"_s;
+
+    QCoro::waitFor(model.fastForward(ahead, &toasts));
+
+    const QStringList shown = toastMessages(toasts);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"Cannot fast-forward: "_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"would be overwritten"_s)) << shown.first().toStdString();
+    EXPECT_EQ(repo.read(u"a.txt"_s), "mine\n");
+}
+
 TEST_F(SidebarOperationsGit, APushedTagReachesTheUpstream)
 {
     repo.git({u"tag"_s, u"v1"_s});

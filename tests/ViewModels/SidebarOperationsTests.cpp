@@ -308,7 +308,7 @@ const QList<OutcomeCase> outcomeCases{
      u"notice: Already up to date with 'b'"_s, u"ops"_s, {u"op=branch.fastforward result=alreadyUpToDate"_s},
      {u"branch.fastforward {result=alreadyUpToDate}"_s}, false, false},
     {"fastForwardDiverged", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.fastForward(local(u"b"_s), t); },
-     u"fastForwardMerge"_s, {u"b"_s}, failWithToken(), u"error: Cannot fast-forward; branches have diverged"_s,
+     u"fastForwardMerge"_s, {u"b"_s}, failWithToken(), u"error: Cannot fast-forward: %E"_s,
      u"ops"_s, {u"op=branch.fastforward reason=%L"_s}, {u"branch.fastforward {result=error}"_s}, false, false},
     // Merge
     {"mergeFastForward", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.merge(u"x"_s, t); }, u"merge"_s,

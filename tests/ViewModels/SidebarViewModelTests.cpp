@@ -1,6 +1,7 @@
 #include "ViewModels/SidebarViewModel.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -402,4 +403,58 @@ TEST_F(SidebarViewModelTest, OfOverlappingStashLoadsOnlyTheLastApplies)
     ManualScheduler::settle();
     ASSERT_EQ(model.stashEntries().size(), 1);
     EXPECT_TRUE(log.lines(u"staging"_s, Log::Level::error).isEmpty()) << "a stale failure is dropped";
+}
+
+// The remote's tags are asked for once a repository's first branch list has come, from the
+// remote of its current branch; until the answer nothing is known, and later loads ask no more.
+TEST_F(SidebarViewModelTest, TheRemotesTagsAreAskedForOnceAfterTheFirstLoad)
+{
+    BranchEntry tracking = local(u"main"_s, u"1111111111111111111111111111111111111111"_s, true);
+    UpstreamInfo upstream;
+    upstream.name = u"fork/main"_s;
+    upstream.remoteName = u"fork"_s;
+    tracking.upstream = upstream;
+    git->branchEntries = {tracking};
+    git->hold(u"remoteTagNames"_s);
+    QSignalSpy changed(&model, &SidebarViewModel::remoteTagNamesChanged);
+
+    model.loadBranches(repo);
+    ManualScheduler::settle();
+    ASSERT_EQ(git->heldCount(u"remoteTagNames"_s), 1);
+    EXPECT_EQ(git->heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r"_s, u"fork"_s}));
+    EXPECT_FALSE(model.areRemoteTagNamesKnown());
+
+    git->finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s, u"v2"_s});
+    ManualScheduler::settle();
+    EXPECT_TRUE(model.areRemoteTagNamesKnown());
+    EXPECT_EQ(model.remoteTagNames(), (QSet<QString>{u"v1"_s, u"v2"_s}));
+    EXPECT_GE(changed.count(), 1);
+
+    model.loadBranches(repo);
+    ManualScheduler::settle();
+    EXPECT_EQ(git->heldCount(u"remoteTagNames"_s), 1) << "a reload asks the remote no more";
+}
+
+// After a fetch or a push: a new answer replaces the names, a failure keeps them, and a newer
+// question cancels one still waiting.
+TEST_F(SidebarViewModelTest, ANewAnswerReplacesTheNamesAndAFailureKeepsThem)
+{
+    git->hold(u"remoteTagNames"_s);
+    model.loadRemoteTagNames(repo);
+    git->finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s});
+    ManualScheduler::settle();
+
+    model.loadRemoteTagNames(repo);
+    git->fail(u"remoteTagNames"_s, 1, GitServiceError::commandFailed(u"ls-remote"_s, u"fatal: offline"_s));
+    ManualScheduler::settle();
+    EXPECT_TRUE(model.areRemoteTagNamesKnown());
+    EXPECT_EQ(model.remoteTagNames(), QSet<QString>{u"v1"_s});
+
+    model.loadRemoteTagNames(repo);
+    model.loadRemoteTagNames(repo);
+    EXPECT_TRUE(git->isCancelled(u"remoteTagNames"_s, 2));
+    git->fail(u"remoteTagNames"_s, 2, OperationCancelledError());
+    git->finish(u"remoteTagNames"_s, 3, QStringList{u"v2"_s});
+    ManualScheduler::settle();
+    EXPECT_EQ(model.remoteTagNames(), QSet<QString>{u"v2"_s});
 }

@@ -57,6 +57,7 @@ const QSet<QString> &operationNames()
         u"revert"_s,
         u"reset"_s,
         u"listTags"_s,
+        u"remoteTagNames"_s,
         u"createTag"_s,
         u"pushTag"_s,
         u"deleteTag"_s,
@@ -121,6 +122,11 @@ qsizetype FakeGitService::heldCount(const QString &operation) const
     requireKnown(operation);
     return std::count_if(m_calls.cbegin(), m_calls.cend(),
                          [&](const Entry &entry) { return entry.call.operation == operation; });
+}
+
+bool FakeGitService::isCancelled(const QString &operation, qsizetype index) const
+{
+    return const_cast<FakeGitService *>(this)->entryAt(operation, index).isCanceled();
 }
 
 QStringList FakeGitService::heldOperations() const
@@ -527,6 +533,13 @@ QFuture<QList<TagEntry>> FakeGitService::listTags(const RepoEntry &repo)
     if (isHeld(u"listTags"))
         return holdCall<QList<TagEntry>>(u"listTags", {repo.path});
     return MockGitService::listTags(repo);
+}
+
+QFuture<QStringList> FakeGitService::remoteTagNames(const RepoEntry &repo, const QString &remote)
+{
+    if (isHeld(u"remoteTagNames"))
+        return holdCall<QStringList>(u"remoteTagNames", {repo.path, remote});
+    return MockGitService::remoteTagNames(repo, remote);
 }
 
 QFuture<void> FakeGitService::createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message)

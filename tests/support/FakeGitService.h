@@ -46,6 +46,9 @@ public:
     QStringList heldOperations() const;
     // Held calls not yet settled, of every operation.
     qsizetype pendingCount() const;
+    // Whether the caller cancelled the future of a held call. It stays held: the test settles it
+    // as the runner would once git has ended.
+    bool isCancelled(const QString &operation, qsizetype index) const;
 
     template <class T>
     void finish(const QString &operation, qsizetype index, T value)
@@ -126,6 +129,7 @@ public:
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
     QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
+    QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) override;
     QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
@@ -165,6 +169,7 @@ private:
         std::function<void(std::exception_ptr)> setException;
         std::function<void()> finishPromise;
         std::function<void()> cancelPromise;
+        std::function<bool()> isCanceled;
     };
 
     bool isHeld(QStringView operation) const;
@@ -182,6 +187,7 @@ private:
         entry.setException = [promise](std::exception_ptr error) { promise->setException(error); };
         entry.finishPromise = [promise] { promise->finish(); };
         entry.cancelPromise = [promise] { promise->future().cancel(); };
+        entry.isCanceled = [promise] { return promise->isCanceled(); };
         m_calls.append(std::move(entry));
         return promise->future();
     }

@@ -65,6 +65,7 @@ public:
     MOCK_METHOD(QFuture<OperationResult>, revert, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, reset, (const RepoEntry &, const QString &, ResetMode), (override));
     MOCK_METHOD(QFuture<QList<TagEntry>>, listTags, (const RepoEntry &), (override));
+    MOCK_METHOD(QFuture<QStringList>, remoteTagNames, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, createTag, (const RepoEntry &, const QString &, const std::optional<QString> &, const std::optional<QString> &), (override));
     MOCK_METHOD(QFuture<void>, pushTag, (const RepoEntry &, const QString &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, deleteTag, (const RepoEntry &, const QString &), (override));

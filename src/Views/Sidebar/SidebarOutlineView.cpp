@@ -167,7 +167,7 @@ void SidebarOutlineView::mouseReleaseEvent(QMouseEvent *event)
         m_model.selectBranch(*m_tree->branchAt(index));
     } else if (kind == Kind::tag) {
         // The push button of a local tag is no selection click.
-        if (onButton && !index.data(SidebarTreeModel::IsOnRemoteRole).toBool())
+        if (onButton && index.data(SidebarTreeModel::IsLocalOnlyRole).toBool())
             return;
         m_model.selectTag(*m_tree->tagAt(index));
     }

@@ -297,6 +297,8 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     case Kind::tag: {
         const bool selected = index.data(SidebarTreeModel::IsSelectedRole).toBool();
         const bool onRemote = index.data(SidebarTreeModel::IsOnRemoteRole).toBool();
+        // Neither badge nor push button while the remote's tags are not known yet.
+        const bool localOnly = index.data(SidebarTreeModel::IsLocalOnlyRole).toBool();
         paintChrome(*painter, row, tokens, selected ? 0.12 : (hovered ? 0.06 : 0), selected);
         if (selected && index.data(SidebarTreeModel::IsNavigatingRole).toBool())
             paintSpinner(*painter, QPointF(x + kSpinner / 2.0, row.center().y() + 0.5), spinnerColor, m_spinnerStep);
@@ -304,7 +306,7 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             Symbols::paint(*painter, symbolSquare(x + 1, row), u"tag.fill"_s, onRemote ? tokens.info : tokens.fg3);
         x += kSpinner + kSpacing;
         int nameRight = row.right() - kPaddingX;
-        if (!onRemote) {
+        if (localOnly) {
             const QRect button = trailingButtonRect(row);
             if (hovered) {
                 if (m_pushing.contains(title))
@@ -370,7 +372,7 @@ bool SidebarRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, c
         const auto kind = Kind(index.data(SidebarTreeModel::KindRole).toInt());
         const bool onButton = trailingButtonRect(option.rect.adjusted(0, 0, -2, 0)).contains(mouse->position().toPoint());
         if (mouse->button() == Qt::LeftButton && onButton) {
-            if (kind == Kind::tag && !index.data(SidebarTreeModel::IsOnRemoteRole).toBool()) {
+            if (kind == Kind::tag && index.data(SidebarTreeModel::IsLocalOnlyRole).toBool()) {
                 Q_EMIT pushTagClicked(index);
                 return true;
             }
@@ -416,7 +418,7 @@ bool SidebarRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
                                    const QModelIndex &index)
 {
     const auto kind = Kind(index.data(SidebarTreeModel::KindRole).toInt());
-    if (event->type() == QEvent::ToolTip && kind == Kind::tag && !index.data(SidebarTreeModel::IsOnRemoteRole).toBool()
+    if (event->type() == QEvent::ToolTip && kind == Kind::tag && index.data(SidebarTreeModel::IsLocalOnlyRole).toBool()
         && trailingButtonRect(option.rect.adjusted(0, 0, -2, 0)).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), localized(u"Push tag to origin"_s), view);
         return true;

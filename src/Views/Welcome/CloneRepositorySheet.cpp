@@ -90,7 +90,8 @@ void CloneRepositorySheet::showModel()
     setTextKeepingCursor(m_destination, m_model->destinationPath());
     confirmButton()->setEnabled(m_model->canClone());
     confirmButton()->setLoading(m_model->isCloning());
-    setBusy(m_model->isCloning());
+    // A clone from a remote that never answers can be stopped.
+    setBusy(m_model->isCloning(), m_model->canCancel());
     showError(m_model->errorMessage());
 }
 

@@ -113,15 +113,16 @@ void RepositorySheetDialog::showError(const std::optional<QString> &message)
     }
 }
 
-void RepositorySheetDialog::setBusy(bool busy)
+void RepositorySheetDialog::setBusy(bool busy, bool cancellable)
 {
     m_busy = busy;
-    m_cancel->setEnabled(!busy);
+    m_cancellableWhileBusy = cancellable;
+    m_cancel->setEnabled(!busy || cancellable);
 }
 
 void RepositorySheetDialog::reject()
 {
-    if (m_busy)
+    if (m_busy && !m_cancellableWhileBusy)
         return;
     cancelRequested();
 }

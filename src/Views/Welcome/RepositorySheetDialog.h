@@ -41,8 +41,9 @@ protected:
     void addFieldRow(const QString &label, QWidget *field);
     void addFieldRow(const QString &label, QHBoxLayout *fields);
     void showError(const std::optional<QString> &message);
-    // Busy: Escape, the close button and Cancel do nothing.
-    void setBusy(bool busy);
+    // Busy: Escape, the close button and Cancel do nothing, unless the work can be stopped: then
+    // they still ask cancelRequested().
+    void setBusy(bool busy, bool cancellable = false);
     bool isBusy() const { return m_busy; }
     // What Cancel does when the sheet is not busy; closes by default.
     virtual void cancelRequested();
@@ -62,4 +63,5 @@ private:
     TButton *m_confirm;
     QList<QLabel *> m_labels;
     bool m_busy = false;
+    bool m_cancellableWhileBusy = false;
 };

@@ -1,7 +1,9 @@
 #include "Views/Workspace/ToolbarStatusView.h"
 
 #include "Models/ThemeTokens.h"
+#include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -13,6 +15,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,8 @@ namespace {
 // The widest the message asks for; a longer one is elided at its end.
 constexpr int maximumMessageWidth = 320;
 constexpr int arrowSize = 10;
+constexpr int cancelSymbolSize = 11;
+constexpr int cancelButtonSize = 16;
 
 QFont statusFont()
 {
@@ -55,8 +60,18 @@ ToolbarStatusView::ToolbarStatusView(ThemeEngine *engine, std::function<bool()> 
     // The label takes the width it is given; resizeEvent elides the text into it.
     m_messageLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_messageLabel->installEventFilter(this);
+    m_cancelButton = new QToolButton(m_messageRow);
+    m_cancelButton->setObjectName(u"toolbar-status.cancel"_s);
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->setFocusPolicy(Qt::TabFocus);
+    m_cancelButton->setAccessibleName(localized(u"Cancel"_s));
+    m_cancelButton->setToolTip(m_cancelButton->accessibleName());
+    m_cancelButton->setFixedSize(cancelButtonSize, cancelButtonSize);
+    m_cancelButton->setIconSize(QSize(cancelSymbolSize, cancelSymbolSize));
+    connect(m_cancelButton, &QToolButton::clicked, this, &ToolbarStatusView::cancelRequested);
     messageLayout->addWidget(m_spinner, 0, Qt::AlignVCenter);
     messageLayout->addWidget(m_messageLabel, 1, Qt::AlignVCenter);
+    messageLayout->addWidget(m_cancelButton, 0, Qt::AlignVCenter);
 
     m_countsRow = new QWidget(this);
     m_countsRow->setObjectName(u"toolbar-status.upstream"_s);
@@ -100,6 +115,14 @@ void ToolbarStatusView::setActivityMessage(const std::optional<QString> &message
     fadeIn();
 }
 
+void ToolbarStatusView::setCancellable(bool cancellable)
+{
+    if (cancellable == m_cancellable)
+        return;
+    m_cancellable = cancellable;
+    updateContent();
+}
+
 void ToolbarStatusView::setCounts(int ahead, int behind)
 {
     if (ahead == m_ahead && behind == m_behind)
@@ -115,6 +138,7 @@ void ToolbarStatusView::updateContent()
     const bool showsAhead = !showsMessage && m_ahead >= 1;
     const bool showsBehind = !showsMessage && m_behind >= 1;
     m_messageRow->setVisible(showsMessage);
+    m_cancelButton->setVisible(showsMessage && m_cancellable);
     m_countsRow->setVisible(showsAhead || showsBehind);
     m_aheadGroup->setVisible(showsAhead);
     m_behindGroup->setVisible(showsBehind);
@@ -147,7 +171,10 @@ QSize ToolbarStatusView::sizeHint() const
     QSize hint = QWidget::sizeHint();
     if (m_activityMessage) {
         const int text = QFontMetrics(statusFont()).horizontalAdvance(*m_activityMessage);
-        hint.setWidth(m_spinner->sizeHint().width() + itemSpacing + qMin(text, maximumMessageWidth) + 2);
+        int width = m_spinner->sizeHint().width() + itemSpacing + qMin(text, maximumMessageWidth) + 2;
+        if (m_cancellable)
+            width += itemSpacing + cancelButtonSize;
+        hint.setWidth(width);
     }
     hint.setWidth(qMax(hint.width(), minimumItemWidth));
     return hint;
@@ -195,4 +222,5 @@ void ToolbarStatusView::applyTheme()
     m_aheadArrow->setColor(tokens.fg2);
     m_behindArrow->setColor(tokens.fg2);
     m_spinner->setColor(tokens.fg2);
+    m_cancelButton->setIcon(Symbols::icon(u"xmark.circle.fill"_s, tokens.fg3, cancelSymbolSize));
 }

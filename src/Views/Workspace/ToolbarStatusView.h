@@ -9,13 +9,14 @@
 
 class QLabel;
 class QPropertyAnimation;
+class QToolButton;
 class TSpinner;
 class TSymbol;
 class ThemeEngine;
 
-// The leading item of the working toolbar: the running operation's message beside a spinner;
-// without one, how far the current branch is ahead of and behind its upstream; else nothing.
-// It only shows what it is given.
+// The leading item of the working toolbar: the running operation's message beside a spinner,
+// with a button that stops it when it can be stopped; without one, how far the current branch is
+// ahead of and behind its upstream; else nothing. It only shows what it is given.
 class ToolbarStatusView final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,9 @@ public:
     const std::optional<QString> &activityMessage() const { return m_activityMessage; }
     // Any message, even an empty one, hides the counts.
     void setActivityMessage(const std::optional<QString> &message);
+    // Whether the running operation offers its cancel button.
+    bool isCancellable() const { return m_cancellable; }
+    void setCancellable(bool cancellable);
     int ahead() const { return m_ahead; }
     int behind() const { return m_behind; }
     void setCounts(int ahead, int behind);
@@ -41,6 +45,7 @@ public:
     QWidget *messageRow() const { return m_messageRow; }
     TSpinner *spinner() const { return m_spinner; }
     QLabel *messageLabel() const { return m_messageLabel; }
+    QToolButton *cancelButton() const { return m_cancelButton; }
     QWidget *countsRow() const { return m_countsRow; }
     QWidget *aheadGroup() const { return m_aheadGroup; }
     QLabel *aheadLabel() const { return m_aheadLabel; }
@@ -49,6 +54,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void cancelRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,12 +70,14 @@ private:
     QPointer<ThemeEngine> m_engine;
     std::function<bool()> m_reduceMotion;
     std::optional<QString> m_activityMessage;
+    bool m_cancellable = false;
     int m_ahead = 0;
     int m_behind = 0;
 
     QWidget *m_messageRow;
     TSpinner *m_spinner;
     QLabel *m_messageLabel;
+    QToolButton *m_cancelButton;
     QWidget *m_countsRow;
     QWidget *m_aheadGroup;
     QLabel *m_aheadLabel;

@@ -116,10 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
 class TagRowPainting : public testing::Test
 {
 protected:
-    TagRowPainting() : git(std::make_shared<FakeGitService>()), sidebar(git, scheduler), tree(sidebar)
+    // Without `remoteAnswered` the question for the remote's tags stays open.
+    explicit TagRowPainting(bool remoteAnswered = true)
+        : git(std::make_shared<FakeGitService>()), sidebar(git, scheduler), tree(sidebar)
     {
         repo.path = u"/r"_s;
         git->branchEntries = sampleSidebarBranches();
+        if (!remoteAnswered)
+            git->hold(u"remoteTagNames"_s);
         loadSidebar(sidebar, *git, repo, sampleSidebarTags(), {}, {});
     }
     ~TagRowPainting() override
@@ -191,6 +195,27 @@ TEST_F(TagRowPainting, ATagOnTheRemoteHasNeitherBadgeNorButton)
     sidebar.insertRemoteTagName(pushed.name);
     EXPECT_EQ(inkInButton(paint(pushed, false), row), 0);
     EXPECT_EQ(inkInButton(paint(pushed, true), row), 0);
+}
+
+// Until the remote has answered, a tag row tells neither "local" nor offers its push.
+class TagRowBeforeTheRemoteAnswers : public TagRowPainting
+{
+protected:
+    TagRowBeforeTheRemoteAnswers() : TagRowPainting(false) {}
+};
+
+TEST_F(TagRowBeforeTheRemoteAnswers, ShowsNoPushStateUntilTheRemoteHasAnswered)
+{
+    const TagEntry local = sampleSidebarTags().at(0);
+    const QModelIndex index = tree.indexOfId(u"tag."_s + local.id());
+    EXPECT_FALSE(index.data(SidebarTreeModel::IsLocalOnlyRole).toBool());
+    EXPECT_EQ(inkInButton(paint(local, false), row), 0);
+    EXPECT_EQ(inkInButton(paint(local, true), row), 0);
+
+    git->finish(u"remoteTagNames"_s, 0, QStringList());
+    ManualScheduler::settle();
+    EXPECT_TRUE(index.data(SidebarTreeModel::IsLocalOnlyRole).toBool());
+    EXPECT_GT(inkInButton(paint(local, false), row), 0) << "now known to be local";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Views/Welcome/RepositorySheets.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 #include "Services/Preferences.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/CloneSheetModel.h"
@@ -90,7 +91,7 @@ TEST_F(RepositorySheetsTest, TheCloneSheetProposesADestinationAndEnablesCloneFor
     EXPECT_EQ(files.requests().first(), (FakeFileChooser::Request{u"Choose Clone Destination"_s, u"widgets"_s, {}}));
 }
 
-TEST_F(RepositorySheetsTest, WhileCloningEscapeAndCancelDoNothingAndAFailureShowsTheBanner)
+TEST_F(RepositorySheetsTest, WhileCloningOnlyCancelIsEnabledAndAFailureShowsTheBanner)
 {
     git.hold(u"cloneRepository"_s);
     makeClone();
@@ -101,10 +102,8 @@ TEST_F(RepositorySheetsTest, WhileCloningEscapeAndCancelDoNothingAndAFailureShow
     ASSERT_EQ(git.heldCount(u"cloneRepository"_s), 1);
     EXPECT_TRUE(clone->confirmButton()->isLoading());
     EXPECT_FALSE(clone->confirmButton()->isEnabled());
-    EXPECT_FALSE(clone->cancelButton()->isEnabled());
-
-    QTest::keyClick(clone.get(), Qt::Key_Escape);
-    EXPECT_TRUE(clone->isVisible());
+    // A remote that never answers must not hold the sheet: Cancel stops the clone.
+    EXPECT_TRUE(clone->cancelButton()->isEnabled());
 
     git.fail(u"cloneRepository"_s, 0, GitServiceError::commandFailed(u"clone"_s, u"fatal: no such host"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !cloneModel->isCloning(); }, 20000));
@@ -115,6 +114,25 @@ TEST_F(RepositorySheetsTest, WhileCloningEscapeAndCancelDoNothingAndAFailureShow
 
     QTest::keyClick(clone.get(), Qt::Key_Escape);
     EXPECT_FALSE(clone->isVisible());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(RepositorySheetsTest, EscapeWhileCloningStopsTheCloneAndClosesTheSheet)
+{
+    git.hold(u"cloneRepository"_s);
+    makeClone();
+    clone->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(clone.get()));
+    QTest::keyClicks(clone->urlField(), u"https://example.org/widgets.git"_s);
+    QTest::keyClick(clone->urlField(), Qt::Key_Return);
+    ASSERT_EQ(git.heldCount(u"cloneRepository"_s), 1);
+
+    QTest::keyClick(clone.get(), Qt::Key_Escape);
+
+    EXPECT_TRUE(git.isCancelled(u"cloneRepository"_s, 0));
+    EXPECT_FALSE(clone->isVisible());
+    git.fail(u"cloneRepository"_s, 0, OperationCancelledError());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cloneModel->isCloning(); }, 20000));
     EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -6,8 +6,11 @@
 #include "support/TestThemeEngine.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -106,18 +109,60 @@ TEST(ToolbarStatusView, ALongMessageStaysOnOneElidedLine)
     EXPECT_LE(view.messageLabel()->fontMetrics().horizontalAdvance(shown), view.messageLabel()->width());
 }
 
+struct CancelCase
+{
+    const char *name;
+    std::optional<QString> message;
+    bool cancellable;
+    bool showsButton;
+};
+
+class ToolbarStatusCancel : public testing::TestWithParam<CancelCase>
+{
+protected:
+    TestThemeEngine theme;
+};
+
+TEST_P(ToolbarStatusCancel, TheButtonShowsOnlyBesideAMessageThatCanBeCancelled)
+{
+    const CancelCase &c = GetParam();
+    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    view.setActivityMessage(c.message);
+    view.setCancellable(c.cancellable);
+    view.resize(400, 22);
+    view.show();
+    QSignalSpy requests(&view, &ToolbarStatusView::cancelRequested);
+
+    EXPECT_EQ(view.cancelButton()->isVisible(), c.showsButton);
+    if (c.showsButton) {
+        EXPECT_EQ(view.cancelButton()->accessibleName(), u"Cancel"_s);
+        EXPECT_GT(view.cancelButton()->x(), view.messageLabel()->x());
+        QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(requests.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToolbarStatusCancel,
+    testing::Values(CancelCase{"cancellableMessage", u"Fetching from origin…"_s, true, true},
+                    CancelCase{"plainMessage", u"Committing…"_s, false, false},
+                    CancelCase{"noMessage", std::nullopt, true, false}),
+    [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+
 // The item as it sits in the toolbar: leading-aligned in a wider area.
 TEST(ToolbarStatusView, Screenshot)
 {
     TestThemeEngine theme;
-    for (const auto &[name, message, ahead, behind] :
-         {std::tuple{u"message"_s, std::optional<QString>(u"Fetching origin…"_s), 0, 0},
-          std::tuple{u"counts"_s, std::optional<QString>(), 2, 5}}) {
+    for (const auto &[name, message, ahead, behind, cancellable] :
+         {std::tuple{u"message"_s, std::optional<QString>(u"Fetching origin…"_s), 0, 0, false},
+          std::tuple{u"cancellable"_s, std::optional<QString>(u"Fetching from origin…"_s), 0, 0, true},
+          std::tuple{u"counts"_s, std::optional<QString>(), 2, 5, false}}) {
         QWidget host;
         auto *row = new QHBoxLayout(&host);
         row->setContentsMargins(8, 2, 8, 2);
         auto *view = new ToolbarStatusView(&theme.engine(), [] { return true; }, &host);
         view->setActivityMessage(message);
+        view->setCancellable(cancellable);
         view->setCounts(ahead, behind);
         row->addWidget(view);
         row->addStretch(1);

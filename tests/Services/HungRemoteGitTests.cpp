@@ -1,0 +1,237 @@
+#include "Services/NativeGitService.h"
+
+#include "Models/OperationCancelledError.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "support/EventLoop.h"
+#include "support/PasswordRemote.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptFolder.h"
+#include "support/TempRepo.h"
+#include "support/WaitForResult.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// Remotes that never answer: an ssh that is started and then sleeps, and an HTTP remote that
+// asks for a password while the askpass program never answers. The guards of the waits below
+// only keep a broken run from hanging; the sleeping programs outlast them.
+
+namespace {
+
+// Stands in for ssh or an askpass program: notes its process id in a new file of `markers`,
+// then sleeps far longer than any wait of a test.
+QByteArray sleeperBody(const QString &markers)
+{
+    return "echo $$ > \"$(mktemp -p '" + markers.toUtf8() + "')\"\nsleep 120\n";
+}
+
+// The process ids the sleepers wrote.
+std::vector<pid_t> sleeperIds(const QString &markers)
+{
+    std::vector<pid_t> ids;
+    const QDir folder(markers);
+    for (const QString &name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            bool ok = false;
+            const int id = file.readAll().trimmed().toInt(&ok);
+            if (ok)
+                ids.push_back(pid_t(id));
+        }
+    }
+    return ids;
+}
+
+// A zombie has ended too: whoever adopts an orphan may be slow to reap it.
+bool alive(pid_t id)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(id));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName < 0 || line.mid(afterName + 2, 1) != "Z";
+}
+
+bool cancelled(QFuture<void> future)
+{
+    if (!future.isCanceled())
+        return false;
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+enum class Remote { ssh, askingForPassword };
+
+struct HangCase
+{
+    std::string name;
+    Remote remote;
+    std::function<QFuture<void>(NativeGitService &, const TempRepo &mine, const QString &url,
+                                const QString &cloneDestination)>
+        start;
+};
+
+void PrintTo(const HangCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class HungRemotes : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(markers.isValid());
+        ASSERT_TRUE(destinations.isValid());
+        TempRepo seed;
+        seed.write(u"base.txt"_s, "base\n");
+        seed.commitAll(u"base"_s);
+        seed.git({u"push"_s, u"-q"_s, upstream.path(), u"main"_s});
+        mine.git({u"clone"_s, u"-q"_s, upstream.path(), u"."_s});
+        scripts.write(u"sleeper"_s, sleeperBody(markers.path()));
+    }
+
+    QTemporaryDir markers;
+    QTemporaryDir destinations;
+    ScriptFolder scripts;
+    TempRepo upstream{TempRepo::Init::bare};
+    TempRepo mine{TempRepo::Init::none};
+};
+
+class HungRemote : public HungRemotes, public testing::WithParamInterface<HangCase> {};
+
+} // namespace
+
+TEST_P(HungRemote, CancellingEndsGitAndItsChildrenAndTheRepositoryWorksAgain)
+{
+    const HangCase &row = GetParam();
+    // A proxy of the machine's must not stand between git and the local server.
+    const ScopedEnvironmentVariable noProxy("no_proxy", "*");
+    const ScopedEnvironmentVariable noProxyUpper("NO_PROXY", "*");
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    PasswordRemote passwordRemote;
+    std::optional<QString> askpass;
+    QString url = u"ssh://hung.invalid/r.git"_s;
+    if (row.remote == Remote::askingForPassword) {
+        ASSERT_NE(passwordRemote.port(), 0);
+        askpass = scripts.path(u"sleeper"_s);
+        url = u"http://127.0.0.1:%1/r.git"_s.arg(passwordRemote.port());
+    }
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, url});
+    NativeGitService git{std::make_shared<SubprocessExecutor>(askpass, Preferences::shared()),
+                         Preferences::shared()};
+    const QString cloneDestination = destinations.path() + u"/clone"_s;
+
+    QFuture<void> running = row.start(git, mine, url, cloneDestination);
+    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+
+    running.cancel();
+    ASSERT_TRUE(serveEventsUntil([&] { return running.isFinished(); }, 30s));
+    EXPECT_TRUE(cancelled(running));
+    EXPECT_TRUE(serveEventsUntil([&] {
+        return std::none_of(sleepers.begin(), sleepers.end(), alive);
+    }, 30s));
+    EXPECT_NO_THROW(waitForResult(git.status(mine.entry()), 30s));
+    EXPECT_FALSE(QFileInfo::exists(cloneDestination));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, HungRemote,
+    testing::Values(
+        HangCase{"fetch", Remote::ssh,
+                 [](NativeGitService &git, const TempRepo &mine, const QString &, const QString &) {
+                     return git.fetch(mine.entry(), u"origin"_s, false);
+                 }},
+        HangCase{"pull", Remote::ssh,
+                 [](NativeGitService &git, const TempRepo &mine, const QString &, const QString &) {
+                     return QFuture<void>(git.pull(mine.entry(), u"origin"_s, PullStrategy::merge));
+                 }},
+        HangCase{"push", Remote::ssh,
+                 [](NativeGitService &git, const TempRepo &mine, const QString &, const QString &) {
+                     mine.write(u"new.txt"_s, "new\n");
+                     mine.commitAll(u"new"_s);
+                     return git.push(mine.entry(), u"origin"_s);
+                 }},
+        HangCase{"forcePush", Remote::ssh,
+                 [](NativeGitService &git, const TempRepo &mine, const QString &, const QString &) {
+                     return git.forcePush(mine.entry(), u"origin"_s);
+                 }},
+        HangCase{"clone", Remote::ssh,
+                 [](NativeGitService &git, const TempRepo &, const QString &url, const QString &destination) {
+                     return QFuture<void>(git.cloneRepository(url, destination));
+                 }},
+        HangCase{"fetchAskingForAPassword", Remote::askingForPassword,
+                 [](NativeGitService &git, const TempRepo &mine, const QString &, const QString &) {
+                     return git.fetch(mine.entry(), u"origin"_s, false);
+                 }},
+        HangCase{"cloneAskingForAPassword", Remote::askingForPassword,
+                 [](NativeGitService &git, const TempRepo &, const QString &url, const QString &destination) {
+                     return QFuture<void>(git.cloneRepository(url, destination));
+                 }}),
+    [](const testing::TestParamInfo<HangCase> &info) { return info.param.name; });
+
+// Operations queued behind a hung one: a cancelled one never runs, the others run once the hung
+// one is cancelled.
+TEST_F(HungRemotes, ACancelledWaitingOperationIsSkippedAndTheRestRun)
+{
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    const QString before = mine.head();
+
+    QFuture<void> hung = git.fetch(mine.entry(), u"origin"_s, false);
+    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    QFuture<CommitEntry> skipped = git.commit(mine.entry(), u"never"_s);
+    QFuture<StatusResult> status = git.status(mine.entry());
+    skipped.cancel();
+    hung.cancel();
+
+    EXPECT_NO_THROW(waitForResult(status, 30s));
+    EXPECT_TRUE(skipped.isCanceled());
+    EXPECT_EQ(mine.head(), before);
+}
+
+// Every thread of the git pool may wait on a git that never ends; a status of one more
+// repository still runs.
+TEST_F(HungRemotes, HungRepositoriesNeverStarveAnother)
+{
+    constexpr int hungCount = 64;
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    std::vector<std::unique_ptr<TempRepo>> hungRepos;
+    std::vector<QFuture<void>> fetches;
+    for (int i = 0; i < hungCount; ++i) {
+        auto repo = std::make_unique<TempRepo>();
+        repo->git({u"remote"_s, u"add"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+        fetches.push_back(git.fetch(repo->entry(), u"origin"_s, false));
+        hungRepos.push_back(std::move(repo));
+    }
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperIds(markers.path()).size() == size_t(hungCount); }, 60s));
+
+    EXPECT_NO_THROW(waitForResult(git.status(mine.entry()), 30s));
+
+    for (QFuture<void> &fetch : fetches)
+        fetch.cancel();
+    EXPECT_TRUE(serveEventsUntil([&] {
+        return std::all_of(fetches.begin(), fetches.end(), [](const QFuture<void> &f) { return f.isFinished(); });
+    }, 60s));
+}
