@@ -149,8 +149,9 @@ public:
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
-    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
-    QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
+    QFuture<OperationResult> stashPop(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<void> stashDrop(const RepoEntry &repo, int index, const QString &hash) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;
     QFuture<void> stashFile(const RepoEntry &repo, const QString &path) override;
     QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) override;
@@ -169,10 +170,12 @@ public:
     // The unmerged paths of the working tree, in status order; a failed status fails with its
     // own error.
     static QList<ConflictEntry> conflictedPaths(GitExecutorProtocol &executor, const RepoEntry &repo);
-    // Runs command, the operation's main git work. Returns nothing when it succeeds. When it
-    // throws a GitServiceError, returns the unmerged paths that remain (the operation's conflict
-    // result) or, when there are none or they cannot be read, rethrows that error unchanged. Any
-    // other exception passes on without a status read.
+    // Runs command, the operation's main git work, after reading which paths the index already
+    // holds unmerged. Returns nothing when it succeeds. When it throws a GitServiceError, returns
+    // the unmerged paths that remain (the operation's conflict result) when at least one of them
+    // was not unmerged before; otherwise (none, only the earlier ones: git refused to start, or
+    // they cannot be read) rethrows that error unchanged. Any other exception passes on without
+    // a status read.
     static std::optional<QList<ConflictEntry>> runWithConflictRule(GitExecutorProtocol &executor,
                                                                    const RepoEntry &repo,
                                                                    const std::function<void()> &command);
@@ -232,9 +235,16 @@ private:
     QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
 
     // --- Stashes (NativeGitServiceStash.cpp)
-    // Queues a pop or apply under the conflict rule and logs its result line afterwards.
-    QFuture<OperationResult> restoreStash(const RepoEntry &repo, const QStringList &args,
-                                          const char *resultLine);
+    // The stash a caller chose from a list: its index then, and its commit.
+    struct SeenStash
+    {
+        int index = 0;
+        QString hash;
+    };
+    // Queues a pop or apply (of the newest stash, or of the one seen, checked in the same turn)
+    // under the conflict rule and logs its result line afterwards.
+    QFuture<OperationResult> restoreStash(const RepoEntry &repo, const QString &command,
+                                          const std::optional<SeenStash> &seen, const char *resultLine);
 
     // --- Conflict resolution and aborts (NativeGitServiceConflicts.cpp)
     QFuture<void> takeSide(const RepoEntry &repo, const QString &path, const QString &side);

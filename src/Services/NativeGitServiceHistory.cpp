@@ -122,8 +122,10 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
         runner.serializedExecuteInto<QList<GraphCommit>>(
             repoPath,
             [exec, repoPath, limit, names] {
+                // Stashes have their own list: their commits (and the index and untracked commits
+                // under them) are no history, and "refs/stash" is no branch.
                 const QByteArray output =
-                    exec->runRaw({u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, QString::number(limit),
+                    exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, QString::number(limit),
                                   GitOutputParser::graphLogFormat},
                                  repoPath);
                 return GitOutputParser::parseCommitGraph(QByteArrayView(output), names);

@@ -15,6 +15,26 @@ QString stashReference(int index)
     return u"stash@{"_s + QString::number(index) + u'}';
 }
 
+// The reference of stash@{index}, once it is known to still name the stash `hash` that the
+// caller saw. A stash made or dropped since (in a terminal, in another window) shifts every
+// index, and the index alone would then name another stash. Runs inside the operation's turn,
+// so nothing can change the list between this check and the command that uses the reference.
+QString checkedStashReference(GitExecutorProtocol &exec, const QString &repoPath, int index, const QString &hash)
+{
+    const QString reference = stashReference(index);
+    QString current;
+    try {
+        current = exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, reference}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+        // No such entry any more: refused below like any other change.
+    }
+    if (hash.isEmpty() || current != hash)
+        throw GitServiceError::commandFailed(
+            u"stash"_s, u"the stash list has changed since it was shown: "_s + reference
+                            + u" is no longer the chosen stash. Refresh the list and try again."_s);
+    return reference;
+}
+
 // Whether "status --porcelain=v1 -- path" shows the path as untracked. A status that fails
 // counts as tracked: the stash that follows decides.
 bool isUntracked(GitExecutorProtocol &exec, const QString &repoPath, const QString &path)
@@ -59,23 +79,33 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
 QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &repo)
 {
     Log::ops().debug("stashPop: %s", repo.path);
-    return restoreStash(repo, {u"stash"_s, u"pop"_s}, "stashPop result: %s");
+    return restoreStash(repo, u"pop"_s, std::nullopt, "stashPop result: %s");
 }
 
-QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index)
+QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &repo, int index, const QString &hash)
+{
+    Log::ops().debug("stashPop: index=%ld in %s", index, repo.path);
+    return restoreStash(repo, u"pop"_s, SeenStash{index, hash}, "stashPop result: %s");
+}
+
+QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashApply: index=%ld in %s", index, repo.path);
-    return restoreStash(repo, {u"stash"_s, u"apply"_s, stashReference(index)}, "stashApply result: %s");
+    return restoreStash(repo, u"apply"_s, SeenStash{index, hash}, "stashApply result: %s");
 }
 
-QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, const QStringList &args,
+QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, const QString &command,
+                                                        const std::optional<SeenStash> &seen,
                                                         const char *resultLine)
 {
     auto promise = GitOpRunner::startedPromise<OperationResult>();
     QFuture<OperationResult> future = promise->future();
     m_opRunner.serializedExecuteThen<OperationResult>(
         repo.path,
-        [exec = m_executor, repo, args] {
+        [exec = m_executor, repo, command, seen] {
+            QStringList args{u"stash"_s, command};
+            if (seen)
+                args.append(checkedStashReference(*exec, repo.path, seen->index, seen->hash));
             // git keeps a stash whose pop stopped with conflicts; that is left to git.
             const std::optional<QList<ConflictEntry>> conflicts =
                 runWithConflictRule(*exec, repo, [&] { exec->run(args, repo.path); });
@@ -91,11 +121,11 @@ QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, c
     return future;
 }
 
-QFuture<void> NativeGitService::stashDrop(const RepoEntry &repo, int index)
+QFuture<void> NativeGitService::stashDrop(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashDrop: index=%ld in %s", index, repo.path);
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, index] {
-        exec->run({u"stash"_s, u"drop"_s, stashReference(index)}, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, index, hash] {
+        exec->run({u"stash"_s, u"drop"_s, checkedStashReference(*exec, repo.path, index, hash)}, repo.path);
     });
 }
 
