@@ -33,12 +33,12 @@ AppMenus::AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbac
     m_file->addSeparator();
     m_settings = m_file->addAction(localized(u"Settings…"_s), this, [this] { run(m_callbacks.openSettings); });
     m_settings->setObjectName(u"menu.settings"_s);
-    m_settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    m_settings->setShortcut(keySequence(fixedShortcuts().at(0).binding));
     m_settings->setMenuRole(QAction::NoRole);
     m_file->addSeparator();
     m_quit = m_file->addAction(localized(u"Quit"_s), this, [this] { run(m_callbacks.quit); });
     m_quit->setObjectName(u"menu.quit"_s);
-    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setShortcut(keySequence(fixedShortcuts().at(1).binding));
     m_quit->setMenuRole(QAction::NoRole);
 
     m_workspace = bar->addMenu(localized(u"Workspace"_s));
@@ -104,6 +104,17 @@ void AppMenus::followMode()
 
 void AppMenus::refreshShortcuts()
 {
-    for (const auto &[id, action] : m_actions)
-        action->setShortcut(m_bindings.shortcut(id));
+    // Two actions with one shortcut make Qt run neither: a stored binding that another command
+    // has already (settings written by hand or by an older version) is left off.
+    QList<QKeySequence> taken{m_settings->shortcut(), m_quit->shortcut()};
+    for (KeyBindingID id : allKeyBindingIDs()) {
+        const auto it = m_actions.find(id);
+        if (it == m_actions.end())
+            continue;
+        const QKeySequence sequence = m_bindings.shortcut(id);
+        const bool free = sequence.isEmpty() || !taken.contains(sequence);
+        it->second->setShortcut(free ? sequence : QKeySequence());
+        if (free && !sequence.isEmpty())
+            taken.append(sequence);
+    }
 }

@@ -9,6 +9,59 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+struct NamedKey
+{
+    Qt::Key key;
+    const char *name;
+};
+
+// Keys that give no character but make good shortcuts; the names are Qt's portable ones.
+constexpr NamedKey namedKeys[] = {
+    {Qt::Key_Left, "Left"}, {Qt::Key_Right, "Right"}, {Qt::Key_Up, "Up"},
+    {Qt::Key_Down, "Down"}, {Qt::Key_Delete, "Del"},  {Qt::Key_Backspace, "Backspace"},
+};
+
+constexpr int functionKeyCount = 35;
+
+std::optional<Qt::Key> namedKeyCode(const QString &name)
+{
+    for (const NamedKey &named : namedKeys) {
+        if (name == QLatin1StringView(named.name))
+            return named.key;
+    }
+    if (name.size() >= 2 && name.front() == u'F') {
+        bool ok = false;
+        const int number = QStringView(name).sliced(1).toInt(&ok);
+        if (ok && number >= 1 && number <= functionKeyCount && name == u'F' + QString::number(number))
+            return Qt::Key(Qt::Key_F1 + number - 1);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString KeyBinding::keyName(int qtKey)
+{
+    for (const NamedKey &named : namedKeys) {
+        if (qtKey == named.key)
+            return QString::fromLatin1(named.name);
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + functionKeyCount)
+        return u'F' + QString::number(qtKey - Qt::Key_F1 + 1);
+    return {};
+}
+
+const QList<FixedShortcut> &fixedShortcuts()
+{
+    static const QList<FixedShortcut> shortcuts{
+        {KeyBinding{u","_s, KeyBinding::command}, u"Settings…"_s},
+        {KeyBinding{u"q"_s, KeyBinding::command}, u"Quit"_s},
+    };
+    return shortcuts;
+}
+
 KeyBinding KeyBinding::defaultFor(KeyBindingID id)
 {
     switch (id) {
@@ -43,7 +96,7 @@ QString KeyBinding::displayString() const
         text += u"Alt+"_s;
     if (modifiers & shift)
         text += u"Shift+"_s;
-    return text + key.toUpper();
+    return text + (namedKeyCode(key) ? key : key.toUpper());
 }
 
 QJsonObject KeyBinding::toJson() const
@@ -82,12 +135,16 @@ bool operator==(const KeyBinding &a, const KeyBinding &b)
 
 QKeySequence keySequence(const KeyBinding &binding)
 {
-    const QList<QStringView> first = graphemes(binding.key, 1);
-    if (first.isEmpty())
-        return {};
-    const QString character = first.front().toString().normalized(QString::NormalizationForm_C).toUpper();
-    if (character.size() != 1)
-        return {};
+    std::optional<Qt::Key> key = namedKeyCode(binding.key);
+    if (!key) {
+        const QList<QStringView> first = graphemes(binding.key, 1);
+        if (first.isEmpty())
+            return {};
+        const QString character = first.front().toString().normalized(QString::NormalizationForm_C).toUpper();
+        if (character.size() != 1)
+            return {};
+        key = Qt::Key(character.front().unicode());
+    }
     Qt::KeyboardModifiers qtModifiers;
     if (binding.modifiers & KeyBinding::command)
         qtModifiers |= Qt::ControlModifier;
@@ -97,5 +154,5 @@ QKeySequence keySequence(const KeyBinding &binding)
         qtModifiers |= Qt::AltModifier;
     if (binding.modifiers & KeyBinding::shift)
         qtModifiers |= Qt::ShiftModifier;
-    return QKeySequence(QKeyCombination(qtModifiers, Qt::Key(character.front().unicode())));
+    return QKeySequence(QKeyCombination(qtModifiers, *key));
 }

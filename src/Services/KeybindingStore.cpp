@@ -1,5 +1,7 @@
 #include "Services/KeybindingStore.h"
 
+#include "Services/KeyBindingTitle.h"
+#include "Services/LocalizationManager.h"
 #include "Services/Preferences.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
@@ -51,6 +53,23 @@ KeyBinding KeybindingStore::binding(KeyBindingID id) const
 }
 
 QKeySequence KeybindingStore::shortcut(KeyBindingID id) const { return keySequence(binding(id)); }
+
+std::optional<QString> KeybindingStore::conflictingCommand(KeyBindingID id, const KeyBinding &binding) const
+{
+    // Compared as Qt matches them: "F" and "f" are one key.
+    const QKeySequence sequence = keySequence(binding);
+    if (sequence.isEmpty())
+        return std::nullopt;
+    for (const FixedShortcut &fixed : fixedShortcuts()) {
+        if (keySequence(fixed.binding) == sequence)
+            return localized(fixed.title);
+    }
+    for (KeyBindingID other : allKeyBindingIDs()) {
+        if (other != id && shortcut(other) == sequence)
+            return keyBindingTitle(other);
+    }
+    return std::nullopt;
+}
 
 void KeybindingStore::rebind(KeyBindingID id, const KeyBinding &binding)
 {

@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include <map>
+#include <optional>
 
 class Preferences;
 
@@ -27,7 +28,13 @@ public:
     // The binding as a menu shortcut (empty when its key cannot be one).
     QKeySequence shortcut(KeyBindingID id) const;
 
-    // None of them checks the binding: an empty key, or one another command has, is kept as given.
+    // The translated title of the command that already answers to the binding as a shortcut:
+    // another rebindable command, or a fixed one (Settings, Quit). Two actions with one shortcut
+    // would make Qt run neither.
+    std::optional<QString> conflictingCommand(KeyBindingID id, const KeyBinding &binding) const;
+
+    // None of them checks the binding: an empty key, or one another command has, is kept as given;
+    // callers ask conflictingCommand first.
     void rebind(KeyBindingID id, const KeyBinding &binding);
     void reset(KeyBindingID id);
     void resetAll();

@@ -48,11 +48,31 @@ QString LocalizationManager::lookup(const QString &key) const
     {
         std::lock_guard lock(m_lock);
         bundle = m_currentBundle;
+        if (!m_keyOfText.contains(key))
+            m_keyOfText.insert(key, key);
     }
     if (!bundle)
         return key;
-    const QString text = bundle->translate(kContext, key.toUtf8().constData());
-    return text.isEmpty() ? key : text;
+    QString text = bundle->translate(kContext, key.toUtf8().constData());
+    if (text.isEmpty())
+        return key;
+    std::lock_guard lock(m_lock);
+    if (!m_keyOfText.contains(text))
+        m_keyOfText.insert(text, key);
+    return text;
+}
+
+QString LocalizationManager::relookup(const QString &shownText) const
+{
+    QString key;
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_keyOfText.constFind(shownText);
+        if (it == m_keyOfText.constEnd())
+            return shownText;
+        key = *it;
+    }
+    return lookup(key);
 }
 
 QString LocalizationManager::currentLanguage() const
@@ -90,6 +110,11 @@ LocalizationManager::Bundle LocalizationManager::loadBundle(const QString &code)
 QString localized(const QString &key)
 {
     return LocalizationManager::shared().lookup(key);
+}
+
+QString relocalized(const QString &shownText)
+{
+    return LocalizationManager::shared().relookup(shownText);
 }
 
 QString localizedFormat(const QString &key, const QVariantList &arguments)

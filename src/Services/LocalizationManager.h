@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
@@ -25,6 +26,9 @@ public:
 
     QString lookup(const QString &key) const;
     QString currentLanguage() const;
+    // A text shown earlier, looked up again in the current language: the key it came from is
+    // remembered for every language used so far. Any other text comes back unchanged.
+    QString relookup(const QString &shownText) const;
 
     // Stores, loads and logs the language in every case, even when it is already in force.
     void setLanguage(const QString &code);
@@ -37,9 +41,14 @@ private:
     mutable std::mutex m_lock;
     QString m_currentLanguage;
     Bundle m_currentBundle;
+    // Every result of lookup (and every key) to its key.
+    mutable QHash<QString, QString> m_keyOfText;
 };
 
 QString localized(const QString &key);
+
+// LocalizationManager::shared().relookup(text).
+QString relocalized(const QString &shownText);
 
 // Looks the key up, then fills "%@", "%d", "%ld", "%lld", "%%" and positional "%1$@" itself.
 // Without arguments the text is returned unchanged; a placeholder without an argument stays as

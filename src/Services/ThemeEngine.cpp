@@ -59,10 +59,8 @@ ThemeEngine::ThemeEngine(Preferences &preferences, QString themesFolder, BuiltIn
     const QString selected = preferences.string(kSelectedThemeKey).value_or(u"tovik"_s);
     if (const Theme *theme = findTheme(selected))
         m_currentTheme = *theme;
-    else if (!m_builtInThemes.isEmpty())
-        m_currentTheme = m_builtInThemes.first();
     else
-        m_currentTheme = fallbackTheme();
+        m_currentTheme = startingFallbackTheme();
 
     Log::app().info("op=theme.init builtIn=%ld external=%ld activeId=%s", m_builtInThemes.size(),
                     m_externalThemes.size(), m_currentTheme.id);
@@ -224,17 +222,24 @@ void ThemeEngine::revert()
 {
     setPendingThemeID(std::nullopt);
     if (!m_snapshot) {
+        // Nothing to go back to but what is stored: a theme picked since the last commit is
+        // dropped, so the theme shown is the one a start would show.
+        const QString stored = m_preferences.string(kSelectedThemeKey).value_or(u"tovik"_s);
+        if (m_currentTheme.id != stored) {
+            const Theme *theme = findTheme(stored);
+            assignCurrentTheme(theme ? Theme(*theme) : startingFallbackTheme());
+        }
         Log::app().info("op=theme.revert hadSnapshot=false");
         sendUsageSignal(u"theme.revert"_s, {{u"hadSnapshot"_s, boolText(false)}});
         return;
     }
     const Snapshot snapshot = *m_snapshot;
     if (m_currentTheme.id != snapshot.themeID) {
-        // A theme deleted meanwhile stays gone: the current one is kept and nothing is stored.
-        if (const Theme *theme = findTheme(snapshot.themeID)) {
-            assignCurrentTheme(Theme(*theme));
-            m_preferences.setValue(kSelectedThemeKey, snapshot.themeID);
-        }
+        // A theme deleted meanwhile stays gone: the fallback takes its place, stored, so that
+        // the theme shown and the one stored agree.
+        const Theme *theme = findTheme(snapshot.themeID);
+        assignCurrentTheme(theme ? Theme(*theme) : startingFallbackTheme());
+        storeSelectedThemeID();
     }
     if (m_savedThemeID != snapshot.tovikSavedThemeID)
         setSavedThemeID(snapshot.tovikSavedThemeID);
@@ -245,6 +250,11 @@ void ThemeEngine::revert()
     const QString id = m_currentTheme.id;
     Log::app().info("op=theme.revert hadSnapshot=true themeId=%s", id);
     sendUsageSignal(u"theme.revert"_s, {{u"hadSnapshot"_s, boolText(true)}, {u"themeId"_s, id}});
+}
+
+Theme ThemeEngine::startingFallbackTheme() const
+{
+    return m_builtInThemes.isEmpty() ? fallbackTheme() : m_builtInThemes.first();
 }
 
 std::optional<QString> ThemeEngine::themeFilePath(const QString &folder, const QString &id, bool forWriting)
@@ -316,7 +326,7 @@ void ThemeEngine::deleteTheme(const Theme &theme)
     removeThemes(m_externalThemes, id);
     Q_EMIT externalThemesChanged();
     if (m_currentTheme.id == id) {
-        assignCurrentTheme(m_builtInThemes.isEmpty() ? fallbackTheme() : m_builtInThemes.first());
+        assignCurrentTheme(startingFallbackTheme());
         storeSelectedThemeID();
     }
 }

@@ -137,6 +137,8 @@ private:
     // Built-ins first, so a user theme never shadows one of Tovik's.
     const Theme *findTheme(const QString &id) const;
     void assignCurrentTheme(const Theme &theme);
+    // The first built-in theme, or the compiled-in one: what stands in for a theme that is gone.
+    Theme startingFallbackTheme() const;
     void setSavedThemeID(const QString &id);
     void setPendingThemeID(const std::optional<QString> &id);
     void setSnapshot(const std::optional<Snapshot> &snapshot);

@@ -159,21 +159,21 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
 
 QString ChangesPaneStageState::discardMessage(const FileChange &file)
 {
-    return localized(u"Are you sure you want to discard all changes to \""_s + lastPathComponent(file.path)
-                     + u"\"? This cannot be undone."_s);
+    return localizedFormat(u"Are you sure you want to discard all changes to \"%@\"? This cannot be undone."_s,
+                           {lastPathComponent(file.path)});
 }
 
 QString ChangesPaneStageState::untrackedTitle(const std::optional<FileChange> &file)
 {
     if (!file)
         return localized(u"Discard Untracked File"_s);
-    return localized(u"Discard \""_s + lastPathComponent(file->path) + u"\""_s);
+    return localizedFormat(u"Discard \"%@\""_s, {lastPathComponent(file->path)});
 }
 
 QString ChangesPaneStageState::deleteMessage(const FileChange &file)
 {
-    return localized(u"Are you sure you want to delete \""_s + lastPathComponent(file.path)
-                     + u"\"? This cannot be undone."_s);
+    return localizedFormat(u"Are you sure you want to delete \"%@\"? This cannot be undone."_s,
+                           {lastPathComponent(file.path)});
 }
 
 void ChangesPaneStageState::confirmDiscard()

@@ -39,21 +39,36 @@ GeneralSettingsViewModel::GeneralSettingsViewModel(Preferences &defaults, Appear
     : QObject(parent), m_defaults(defaults), m_appearanceController(appearanceController),
       m_localization(localization), m_themeEngine(themeEngine)
 {
-    m_current.appearance = defaults.string(kAppearance).value_or(u"system"_s);
-    m_current.language = defaults.string(kLanguage).value_or(defaultLanguage());
-    m_current.autoFetchInterval = defaults.integer(kAutoFetchInterval).value_or(5);
-    m_current.autoPrune = defaults.boolean(kAutoPrune).value_or(true);
-    m_current.branchSpaceReplacement = defaults.string(kBranchSpaceReplacement).value_or(u"-"_s);
-    m_current.largeFileSizeMB = defaults.integer(kLargeFileSizeMB).value_or(10);
-    m_current.largeFileLineCountK = defaults.integer(kLargeFileLineCountK).value_or(15);
-    m_current.emptyRepoInitMessage = defaults.string(kEmptyRepoInitMessage).value_or(u"Initialization"_s);
-    m_current.emptyRepoInitDesc = defaults.string(kEmptyRepoInitDesc).value_or(defaultEmptyRepoInitDescription());
-    m_current.emptyRepoInitFile = currentEmptyRepoInitFile(defaults);
+    m_current = readSnapshot(defaults);
     m_original = m_current;
     applyAppearance();
 }
 
 GeneralSettingsViewModel::~GeneralSettingsViewModel() = default;
+
+GeneralSettingsViewModel::Snapshot GeneralSettingsViewModel::readSnapshot(const Preferences &defaults)
+{
+    Snapshot stored;
+    stored.appearance = defaults.string(kAppearance).value_or(u"system"_s);
+    stored.language = defaults.string(kLanguage).value_or(defaultLanguage());
+    stored.autoFetchInterval = defaults.integer(kAutoFetchInterval).value_or(5);
+    stored.autoPrune = defaults.boolean(kAutoPrune).value_or(true);
+    stored.branchSpaceReplacement = defaults.string(kBranchSpaceReplacement).value_or(u"-"_s);
+    stored.largeFileSizeMB = defaults.integer(kLargeFileSizeMB).value_or(10);
+    stored.largeFileLineCountK = defaults.integer(kLargeFileLineCountK).value_or(15);
+    stored.emptyRepoInitMessage = defaults.string(kEmptyRepoInitMessage).value_or(u"Initialization"_s);
+    stored.emptyRepoInitDesc = defaults.string(kEmptyRepoInitDesc).value_or(defaultEmptyRepoInitDescription());
+    stored.emptyRepoInitFile = currentEmptyRepoInitFile(defaults);
+    return stored;
+}
+
+void GeneralSettingsViewModel::reload()
+{
+    // What the store holds now, also what was changed elsewhere (the toolbar's appearance),
+    // becomes both the shown and the saved values.
+    m_original = readSnapshot(m_defaults);
+    setValues(m_original);
+}
 
 template <class T>
 void GeneralSettingsViewModel::setField(T Snapshot::*field, const T &value,
@@ -174,17 +189,22 @@ void GeneralSettingsViewModel::store() const
 
 void GeneralSettingsViewModel::revert()
 {
-    const Snapshot original = m_original;
-    setAppearance(original.appearance);
-    setLanguage(original.language);
-    setAutoFetchInterval(original.autoFetchInterval);
-    setAutoPrune(original.autoPrune);
-    setBranchSpaceReplacement(original.branchSpaceReplacement);
-    setLargeFileSizeMB(original.largeFileSizeMB);
-    setLargeFileLineCountK(original.largeFileLineCountK);
-    setEmptyRepoInitMessage(original.emptyRepoInitMessage);
-    setEmptyRepoInitDesc(original.emptyRepoInitDesc);
-    setEmptyRepoInitFile(original.emptyRepoInitFile);
+    setValues(m_original);
+}
+
+void GeneralSettingsViewModel::setValues(const Snapshot &values)
+{
+    setAppearance(values.appearance);
+    setLanguage(values.language);
+    setAutoFetchInterval(values.autoFetchInterval);
+    setAutoPrune(values.autoPrune);
+    setBranchSpaceReplacement(values.branchSpaceReplacement);
+    setLargeFileSizeMB(values.largeFileSizeMB);
+    setLargeFileLineCountK(values.largeFileLineCountK);
+    setEmptyRepoInitMessage(values.emptyRepoInitMessage);
+    setEmptyRepoInitDesc(values.emptyRepoInitDesc);
+    setEmptyRepoInitFile(values.emptyRepoInitFile);
+    updateHasChanges();
 }
 
 void GeneralSettingsViewModel::applyAppearance()
@@ -199,6 +219,7 @@ void GeneralSettingsViewModel::applyLanguage()
     // Texts already on screen are looked up again when the refresh id moves.
     if (m_themeEngine)
         m_themeEngine->setRefreshID(m_themeEngine->refreshID() + 1);
+    Q_EMIT languageApplied();
 }
 
 void GeneralSettingsViewModel::updateHasChanges()

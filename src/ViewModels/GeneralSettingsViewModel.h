@@ -14,7 +14,7 @@ class ThemeEngine;
 // The General settings (and the appearance choice of the Appearance tab) as the settings window
 // edits them: the fields hold edits unchecked, apply() clamps, reports and stores all ten and puts
 // appearance and language into effect, revert() goes back to the values last read or applied.
-// Reads the store only when made. GUI thread.
+// Reads the store when made and on reload(). GUI thread.
 class GeneralSettingsViewModel final : public QObject
 {
     Q_OBJECT
@@ -88,6 +88,8 @@ public:
 
     void apply();
     void revert();
+    // Reads the ten keys again: the window shows what is stored each time it opens.
+    void reload();
     void applyAppearance();
     void applyLanguage();
 
@@ -112,8 +114,12 @@ Q_SIGNALS:
     void emptyRepoInitDescChanged();
     void emptyRepoInitFileChanged();
     void hasChangesChanged();
+    // The language was put into effect: texts on screen are to be looked up again.
+    void languageApplied();
 
 private:
+    static Snapshot readSnapshot(const Preferences &defaults);
+    void setValues(const Snapshot &values);
     template <class T>
     void setField(T Snapshot::*field, const T &value, void (GeneralSettingsViewModel::*changed)());
     void logChanges() const;

@@ -163,44 +163,73 @@ void GitSettingsViewModel::revert()
     setErrorMessage(std::nullopt);
 }
 
+namespace {
+
+// The five global keys, in the order they are read and written.
+struct ConfigKey
+{
+    const char *key;
+    QString GitSettingsViewModel::Snapshot::*field;
+    void (GitSettingsViewModel::*set)(const QString &);
+    const char *logLine;
+    const char *signal;
+};
+
+constexpr ConfigKey configKeys[] = {
+    {"user.name", &GitSettingsViewModel::Snapshot::userName, &GitSettingsViewModel::setUserName,
+     "op=settings.gitConfig.userName.set", "settings.gitConfig.userName.set"},
+    {"user.email", &GitSettingsViewModel::Snapshot::userEmail, &GitSettingsViewModel::setUserEmail,
+     "op=settings.gitConfig.userEmail.set", "settings.gitConfig.userEmail.set"},
+    {"init.defaultBranch", &GitSettingsViewModel::Snapshot::defaultBranch, &GitSettingsViewModel::setDefaultBranch,
+     "op=settings.gitConfig.defaultBranch.set empty=%{bool}d", "settings.gitConfig.defaultBranch.set"},
+    {"core.sshCommand", &GitSettingsViewModel::Snapshot::sshCommand, &GitSettingsViewModel::setSshCommand,
+     "op=settings.gitConfig.sshCommand.set", "settings.gitConfig.sshCommand.set"},
+    {"core.excludesfile", &GitSettingsViewModel::Snapshot::globalExcludes, &GitSettingsViewModel::setGlobalExcludes,
+     "op=settings.gitConfig.globalExcludes.set", "settings.gitConfig.globalExcludes.set"},
+};
+
+} // namespace
+
+void GitSettingsViewModel::setUnavailableKeys(const QStringList &keys)
+{
+    if (m_unavailableKeys == keys)
+        return;
+    m_unavailableKeys = keys;
+    Q_EMIT unavailableKeysChanged();
+}
+
 QCoro::Task<> GitSettingsViewModel::load()
 {
     QPointer self(this);
     Log::app().info("op=settings.gitConfig.load");
 
-    struct Read
-    {
-        const char *key;
-        void (GitSettingsViewModel::*set)(const QString &);
-    };
-    static constexpr Read reads[] = {
-        {"user.name", &GitSettingsViewModel::setUserName},
-        {"user.email", &GitSettingsViewModel::setUserEmail},
-        {"init.defaultBranch", &GitSettingsViewModel::setDefaultBranch},
-        {"core.sshCommand", &GitSettingsViewModel::setSshCommand},
-        {"core.excludesfile", &GitSettingsViewModel::setGlobalExcludes},
-    };
     const std::shared_ptr<GitConfigProtocol> config = m_config;
-    for (const Read &read : reads) {
+    QStringList unavailable;
+    for (const ConfigKey &entry : configKeys) {
+        const QString key = QString::fromLatin1(entry.key);
+        // After a failed read the rest is not read either: their fields hold nothing known.
+        if (!unavailable.isEmpty()) {
+            unavailable.append(key);
+            continue;
+        }
         std::optional<OperationFailure> failure;
         try {
-            const std::optional<QString> value =
-                co_await config->get(QString::fromLatin1(read.key), GitConfigScope::global, std::nullopt);
+            const std::optional<QString> value = co_await config->get(key, GitConfigScope::global, std::nullopt);
             if (!self)
                 co_return;
-            (this->*read.set)(value.value_or(QString()));
+            (this->*entry.set)(value.value_or(QString()));
         } catch (const std::exception &error) {
             failure = OperationFailure::from(error);
         }
         if (!self)
             co_return;
         if (failure) {
-            // The keys read so far keep their new values, the rest their old ones.
             Log::git().error("op=settings.gitConfig.load reason=%{public}s", failure->logSafeDescription);
             setErrorMessage(failure->description);
-            break;
+            unavailable.append(key);
         }
     }
+    setUnavailableKeys(unavailable);
 
     co_await loadBinaries();
     if (!self)
@@ -213,63 +242,48 @@ QCoro::Task<> GitSettingsViewModel::apply()
     QPointer self(this);
     setErrorMessage(std::nullopt);
     const std::shared_ptr<GitConfigProtocol> config = m_config;
+    // What was pressed Apply on; edits made while it writes stay edits.
+    const Snapshot edited = snapshot();
+    const QStringList unavailable = m_unavailableKeys;
 
-    const auto fail = [this](const OperationFailure &failure) {
-        Log::git().error("op=settings.gitConfig.apply reason=%{public}s", failure.logSafeDescription);
-        sendUsageSignal(u"settings.gitConfig"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"apply"_s}});
-        setErrorMessage(failure.description);
-    };
-
-    struct Write
-    {
-        const char *key;
-        QString GitSettingsViewModel::*field;
-        const char *logLine;
-        const char *signal;
-    };
-    static constexpr Write writes[] = {
-        {"user.name", &GitSettingsViewModel::m_userName, "op=settings.gitConfig.userName.set",
-         "settings.gitConfig.userName.set"},
-        {"user.email", &GitSettingsViewModel::m_userEmail, "op=settings.gitConfig.userEmail.set",
-         "settings.gitConfig.userEmail.set"},
-        {"init.defaultBranch", &GitSettingsViewModel::m_defaultBranch,
-         "op=settings.gitConfig.defaultBranch.set empty=%{bool}d", "settings.gitConfig.defaultBranch.set"},
-        {"core.sshCommand", &GitSettingsViewModel::m_sshCommand, "op=settings.gitConfig.sshCommand.set",
-         "settings.gitConfig.sshCommand.set"},
-        {"core.excludesfile", &GitSettingsViewModel::m_globalExcludes,
-         "op=settings.gitConfig.globalExcludes.set", "settings.gitConfig.globalExcludes.set"},
-    };
-    // Every key is written again on every apply, edited or not; each value is read when its
-    // turn comes, so edits made meanwhile are taken.
-    for (const Write &write : writes) {
-        const QString value = trimSpacesAndTabs(this->*write.field);
-        const bool isBranch = write.field == &GitSettingsViewModel::m_defaultBranch;
+    for (const ConfigKey &entry : configKeys) {
+        const QString key = QString::fromLatin1(entry.key);
+        // An unedited key is not rewritten, and one that could not be read is never written:
+        // its field does not hold the user's value.
+        if (edited.*entry.field == m_original.*entry.field || unavailable.contains(key))
+            continue;
+        const QString value = trimSpacesAndTabs(edited.*entry.field);
+        const bool isBranch = entry.field == &Snapshot::defaultBranch;
         if (isBranch && !value.isEmpty() && value.contains(u' ')) {
-            // Refused, but the other settings still go through.
+            // Refused and left unsaved, but the other settings still go through.
             setErrorMessage(u"Branch name must not contain spaces."_s);
             continue;
         }
-        const std::optional<OperationFailure> failure =
-            co_await writeConfigValue(config, QString::fromLatin1(write.key), value);
+        const std::optional<OperationFailure> failure = co_await writeConfigValue(config, key, value);
         if (!self)
             co_return;
         if (failure) {
-            fail(*failure);
+            Log::git().error("op=settings.gitConfig.apply reason=%{public}s", failure->logSafeDescription);
+            sendUsageSignal(u"settings.gitConfig"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, u"apply"_s}});
+            setErrorMessage(failure->description);
             co_return;
         }
+        // Saved as soon as it is written: a later failure or Cancel must not count it unsaved.
+        Snapshot saved = m_original;
+        saved.*entry.field = edited.*entry.field;
+        setOriginal(saved);
         if (isBranch) {
-            Log::git().info(write.logLine, value.isEmpty());
-            sendUsageSignal(QString::fromLatin1(write.signal),
-                            {{u"empty"_s, value.isEmpty() ? u"true"_s : u"false"_s}});
+            Log::git().info(entry.logLine, value.isEmpty());
+            sendUsageSignal(QString::fromLatin1(entry.signal), {{u"empty"_s, value.isEmpty() ? u"true"_s : u"false"_s}});
         } else {
-            Log::git().info(write.logLine);
-            sendUsageSignal(QString::fromLatin1(write.signal));
+            Log::git().info(entry.logLine);
+            sendUsageSignal(QString::fromLatin1(entry.signal));
         }
     }
 
     // Only "" (find git by itself) or an absolute path is stored: the runner takes the stored
     // text unprobed at the next start, so anything else would make every git command fail.
-    const QString path = m_selectedBinaryPath;
+    const QString path = edited.selectedBinaryPath;
     const std::shared_ptr<GitExecutorProtocol> executor = m_executor;
     if (path.isEmpty() || path.startsWith(u'/')) {
         m_preferences.setValue(binaryPathKey, path);
@@ -286,10 +300,12 @@ QCoro::Task<> GitSettingsViewModel::apply()
         }
     }
 
-    const QString kind = binaryPathKind(m_selectedBinaryPath);
+    const QString kind = binaryPathKind(path);
     Log::git().info("op=settings.gitBinary.changed path.kind=%s", kind);
     sendUsageSignal(u"settings.gitBinary.changed"_s, {{u"path.kind"_s, kind}});
-    markSaved();
+    Snapshot saved = m_original;
+    saved.selectedBinaryPath = path;
+    setOriginal(saved);
 }
 
 QCoro::Task<> GitSettingsViewModel::loadBinaries()

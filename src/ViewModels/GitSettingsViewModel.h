@@ -33,6 +33,7 @@ class GitSettingsViewModel final : public QObject
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage WRITE setErrorMessage
                    NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
+    Q_PROPERTY(QStringList unavailableKeys READ unavailableKeys NOTIFY unavailableKeysChanged)
 
 public:
     // The six edited values as last loaded or saved.
@@ -72,6 +73,10 @@ public:
     QList<GitBinaryEntry> availableBinaries() const { return m_availableBinaries; }
     // The last failure, shown by the tab; none when there is nothing to show.
     std::optional<QString> errorMessage() const { return m_errorMessage; }
+    // The git keys ("user.name", ...) whose last read failed: their fields hold no value of the
+    // user's, so apply() never writes them.
+    QStringList unavailableKeys() const { return m_unavailableKeys; }
+    bool isUnavailable(const QString &key) const { return m_unavailableKeys.contains(key); }
     Snapshot original() const { return m_original; }
     Snapshot snapshot() const;
     bool hasChanges() const { return snapshot() != m_original; }
@@ -85,10 +90,12 @@ public:
     void setErrorMessage(const std::optional<QString> &value);
 
     // Reads the five values, then the executables, then takes the snapshot. Never clears
-    // errorMessage.
+    // errorMessage. A failed read marks that key and the ones not read after it unavailable.
     QCoro::Task<> load();
-    // Writes the five values, stores and switches the executable, takes the snapshot. On return
-    // errorMessage is none exactly when everything was written.
+    // Writes the values that differ from the saved ones (never an unavailable key), stores and
+    // switches the executable, and records what was written as saved. The values are taken
+    // when it starts; an edit made meanwhile stays an edit. On return errorMessage is none
+    // exactly when everything was written; a refused default branch stays unsaved.
     QCoro::Task<> apply();
     void revert();
     void markSaved();
@@ -108,8 +115,10 @@ Q_SIGNALS:
     void availableBinariesChanged();
     void errorMessageChanged();
     void hasChangesChanged();
+    void unavailableKeysChanged();
 
 private:
+    void setUnavailableKeys(const QStringList &keys);
     void setField(QString &field, const QString &value, void (GitSettingsViewModel::*changed)());
     void setAvailableBinaries(const QList<GitBinaryEntry> &entries);
     void setOriginal(const Snapshot &snapshot);
@@ -129,5 +138,6 @@ private:
     QList<GitBinaryEntry> m_availableBinaries;
     std::optional<QString> m_errorMessage;
     Snapshot m_original;
+    QStringList m_unavailableKeys;
     bool m_lastHasChanges = false;
 };

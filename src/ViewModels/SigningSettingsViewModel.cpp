@@ -162,7 +162,7 @@ void SigningSettingsViewModel::revert()
     setErrorMessage(std::nullopt);
 }
 
-QCoro::Task<> SigningSettingsViewModel::load()
+QCoro::Task<> SigningSettingsViewModel::loadSettings()
 {
     QPointer self(this);
     Log::app().info("op=settings.signing.load");
@@ -224,22 +224,31 @@ QCoro::Task<> SigningSettingsViewModel::load()
         }
     }
 
-    co_await detectKeys();
+    // The snapshot holds no key list: it is taken before the keys are listed.
+    markSaved();
+}
+
+QCoro::Task<> SigningSettingsViewModel::load()
+{
+    QPointer self(this);
+    co_await loadSettings();
     if (!self)
         co_return;
-    markSaved();
+    co_await detectKeys();
 }
 
 QCoro::Task<> SigningSettingsViewModel::detectKeys()
 {
     QPointer self(this);
+    // A newer listing replaces this one.
+    const quint64 generation = ++m_keysGeneration;
     const std::shared_ptr<SigningKeyServiceProtocol> keyService = m_keyService;
     const QList<SigningKeyEntry> gpgKeys = co_await keyService->listGPGKeys();
-    if (!self)
+    if (!self || generation != m_keysGeneration)
         co_return;
     setAvailableGPGKeys(gpgKeys);
     const QList<SigningKeyEntry> sshKeys = co_await keyService->listSSHKeys();
-    if (!self)
+    if (!self || generation != m_keysGeneration)
         co_return;
     setAvailableSSHKeys(sshKeys);
     Log::auth().info("op=settings.signing.key.detected format=gpg found=%{bool}d count=%ld",

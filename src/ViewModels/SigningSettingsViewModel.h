@@ -95,10 +95,13 @@ public:
     void setSignTags(bool value);
     void setErrorMessage(const std::optional<QString> &value);
 
-    // Reads the global signing settings and the remembered keys, lists the keys, takes the
-    // snapshot. Never clears errorMessage.
+    // loadSettings, then detectKeys. Never clears errorMessage.
     QCoro::Task<> load();
-    // Lists the machine's GPG and SSH keys; chooses none.
+    // Reads the global signing settings and the remembered keys and takes the snapshot; lists
+    // no keys. Never clears errorMessage.
+    QCoro::Task<> loadSettings();
+    // Lists the machine's GPG and SSH keys (gpg and ssh-keygen may take long); chooses none.
+    // A later listing replaces an earlier one still running.
     QCoro::Task<> detectKeys();
     // Writes everything back and takes the snapshot; on return errorMessage is none exactly
     // when every write succeeded.
@@ -159,6 +162,7 @@ private:
     // unless the user picks another.
     QString m_storedFormatText;
 
+    quint64 m_keysGeneration = 0;
     QString m_lastSummary;
     bool m_lastHasChanges = false;
 };

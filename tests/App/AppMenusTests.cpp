@@ -219,6 +219,30 @@ TEST_F(AppMenusTest, ShortcutsFollowTheBindings)
     EXPECT_EQ(shortcuts(), defaults);
 }
 
+// Stored bindings that clash (written by hand, or before clashes were refused) never give two
+// actions one shortcut, which would make Qt run neither: the first command keeps it.
+TEST_F(AppMenusTest, AClashingStoredBindingLeavesOnlyTheFirstCommandItsShortcut)
+{
+    activate();
+    openTab();
+    bindings->rebind(KeyBindingID::push, KeyBinding{u"f"_s, 18});
+    bindings->rebind(KeyBindingID::newTag, KeyBinding{u"q"_s, 16});
+    bindings->rebind(KeyBindingID::stashChanges, KeyBinding{u","_s, 16});
+
+    EXPECT_EQ(menus->action(KeyBindingID::fetch)->shortcut(), QKeySequence(u"Ctrl+Shift+F"_s));
+    EXPECT_TRUE(menus->action(KeyBindingID::push)->shortcut().isEmpty());
+    EXPECT_TRUE(menus->action(KeyBindingID::newTag)->shortcut().isEmpty());
+    EXPECT_TRUE(menus->action(KeyBindingID::stashChanges)->shortcut().isEmpty());
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(calls, (QStringList{u"fetch"_s, u"quit"_s, u"settings"_s}));
+
+    // Freed again, the shortcut comes back.
+    bindings->rebind(KeyBindingID::fetch, KeyBinding{u"g"_s, 24});
+    EXPECT_EQ(menus->action(KeyBindingID::push)->shortcut(), QKeySequence(u"Ctrl+Shift+F"_s));
+}
+
 TEST_F(AppMenusTest, AboutLogsSignalsAndOpensTheWindow)
 {
     auto usage = std::make_shared<RecordingUsageAnalyticsClient>();

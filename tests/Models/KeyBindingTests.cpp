@@ -146,6 +146,39 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeyBindingSequence, testing::Values(
     SequenceCase{u"e\u0301x"_s, 16, QKeySequence(Qt::CTRL | Qt::Key_Eacute)},
     SequenceCase{QString(), 16, QKeySequence()},
     SequenceCase{u"\U0001F600"_s, 16, QKeySequence()},
-    SequenceCase{u"\u00df"_s, 16, QKeySequence()}));
+    SequenceCase{u"\u00df"_s, 16, QKeySequence()},
+    // Keys without a character are kept by Qt's name for them.
+    SequenceCase{u"F5"_s, 0, QKeySequence(Qt::Key_F5)},
+    SequenceCase{u"F12"_s, 24, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F12)},
+    SequenceCase{u"Left"_s, 16, QKeySequence(Qt::CTRL | Qt::Key_Left)},
+    SequenceCase{u"Down"_s, 10, QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Down)},
+    SequenceCase{u"Del"_s, 2, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+    SequenceCase{u"Backspace"_s, 8, QKeySequence(Qt::ALT | Qt::Key_Backspace)},
+    // Not a name: the first character, as before.
+    SequenceCase{u"F0"_s, 16, QKeySequence(Qt::CTRL | Qt::Key_F)},
+    SequenceCase{u"left"_s, 16, QKeySequence(Qt::CTRL | Qt::Key_L)}));
+
+struct NamedKeyCase
+{
+    KeyBinding binding;
+    QString display;
+};
+
+class KeyBindingNamedKeys : public testing::TestWithParam<NamedKeyCase> {};
+
+// A named key reads as Qt writes the shortcut in a menu.
+TEST_P(KeyBindingNamedKeys, DisplayAsQtsShortcutText)
+{
+    EXPECT_EQ(GetParam().binding.displayString(), GetParam().display);
+    EXPECT_EQ(GetParam().binding.displayString(), keySequence(GetParam().binding).toString(QKeySequence::NativeText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeyBindingNamedKeys, testing::Values(
+    NamedKeyCase{{u"F5"_s, 0}, u"F5"_s},
+    NamedKeyCase{{u"F35"_s, 16}, u"Ctrl+F35"_s},
+    NamedKeyCase{{u"Right"_s, 18}, u"Ctrl+Shift+Right"_s},
+    NamedKeyCase{{u"Up"_s, 8}, u"Alt+Up"_s},
+    NamedKeyCase{{u"Del"_s, 16}, u"Ctrl+Del"_s},
+    NamedKeyCase{{u"Backspace"_s, 2}, u"Shift+Backspace"_s}));
 
 } // namespace

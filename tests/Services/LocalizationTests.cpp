@@ -3,8 +3,13 @@
 #include "Services/UsageAnalytics.h"
 
 #include "support/RecordingLogSink.h"
+#include "support/TestPaths.h"
 
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -99,3 +104,80 @@ INSTANTIATE_TEST_SUITE_P(Rows, LocalizedFormat, testing::Values(
     FormatCase{u"100%% %@ %d"_s, {}, u"100%% %@ %d"_s},
     // A value that looks like a placeholder is inserted as text, never formatted again.
     FormatCase{u"Switched to %@"_s, {u"%s%n"_s}, u"Switched to %s%n"_s}));
+
+// --- The Chinese table against the program's texts
+
+// Every text written into a call of localized() or localizedFormat() in the program's sources: the
+// adjacent literals of the call's first argument, joined, with their escapes read.
+QStringList textsLookedUpInTheSources()
+{
+    static const QRegularExpression call(uR"re(localized(?:Format)?\(\s*((?:u?"(?:[^"\\]|\\.)*"(?:_s)?\s*)+))re"_s);
+    static const QRegularExpression literal(uR"re(u?"((?:[^"\\]|\\.)*)")re"_s);
+    const auto unescape = [](const QString &text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\\' || i + 1 >= text.size()) {
+                out += text[i];
+                continue;
+            }
+            const QChar next = text[++i];
+            if (next == u'n')
+                out += u'\n';
+            else if (next == u't')
+                out += u'\t';
+            else if (next == u'u' && i + 4 < text.size()) {
+                out += QChar(char16_t(text.mid(i + 1, 4).toUShort(nullptr, 16)));
+                i += 4;
+            } else
+                out += next;
+        }
+        return out;
+    };
+    QStringList texts;
+    QDirIterator files(testSupportDir() + u"/../../src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (auto calls = call.globalMatch(source); calls.hasNext();) {
+            QString text;
+            for (auto parts = literal.globalMatch(calls.next().captured(1)); parts.hasNext();)
+                text += unescape(parts.next().captured(1));
+            if (!texts.contains(text))
+                texts.append(text);
+        }
+    }
+    return texts;
+}
+
+TEST(ChineseTable, TranslatesEveryTextTheProgramLooksUp)
+{
+    const QStringList texts = textsLookedUpInTheSources();
+    // The sources were found: the program shows a good many texts.
+    ASSERT_GT(texts.size(), 100);
+    const LocalizationManager::Bundle bundle = LocalizationManager::loadBundle(u"zh-Hans"_s);
+    ASSERT_NE(bundle, nullptr);
+    QStringList untranslated;
+    for (const QString &text : texts) {
+        if (bundle->translate("Tovik", text.toUtf8().constData()).isEmpty())
+            untranslated.append(text);
+    }
+    EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(u"\n"_s).toStdString();
+}
+
+// A text shown in one language is found again in the next: windows already open follow a switch.
+TEST_F(Localization, AShownTextIsLookedUpAgainInTheNewLanguage)
+{
+    LocalizationManager manager(preferences);
+    const QString english = manager.lookup(u"Fetch"_s);
+    manager.setLanguage(u"zh-Hans"_s);
+    EXPECT_EQ(manager.relookup(english), u"获取"_s);
+    const QString chinese = manager.lookup(u"Commit"_s);
+    manager.setLanguage(u"en"_s);
+    EXPECT_EQ(manager.relookup(chinese), u"Commit"_s);
+    EXPECT_EQ(manager.relookup(u"获取"_s), u"Fetch"_s);
+    // A text that never came from a lookup stays as it is.
+    EXPECT_EQ(manager.relookup(u"origin/main"_s), u"origin/main"_s);
+}

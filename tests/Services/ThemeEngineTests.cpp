@@ -389,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                       e.preview(TovikTheme::shoq());
                       e.revert();
                   },
-                  std::nullopt, u"dala"_s, u"shoq"_s, {{u"selectedThemeID"_s, u"tovik"_s}},
+                  // The previewed theme goes with its palette: shown and stored agree.
+                  std::nullopt, u"dala"_s, u"tovik"_s, {{u"selectedThemeID"_s, u"tovik"_s}},
                   {u"op=theme.commit themeId=tovik"_s, u"op=snapshot.cleared themeId=tovik"_s,
                    u"op=theme.preview themeId=shoq"_s, u"op=theme.revert hadSnapshot=false"_s}},
         CycleCase{"a palette without a theme file",
@@ -427,7 +428,24 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, u"dala"_s, u"tovik"_s,
                   {{u"selectedThemeID"_s, u"tovik"_s}, {u"themeFontSize"_s, u"0"_s}},
                   {u"op=snapshot.saved themeId=mine"_s, u"op=font.customized size=0.000000"_s,
-                   u"op=theme.revert hadSnapshot=true themeId=tovik"_s}}));
+                   u"op=theme.revert hadSnapshot=true themeId=tovik"_s}},
+        // The theme to go back to is gone: the fallback is shown and stored, never a theme the
+        // store does not name.
+        CycleCase{"the saved user theme is deleted after another was picked",
+                  [](ThemeEngine &e) {
+                      const Theme mine = e.externalThemes().first();
+                      e.setCurrentTheme(mine);
+                      e.commit();
+                      e.saveSnapshot();
+                      e.preview(TovikTheme::shoq());
+                      e.deleteTheme(mine);
+                      e.revert();
+                  },
+                  std::nullopt, u"dala"_s, u"tovik"_s,
+                  {{u"selectedThemeID"_s, u"tovik"_s}, {u"themeFontSize"_s, u"0"_s}},
+                  {u"op=theme.commit themeId=mine"_s, u"op=snapshot.cleared themeId=mine"_s,
+                   u"op=snapshot.saved themeId=mine"_s, u"op=theme.preview themeId=shoq"_s,
+                   u"op=font.customized size=0.000000"_s, u"op=theme.revert hadSnapshot=true themeId=tovik"_s}}));
 
 TEST_F(ThemeEngineTest, RevertWithoutSnapshotOnlyDropsThePreview)
 {

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
 #include <QtTest/QSignalSpy>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -186,6 +187,35 @@ TEST_F(GitSettingsTest, AFailedReadStopsTheReadsButNotDiscoveryOrTheSnapshot)
     EXPECT_EQ(model->selectedBinaryPath(), u"/usr/bin/git"_s);
     EXPECT_FALSE(model->hasChanges());
     EXPECT_EQ(model->original().defaultBranch, u"before"_s);
+    EXPECT_EQ(model->unavailableKeys(),
+              (QStringList{u"init.defaultBranch"_s, u"core.sshCommand"_s, u"core.excludesfile"_s}));
+}
+
+// A key that could not be read is never written, whatever its field holds; the next load that
+// reads it makes it available again.
+TEST_F(GitSettingsTest, AnUnavailableKeyIsNeverWritten)
+{
+    config->setValue(u"core.sshCommand"_s, u"ssh -i k"_s);
+    config->fail(Operation::get, u"core.sshCommand"_s, lockError());
+    auto model = makeModel();
+    QCoro::waitFor(model->load());
+    ASSERT_EQ(model->unavailableKeys(), (QStringList{u"core.sshCommand"_s, u"core.excludesfile"_s}));
+    model->setSshCommand(u"ssh -v"_s);
+    model->setGlobalExcludes(u"~/.ignore"_s);
+    model->setUserName(u"Ann"_s);
+    config->clearCalls();
+
+    QCoro::waitFor(model->apply());
+
+    EXPECT_EQ(config->callTexts(), QStringList{u"set user.name=Ann"_s});
+    EXPECT_EQ(config->value(u"core.sshCommand"_s), u"ssh -i k"_s);
+
+    config->clearFailures();
+    QSignalSpy spy(model.get(), &GitSettingsViewModel::unavailableKeysChanged);
+    QCoro::waitFor(model->load());
+    EXPECT_TRUE(model->unavailableKeys().isEmpty());
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(model->sshCommand(), u"ssh -i k"_s);
 }
 
 TEST_F(GitSettingsTest, LoadLeavesAnEarlierErrorInPlace)
@@ -237,7 +267,8 @@ TEST_P(GitSettingsApply, WritesInOrderAndStopsAtTheFirstFailedWrite)
 INSTANTIATE_TEST_SUITE_P(
     Rows, GitSettingsApply,
     testing::Values(
-        // Untrimmed values stay in the fields; git gets them trimmed or removed.
+        // Untrimmed values stay in the fields; git gets them trimmed or removed. The refused
+        // branch stays an edit.
         ApplyCase{"combinedExample",
                   [](GitSettingsViewModel &m) {
                       m.setUserName(u" Ann "_s);
@@ -247,16 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
                       m.setGlobalExcludes(u" \t "_s);
                   },
                   {},
-                  {u"set user.name=Ann"_s, u"unset user.email"_s, u"set core.sshCommand=ssh -i k"_s,
-                   u"unset core.excludesfile"_s},
+                  {u"set user.name=Ann"_s, u"set core.sshCommand=ssh -i k"_s, u"unset core.excludesfile"_s},
                   u"Branch name must not contain spaces."_s,
-                  false,
+                  true,
                   u""_s,
-                  {u"op=settings.gitConfig.userName.set"_s, u"op=settings.gitConfig.userEmail.set"_s,
-                   u"op=settings.gitConfig.sshCommand.set"_s, u"op=settings.gitConfig.globalExcludes.set"_s,
+                  {u"op=settings.gitConfig.userName.set"_s, u"op=settings.gitConfig.sshCommand.set"_s,
+                   u"op=settings.gitConfig.globalExcludes.set"_s,
                    u"op=settings.gitBinary.changed path.kind=custom"_s},
-                  {u"settings.gitConfig.userName.set"_s, u"settings.gitConfig.userEmail.set"_s,
-                   u"settings.gitConfig.sshCommand.set"_s, u"settings.gitConfig.globalExcludes.set"_s,
+                  {u"settings.gitConfig.userName.set"_s, u"settings.gitConfig.sshCommand.set"_s,
+                   u"settings.gitConfig.globalExcludes.set"_s,
                    u"settings.gitBinary.changed {path.kind=custom}"_s}},
         ApplyCase{"failingSetStopsEverythingAfterIt",
                   [](GitSettingsViewModel &m) {
@@ -273,23 +303,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"op=settings.gitConfig.userName.set"_s},
                   {u"settings.gitConfig.userName.set"_s, u"settings.gitConfig {phase=apply, result=error}"_s}},
         ApplyCase{"failingRemovalIsIgnored",
-                  [](GitSettingsViewModel &m) { m.setUserName(u"Ann"_s); },
-                  [](FakeGitConfig &c) {
-                      c.setValue(u"user.email"_s, u"old@example.org"_s);
-                      c.fail(Operation::unset, u"user.email"_s, ProcessLaunchError(u"no git"_s));
+                  [](GitSettingsViewModel &m) {
+                      m.setUserName(u"Ann"_s);
+                      m.setUserEmail(u"  "_s);
                   },
-                  {u"set user.name=Ann"_s, u"unset user.email"_s, u"unset init.defaultBranch"_s,
-                   u"unset core.sshCommand"_s, u"unset core.excludesfile"_s},
+                  [](FakeGitConfig &c) { c.fail(Operation::unset, u"user.email"_s, ProcessLaunchError(u"no git"_s)); },
+                  {u"set user.name=Ann"_s, u"unset user.email"_s},
                   std::nullopt,
                   false,
                   u""_s,
                   {u"op=settings.gitConfig.userName.set"_s, u"op=settings.gitConfig.userEmail.set"_s,
-                   u"op=settings.gitConfig.defaultBranch.set empty=true"_s,
-                   u"op=settings.gitConfig.sshCommand.set"_s, u"op=settings.gitConfig.globalExcludes.set"_s,
                    u"op=settings.gitBinary.changed path.kind=custom"_s},
                   {u"settings.gitConfig.userName.set"_s, u"settings.gitConfig.userEmail.set"_s,
-                   u"settings.gitConfig.defaultBranch.set {empty=true}"_s,
-                   u"settings.gitConfig.sshCommand.set"_s, u"settings.gitConfig.globalExcludes.set"_s,
                    u"settings.gitBinary.changed {path.kind=custom}"_s}},
         // A line feed is the user's: only spaces and tabs are trimmed.
         ApplyCase{"branchTrimmedLineFeedKept",
@@ -298,35 +323,56 @@ INSTANTIATE_TEST_SUITE_P(
                       m.setSshCommand(u"ssh\n"_s);
                   },
                   {},
-                  {u"unset user.name"_s, u"unset user.email"_s, u"set init.defaultBranch=main"_s,
-                   u"set core.sshCommand=ssh\n"_s, u"unset core.excludesfile"_s},
+                  {u"set init.defaultBranch=main"_s, u"set core.sshCommand=ssh\n"_s},
                   std::nullopt,
                   false,
                   u""_s,
-                  {u"op=settings.gitConfig.userName.set"_s, u"op=settings.gitConfig.userEmail.set"_s,
-                   u"op=settings.gitConfig.defaultBranch.set empty=false"_s,
-                   u"op=settings.gitConfig.sshCommand.set"_s, u"op=settings.gitConfig.globalExcludes.set"_s,
+                  {u"op=settings.gitConfig.defaultBranch.set empty=false"_s, u"op=settings.gitConfig.sshCommand.set"_s,
                    u"op=settings.gitBinary.changed path.kind=custom"_s},
-                  {u"settings.gitConfig.userName.set"_s, u"settings.gitConfig.userEmail.set"_s,
-                   u"settings.gitConfig.defaultBranch.set {empty=false}"_s,
-                   u"settings.gitConfig.sshCommand.set"_s, u"settings.gitConfig.globalExcludes.set"_s,
+                  {u"settings.gitConfig.defaultBranch.set {empty=false}"_s, u"settings.gitConfig.sshCommand.set"_s,
                    u"settings.gitBinary.changed {path.kind=custom}"_s}},
         ApplyCase{"tabInsideTheBranchPasses",
                   [](GitSettingsViewModel &m) { m.setDefaultBranch(u"a\tb"_s); },
                   {},
-                  {u"unset user.name"_s, u"unset user.email"_s, u"set init.defaultBranch=a\tb"_s,
-                   u"unset core.sshCommand"_s, u"unset core.excludesfile"_s},
+                  {u"set init.defaultBranch=a\tb"_s},
                   std::nullopt,
                   false,
                   u""_s,
-                  {u"op=settings.gitConfig.userName.set"_s, u"op=settings.gitConfig.userEmail.set"_s,
-                   u"op=settings.gitConfig.defaultBranch.set empty=false"_s,
-                   u"op=settings.gitConfig.sshCommand.set"_s, u"op=settings.gitConfig.globalExcludes.set"_s,
+                  {u"op=settings.gitConfig.defaultBranch.set empty=false"_s,
                    u"op=settings.gitBinary.changed path.kind=custom"_s},
-                  {u"settings.gitConfig.userName.set"_s, u"settings.gitConfig.userEmail.set"_s,
-                   u"settings.gitConfig.defaultBranch.set {empty=false}"_s,
-                   u"settings.gitConfig.sshCommand.set"_s, u"settings.gitConfig.globalExcludes.set"_s,
-                   u"settings.gitBinary.changed {path.kind=custom}"_s}}));
+                  {u"settings.gitConfig.defaultBranch.set {empty=false}"_s,
+                   u"settings.gitBinary.changed {path.kind=custom}"_s}},
+        // Loaded values that were not edited are not written again.
+        ApplyCase{"onlyTheEditedKeyIsWritten",
+                  [](GitSettingsViewModel &m) {
+                      QCoro::waitFor(m.load());
+                      m.setUserEmail(u"new@example.org"_s);
+                  },
+                  [](FakeGitConfig &c) {
+                      c.setValue(u"user.name"_s, u"Ann"_s);
+                      c.setValue(u"user.email"_s, u"ann@example.org"_s);
+                      c.setValue(u"init.defaultBranch"_s, u"trunk"_s);
+                      c.setValue(u"core.sshCommand"_s, u"ssh -i k"_s);
+                      c.setValue(u"core.excludesfile"_s, u"~/.ignore"_s);
+                  },
+                  {u"get user.name"_s, u"get user.email"_s, u"get init.defaultBranch"_s, u"get core.sshCommand"_s,
+                   u"get core.excludesfile"_s, u"set user.email=new@example.org"_s},
+                  std::nullopt,
+                  false,
+                  u""_s,
+                  {u"op=settings.gitConfig.userEmail.set"_s, u"op=settings.gitBinary.changed path.kind=custom"_s},
+                  {u"settings.gitConfig.userEmail.set"_s, u"settings.gitBinary.changed {path.kind=custom}"_s}},
+        // Nothing edited: only the executable choice is stored again.
+        ApplyCase{"noEditsWriteNoKey",
+                  [](GitSettingsViewModel &m) { QCoro::waitFor(m.load()); },
+                  [](FakeGitConfig &c) { c.setValue(u"user.name"_s, u"Ann"_s); },
+                  {u"get user.name"_s, u"get user.email"_s, u"get init.defaultBranch"_s, u"get core.sshCommand"_s,
+                   u"get core.excludesfile"_s},
+                  std::nullopt,
+                  false,
+                  u""_s,
+                  {u"op=settings.gitBinary.changed path.kind=custom"_s},
+                  {u"settings.gitBinary.changed {path.kind=custom}"_s}}));
 
 struct KindCase
 {
@@ -396,27 +442,86 @@ TEST_F(GitSettingsTest, WithoutARunnerTheChoiceIsStillStored)
     EXPECT_FALSE(model.hasChanges());
 }
 
-// Each value is read when its turn comes: an edit made while an earlier key is written is taken.
-TEST_F(GitSettingsTest, ApplyTakesEditsMadeWhileItWrites)
+// The values are taken when Apply is pressed: an edit made while it writes is neither written nor
+// counted as saved, so it stays an edit for the next Apply.
+TEST_F(GitSettingsTest, AnEditMadeWhileApplyWritesStaysAnEdit)
 {
     Gate reachedName;
     Gate release;
     config->setOnCall([&, wait = release.waiter()](const FakeGitConfig::Call &call) {
-        if (call.key == u"user.name"_s) {
+        if (call.key == u"user.name"_s && call.operation == Operation::set && call.value == u"Ann"_s) {
             reachedName.open();
             wait.wait();
         }
     });
     auto model = makeModel();
     model->setUserName(u"Ann"_s);
+    model->setDefaultBranch(u"main"_s);
     auto applying = model->apply();
     ASSERT_TRUE(reachedName.waitOpened());
+    model->setUserName(u"Bob"_s);
     model->setSshCommand(u"ssh -v"_s);
     release.open();
     QCoro::waitFor(applying);
 
-    EXPECT_TRUE(config->callTexts().contains(u"set core.sshCommand=ssh -v"_s));
+    EXPECT_EQ(config->callTexts(), (QStringList{u"set user.name=Ann"_s, u"set init.defaultBranch=main"_s}));
+    EXPECT_EQ(model->original().userName, u"Ann"_s);
+    EXPECT_EQ(model->original().defaultBranch, u"main"_s);
+    EXPECT_EQ(model->original().sshCommand, QString());
+    EXPECT_TRUE(model->hasChanges());
+
+    config->clearCalls();
+    QCoro::waitFor(model->apply());
+    EXPECT_EQ(config->callTexts(), (QStringList{u"set user.name=Bob"_s, u"set core.sshCommand=ssh -v"_s}));
     EXPECT_FALSE(model->hasChanges());
+}
+
+// A refused default branch is no saved one: the text stays, and so does the change.
+TEST_F(GitSettingsTest, ARefusedDefaultBranchStaysUnsaved)
+{
+    config->setValue(u"init.defaultBranch"_s, u"main"_s);
+    auto model = makeModel();
+    QCoro::waitFor(model->load());
+    model->setDefaultBranch(u"my branch"_s);
+    model->setUserName(u"Ann"_s);
+    QSignalSpy hasChangesSpy(model.get(), &GitSettingsViewModel::hasChangesChanged);
+
+    QCoro::waitFor(model->apply());
+
+    EXPECT_EQ(model->errorMessage(), u"Branch name must not contain spaces."_s);
+    EXPECT_EQ(model->defaultBranch(), u"my branch"_s);
+    EXPECT_EQ(model->original().defaultBranch, u"main"_s);
+    EXPECT_EQ(model->original().userName, u"Ann"_s);
+    EXPECT_TRUE(model->hasChanges());
+    EXPECT_EQ(hasChangesSpy.count(), 0);
+    EXPECT_EQ(config->value(u"init.defaultBranch"_s), u"main"_s);
+    EXPECT_EQ(config->value(u"user.name"_s), u"Ann"_s);
+
+    // Cancel brings back what git holds; the written name stays.
+    model->revert();
+    EXPECT_EQ(model->defaultBranch(), u"main"_s);
+    EXPECT_EQ(model->userName(), u"Ann"_s);
+    EXPECT_FALSE(model->hasChanges());
+}
+
+// Keys written before a failed write are saved: Cancel afterwards shows what git holds.
+TEST_F(GitSettingsTest, KeysWrittenBeforeAFailedWriteCountAsSaved)
+{
+    config->fail(Operation::set, u"core.sshCommand"_s, lockError());
+    auto model = makeModel();
+    QCoro::waitFor(model->load());
+    model->setUserName(u"Ann"_s);
+    model->setSshCommand(u"ssh -v"_s);
+
+    QCoro::waitFor(model->apply());
+
+    EXPECT_EQ(model->errorMessage(), lockError().errorDescription());
+    EXPECT_EQ(model->original().userName, u"Ann"_s);
+    EXPECT_EQ(model->original().sshCommand, QString());
+    EXPECT_TRUE(model->hasChanges());
+    model->revert();
+    EXPECT_EQ(model->userName(), u"Ann"_s);
+    EXPECT_EQ(model->sshCommand(), QString());
 }
 
 TEST_F(GitSettingsTest, ApplyClearsTheLastError)
@@ -654,5 +759,76 @@ TEST(GitSettingsWithGit, AppliedValuesReadBackTrimmed)
     EXPECT_EQ(reread.userEmail(), QString());
     EXPECT_EQ(reread.errorMessage(), std::nullopt);
 }
+
+// Reads one key through a failing path and everything else through real git.
+class OneReadFails : public GitConfigProtocol
+{
+public:
+    OneReadFails(std::shared_ptr<GitConfigProtocol> inner, QString failingKey)
+        : m_inner(std::move(inner)), m_failingKey(std::move(failingKey))
+    {
+    }
+    QFuture<std::optional<QString>> get(const QString &key, GitConfigScope scope,
+                                        const std::optional<RepoEntry> &repo) override
+    {
+        if (key == m_failingKey)
+            return QtFuture::makeExceptionalFuture<std::optional<QString>>(std::make_exception_ptr(lockError()));
+        return m_inner->get(key, scope, repo);
+    }
+    QFuture<void> set(const QString &key, const QString &value, GitConfigScope scope,
+                      const std::optional<RepoEntry> &repo) override
+    {
+        return m_inner->set(key, value, scope, repo);
+    }
+    QFuture<void> unset(const QString &key, GitConfigScope scope, const std::optional<RepoEntry> &repo) override
+    {
+        return m_inner->unset(key, scope, repo);
+    }
+
+private:
+    std::shared_ptr<GitConfigProtocol> m_inner;
+    QString m_failingKey;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class GitSettingsFailedRead : public testing::TestWithParam<const char *> {};
+
+// The user's global configuration survives a key that could not be read: OK changes the one
+// edited key and nothing else, byte for byte.
+TEST_P(GitSettingsFailedRead, OkChangesOnlyTheEditedKey)
+{
+    IsolatedGlobalGitConfig global;
+    QFile seed(global.path());
+    ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+    seed.write("[user]\n\tname = Ann Old\n\temail = ann@example.org\n[init]\n\tdefaultBranch = trunk\n"
+               "[core]\n\tsshCommand = ssh -i ~/.ssh/work\n\texcludesfile = ~/.gitignore_global\n");
+    seed.close();
+    const QByteArray before = fileBytes(global.path());
+
+    Preferences preferences(global.folder() + u"/Tovik.ini"_s);
+    auto executor = std::make_shared<SubprocessExecutor>(std::nullopt, preferences);
+    auto config = std::make_shared<OneReadFails>(std::make_shared<NativeGitConfigService>(executor),
+                                                 QString::fromLatin1(GetParam()));
+    GitSettingsViewModel model(config, std::make_shared<FakeGitBinaryProber>(), preferences, executor);
+    QCoro::waitFor(model.load());
+    ASSERT_TRUE(model.errorMessage().has_value());
+    const bool nameReadable = !model.isUnavailable(u"user.name"_s);
+    model.setUserName(u"Ann New"_s);
+    QCoro::waitFor(model.apply());
+
+    QByteArray expected = before;
+    if (nameReadable)
+        expected.replace("Ann Old", "Ann New");
+    EXPECT_EQ(fileBytes(global.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GitSettingsFailedRead,
+                         testing::Values("user.name", "user.email", "init.defaultBranch", "core.sshCommand",
+                                         "core.excludesfile"));
 
 } // namespace

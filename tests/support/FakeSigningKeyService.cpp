@@ -1,5 +1,27 @@
 #include "support/FakeSigningKeyService.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QFuture<QList<SigningKeyEntry>> answer(QList<SigningKeyEntry> keys, const std::optional<std::shared_future<void>> &hold)
+{
+    if (!hold)
+        return QtFuture::makeReadyFuture(std::move(keys));
+    return QtConcurrent::run([keys = std::move(keys), until = *hold] {
+        until.wait();
+        return keys;
+    });
+}
+
+} // namespace
+
+void FakeSigningKeyService::holdListings(std::shared_future<void> until)
+{
+    std::lock_guard lock(m_mutex);
+    m_hold = std::move(until);
+}
+
 void FakeSigningKeyService::setGPGKeys(QList<SigningKeyEntry> keys)
 {
     std::lock_guard lock(m_mutex);
@@ -28,12 +50,12 @@ QFuture<QList<SigningKeyEntry>> FakeSigningKeyService::listGPGKeys()
 {
     std::lock_guard lock(m_mutex);
     ++m_gpgListings;
-    return QtFuture::makeReadyFuture(m_gpgKeys);
+    return answer(m_gpgKeys, m_hold);
 }
 
 QFuture<QList<SigningKeyEntry>> FakeSigningKeyService::listSSHKeys()
 {
     std::lock_guard lock(m_mutex);
     ++m_sshListings;
-    return QtFuture::makeReadyFuture(m_sshKeys);
+    return answer(m_sshKeys, m_hold);
 }

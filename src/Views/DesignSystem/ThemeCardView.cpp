@@ -16,11 +16,12 @@ using namespace ThemePainting;
 namespace {
 
 // What a card knows of a theme outside the catalogue.
-TovikTheme namedTheme(const QString &id, const QString &name)
+TovikTheme namedTheme(const QString &id, const QString &name, const ThemePalette &frame)
 {
     TovikTheme theme;
     theme.id = id;
     theme.name = name;
+    theme.palette = frame;
     return theme;
 }
 
@@ -43,9 +44,9 @@ ThemeCardView::ThemeCardView(const TovikTheme &theme, ColorScheme mode, bool isS
     updateAccessibility();
 }
 
-ThemeCardView::ThemeCardView(const QString &id, const QString &name, QList<QColor> swatches, bool isSelected,
-                             std::function<void()> onSelect, QWidget *parent)
-    : ThemeCardView(namedTheme(id, name), ColorScheme::light, isSelected, std::move(onSelect), parent)
+ThemeCardView::ThemeCardView(const QString &id, const QString &name, QList<QColor> swatches, const ThemePalette &frame,
+                             ColorScheme mode, bool isSelected, std::function<void()> onSelect, QWidget *parent)
+    : ThemeCardView(namedTheme(id, name, frame), mode, isSelected, std::move(onSelect), parent)
 {
     m_ownSwatches = std::move(swatches);
 }
@@ -88,14 +89,8 @@ QList<QColor> ThemeCardView::swatches() const { return m_ownSwatches.value_or(sw
 
 ThemeCardView::CardColors ThemeCardView::colors() const
 {
-    if (!m_ownSwatches) {
-        const ThemeTokens &t = tokens();
-        return {t.panel, t.fg, t.accent, t.stroke};
-    }
-    // A user's theme has no design tokens: the card takes the window's colours.
-    const QPalette &p = palette();
-    return {p.color(QPalette::Base), p.color(QPalette::Text), p.color(QPalette::Highlight),
-            withOpacity(p.color(QPalette::WindowText), 0.15)};
+    const ThemeTokens &t = tokens();
+    return {t.panel, t.fg, t.accent, t.stroke};
 }
 
 QFont ThemeCardView::nameFont() { return designFont(10); }
@@ -183,8 +178,8 @@ void ThemeCardView::paintEvent(QPaintEvent *)
         strokeInside(painter, bounds.adjusted(inset, inset, -inset, -inset), cardRadius - inset,
                      withOpacity(t.accent, 0.55), 2);
     }
-    // Drawn in the window's accent, the outline alone is easy to miss: a user's theme is marked too.
-    if (m_ownSwatches && m_isSelected) {
+    // The outline alone is easy to miss in a palette of soft colours: the choice is marked too.
+    if (m_isSelected) {
         const QRectF mark(bounds.right() - checkMarkSize - 3, 3, checkMarkSize, checkMarkSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);

@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
-// The card of one theme: a strip of the theme's colours above its name. A catalogue theme's card
-// is drawn entirely in that theme's palette for the given scheme, whatever the application uses;
-// the card of a user's theme file shows that theme's own swatches in the window's colours, with a
-// check mark when selected. A click only calls onSelect; the caller decides what is selected and
+// The card of one theme: a strip of the theme's colours above its name, outlined and marked with
+// a check when selected. A catalogue theme's card is drawn entirely in that theme's palette for
+// the given scheme, whatever the application uses; the card of a user's theme file shows that
+// theme's own swatches in a palette it is given (the application's, with the theme's own accent),
+// so both kinds look alike. A click only calls onSelect; the caller decides what is selected and
 // tells the card.
 class ThemeCardView : public QAbstractButton
 {
@@ -21,11 +22,11 @@ class ThemeCardView : public QAbstractButton
 public:
     ThemeCardView(const TovikTheme &theme, ColorScheme mode, bool isSelected, std::function<void()> onSelect,
                   QWidget *parent = nullptr);
-    // A theme outside the catalogue: its id, name and swatch colours are all the card knows.
-    ThemeCardView(const QString &id, const QString &name, QList<QColor> swatches, bool isSelected,
-                  std::function<void()> onSelect, QWidget *parent = nullptr);
+    // A theme outside the catalogue: its id, name and swatch colours, drawn in `frame`.
+    ThemeCardView(const QString &id, const QString &name, QList<QColor> swatches, const ThemePalette &frame,
+                  ColorScheme mode, bool isSelected, std::function<void()> onSelect, QWidget *parent = nullptr);
 
-    // For a user's theme, only its id and name.
+    // For a user's theme, its id, its name and the palette it is drawn in.
     const TovikTheme &theme() const { return m_theme; }
     ColorScheme mode() const { return m_mode; }
     void setMode(ColorScheme mode);

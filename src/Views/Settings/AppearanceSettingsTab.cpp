@@ -2,6 +2,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 
 #include "Models/ThemeFonts.h"
+#include "Models/TovikTheme.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "Support/ErrorDescription.h"
@@ -9,6 +10,7 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeCardView.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePickerView.h"
 
 #include <QtGui/QFontDatabase>
@@ -43,6 +45,20 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+
+// The palette a user's card is drawn in, as a catalogue theme's card is in its own: the saved
+// palette's surfaces and text with the theme's own accent, so the card shows the theme's colour.
+ThemePalette frameFor(const Theme &theme, const QString &savedPaletteID)
+{
+    const TovikTheme *saved = TovikTheme::find(savedPaletteID);
+    ThemePalette frame = (saved ? *saved : TovikTheme::dala()).palette;
+    const QColor accent = theme.colors.general.accent.color();
+    for (ThemeTokens *tokens : {&frame.light, &frame.dark}) {
+        tokens->accent = accent;
+        tokens->accentBright = accent;
+    }
+    return frame;
+}
 
 // The six colours a user's theme is recognised by: two of its code, two of its diff, two of its
 // refs.
@@ -205,6 +221,9 @@ AppearanceSettingsTab::AppearanceSettingsTab(GeneralSettingsViewModel *generalVM
     showCustomThemes();
     showFonts();
     connect(m_engine, &ThemeEngine::externalThemesChanged, this, &AppearanceSettingsTab::showCustomThemes);
+    // The cards borrow the saved palette's surfaces.
+    connect(m_engine, &ThemeEngine::savedThemeIDChanged, this, &AppearanceSettingsTab::showCustomThemes);
+    new ThemeObserver(this, nullptr, [this] { showCardModes(); });
     connect(m_engine, &ThemeEngine::currentThemeChanged, this, &AppearanceSettingsTab::showSelectedCustomTheme);
     connect(m_engine, &ThemeEngine::currentThemeChanged, this, &AppearanceSettingsTab::showFonts);
     connect(m_engine, &ThemeEngine::fontsChanged, this, &AppearanceSettingsTab::showFonts);
@@ -296,7 +315,8 @@ void AppearanceSettingsTab::showCustomThemes()
         auto *row = new QWidget(m_customThemes);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto *card = new ThemeCardView(theme.id, theme.name, swatchesOf(theme), theme.id == currentID,
+        auto *card = new ThemeCardView(theme.id, theme.name, swatchesOf(theme), cardFrame(theme),
+                                       colorSchemeOf(palette()), theme.id == currentID,
                                        [engine, theme] {
                                            if (engine)
                                                engine->setCurrentTheme(theme);
@@ -323,6 +343,18 @@ void AppearanceSettingsTab::showCustomThemes()
     }
     m_noCustomThemes->setVisible(themes.isEmpty());
     m_customThemes->setVisible(!themes.isEmpty());
+}
+
+ThemePalette AppearanceSettingsTab::cardFrame(const Theme &theme) const
+{
+    return frameFor(theme, m_engine ? m_engine->savedThemeID() : QString());
+}
+
+void AppearanceSettingsTab::showCardModes()
+{
+    const ColorScheme mode = colorSchemeOf(palette());
+    for (const auto &[id, card] : std::as_const(m_cards))
+        card->setMode(mode);
 }
 
 void AppearanceSettingsTab::showSelectedCustomTheme()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Theme.h"
+#include "Models/ThemePalette.h"
 #include "Views/Common/FileChooser.h"
 #include "Views/Settings/SettingsForm.h"
 
@@ -68,6 +69,9 @@ private:
     void showAppearance();
     void showCustomThemes();
     void showSelectedCustomTheme();
+    // The user's cards follow the window between light and dark.
+    void showCardModes();
+    ThemePalette cardFrame(const Theme &theme) const;
     void importTheme();
     void showFonts();
     void fillFontPicker(QComboBox *picker, const QStringList &families);

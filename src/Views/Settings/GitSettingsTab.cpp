@@ -32,6 +32,13 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
         field->setText(text);
 }
 
+// A key whose read failed shows no value and takes no edit: what it holds in git is unknown.
+void showAvailability(QWidget *control, QLineEdit *field, bool unavailable)
+{
+    control->setEnabled(!unavailable);
+    field->setPlaceholderText(unavailable ? localized(u"Unavailable"_s) : QString());
+}
+
 } // namespace
 
 GitSettingsTab::GitSettingsTab(GitSettingsViewModel *model, FileChooser chooser, QWidget *parent)
@@ -85,7 +92,8 @@ GitSettingsTab::GitSettingsTab(GitSettingsViewModel *model, FileChooser chooser,
 
     for (auto changed : {&GitSettingsViewModel::userNameChanged, &GitSettingsViewModel::userEmailChanged,
                          &GitSettingsViewModel::defaultBranchChanged, &GitSettingsViewModel::sshCommandChanged,
-                         &GitSettingsViewModel::globalExcludesChanged, &GitSettingsViewModel::errorMessageChanged})
+                         &GitSettingsViewModel::globalExcludesChanged, &GitSettingsViewModel::errorMessageChanged,
+                         &GitSettingsViewModel::unavailableKeysChanged})
         connect(m_model, changed, this, &GitSettingsTab::showModel);
     connect(m_model, &GitSettingsViewModel::availableBinariesChanged, this, &GitSettingsTab::showBinaries);
     connect(m_model, &GitSettingsViewModel::selectedBinaryPathChanged, this, &GitSettingsTab::showSelectedBinary);
@@ -105,11 +113,19 @@ void GitSettingsTab::showModel()
 {
     if (!m_model)
         return;
-    setTextKeepingCursor(m_name, m_model->userName());
-    setTextKeepingCursor(m_email, m_model->userEmail());
-    setTextKeepingCursor(m_defaultBranch, m_model->defaultBranch());
-    m_sshCommand->setText(m_model->sshCommand());
-    m_globalExcludes->setText(m_model->globalExcludes());
+    const auto shown = [this](const char *key, const QString &value) {
+        return m_model->isUnavailable(QString::fromLatin1(key)) ? QString() : value;
+    };
+    setTextKeepingCursor(m_name, shown("user.name", m_model->userName()));
+    setTextKeepingCursor(m_email, shown("user.email", m_model->userEmail()));
+    setTextKeepingCursor(m_defaultBranch, shown("init.defaultBranch", m_model->defaultBranch()));
+    m_sshCommand->setText(shown("core.sshCommand", m_model->sshCommand()));
+    m_globalExcludes->setText(shown("core.excludesfile", m_model->globalExcludes()));
+    showAvailability(m_name, m_name, m_model->isUnavailable(u"user.name"_s));
+    showAvailability(m_email, m_email, m_model->isUnavailable(u"user.email"_s));
+    showAvailability(m_defaultBranch, m_defaultBranch, m_model->isUnavailable(u"init.defaultBranch"_s));
+    showAvailability(m_sshCommand, m_sshCommand->field(), m_model->isUnavailable(u"core.sshCommand"_s));
+    showAvailability(m_globalExcludes, m_globalExcludes->field(), m_model->isUnavailable(u"core.excludesfile"_s));
     showError(m_errorText, m_model->errorMessage());
 }
 

@@ -8,11 +8,15 @@ KeyCapture captureKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_Escape)
         return {KeyCapture::Kind::cancel, {}};
-    // Qt's codes for keys without a character start at Escape's; below it a code is a code point.
-    if (key <= 0 || key >= Qt::Key_Escape || !QChar::isPrint(char32_t(key)))
-        return {};
-    const char32_t codePoint = char32_t(key);
-    const QString character = QString::fromUcs4(&codePoint, 1).toLower();
+    QString character = KeyBinding::keyName(key);
+    if (character.isEmpty()) {
+        // Qt's codes for keys without a character start at Escape's; below it a code is a code
+        // point.
+        if (key <= 0 || key >= Qt::Key_Escape || !QChar::isPrint(char32_t(key)))
+            return {};
+        const char32_t codePoint = char32_t(key);
+        character = QString::fromUcs4(&codePoint, 1).toLower();
+    }
     quint64 bits = 0;
     if (modifiers & Qt::ControlModifier)
         bits |= KeyBinding::command;

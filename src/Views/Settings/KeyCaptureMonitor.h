@@ -25,8 +25,8 @@ struct KeyCapture
 
 // Turns Qt's key code and modifiers into a binding. The character is the key code lower-cased
 // when it is a printable code point; Qt already folds Ctrl and Alt out of it and keeps the effect
-// of Shift ("!" for Shift+1). Keys beyond the Unicode range (arrows, function keys, Return,
-// modifiers alone) give no character.
+// of Shift ("!" for Shift+1). Function keys, arrows, Delete and Backspace are kept by name; other
+// keys beyond the Unicode range (Return, modifiers alone) give nothing.
 KeyCapture captureKey(int key, Qt::KeyboardModifiers modifiers);
 
 // While started, sees every key press of the application before any widget, shortcut or menu and

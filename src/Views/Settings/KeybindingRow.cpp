@@ -37,7 +37,10 @@ KeybindingRow::KeybindingRow(KeyBindingID id, QWidget *parent) : QWidget(parent)
 
     m_monitor = new KeyCaptureMonitor(
         this, [this](const KeyBinding &binding) { Q_EMIT captured(binding); },
-        [this] { Q_EMIT cancelRecordingRequested(); });
+        [this] {
+            Q_EMIT escapePressed();
+            Q_EMIT cancelRecordingRequested();
+        });
 
     connect(m_record, &QPushButton::clicked, this, [this] {
         if (m_recording)

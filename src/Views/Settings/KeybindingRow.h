@@ -32,6 +32,8 @@ public:
 Q_SIGNALS:
     void startRecordingRequested();
     void cancelRecordingRequested();
+    // Escape ended the recording (cancelRecordingRequested follows).
+    void escapePressed();
     void captured(const KeyBinding &binding);
     void resetRequested();
 

@@ -2,7 +2,10 @@
 
 #include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
+#include "Views/DesignSystem/TextStyle.h"
 #include "Views/Settings/KeybindingRow.h"
+
+#include <QtWidgets/QLabel>
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
@@ -20,23 +23,33 @@ KeyboardSettingsTab::KeyboardSettingsTab(KeybindingStore *store, QWidget *parent
         auto *row = new KeybindingRow(id);
         shortcuts->addWidget(row);
         m_rows.append(row);
-        connect(row, &KeybindingRow::startRecordingRequested, this, [this, id] { setRecordingID(id); });
+        connect(row, &KeybindingRow::startRecordingRequested, this, [this, id] {
+            showNotice(QString());
+            setRecordingID(id);
+        });
         connect(row, &KeybindingRow::cancelRecordingRequested, this, [this] { setRecordingID(std::nullopt); });
+        connect(row, &KeybindingRow::escapePressed, this,
+                [this] { showNotice(localized(u"Recording cancelled: the shortcut is unchanged."_s)); });
         connect(row, &KeybindingRow::captured, this, [this, id](const KeyBinding &binding) {
-            if (m_store)
-                m_store->rebind(id, binding);
+            bind(id, binding, false);
             setRecordingID(std::nullopt);
         });
-        connect(row, &KeybindingRow::resetRequested, this, [this, id] {
-            if (m_store)
-                m_store->reset(id);
-        });
+        connect(row, &KeybindingRow::resetRequested, this,
+                [this, id] { bind(id, KeyBinding::defaultFor(id), true); });
     }
 
     QVBoxLayout *actions = addColumnSection();
     auto *trailing = new QHBoxLayout;
     trailing->setContentsMargins(0, 0, 0, 0);
-    trailing->addStretch(1);
+    m_notice = new QLabel;
+    m_notice->setObjectName(u"keybinding.notice"_s);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(true);
+    m_notice->setFont(textStyleFont(TextStyle::caption));
+    setForeground(m_notice, ForegroundLevel::secondary);
+    m_notice->hide();
+    trailing->addWidget(m_notice, 1, Qt::AlignVCenter);
+    trailing->addStretch(0);
     m_resetAll = new QPushButton(localized(u"Reset All"_s));
     m_resetAll->setObjectName(u"keybinding.reset-all"_s);
     m_resetAll->setAutoDefault(false);
@@ -45,6 +58,7 @@ KeyboardSettingsTab::KeyboardSettingsTab(KeybindingStore *store, QWidget *parent
     finish();
 
     connect(m_resetAll, &QPushButton::clicked, this, [this] {
+        showNotice(QString());
         if (m_store)
             m_store->resetAll();
     });
@@ -78,6 +92,28 @@ void KeyboardSettingsTab::setRecordingID(std::optional<KeyBindingID> id)
     }
     if (KeybindingRow *recording = id ? row(*id) : nullptr)
         recording->setRecording(true);
+}
+
+void KeyboardSettingsTab::bind(KeyBindingID id, const KeyBinding &binding, bool reset)
+{
+    if (!m_store)
+        return;
+    if (const std::optional<QString> other = m_store->conflictingCommand(id, binding)) {
+        showNotice(localizedFormat(u"%@ is already the shortcut of %@; choose another."_s,
+                                   {binding.displayString(), *other}));
+        return;
+    }
+    showNotice(QString());
+    if (reset)
+        m_store->reset(id);
+    else
+        m_store->rebind(id, binding);
+}
+
+void KeyboardSettingsTab::showNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
 }
 
 void KeyboardSettingsTab::showBindings()

@@ -10,6 +10,7 @@
 #include "ViewModels/GitSettingsViewModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/Common/Divider.h"
+#include "Views/Common/Retranslation.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -23,6 +24,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QHideEvent>
 #include <QtGui/QShowEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -98,6 +100,7 @@ SettingsView::SettingsView(Services services, QWidget *parent)
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(false); });
     connect(m_ok, &QPushButton::clicked, this, [this] { apply(true); });
     connect(m_general, &GeneralSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
+    connect(m_general, &GeneralSettingsViewModel::languageApplied, this, &SettingsView::retranslateOpenWindows);
     connect(m_git, &GitSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
     connect(m_signing, &SigningSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
 
@@ -152,6 +155,16 @@ std::optional<QString> SettingsView::identityMismatchMessage() const
                            {m_mismatchInfo->currentEmail, m_mismatchInfo->keyEmail, m_mismatchInfo->keyEmail});
 }
 
+void SettingsView::retranslateOpenWindows()
+{
+    // Every window of the program, this one included, shows the chosen language at once.
+    LocalizationManager &localization = m_services.localization;
+    retranslateWidgets([&localization](const QString &text) { return localization.relookup(text); });
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows)
+        window->update();
+}
+
 void SettingsView::updateButtons()
 {
     // A write started while the loads still read would store half-read fields and remove the
@@ -186,7 +199,13 @@ void SettingsView::hideEvent(QHideEvent *event)
     if (event->spontaneous())
         return;
     ++m_showing;
-    // Does nothing after Cancel or a write: the engine then holds no snapshot.
+    // A write in flight commits the engine when it ends; reverting now would have it commit
+    // the reverted theme beside the written settings. Its end reverts instead.
+    if (m_runsRunning > 0) {
+        m_revertAfterRun = true;
+        return;
+    }
+    // Does nothing after Cancel or a closing write: the engine then holds no snapshot.
     if (m_services.engine)
         m_services.engine->revert();
 }
@@ -204,6 +223,13 @@ void SettingsView::reject()
 
 void SettingsView::cancel()
 {
+    // A write in flight is let finish whole; the models and the engine then go back to what it
+    // saved (see endRun). Reverting now would have it write half of the reverted values.
+    if (m_runsRunning > 0) {
+        m_revertAfterRun = true;
+        done(QDialog::Rejected);
+        return;
+    }
     m_general->revert();
     m_git->revert();
     m_signing->revert();
@@ -217,6 +243,8 @@ QCoro::Task<> SettingsView::loadAll()
     QPointer self(this);
     const quint64 showing = m_showing;
     setBusyCounts(m_loadsRunning + 1, m_runsRunning);
+    // The stored values may have changed while the window was closed (the toolbar's appearance).
+    m_general->reload();
     if (m_services.engine)
         m_services.engine->saveSnapshot();
     co_await m_git->load();
@@ -224,9 +252,13 @@ QCoro::Task<> SettingsView::loadAll()
         co_return;
     // A window closed meanwhile loads no further.
     if (m_showing == showing) {
-        co_await m_signing->load();
+        co_await m_signing->loadSettings();
         if (!self)
             co_return;
+        // Listing the keys runs gpg and ssh-keygen: the lists fill in when they come, and
+        // Apply and OK wait only for the settings they write.
+        if (m_showing == showing)
+            m_signing->detectKeys();
     }
     setBusyCounts(m_loadsRunning - 1, m_runsRunning);
 }
@@ -243,7 +275,6 @@ QCoro::Task<> SettingsView::applyAll()
 {
     QPointer self(this);
     setBusyCounts(m_loadsRunning, m_runsRunning + 1);
-    const auto finish = [this] { setBusyCounts(m_loadsRunning, m_runsRunning - 1); };
 
     m_general->apply();
     co_await m_git->apply();
@@ -256,22 +287,54 @@ QCoro::Task<> SettingsView::applyAll()
     if (m_services.engine)
         m_services.engine->commit();
 
+    if (m_revertAfterRun) {
+        endRun();
+        co_return;
+    }
     if (anyWriteFailed()) {
+        keepAppliedTheme();
         m_toasts->show(kFailedText, ToastType::error, 5.0);
-        finish();
+        endRun();
         co_return;
     }
 
     const std::optional<SigningSettingsViewModel::IdentityMismatch> mismatch = co_await m_signing->checkIdentity();
     if (!self)
         co_return;
-    finish();
+    if (m_revertAfterRun) {
+        endRun();
+        co_return;
+    }
+    if (mismatch || !m_dismissAfterApply)
+        keepAppliedTheme();
+    endRun();
     if (mismatch) {
         m_mismatchInfo = mismatch;
         showIdentityAlert();
         co_return;
     }
     showSaved();
+}
+
+void SettingsView::keepAppliedTheme()
+{
+    // The window stays open: a later Cancel goes back to what this write saved, not further.
+    if (m_services.engine)
+        m_services.engine->saveSnapshot();
+}
+
+void SettingsView::endRun()
+{
+    setBusyCounts(m_loadsRunning, m_runsRunning - 1);
+    if (m_runsRunning > 0 || !m_revertAfterRun)
+        return;
+    // Cancelled or closed while it wrote: what it wrote stays, and the models show just that.
+    m_revertAfterRun = false;
+    m_general->revert();
+    m_git->revert();
+    m_signing->revert();
+    if (m_services.engine)
+        m_services.engine->revert();
 }
 
 bool SettingsView::anyWriteFailed() const
@@ -332,20 +395,22 @@ QCoro::Task<> SettingsView::runUpdateEmail()
 {
     QPointer self(this);
     setBusyCounts(m_loadsRunning, m_runsRunning + 1);
-    const auto finish = [this] { setBusyCounts(m_loadsRunning, m_runsRunning - 1); };
 
     co_await m_signing->syncIdentity();
     if (!self)
         co_return;
     // A failed write must not be reported as saved, nor close the window over its error.
     if (m_signing->errorMessage()) {
-        m_toasts->show(kFailedText, ToastType::error, 5.0);
-        finish();
+        if (!m_revertAfterRun)
+            m_toasts->show(kFailedText, ToastType::error, 5.0);
+        endRun();
         co_return;
     }
     co_await m_git->load();
     if (!self)
         co_return;
-    finish();
-    showSaved();
+    const bool cancelled = m_revertAfterRun;
+    endRun();
+    if (!cancelled)
+        showSaved();
 }

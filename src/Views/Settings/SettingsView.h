@@ -88,7 +88,8 @@ public:
     // The alert's message; none without a mismatch.
     std::optional<QString> identityMismatchMessage() const;
 
-    // Reverts the three models and the theme engine, and closes. Writes nothing.
+    // Reverts the three models and the theme engine, and closes. Writes nothing. While a write
+    // runs, it closes at once and reverts when the write has ended, to what the write saved.
     void cancel();
     // Starts a write of everything; OK (dismiss) closes the window when it ends well. Does nothing
     // while the window is busy.
@@ -116,12 +117,16 @@ private:
     QCoro::Task<> applyAll();
     QCoro::Task<> runUpdateEmail();
     bool anyWriteFailed() const;
+    void keepAppliedTheme();
+    // Ends a write or an e-mail update; the last to end after a Cancel or close reverts.
+    void endRun();
     void showSaved();
     void showIdentityAlert();
     void addTab(QWidget *content, const QString &title, const QString &symbol, const QString &identifier);
     void refreshTabIcons();
     void setBusyCounts(int loads, int runs);
     void updateButtons();
+    void retranslateOpenWindows();
 
     Services m_services;
     GeneralSettingsViewModel *m_general;
@@ -142,4 +147,6 @@ private:
     quint64 m_showing = 0;
     int m_loadsRunning = 0;
     int m_runsRunning = 0;
+    // Cancel or close came while a write ran: the models and the engine revert when it ends.
+    bool m_revertAfterRun = false;
 };

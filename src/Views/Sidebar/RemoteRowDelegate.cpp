@@ -135,7 +135,7 @@ bool RemoteRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
 {
     if (event->type() == QEvent::ToolTip && removeButtonRect(option.rect).contains(event->pos())) {
         QToolTip::showText(event->globalPos(),
-                           localized(u"Remove remote '"_s) + index.data(Qt::DisplayRole).toString() + u"'"_s, view);
+                           localizedFormat(u"Remove remote '%@'"_s, {index.data(Qt::DisplayRole).toString()}), view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

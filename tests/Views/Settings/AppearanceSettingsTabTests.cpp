@@ -1,6 +1,8 @@
 #include "Views/Settings/AppearanceSettingsTab.h"
 
+#include "Models/AppearancePalettes.h"
 #include "Models/ThemeFonts.h"
+#include "Models/TovikTheme.h"
 #include "Services/LocalizationManager.h"
 #include "Services/Preferences.h"
 #include "Services/ThemeEngine.h"
@@ -269,6 +271,40 @@ TEST_F(AppearanceSettingsTabTest, ClickingACardMakesItTheOnlySelectedOneAndStore
     // Another theme made current elsewhere takes the mark away.
     engine->setCurrentTheme(engine->builtInThemes().first());
     EXPECT_TRUE(selectedIDs().isEmpty());
+}
+
+// A user's theme gets the card a catalogue theme gets: drawn in a palette (the saved one's
+// surfaces with the theme's own accent) for the window's light or dark, not in the window's
+// colours; its outline is the theme's accent.
+TEST_F(AppearanceSettingsTabTest, AUserThemesCardIsDrawnLikeACatalogueCard)
+{
+    engine->preview(TovikTheme::shoq());
+    engine->commit();
+    makeTab();
+    ThemeCardView *ocean = card(u"ocean"_s);
+    ASSERT_NE(ocean, nullptr);
+    const QColor accent = engine->externalThemes().first().colors.general.accent.color();
+    for (ColorScheme mode : {ColorScheme::light, ColorScheme::dark}) {
+        ocean->setMode(mode);
+        const ThemeTokens &shoq = mode == ColorScheme::dark ? TovikTheme::shoq().palette.dark
+                                                            : TovikTheme::shoq().palette.light;
+        EXPECT_EQ(ocean->tokens().panel, shoq.panel);
+        EXPECT_EQ(ocean->tokens().fg, shoq.fg);
+        EXPECT_EQ(ocean->tokens().stroke, shoq.stroke);
+        EXPECT_EQ(ocean->tokens().accent, accent);
+    }
+
+    // The cards follow the window between light and dark.
+    tab->setPalette(AppearancePalettes::dark());
+    EXPECT_EQ(card(u"ocean"_s)->mode(), ColorScheme::dark);
+    tab->setPalette(AppearancePalettes::light());
+    EXPECT_EQ(card(u"ocean"_s)->mode(), ColorScheme::light);
+
+    // Another saved palette gives the cards its surfaces.
+    engine->saveSnapshot();
+    engine->preview(TovikTheme::aiqyn());
+    engine->commit();
+    EXPECT_EQ(card(u"ocean"_s)->tokens().panel, TovikTheme::aiqyn().palette.light.panel);
 }
 
 TEST_F(AppearanceSettingsTabTest, RemovingTheCurrentThemeDropsItsRowAndFileAndFallsBack)

@@ -73,13 +73,17 @@ INSTANTIATE_TEST_SUITE_P(Rows, CaptureKey, testing::Values(
     CaptureCase{Qt::Key_Adiaeresis, Qt::ShiftModifier, captured(u"ä"_s, 2)},
     CaptureCase{Qt::Key_Escape, Qt::NoModifier, cancel},
     CaptureCase{Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier, cancel},
-    CaptureCase{Qt::Key_Left, Qt::ControlModifier, ignore},
-    CaptureCase{Qt::Key_F5, Qt::NoModifier, ignore},
+    // Function keys, arrows, Delete and Backspace are kept by name.
+    CaptureCase{Qt::Key_Left, Qt::ControlModifier, captured(u"Left"_s, 16)},
+    CaptureCase{Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier, captured(u"Up"_s, 10)},
+    CaptureCase{Qt::Key_F5, Qt::NoModifier, captured(u"F5"_s, 0)},
+    CaptureCase{Qt::Key_F12, Qt::ControlModifier, captured(u"F12"_s, 16)},
+    CaptureCase{Qt::Key_Delete, Qt::ShiftModifier, captured(u"Del"_s, 2)},
+    CaptureCase{Qt::Key_Backspace, Qt::AltModifier, captured(u"Backspace"_s, 8)},
     CaptureCase{Qt::Key_Shift, Qt::ShiftModifier, ignore},
     CaptureCase{Qt::Key_Control, Qt::ControlModifier, ignore},
     CaptureCase{Qt::Key_Return, Qt::NoModifier, ignore},
     CaptureCase{Qt::Key_Tab, Qt::NoModifier, ignore},
-    CaptureCase{Qt::Key_Backspace, Qt::NoModifier, ignore},
     CaptureCase{Qt::Key_unknown, Qt::NoModifier, ignore},
     CaptureCase{0, Qt::ControlModifier, ignore}));
 
@@ -210,7 +214,9 @@ TEST_F(KeyboardSettingsTabTest, ARecordedKeyIsStoredShownAndEndsRecording)
     EXPECT_EQ(store.binding(KeyBindingID::fetch), (KeyBinding{u"f"_s, 2}));
 }
 
-TEST_F(KeyboardSettingsTabTest, AShortcutInUseIsRecordedInsteadOfRun)
+// A shortcut in use is neither run nor taken: two actions with one shortcut would make Qt run
+// neither.
+TEST_F(KeyboardSettingsTabTest, AShortcutInUseIsNeitherRunNorTaken)
 {
     QSignalSpy triggered(quit, &QAction::triggered);
     key(Qt::Key_Q, Qt::ControlModifier);
@@ -219,31 +225,73 @@ TEST_F(KeyboardSettingsTabTest, AShortcutInUseIsRecordedInsteadOfRun)
     record(KeyBindingID::push);
     key(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(triggered.count(), 1);
-    EXPECT_EQ(store.binding(KeyBindingID::push), (KeyBinding{u"q"_s, 16}));
-    EXPECT_EQ(chipText(KeyBindingID::push), u"Ctrl+Q"_s);
+    EXPECT_EQ(store.binding(KeyBindingID::push), KeyBinding::defaultFor(KeyBindingID::push));
+    EXPECT_EQ(chipText(KeyBindingID::push), u"Ctrl+Shift+P"_s);
+    EXPECT_EQ(tab->notice()->text(), u"Ctrl+Q is already the shortcut of Quit; choose another."_s);
     expectRecording(std::nullopt);
 }
 
 TEST_F(KeyboardSettingsTabTest, EscapeAndKeysWithoutACharacterChangeNothingAndGoNoFurther)
 {
     record(KeyBindingID::pull);
-    for (Qt::Key ignored : {Qt::Key_Left, Qt::Key_F5, Qt::Key_Shift, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Backspace})
+    for (Qt::Key ignored : {Qt::Key_Shift, Qt::Key_Return, Qt::Key_Tab})
         key(ignored);
     expectRecording(KeyBindingID::pull);
     EXPECT_TRUE(window->isVisible()); // Return would have accepted the dialog
     EXPECT_EQ(QApplication::focusWidget(), field); // Tab would have moved the focus
+    EXPECT_TRUE(tab->notice()->isHidden());
 
     key(Qt::Key_Escape, Qt::ShiftModifier | Qt::ControlModifier);
     expectRecording(std::nullopt);
     EXPECT_EQ(store.binding(KeyBindingID::pull), KeyBinding::defaultFor(KeyBindingID::pull));
     EXPECT_TRUE(window->isVisible()); // Escape would have rejected the dialog
     EXPECT_EQ(field->text(), QString());
+    // It says so.
+    EXPECT_FALSE(tab->notice()->isHidden());
+    EXPECT_EQ(tab->notice()->text(), u"Recording cancelled: the shortcut is unchanged."_s);
 
+    // The next recording starts without it.
     record(KeyBindingID::pull);
+    EXPECT_TRUE(tab->notice()->isHidden());
     key(Qt::Key_Escape);
     expectRecording(std::nullopt);
     EXPECT_TRUE(window->isVisible());
 }
+
+struct NamedKeyRecording
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    KeyBinding binding;
+    QString chip;
+};
+
+class KeyboardSettingsNamedKeys : public KeyboardSettingsTabTest, public testing::WithParamInterface<NamedKeyRecording>
+{
+};
+
+// Function keys, arrows, Delete and Backspace are recorded, with or without modifiers, and the
+// menu takes them as shortcuts.
+TEST_P(KeyboardSettingsNamedKeys, AreRecordedAndBecomeShortcuts)
+{
+    const NamedKeyRecording &row = GetParam();
+    record(KeyBindingID::fetch);
+    key(row.key, row.modifiers);
+    EXPECT_EQ(store.binding(KeyBindingID::fetch), row.binding);
+    EXPECT_EQ(chipText(KeyBindingID::fetch), row.chip);
+    EXPECT_EQ(store.shortcut(KeyBindingID::fetch), QKeySequence(QKeyCombination(row.modifiers, row.key)));
+    expectRecording(std::nullopt);
+    EXPECT_EQ(field->text(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeyboardSettingsNamedKeys, testing::Values(
+    NamedKeyRecording{Qt::Key_F5, Qt::NoModifier, {u"F5"_s, 0}, u"F5"_s},
+    NamedKeyRecording{Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier, {u"F9"_s, 18}, u"Ctrl+Shift+F9"_s},
+    NamedKeyRecording{Qt::Key_Left, Qt::AltModifier, {u"Left"_s, 8}, u"Alt+Left"_s},
+    NamedKeyRecording{Qt::Key_Down, Qt::ControlModifier, {u"Down"_s, 16}, u"Ctrl+Down"_s},
+    NamedKeyRecording{Qt::Key_Delete, Qt::ControlModifier, {u"Del"_s, 16}, u"Ctrl+Del"_s},
+    NamedKeyRecording{Qt::Key_Backspace, Qt::ControlModifier | Qt::AltModifier, {u"Backspace"_s, 24},
+                      u"Ctrl+Alt+Backspace"_s}));
 
 TEST_F(KeyboardSettingsTabTest, CancelAndRecordingAnotherRowEndWithoutChangingTheBinding)
 {
@@ -285,13 +333,57 @@ TEST_F(KeyboardSettingsTabTest, ResetsRestoreDefaultsAndLeaveARecordingRowRecord
     expectRecording(std::nullopt);
 }
 
-TEST_F(KeyboardSettingsTabTest, TwoCommandsMayShareAShortcut)
+struct TakenCase
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString notice;
+
+    friend void PrintTo(const TakenCase &row, std::ostream *os) { *os << row.name; }
+};
+
+class KeyboardSettingsTaken : public KeyboardSettingsTabTest, public testing::WithParamInterface<TakenCase> {};
+
+// A shortcut another command answers to is refused, naming that command; the recording row keeps
+// its own.
+TEST_P(KeyboardSettingsTaken, IsRefusedWithTheOtherCommandsName)
 {
     record(KeyBindingID::fetch);
-    key(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(store.binding(KeyBindingID::fetch), store.binding(KeyBindingID::push));
-    EXPECT_EQ(chipText(KeyBindingID::fetch), u"Ctrl+Shift+P"_s);
-    EXPECT_EQ(chipText(KeyBindingID::push), u"Ctrl+Shift+P"_s);
+    key(GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(store.binding(KeyBindingID::fetch), KeyBinding::defaultFor(KeyBindingID::fetch));
+    EXPECT_EQ(chipText(KeyBindingID::fetch), u"Ctrl+Shift+F"_s);
+    EXPECT_FALSE(tab->notice()->isHidden());
+    EXPECT_EQ(tab->notice()->text(), GetParam().notice);
+    expectRecording(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeyboardSettingsTaken, testing::Values(
+    TakenCase{"push", Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier,
+              u"Ctrl+Shift+P is already the shortcut of Push; choose another."_s},
+    TakenCase{"searchHistory", Qt::Key_F, Qt::ControlModifier,
+              u"Ctrl+F is already the shortcut of Search Git History; choose another."_s},
+    TakenCase{"quit", Qt::Key_Q, Qt::ControlModifier, u"Ctrl+Q is already the shortcut of Quit; choose another."_s},
+    TakenCase{"settings", Qt::Key_Comma, Qt::ControlModifier,
+              u"Ctrl+, is already the shortcut of Settings…; choose another."_s}));
+
+// Reset to a default that another command has taken meanwhile is refused the same way.
+TEST_F(KeyboardSettingsTabTest, AResetToATakenDefaultIsRefused)
+{
+    store.rebind(KeyBindingID::pull, {u"j"_s, 16});
+    record(KeyBindingID::push);
+    key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(store.binding(KeyBindingID::push), (KeyBinding{u"l"_s, 18}));
+
+    press(row(KeyBindingID::pull)->resetButton());
+    EXPECT_EQ(store.binding(KeyBindingID::pull), (KeyBinding{u"j"_s, 16}));
+    EXPECT_EQ(tab->notice()->text(), u"Ctrl+Shift+L is already the shortcut of Push; choose another."_s);
+
+    // Reset All gives every command its own default again.
+    press(tab->resetAllButton());
+    EXPECT_EQ(store.binding(KeyBindingID::pull), KeyBinding::defaultFor(KeyBindingID::pull));
+    EXPECT_EQ(store.binding(KeyBindingID::push), KeyBinding::defaultFor(KeyBindingID::push));
+    EXPECT_TRUE(tab->notice()->isHidden());
 }
 
 TEST_F(KeyboardSettingsTabTest, KeysOfAnotherWindowAreRecordedToo)
@@ -351,6 +443,16 @@ TEST(KeyboardSettingsTab, RendersItsRowsLightAndDark)
     tab.row(KeyBindingID::push)->recordButton()->click();
     saveLightAndDarkScreenshots(tab, u"keyboard-settings-tab"_s, QSize(560, 520));
     EXPECT_EQ(tab.row(KeyBindingID::pull)->chip()->text(), u"Ctrl+Alt+L"_s);
+}
+
+// The notice of a refused shortcut under the rows, light and dark.
+TEST_F(KeyboardSettingsTabTest, RendersARefusedShortcutsNoticeLightAndDark)
+{
+    record(KeyBindingID::newTag);
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    saveLightAndDarkScreenshots(*tab, u"keyboard-settings-tab-refused"_s, QSize(560, 520));
+    EXPECT_TRUE(tab->notice()->isVisibleTo(tab));
+    EXPECT_EQ(tab->notice()->text(), u"Ctrl+, is already the shortcut of Settings…; choose another."_s);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/ToastOverlay.h"
 #include "Views/Settings/GitSettingsTab.h"
+#include "Views/Settings/SettingsPathRow.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeFileChooser.h"
@@ -23,9 +24,12 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -185,7 +189,7 @@ TEST_F(SettingsViewTest, EachShowingSnapshotsTheThemeAndLoadsGitThenSigning)
     EXPECT_TRUE(engine->snapshot().has_value());
 }
 
-TEST_F(SettingsViewTest, OkWithNothingEditedWritesEverythingChecksTheIdentityAndCloses)
+TEST_F(SettingsViewTest, OkWithNothingEditedWritesNoGitKeyChecksTheIdentityAndCloses)
 {
     showView();
     const qsizetype before = config->callTexts().size();
@@ -193,13 +197,14 @@ TEST_F(SettingsViewTest, OkWithNothingEditedWritesEverythingChecksTheIdentityAnd
     click(view->okButton());
 
     const QStringList calls = callsSince(before);
-    // Git's writes, then the signing writes, then one read of user.email for the identity check.
-    const qsizetype lastGitWrite = calls.indexOf(u"set user.email=ann@example.org"_s);
+    // No git key was edited: none is written again. The signing writes, then one read of
+    // user.email for the identity check.
+    for (const char *key : {"user.name", "user.email", "init.defaultBranch", "core.sshCommand", "core.excludesfile"}) {
+        EXPECT_TRUE(calls.filter(u"set "_s + QString::fromLatin1(key) + u'=').isEmpty()) << key;
+        EXPECT_FALSE(calls.contains(u"unset "_s + QString::fromLatin1(key))) << key;
+    }
     const qsizetype firstSigningWrite = calls.indexOf(u"set user.signingkey=3AA5C34371567BD2"_s);
-    ASSERT_GE(lastGitWrite, 0) << calls.join(u" | "_s).toStdString();
     ASSERT_GE(firstSigningWrite, 0) << calls.join(u" | "_s).toStdString();
-    EXPECT_EQ(calls.first(), u"set user.name=Ann"_s);
-    EXPECT_LT(lastGitWrite, firstSigningWrite);
     EXPECT_EQ(calls.count(u"get user.email"_s), 1);
     EXPECT_EQ(calls.last(), u"get user.email"_s);
 
@@ -227,8 +232,10 @@ TEST_F(SettingsViewTest, AFailedGitWriteShowsTheErrorKeepsTheWindowAndSkipsTheId
     EXPECT_TRUE(view->isVisible());
     EXPECT_FALSE(callsSince(before).contains(u"get user.email"_s));
     EXPECT_TRUE(view->gitViewModel().errorMessage().has_value());
-    // The theme engine was committed all the same: Cancel no longer undoes the size.
-    EXPECT_FALSE(engine->snapshot().has_value());
+    // The theme engine was committed all the same, and what it committed is what Cancel now
+    // goes back to: the size stays.
+    ASSERT_TRUE(engine->snapshot().has_value());
+    EXPECT_EQ(engine->snapshot()->fontSizeOffset, 2);
     EXPECT_FALSE(sink.lines(u"app"_s).filter(u"op=theme.commit"_s).isEmpty());
     view->cancelButton()->click();
     EXPECT_EQ(engine->fontSizeOffset(), 2);
@@ -370,6 +377,30 @@ TEST_F(SettingsViewTest, ApplyAndOkWaitWhileTheLoadsRead)
     EXPECT_TRUE(view->okButton()->isEnabled());
 }
 
+// gpg and ssh-keygen can take long: the window is ready, and OK writes and closes, while the
+// key lists are still coming.
+TEST_F(SettingsViewTest, SigningKeysLoadWithoutHoldingApplyOrOk)
+{
+    Gate release;
+    keys->holdListings(release.waiter());
+    showView();
+    EXPECT_FALSE(view->isBusy());
+    EXPECT_TRUE(view->okButton()->isEnabled());
+    EXPECT_TRUE(view->signingViewModel().availableGPGKeys().isEmpty());
+    EXPECT_EQ(view->signingViewModel().gpgSigningKey(), annKey.keyID);
+
+    view->gitViewModel().setUserName(u"Ann Example"_s);
+    EXPECT_TRUE(view->applyButton()->isEnabled());
+    click(view->applyButton());
+    EXPECT_EQ(config->value(u"user.name"_s), u"Ann Example"_s);
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));
+
+    release.open();
+    ASSERT_TRUE(serveEventsUntil([&] { return !view->signingViewModel().availableGPGKeys().isEmpty(); }));
+    EXPECT_EQ(view->signingViewModel().availableGPGKeys(), QList<SigningKeyEntry>{annKey});
+    EXPECT_FALSE(view->signingViewModel().hasChanges());
+}
+
 TEST_F(SettingsViewTest, ReturnIsOkAndEscapeIsCancel)
 {
     showView();
@@ -441,7 +472,7 @@ TEST_F(SettingsViewTest, OnlyAThemeChangeLeavesApplyDisabledAndOkKeepsIt)
     EXPECT_FALSE(engine->snapshot().has_value());
 }
 
-TEST_F(SettingsViewTest, ApplyKeepsTheWindowOpenAndAFurtherThemeChangeIsNotUndone)
+TEST_F(SettingsViewTest, ApplyKeepsTheWindowOpenAndCancelGoesBackToWhatItSaved)
 {
     showView();
     view->gitViewModel().setUserName(u"Ann Example"_s);
@@ -451,10 +482,156 @@ TEST_F(SettingsViewTest, ApplyKeepsTheWindowOpenAndAFurtherThemeChangeIsNotUndon
     EXPECT_FALSE(view->applyButton()->isEnabled());
     EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));
 
-    // The engine holds no snapshot until the next showing.
+    // A theme change after the Apply is undone by Cancel, back to what the Apply kept.
     engine->setFontSizeOffset(4);
     view->cancelButton()->click();
-    EXPECT_EQ(engine->fontSizeOffset(), 4);
+    EXPECT_EQ(engine->fontSizeOffset(), 0);
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann Example"_s);
+}
+
+// Cancel after Apply restores the state of that Apply in every tab and in the theme engine, whose
+// shown theme and stored choice agree.
+TEST_F(SettingsViewTest, CancelAfterApplyRestoresWhatTheApplySaved)
+{
+    showView();
+    view->gitViewModel().setUserName(u"Ann Example"_s);
+    view->generalViewModel().setAutoFetchInterval(15);
+    engine->setFontSizeOffset(2);
+    engine->setMonoFontFamily(u"Iosevka"_s);
+    engine->preview(TovikTheme::shoq());
+    click(view->applyButton());
+    ASSERT_TRUE(view->isVisible());
+
+    view->gitViewModel().setUserName(u"Someone Else"_s);
+    view->generalViewModel().setAutoFetchInterval(30);
+    engine->setFontSizeOffset(5);
+    engine->setMonoFontFamily(std::nullopt);
+    engine->preview(TovikTheme::aiqyn());
+    view->cancelButton()->click();
+    settle();
+
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(view->gitViewModel().userName(), u"Ann Example"_s);
+    EXPECT_EQ(config->value(u"user.name"_s), u"Ann Example"_s);
+    EXPECT_EQ(view->generalViewModel().autoFetchInterval(), 15);
+    EXPECT_EQ(preferences.integer(u"autoFetchInterval"_s), 15);
+    EXPECT_EQ(engine->fontSizeOffset(), 2);
+    EXPECT_EQ(engine->monoFontFamily(), u"Iosevka"_s);
+    EXPECT_EQ(engine->savedThemeID(), u"shoq"_s);
+    EXPECT_EQ(engine->activeThemeID(), u"shoq"_s);
+    EXPECT_EQ(engine.preferences().string(u"selectedThemeID"_s), engine->currentTheme().id);
+    EXPECT_EQ(engine.preferences().string(u"tovikThemeID"_s), u"shoq"_s);
+}
+
+// Cancel while the write runs: the write finishes whole, theme included, and the window's models
+// show what it wrote.
+TEST_F(SettingsViewTest, CancelDuringApplyKeepsAllOfIt)
+{
+    showView();
+    Gate reached;
+    Gate release;
+    config->setOnCall([&, wait = release.waiter()](const FakeGitConfig::Call &call) {
+        if (call.operation == FakeGitConfig::Operation::set && call.key == u"user.name"_s) {
+            reached.open();
+            wait.wait();
+        }
+    });
+    view->gitViewModel().setUserName(u"Ann Example"_s);
+    view->gitViewModel().setUserEmail(u"ann@new.example"_s);
+    view->generalViewModel().setAutoFetchInterval(15);
+    engine->setFontSizeOffset(2);
+    view->applyButton()->click();
+    ASSERT_TRUE(reached.waitOpened());
+
+    view->cancelButton()->click();
+    EXPECT_FALSE(view->isVisible());
+    release.open();
+    settle();
+    config->setOnCall({});
+
+    EXPECT_EQ(config->value(u"user.name"_s), u"Ann Example"_s);
+    EXPECT_EQ(config->value(u"user.email"_s), u"ann@new.example"_s);
+    EXPECT_EQ(view->gitViewModel().userEmail(), u"ann@new.example"_s);
+    EXPECT_FALSE(view->gitViewModel().hasChanges());
+    EXPECT_EQ(preferences.integer(u"autoFetchInterval"_s), 15);
+    EXPECT_EQ(engine->fontSizeOffset(), 2);
+    EXPECT_FALSE(engine->snapshot().has_value());
+    EXPECT_EQ(view->identityAlert(), nullptr);
+}
+
+// A default branch git would refuse stays the user's text and an unsaved edit.
+TEST_F(SettingsViewTest, ARefusedDefaultBranchKeepsItsTextApplyAndTheError)
+{
+    config->setValue(u"init.defaultBranch"_s, u"main"_s);
+    showView();
+    view->tabs()->setCurrentIndex(SettingsView::gitTabIndex);
+    auto *tab = view->findChild<GitSettingsTab *>();
+    QLineEdit *branch = tab->defaultBranchField();
+    branch->clear();
+    QTest::keyClicks(branch, u"my branch"_s);
+    click(view->applyButton());
+
+    EXPECT_EQ(branch->text(), u"my branch"_s);
+    EXPECT_TRUE(view->applyButton()->isEnabled());
+    EXPECT_TRUE(tab->errorText()->isVisible());
+    EXPECT_EQ(tab->errorText()->text(), u"Branch name must not contain spaces."_s);
+    EXPECT_EQ(config->value(u"init.defaultBranch"_s), u"main"_s);
+    EXPECT_EQ(toasts(), (QList<Toast>{{u"Some settings failed to save"_s, ToastType::error}}));
+    EXPECT_TRUE(view->isVisible());
+}
+
+// The appearance chosen with the toolbar while the window was closed is what the window shows
+// and keeps.
+TEST_F(SettingsViewTest, EachShowingShowsTheStoredGeneralValues)
+{
+    showView();
+    view->hide();
+    preferences.setValue(u"appearance"_s, u"dark"_s);
+    preferences.setValue(u"autoFetchInterval"_s, 20);
+
+    showView();
+    EXPECT_EQ(view->generalViewModel().appearance(), u"dark"_s);
+    EXPECT_EQ(view->generalViewModel().autoFetchInterval(), 20);
+    EXPECT_FALSE(view->generalViewModel().hasChanges());
+    auto *picker = view->findChild<QComboBox *>(u"settings.general.appearance-picker"_s);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->currentData().toString(), u"dark"_s);
+
+    click(view->okButton());
+    EXPECT_EQ(preferences.string(u"appearance"_s), u"dark"_s);
+    EXPECT_EQ(preferences.integer(u"autoFetchInterval"_s), 20);
+}
+
+// Choosing a language puts the texts of every open window into it at once, the settings window's
+// own included.
+TEST_F(SettingsViewTest, ChoosingALanguageRetranslatesTheOpenWindows)
+{
+    LocalizationManager &shared = LocalizationManager::shared();
+    const auto backToEnglish = qScopeGuard([&] { shared.setLanguage(u"en"_s); });
+    shared.setLanguage(u"en"_s);
+    view = std::make_unique<SettingsView>(SettingsView::Services{config, prober, keys, nullptr, preferences, shared,
+                                                                 scheduler, &engine.engine(), nullptr, &keybindings,
+                                                                 files.chooser()});
+    QWidget other;
+    auto *fetch = new QPushButton(localized(u"Fetch"_s), &other);
+    auto *commit = new QLabel(localized(u"Commit"_s), &other);
+    auto *named = new QLabel(u"Fetch origin"_s, &other);
+    other.show();
+    showView();
+
+    view->generalViewModel().setLanguage(u"zh-Hans"_s);
+    click(view->applyButton());
+    EXPECT_EQ(fetch->text(), u"获取"_s);
+    EXPECT_EQ(commit->text(), u"提交"_s);
+    EXPECT_EQ(named->text(), u"Fetch origin"_s);
+    EXPECT_EQ(view->cancelButton()->text(), u"取消"_s);
+    EXPECT_EQ(view->windowTitle(), u"设置"_s);
+
+    view->generalViewModel().setLanguage(u"en"_s);
+    click(view->applyButton());
+    EXPECT_EQ(fetch->text(), u"Fetch"_s);
+    EXPECT_EQ(view->cancelButton()->text(), u"Cancel"_s);
+    EXPECT_EQ(view->windowTitle(), u"Settings"_s);
 }
 
 TEST_F(SettingsViewTest, Screenshots)
@@ -467,6 +644,27 @@ TEST_F(SettingsViewTest, Screenshots)
     view->tabs()->setCurrentIndex(0);
     saveLightAndDarkScreenshots(*view, u"settings-window-appearance"_s, QSize(SettingsView::windowWidth, 620));
     EXPECT_TRUE(view->tabs()->isVisible());
+}
+
+// Each of the five tabs, light and dark; the Git tab with a key that could not be read.
+TEST_F(SettingsViewTest, ScreenshotsOfEveryTab)
+{
+    config->setValue(u"init.defaultBranch"_s, u"main"_s);
+    config->setValue(u"core.sshCommand"_s, u"ssh -i ~/.ssh/work"_s);
+    config->fail(FakeGitConfig::Operation::get, u"core.sshCommand"_s,
+                 GitServiceError::commandFailed(u"config"_s, u"error: could not read config file"_s, 255));
+    showView();
+    const QStringList names{u"appearance"_s, u"general"_s, u"git"_s, u"signing"_s, u"keyboard"_s};
+    for (int index = 0; index < names.size(); ++index) {
+        view->tabs()->setCurrentIndex(index);
+        saveLightAndDarkScreenshots(*view, u"settings-tab-"_s + names[index], QSize(SettingsView::windowWidth, 640));
+    }
+    auto *git = view->findChild<GitSettingsTab *>();
+    EXPECT_FALSE(git->sshCommandRow()->isEnabled());
+    EXPECT_EQ(git->sshCommandRow()->field()->placeholderText(), u"Unavailable"_s);
+    EXPECT_EQ(git->sshCommandRow()->text(), QString());
+    EXPECT_TRUE(git->nameField()->isEnabled());
+    EXPECT_TRUE(git->errorText()->isVisibleTo(git));
 }
 
 } // namespace
