@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"combiningAfterSpace", u"a \u0301b"_s, u"containsSpace"_s},
         ValidateCase{"combiningAfterCaret", u"a^\u0301"_s, u"containsInvalidCharacter(\"^\u0301\")"_s},
         ValidateCase{"combiningAfterQuestion", u"a?\u0301"_s, u"containsInvalidCharacter(\"?\u0301\")"_s},
-        ValidateCase{"combiningAfterControl", u"a\u0001\u0301"_s,
-                     u"containsInvalidCharacter(\"\\u{01}\u0301\")"_s},
+        // A control character stands alone: the mark after it is a character of its own.
+        ValidateCase{"combiningAfterControl", u"a\u0001\u0301"_s, u"containsInvalidCharacter(\"\\u{01}\")"_s},
         ValidateCase{"trailingDash", u"ab-"_s, u""_s},
         ValidateCase{"dotInsideComponent", u"feature/v1.2"_s, u""_s},
         ValidateCase{"singleAt", u"@"_s, u"isSingleAt"_s},
