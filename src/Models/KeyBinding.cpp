@@ -56,7 +56,7 @@ QString KeyBinding::keyName(int qtKey)
 const QList<FixedShortcut> &fixedShortcuts()
 {
     static const QList<FixedShortcut> shortcuts{
-        {KeyBinding{u","_s, KeyBinding::command}, u"Settings…"_s},
+        {KeyBinding{u","_s, KeyBinding::command}, u"Settings"_s},
         {KeyBinding{u"q"_s, KeyBinding::command}, u"Quit"_s},
     };
     return shortcuts;

@@ -48,8 +48,7 @@ QString LocalizationManager::lookup(const QString &key) const
     {
         std::lock_guard lock(m_lock);
         bundle = m_currentBundle;
-        if (!m_keyOfText.contains(key))
-            m_keyOfText.insert(key, key);
+        remember(key, key);
     }
     if (!bundle)
         return key;
@@ -57,22 +56,38 @@ QString LocalizationManager::lookup(const QString &key) const
     if (text.isEmpty())
         return key;
     std::lock_guard lock(m_lock);
-    if (!m_keyOfText.contains(text))
-        m_keyOfText.insert(text, key);
+    remember(text, key);
     return text;
+}
+
+void LocalizationManager::remember(const QString &text, const QString &key) const
+{
+    if (m_keyOfText.contains(text))
+        return;
+    m_keyOfText.insert(text, key);
+    // Headings show some texts in capitals.
+    const QString capitals = text.toUpper();
+    if (capitals != text && !m_keyOfCapitals.contains(capitals))
+        m_keyOfCapitals.insert(capitals, key);
 }
 
 QString LocalizationManager::relookup(const QString &shownText) const
 {
     QString key;
+    bool capitals = false;
     {
         std::lock_guard lock(m_lock);
-        const auto it = m_keyOfText.constFind(shownText);
-        if (it == m_keyOfText.constEnd())
+        if (const auto it = m_keyOfText.constFind(shownText); it != m_keyOfText.constEnd()) {
+            key = *it;
+        } else if (const auto upper = m_keyOfCapitals.constFind(shownText); upper != m_keyOfCapitals.constEnd()) {
+            key = *upper;
+            capitals = true;
+        } else {
             return shownText;
-        key = *it;
+        }
     }
-    return lookup(key);
+    const QString text = lookup(key);
+    return capitals ? text.toUpper() : text;
 }
 
 QString LocalizationManager::currentLanguage() const

@@ -27,7 +27,8 @@ public:
     QString lookup(const QString &key) const;
     QString currentLanguage() const;
     // A text shown earlier, looked up again in the current language: the key it came from is
-    // remembered for every language used so far. Any other text comes back unchanged.
+    // remembered for every language used so far (a text shown in capitals comes back in
+    // capitals). Any other text comes back unchanged.
     QString relookup(const QString &shownText) const;
 
     // Stores, loads and logs the language in every case, even when it is already in force.
@@ -41,8 +42,12 @@ private:
     mutable std::mutex m_lock;
     QString m_currentLanguage;
     Bundle m_currentBundle;
-    // Every result of lookup (and every key) to its key.
+    // Caller holds m_lock.
+    void remember(const QString &text, const QString &key) const;
+
+    // Every result of lookup (and every key) to its key, and the same in capitals.
     mutable QHash<QString, QString> m_keyOfText;
+    mutable QHash<QString, QString> m_keyOfCapitals;
 };
 
 QString localized(const QString &key);

@@ -145,7 +145,12 @@ void SigningSettingsViewModel::updateDerived()
 
 void SigningSettingsViewModel::markSaved()
 {
-    m_original = snapshot();
+    setOriginal(snapshot());
+}
+
+void SigningSettingsViewModel::setOriginal(const Snapshot &saved)
+{
+    m_original = saved;
     updateDerived();
 }
 
@@ -204,11 +209,17 @@ QCoro::Task<> SigningSettingsViewModel::loadSettings()
     };
 
     const std::shared_ptr<GitConfigProtocol> config = m_config;
+    QStringList unavailable;
     for (const Read &read : reads) {
+        const QString key = QString::fromLatin1(read.key);
+        // After a failed read the rest is not read either: their fields hold nothing known.
+        if (!unavailable.isEmpty()) {
+            unavailable.append(key);
+            continue;
+        }
         std::optional<OperationFailure> failure;
         try {
-            const std::optional<QString> value =
-                co_await config->get(QString::fromLatin1(read.key), GitConfigScope::global, std::nullopt);
+            const std::optional<QString> value = co_await config->get(key, GitConfigScope::global, std::nullopt);
             if (!self)
                 co_return;
             read.take(*this, value.value_or(QString()));
@@ -220,9 +231,10 @@ QCoro::Task<> SigningSettingsViewModel::loadSettings()
         if (failure) {
             Log::auth().error("op=settings.signing.load reason=%{public}s", failure->logSafeDescription);
             setErrorMessage(failure->description);
-            break;
+            unavailable.append(key);
         }
     }
+    setUnavailableKeys(unavailable);
 
     // The snapshot holds no key list: it is taken before the keys are listed.
     markSaved();
@@ -255,6 +267,14 @@ QCoro::Task<> SigningSettingsViewModel::detectKeys()
                      !m_availableGPGKeys.isEmpty(), m_availableGPGKeys.size());
     Log::auth().info("op=settings.signing.key.detected format=ssh found=%{bool}d count=%ld",
                      !m_availableSSHKeys.isEmpty(), m_availableSSHKeys.size());
+}
+
+void SigningSettingsViewModel::setUnavailableKeys(const QStringList &keys)
+{
+    if (m_unavailableKeys == keys)
+        return;
+    m_unavailableKeys = keys;
+    Q_EMIT unavailableKeysChanged();
 }
 
 void SigningSettingsViewModel::reportSigning(const char *scope, bool enabled)
@@ -291,14 +311,20 @@ QCoro::Task<> SigningSettingsViewModel::apply()
         return failureOf(config->set(key, value, GitConfigScope::global, std::nullopt));
     };
 
-    // Each step reads the fields when its turn comes, so edits made meanwhile are taken.
+    // What was pressed Apply on; edits made while it writes stay edits. Only what differs from
+    // the saved values is written, and never a key that could not be read: an unedited or
+    // unknown value is the user's own configuration (a format Tovik does not offer, x509, or
+    // "yes" for true) and stays as git holds it.
+    const Snapshot edited = snapshot();
+    const Snapshot saved = m_original;
+    const QStringList unavailable = m_unavailableKeys;
+    const auto due = [&](bool changed, const char *key) {
+        return changed && !unavailable.contains(QString::fromLatin1(key));
+    };
+    const bool formatChanged = edited.selectedFormat != saved.selectedFormat;
 
-    // A format Tovik does not offer (x509) looks like GPG here; it is rewritten only when the
-    // user picks a format.
-    const QString stored = m_storedFormatText.toLower();
-    const bool foreignFormat = !stored.isEmpty() && stored != u"openpgp"_s && stored != u"ssh"_s;
-    if (!foreignFormat || m_selectedFormat != m_original.selectedFormat) {
-        const QString format = rawValue(m_selectedFormat);
+    if (due(formatChanged, "gpg.format")) {
+        const QString format = rawValue(edited.selectedFormat);
         const std::optional<OperationFailure> failure = co_await set(u"gpg.format"_s, format);
         if (!self)
             co_return;
@@ -309,57 +335,63 @@ QCoro::Task<> SigningSettingsViewModel::apply()
         m_storedFormatText = format;
     }
 
-    const QString key =
-        trimSpacesAndTabs(m_selectedFormat == SigningFormat::gpg ? m_gpgSigningKey : m_sshSigningKey);
-    if (key.isEmpty()) {
-        // Removing a key that is not set fails in git and is no failure here.
-        co_await failureOf(config->unset(u"user.signingkey"_s, GitConfigScope::global, std::nullopt));
-        if (!self)
-            co_return;
-    } else {
-        const std::optional<OperationFailure> failure = co_await set(u"user.signingkey"_s, key);
-        if (!self)
-            co_return;
-        if (failure) {
-            fail(*failure);
-            co_return;
+    // git holds the key of the format in use: a new format brings its own key.
+    const bool gpg = edited.selectedFormat == SigningFormat::gpg;
+    const QString Snapshot::*keyField = gpg ? &Snapshot::gpgSigningKey : &Snapshot::sshSigningKey;
+    if (due(formatChanged || edited.*keyField != saved.*keyField, "user.signingkey")) {
+        const QString key = trimSpacesAndTabs(edited.*keyField);
+        if (key.isEmpty()) {
+            // Removing a key that is not set fails in git and is no failure here.
+            co_await failureOf(config->unset(u"user.signingkey"_s, GitConfigScope::global, std::nullopt));
+            if (!self)
+                co_return;
+        } else {
+            const std::optional<OperationFailure> failure = co_await set(u"user.signingkey"_s, key);
+            if (!self)
+                co_return;
+            if (failure) {
+                fail(*failure);
+                co_return;
+            }
         }
     }
 
     // Both keys as typed, so the next load finds the other format's key again.
-    m_preferences.setValue(gpgKeyPreference, m_gpgSigningKey);
-    m_preferences.setValue(sshKeyPreference, m_sshSigningKey);
+    m_preferences.setValue(gpgKeyPreference, edited.gpgSigningKey);
+    m_preferences.setValue(sshKeyPreference, edited.sshSigningKey);
 
-    co_await saveField(m_gpgProgram, u"gpg.program"_s);
-    if (!self)
-        co_return;
-    co_await saveField(m_sshAllowedSigners, u"gpg.ssh.allowedSignersFile"_s);
-    if (!self)
-        co_return;
+    if (due(edited.gpgProgram != saved.gpgProgram, "gpg.program")) {
+        co_await saveField(edited.gpgProgram, u"gpg.program"_s);
+        if (!self)
+            co_return;
+    }
+    if (due(edited.sshAllowedSigners != saved.sshAllowedSigners, "gpg.ssh.allowedSignersFile")) {
+        co_await saveField(edited.sshAllowedSigners, u"gpg.ssh.allowedSignersFile"_s);
+        if (!self)
+            co_return;
+    }
 
+    struct Flag
     {
-        const bool sign = m_signCommits;
-        const std::optional<OperationFailure> failure = co_await set(u"commit.gpgsign"_s, gitBooleanText(sign));
+        bool Snapshot::*field;
+        const char *key;
+        const char *scope;
+    };
+    for (const Flag &flag : {Flag{&Snapshot::signCommits, "commit.gpgsign", "commit"},
+                             Flag{&Snapshot::signTags, "tag.gpgsign", "tag"}}) {
+        if (!due(edited.*flag.field != saved.*flag.field, flag.key))
+            continue;
+        const bool sign = edited.*flag.field;
+        const std::optional<OperationFailure> failure = co_await set(QString::fromLatin1(flag.key), gitBooleanText(sign));
         if (!self)
             co_return;
         if (failure) {
             fail(*failure);
             co_return;
         }
-        reportSigning("commit", sign);
+        reportSigning(flag.scope, sign);
     }
-    {
-        const bool sign = m_signTags;
-        const std::optional<OperationFailure> failure = co_await set(u"tag.gpgsign"_s, gitBooleanText(sign));
-        if (!self)
-            co_return;
-        if (failure) {
-            fail(*failure);
-            co_return;
-        }
-        reportSigning("tag", sign);
-    }
-    markSaved();
+    setOriginal(edited);
 }
 
 QCoro::Task<> SigningSettingsViewModel::saveField(QString value, QString key)

@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ class SigningSettingsViewModel final : public QObject
     Q_PROPERTY(QList<SigningKeyEntry> availableSSHKeys READ availableSSHKeys NOTIFY availableSSHKeysChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY summaryChanged)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
+    Q_PROPERTY(QStringList unavailableKeys READ unavailableKeys NOTIFY unavailableKeysChanged)
 
 public:
     // The seven edited values as last loaded or saved.
@@ -82,6 +84,10 @@ public:
     // "SSH: <label or key>", ...
     QString summary() const;
     Snapshot original() const { return m_original; }
+    // The git keys ("gpg.format", ...) whose last read failed, with those not read after it:
+    // apply() never writes them.
+    QStringList unavailableKeys() const { return m_unavailableKeys; }
+    bool isUnavailable(const QString &key) const { return m_unavailableKeys.contains(key); }
     Snapshot snapshot() const;
     // The edited values differ from the saved ones; errors and key lists never count.
     bool hasChanges() const { return snapshot() != m_original; }
@@ -103,7 +109,8 @@ public:
     // Lists the machine's GPG and SSH keys (gpg and ssh-keygen may take long); chooses none.
     // A later listing replaces an earlier one still running.
     QCoro::Task<> detectKeys();
-    // Writes everything back and takes the snapshot; on return errorMessage is none exactly
+    // Writes the values that differ from the saved ones (never an unavailable key) and takes
+    // the snapshot of the values it was started with; on return errorMessage is none exactly
     // when every write succeeded.
     QCoro::Task<> apply();
     // Compares user.email with the chosen GPG key's e-mail; none when there is nothing to compare
@@ -134,6 +141,7 @@ Q_SIGNALS:
     void availableSSHKeysChanged();
     void summaryChanged();
     void hasChangesChanged();
+    void unavailableKeysChanged();
 
 private:
     template <class T>
@@ -141,6 +149,8 @@ private:
     void setAvailableGPGKeys(const QList<SigningKeyEntry> &keys);
     void setAvailableSSHKeys(const QList<SigningKeyEntry> &keys);
     void updateDerived();
+    void setOriginal(const Snapshot &saved);
+    void setUnavailableKeys(const QStringList &keys);
     void reportSigning(const char *scope, bool enabled);
 
     const std::shared_ptr<GitConfigProtocol> m_config;
@@ -162,6 +172,7 @@ private:
     // unless the user picks another.
     QString m_storedFormatText;
 
+    QStringList m_unavailableKeys;
     quint64 m_keysGeneration = 0;
     QString m_lastSummary;
     bool m_lastHasChanges = false;

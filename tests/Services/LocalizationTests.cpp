@@ -178,6 +178,11 @@ TEST_F(Localization, AShownTextIsLookedUpAgainInTheNewLanguage)
     manager.setLanguage(u"en"_s);
     EXPECT_EQ(manager.relookup(chinese), u"Commit"_s);
     EXPECT_EQ(manager.relookup(u"获取"_s), u"Fetch"_s);
+    // A heading shows its text in capitals.
+    EXPECT_EQ(manager.relookup(u"FETCH"_s), u"FETCH"_s);
+    manager.setLanguage(u"zh-Hans"_s);
+    EXPECT_EQ(manager.relookup(u"FETCH"_s), u"获取"_s);
+    manager.setLanguage(u"en"_s);
     // A text that never came from a lookup stays as it is.
     EXPECT_EQ(manager.relookup(u"origin/main"_s), u"origin/main"_s);
 }

@@ -382,7 +382,7 @@ struct ApplyCase
 
 class SigningSettingsApply : public SigningSettingsTest, public testing::WithParamInterface<ApplyCase> {};
 
-TEST_P(SigningSettingsApply, WritesEveryRowInOrder)
+TEST_P(SigningSettingsApply, WritesTheChangedRowsInOrder)
 {
     const ApplyCase &row = GetParam();
     if (row.prepare)
@@ -420,6 +420,7 @@ const auto signCommitsWithKey = [](SigningSettingsViewModel &m) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, SigningSettingsApply,
     testing::Values(
+        // Only what differs from the saved values is written.
         ApplyCase{"example",
                   [](SigningSettingsViewModel &m) {
                       m.setSelectedFormat(SigningFormat::ssh);
@@ -432,28 +433,25 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {},
                   {u"set gpg.format=ssh"_s, u"set user.signingkey=k"_s, u"unset gpg.program"_s,
-                   u"set gpg.ssh.allowedSignersFile=/a"_s, u"set commit.gpgsign=true"_s, u"set tag.gpgsign=false"_s},
+                   u"set gpg.ssh.allowedSignersFile=/a"_s, u"set commit.gpgsign=true"_s},
                   false,
                   false,
                   std::pair{u" g "_s, u" k "_s},
-                  {u"op=settings.signing.enabled format=ssh scope=commit"_s,
-                   u"op=settings.signing.disabled scope=tag"_s},
+                  {u"op=settings.signing.enabled format=ssh scope=commit"_s},
                   {},
-                  {u"settings.signing.enabled {format=ssh, scope=commit}"_s,
-                   u"settings.signing.disabled {scope=tag}"_s}},
-        // Unedited values are written again, empty ones removed again (removing an unset key is
-        // no failure).
+                  {u"settings.signing.enabled {format=ssh, scope=commit}"_s}},
+        // Nothing edited: nothing is written to git, so nothing the user set (or left unset)
+        // changes.
         ApplyCase{"noEdits",
                   editNothing,
                   {},
-                  {u"set gpg.format=openpgp"_s, u"unset user.signingkey"_s, u"unset gpg.program"_s,
-                   u"unset gpg.ssh.allowedSignersFile"_s, u"set commit.gpgsign=false"_s, u"set tag.gpgsign=false"_s},
+                  {},
                   false,
                   false,
                   std::pair{u""_s, u""_s},
-                  {u"op=settings.signing.disabled scope=commit"_s, u"op=settings.signing.disabled scope=tag"_s},
                   {},
-                  {u"settings.signing.disabled {scope=commit}"_s, u"settings.signing.disabled {scope=tag}"_s}},
+                  {},
+                  {}},
         ApplyCase{"gpgKeyAndProgramTrimmedTagsSigned",
                   [](SigningSettingsViewModel &m) {
                       m.setGpgSigningKey(u"\tK1 "_s);
@@ -461,20 +459,21 @@ INSTANTIATE_TEST_SUITE_P(
                       m.setSignTags(true);
                   },
                   {},
-                  {u"set gpg.format=openpgp"_s, u"set user.signingkey=K1"_s, u"set gpg.program=/usr/bin/gpg2"_s,
-                   u"unset gpg.ssh.allowedSignersFile"_s, u"set commit.gpgsign=false"_s, u"set tag.gpgsign=true"_s},
+                  {u"set user.signingkey=K1"_s, u"set gpg.program=/usr/bin/gpg2"_s, u"set tag.gpgsign=true"_s},
                   false,
                   false,
                   std::pair{u"\tK1 "_s, u""_s},
-                  {u"op=settings.signing.disabled scope=commit"_s,
-                   u"op=settings.signing.enabled format=openpgp scope=tag"_s},
+                  {u"op=settings.signing.enabled format=openpgp scope=tag"_s},
                   {},
-                  {u"settings.signing.disabled {scope=commit}"_s,
-                   u"settings.signing.enabled {format=openpgp, scope=tag}"_s}},
+                  {u"settings.signing.enabled {format=openpgp, scope=tag}"_s}},
         ApplyCase{"failingFormatWritesNothingElse",
-                  signCommitsWithKey,
+                  [](SigningSettingsViewModel &m) {
+                      m.setSelectedFormat(SigningFormat::ssh);
+                      m.setSshSigningKey(u"K1"_s);
+                      m.setSignCommits(true);
+                  },
                   [](FakeGitConfig &c) { c.fail(Operation::set, u"gpg.format"_s, lockError()); },
-                  {u"set gpg.format=openpgp"_s},
+                  {u"set gpg.format=ssh"_s},
                   true,
                   true,
                   std::nullopt,
@@ -484,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"failingSigningKey",
                   signCommitsWithKey,
                   [](FakeGitConfig &c) { c.fail(Operation::set, u"user.signingkey"_s, lockError()); },
-                  {u"set gpg.format=openpgp"_s, u"set user.signingkey=K1"_s},
+                  {u"set user.signingkey=K1"_s},
                   true,
                   true,
                   std::nullopt,
@@ -492,19 +491,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"op=settings.signing.apply reason="_s + redactedLockError},
                   {u"settings.signing {phase=apply, result=error}"_s}},
         ApplyCase{"failingRemovalIsIgnored",
-                  editNothing,
-                  [](FakeGitConfig &c) {
-                      c.setValue(u"user.signingkey"_s, u"OLD"_s);
-                      c.fail(Operation::unset, u"user.signingkey"_s, lockError());
-                  },
-                  {u"set gpg.format=openpgp"_s, u"unset user.signingkey"_s, u"unset gpg.program"_s,
-                   u"unset gpg.ssh.allowedSignersFile"_s, u"set commit.gpgsign=false"_s, u"set tag.gpgsign=false"_s},
+                  [](SigningSettingsViewModel &m) { m.setGpgSigningKey(u" "_s); },
+                  [](FakeGitConfig &c) { c.fail(Operation::unset, u"user.signingkey"_s, lockError()); },
+                  {u"unset user.signingkey"_s},
                   false,
                   false,
-                  std::pair{u""_s, u""_s},
-                  {u"op=settings.signing.disabled scope=commit"_s, u"op=settings.signing.disabled scope=tag"_s},
+                  std::pair{u" "_s, u""_s},
                   {},
-                  {u"settings.signing.disabled {scope=commit}"_s, u"settings.signing.disabled {scope=tag}"_s}},
+                  {},
+                  {}},
         // A free-text key that fails is reported, and the rest still goes through.
         ApplyCase{"failingProgramGoesOn",
                   [](SigningSettingsViewModel &m) {
@@ -512,22 +507,18 @@ INSTANTIATE_TEST_SUITE_P(
                       m.setSignCommits(true);
                   },
                   [](FakeGitConfig &c) { c.fail(Operation::set, u"gpg.program"_s, lockError()); },
-                  {u"set gpg.format=openpgp"_s, u"unset user.signingkey"_s, u"set gpg.program=/usr/bin/gpg2"_s,
-                   u"unset gpg.ssh.allowedSignersFile"_s, u"set commit.gpgsign=true"_s, u"set tag.gpgsign=false"_s},
+                  {u"set gpg.program=/usr/bin/gpg2"_s, u"set commit.gpgsign=true"_s},
                   true,
                   false,
                   std::pair{u""_s, u""_s},
-                  {u"op=settings.signing.enabled format=openpgp scope=commit"_s,
-                   u"op=settings.signing.disabled scope=tag"_s},
+                  {u"op=settings.signing.enabled format=openpgp scope=commit"_s},
                   {u"op=settings.signing.saveField reason="_s + redactedLockError},
                   {u"settings.signing {phase=saveField, result=error}"_s,
-                   u"settings.signing.enabled {format=openpgp, scope=commit}"_s,
-                   u"settings.signing.disabled {scope=tag}"_s}},
+                   u"settings.signing.enabled {format=openpgp, scope=commit}"_s}},
         ApplyCase{"failingCommitFlagKeepsEarlierRows",
                   signCommitsWithKey,
                   [](FakeGitConfig &c) { c.fail(Operation::set, u"commit.gpgsign"_s, lockError()); },
-                  {u"set gpg.format=openpgp"_s, u"set user.signingkey=K1"_s, u"unset gpg.program"_s,
-                   u"unset gpg.ssh.allowedSignersFile"_s, u"set commit.gpgsign=true"_s},
+                  {u"set user.signingkey=K1"_s, u"set commit.gpgsign=true"_s},
                   true,
                   true,
                   std::pair{u"K1"_s, u""_s},
@@ -535,10 +526,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {u"op=settings.signing.apply reason="_s + redactedLockError},
                   {u"settings.signing {phase=apply, result=error}"_s}},
         ApplyCase{"failingTagFlagAfterTheCommitReport",
-                  signCommitsWithKey,
+                  [](SigningSettingsViewModel &m) {
+                      signCommitsWithKey(m);
+                      m.setSignTags(true);
+                  },
                   [](FakeGitConfig &c) { c.fail(Operation::set, u"tag.gpgsign"_s, lockError()); },
-                  {u"set gpg.format=openpgp"_s, u"set user.signingkey=K1"_s, u"unset gpg.program"_s,
-                   u"unset gpg.ssh.allowedSignersFile"_s, u"set commit.gpgsign=true"_s, u"set tag.gpgsign=false"_s},
+                  {u"set user.signingkey=K1"_s, u"set commit.gpgsign=true"_s, u"set tag.gpgsign=true"_s},
                   true,
                   true,
                   std::pair{u"K1"_s, u""_s},
@@ -585,13 +578,16 @@ TEST_F(SigningSettingsTest, SigningSetWithAnotherWordForTrueStaysOn)
     auto model = makeModel();
     QCoro::waitFor(model->load());
     QCoro::waitFor(model->apply());
-    EXPECT_EQ(config->value(u"commit.gpgsign"_s), u"true"_s);
-    EXPECT_EQ(config->value(u"tag.gpgsign"_s), u"true"_s);
+    // Not edited: left in the user's own words.
+    EXPECT_EQ(config->value(u"commit.gpgsign"_s), u"yes"_s);
+    EXPECT_EQ(config->value(u"tag.gpgsign"_s), u"1"_s);
+    EXPECT_TRUE(model->signCommits());
+    EXPECT_FALSE(model->hasChanges());
 }
 
-// Each step reads the fields when its turn comes: an edit made during an earlier write is taken,
-// and the snapshot holds it.
-TEST_F(SigningSettingsTest, ApplyTakesEditsMadeWhileItWrites)
+// The values are taken when Apply is pressed: an edit made during a write stays an edit for the
+// next Apply.
+TEST_F(SigningSettingsTest, AnEditMadeWhileApplyWritesStaysAnEdit)
 {
     Gate reached;
     Gate release;
@@ -602,14 +598,52 @@ TEST_F(SigningSettingsTest, ApplyTakesEditsMadeWhileItWrites)
         }
     });
     auto model = makeModel();
+    model->setSelectedFormat(SigningFormat::ssh);
     auto applying = model->apply();
     ASSERT_TRUE(reached.waitOpened());
     model->setSignTags(true);
     release.open();
     QCoro::waitFor(applying);
+    config->setOnCall({});
 
+    EXPECT_EQ(config->value(u"gpg.format"_s), u"ssh"_s);
+    EXPECT_EQ(config->value(u"tag.gpgsign"_s), std::nullopt);
+    EXPECT_TRUE(model->hasChanges());
+    QCoro::waitFor(model->apply());
     EXPECT_EQ(config->value(u"tag.gpgsign"_s), u"true"_s);
     EXPECT_FALSE(model->hasChanges());
+}
+
+// A setting that could not be read (and those after it) is never written, whatever its field holds:
+// the user's signing set-up survives a failed read.
+TEST_F(SigningSettingsTest, AnUnavailableKeyIsNeverWritten)
+{
+    config->setValue(u"gpg.format"_s, u"ssh"_s);
+    config->setValue(u"commit.gpgsign"_s, u"true"_s);
+    config->setValue(u"user.signingkey"_s, u"/k.pub"_s);
+    config->fail(Operation::get, u"commit.gpgsign"_s, lockError());
+    auto model = makeModel();
+    QCoro::waitFor(model->load());
+    ASSERT_EQ(model->unavailableKeys(),
+              (QStringList{u"commit.gpgsign"_s, u"tag.gpgsign"_s, u"user.signingkey"_s}));
+    model->setSignCommits(false);
+    model->setSignTags(true);
+    model->setSshSigningKey(QString());
+    model->setGpgProgram(u"/usr/bin/gpg2"_s);
+    config->clearCalls();
+
+    QCoro::waitFor(model->apply());
+
+    EXPECT_EQ(config->callTexts(), QStringList{u"set gpg.program=/usr/bin/gpg2"_s});
+    EXPECT_EQ(config->value(u"commit.gpgsign"_s), u"true"_s);
+    EXPECT_EQ(config->value(u"user.signingkey"_s), u"/k.pub"_s);
+    EXPECT_EQ(config->value(u"tag.gpgsign"_s), std::nullopt);
+
+    config->clearFailures();
+    QCoro::waitFor(model->load());
+    EXPECT_TRUE(model->unavailableKeys().isEmpty());
+    EXPECT_TRUE(model->signCommits());
+    EXPECT_EQ(model->sshSigningKey(), u"/k.pub"_s);
 }
 
 // --- The identity check
@@ -777,6 +811,7 @@ TEST_F(SigningSettingsTest, AModelClosedDuringApplyIsNotTouchedAfterwards)
         wait.wait();
     });
     auto model = makeModel();
+    model->setSelectedFormat(SigningFormat::ssh);
     auto applying = model->apply();
     ASSERT_TRUE(reached.waitOpened());
     model.reset();

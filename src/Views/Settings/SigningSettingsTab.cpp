@@ -163,7 +163,7 @@ SigningSettingsTab::SigningSettingsTab(SigningSettingsViewModel *model, FileChoo
           &SigningSettingsViewModel::gpgSigningKeyChanged, &SigningSettingsViewModel::sshSigningKeyChanged,
           &SigningSettingsViewModel::sshAllowedSignersChanged, &SigningSettingsViewModel::signCommitsChanged,
           &SigningSettingsViewModel::signTagsChanged, &SigningSettingsViewModel::summaryChanged,
-          &SigningSettingsViewModel::errorMessageChanged})
+          &SigningSettingsViewModel::errorMessageChanged, &SigningSettingsViewModel::unavailableKeysChanged})
         connect(m_model, changed, this, &SigningSettingsTab::showModel);
 }
 
@@ -189,6 +189,16 @@ void SigningSettingsTab::showModel()
     m_allowedSigners->setText(m_model->sshAllowedSigners());
     m_signCommits->setChecked(m_model->signCommits());
     m_signTags->setChecked(m_model->signTags());
+
+    // A setting whose read failed takes no edit: what git holds for it is unknown.
+    const auto available = [this](const char *key) { return !m_model->isUnavailable(QString::fromLatin1(key)); };
+    m_formatPicker->setEnabled(available("gpg.format"));
+    m_gpgProgram->setEnabled(available("gpg.program"));
+    m_allowedSigners->setEnabled(available("gpg.ssh.allowedSignersFile"));
+    m_signCommits->setEnabled(available("commit.gpgsign"));
+    m_signTags->setEnabled(available("tag.gpgsign"));
+    for (QWidget *keyControl : std::initializer_list<QWidget *>{m_gpgKeyPicker, m_gpgKeyField, m_sshKeyPicker, m_sshKeyRow})
+        keyControl->setEnabled(available("user.signingkey"));
 
     m_status->setText(m_model->summary());
     setForeground(m_status, m_model->signCommits() ? ForegroundLevel::primary : ForegroundLevel::secondary);

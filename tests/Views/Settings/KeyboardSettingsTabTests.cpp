@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeyboardSettingsTaken, testing::Values(
               u"Ctrl+F is already the shortcut of Search Git History; choose another."_s},
     TakenCase{"quit", Qt::Key_Q, Qt::ControlModifier, u"Ctrl+Q is already the shortcut of Quit; choose another."_s},
     TakenCase{"settings", Qt::Key_Comma, Qt::ControlModifier,
-              u"Ctrl+, is already the shortcut of Settings…; choose another."_s}));
+              u"Ctrl+, is already the shortcut of Settings; choose another."_s}));
 
 // Reset to a default that another command has taken meanwhile is refused the same way.
 TEST_F(KeyboardSettingsTabTest, AResetToATakenDefaultIsRefused)
@@ -452,7 +452,7 @@ TEST_F(KeyboardSettingsTabTest, RendersARefusedShortcutsNoticeLightAndDark)
     key(Qt::Key_Comma, Qt::ControlModifier);
     saveLightAndDarkScreenshots(*tab, u"keyboard-settings-tab-refused"_s, QSize(560, 520));
     EXPECT_TRUE(tab->notice()->isVisibleTo(tab));
-    EXPECT_EQ(tab->notice()->text(), u"Ctrl+, is already the shortcut of Settings…; choose another."_s);
+    EXPECT_EQ(tab->notice()->text(), u"Ctrl+, is already the shortcut of Settings; choose another."_s);
 }
 
 } // namespace

@@ -196,17 +196,9 @@ TEST_F(SettingsViewTest, OkWithNothingEditedWritesNoGitKeyChecksTheIdentityAndCl
     sink.clear();
     click(view->okButton());
 
-    const QStringList calls = callsSince(before);
-    // No git key was edited: none is written again. The signing writes, then one read of
-    // user.email for the identity check.
-    for (const char *key : {"user.name", "user.email", "init.defaultBranch", "core.sshCommand", "core.excludesfile"}) {
-        EXPECT_TRUE(calls.filter(u"set "_s + QString::fromLatin1(key) + u'=').isEmpty()) << key;
-        EXPECT_FALSE(calls.contains(u"unset "_s + QString::fromLatin1(key))) << key;
-    }
-    const qsizetype firstSigningWrite = calls.indexOf(u"set user.signingkey=3AA5C34371567BD2"_s);
-    ASSERT_GE(firstSigningWrite, 0) << calls.join(u" | "_s).toStdString();
-    EXPECT_EQ(calls.count(u"get user.email"_s), 1);
-    EXPECT_EQ(calls.last(), u"get user.email"_s);
+    // Nothing was edited: no key of git's is written again or removed; one read of user.email
+    // for the identity check.
+    EXPECT_EQ(callsSince(before), QStringList{u"get user.email"_s});
 
     EXPECT_EQ(sink.lines(u"app"_s).filter(u"op=theme.commit"_s).size(), 1);
     EXPECT_EQ(toasts(), (QList<Toast>{{u"Settings saved"_s, ToastType::notice}}));

@@ -1,5 +1,7 @@
 #include "Views/Settings/SigningSettingsTab.h"
 
+#include "Models/GitServiceError.h"
+
 #include "Services/Preferences.h"
 #include "ViewModels/SigningSettingsViewModel.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -239,6 +241,26 @@ TEST_F(SigningSettingsTabTest, TheErrorSectionIsLastAndOnlyWhileThereIsAnError)
     EXPECT_EQ(tab->errorText()->text(), u"Failed to save gpg.program: denied"_s);
     model->setErrorMessage(std::nullopt);
     EXPECT_FALSE(shown(tab->errorText()));
+}
+
+// A setting whose read failed (and those read after it) takes no edit; the ones read before it do.
+TEST_F(SigningSettingsTabTest, SettingsThatCouldNotBeReadAreDisabled)
+{
+    config->fail(FakeGitConfig::Operation::get, u"commit.gpgsign"_s,
+                 GitServiceError::commandFailed(u"config"_s, u"error: could not read config file"_s, 255));
+    makeTab();
+    EXPECT_TRUE(tab->formatButton(SigningFormat::gpg)->isEnabled());
+    EXPECT_TRUE(tab->gpgProgramRow()->isEnabled());
+    EXPECT_FALSE(tab->signCommitsToggle()->isEnabled());
+    EXPECT_FALSE(tab->signTagsToggle()->isEnabled());
+    EXPECT_FALSE(tab->gpgKeyField()->isEnabled());
+    EXPECT_FALSE(tab->sshKeyRow()->isEnabled());
+    EXPECT_TRUE(tab->errorText()->isVisibleTo(tab.get()));
+
+    config->clearFailures();
+    QCoro::waitFor(model->load());
+    EXPECT_TRUE(tab->signCommitsToggle()->isEnabled());
+    EXPECT_TRUE(tab->gpgKeyField()->isEnabled());
 }
 
 TEST_F(SigningSettingsTabTest, RendersLightAndDark)
