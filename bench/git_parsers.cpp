@@ -194,12 +194,22 @@ int main(int argc, char **argv)
         const QSet<QString> remotes{u"origin"_s};
         using namespace GitOutputParser;
 
-        registerRepoOutput({"graphLog all commits",
-                            {u"log"_s, u"--all"_s, u"--topo-order"_s, graphLogFormat},
-                            [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
-        registerRepoOutput({"commitLog all commits",
-                            {u"log"_s, u"--all"_s, commitLogFormat},
-                            [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
+        // The same formats over 2,000, 10,000 and all commits: the cost per commit must not grow.
+        for (const auto &[label, count] : {std::pair{"2000 commits", 2000}, std::pair{"10000 commits", 10000},
+                                           std::pair{"all commits", 0}}) {
+            QStringList graphArgs{u"log"_s, u"--all"_s};
+            QStringList historyArgs{u"log"_s, u"--all"_s};
+            if (count > 0) {
+                graphArgs << u"-n"_s << QString::number(count);
+                historyArgs << u"-n"_s << QString::number(count);
+            }
+            graphArgs << graphLogFormat;
+            historyArgs << commitLogFormat;
+            registerRepoOutput({(std::string("graphLog ") + label).c_str(), graphArgs,
+                                [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
+            registerRepoOutput({(std::string("commitLog ") + label).c_str(), historyArgs,
+                                [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
+        }
         registerRepoOutput({"status work tree",
                             {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
                             [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); }});

@@ -17,6 +17,24 @@ int digits(QStringView text, qsizetype at, qsizetype count)
     return value;
 }
 
+int daysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+qint64 daysSinceEpoch(int year, int month, int day)
+{
+    const qint64 y = year - (month <= 2 ? 1 : 0);
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 } // namespace
 
 std::optional<QDateTime> GitDate::read(QStringView text) const
@@ -51,19 +69,21 @@ std::optional<QDateTime> GitDate::read(QStringView text) const
         offsetSeconds = (offsetHours * 3600 + offsetMinutes * 60) * (sign == u'-' ? -1 : 1);
     }
 
-    // QDate has no year 0, and both constructors reject days and times that do not exist.
-    if (year == 0)
+    // No year 0 (QDate has none), and no day or time that does not exist.
+    if (year == 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
+        || minute > 59 || second > 59)
         return std::nullopt;
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+    // Built from its count of seconds: a history reads a date per commit, and going through
+    // QDate and QTime cost most of a commit's parse.
+    const qint64 seconds = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
+        - offsetSeconds;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
 }
 
 QDateTime GitDate::distantPast()
 {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime moment(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return moment;
 }
 
 const GitDate &dateFormatter()

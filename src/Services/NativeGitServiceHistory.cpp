@@ -1,5 +1,6 @@
 #include "Services/NativeGitService.h"
 
+#include "Models/ChildrenFirstOrder.h"
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
 #include "Parsing/TokenReaders.h"
@@ -114,43 +115,29 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
 {
     Log::staging().debug("commitGraph: limit=%ld in %s", limit, repo.path);
     const QString repoPath = repo.path;
-    auto promise = GitOpRunner::startedPromise<QList<GraphCommit>>();
-    QFuture<QList<GraphCommit>> future = promise->future();
-
-    const auto queueLog = [runner = m_opRunner, exec = m_executor, repoPath, limit,
-                           promise](const QSet<QString> &names) {
-        runner.serializedExecuteInto<QList<GraphCommit>>(
-            repoPath,
-            [exec, repoPath, limit, names] {
-                // Stashes have their own list: their commits (and the index and untracked commits
-                // under them) are no history, and "refs/stash" is no branch.
-                const QByteArray output =
-                    exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, QString::number(limit),
-                                  GitOutputParser::graphLogFormat},
-                                 repoPath);
-                return GitOutputParser::parseCommitGraph(QByteArrayView(output), names);
-            },
-            promise);
-    };
-
-    // The names tell remote branches from local ones. They are kept per repository and read once,
-    // in a turn of their own; a failed read stores nothing and runs no log, so the next load
-    // tries again.
-    if (const std::optional<QSet<QString>> cached = m_remoteNames->names(repoPath)) {
-        queueLog(*cached);
-        return future;
-    }
-    m_opRunner.serializedExecuteThen<QString>(
-        repoPath, [exec = m_executor, repoPath] { return exec->run({u"remote"_s}, repoPath); },
-        [cache = m_remoteNames, repoPath, promise, queueLog](GitOpRunner::Outcome<QString> read) {
-            if (read.error) {
-                promise->setException(read.error);
-                promise->finish();
-                return;
+    // The remote names tell remote branches from local ones. They are kept per repository and
+    // read once, in the same turn as the log, so that the first graph of a repository does not
+    // wait behind everything queued meanwhile; a failed read stores nothing and runs no log, so
+    // the next load tries again.
+    return m_opRunner.serializedExecute<QList<GraphCommit>>(
+        repoPath, [exec = m_executor, cache = m_remoteNames, repoPath, limit] {
+            std::optional<QSet<QString>> names = cache->names(repoPath);
+            if (!names) {
+                names = remoteNamesFrom(exec->run({u"remote"_s}, repoPath));
+                cache->store(repoPath, *names);
             }
-            const QSet<QString> names = remoteNamesFrom(*read.value);
-            cache->store(repoPath, names);
-            queueLog(names);
+            // git's own topological order walks the whole history before it prints the first
+            // commit (seconds on a large repository without a commit-graph file); the default
+            // order streams the newest commits, and the few children that a skewed clock puts
+            // after their parents are moved up here.
+            // Stashes have their own list: their commits (and the index and untracked commits
+            // under them) are no history, and "refs/stash" is no branch.
+            const QByteArray output =
+                exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"-n"_s, QString::number(limit),
+                              GitOutputParser::graphLogFormat},
+                             repoPath);
+            QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), *names);
+            orderChildrenBeforeParents(commits);
+            return commits;
         });
-    return future;
 }

@@ -177,8 +177,11 @@ void WorkspaceTabState::loadData()
     ++m_loadRun;
     ++m_currentBranchRun;
     ++m_branchDiffStatRun;
-    m_contentViewModel->loadData(m_repo);
+    // The status and then the graph go first in the repository's queue: the history is the
+    // first screen, and the sidebar's and footer's loads wait behind it.
     runLoad(m_loadRun);
+    m_repoGraphPaneViewModel->load(m_repo);
+    m_contentViewModel->loadData(m_repo);
     m_diffViewModel->setRepo(m_repo);
     loadCurrentBranch();
     loadBranchDiffStat();
@@ -194,10 +197,9 @@ QCoro::Task<> WorkspaceTabState::runLoad(quint64 run)
     co_await std::move(status);
     if (!self || run != m_loadRun)
         co_return;
-    // The graph's load that follows builds the rows with these counts in place.
-    m_repoGraphPaneViewModel->presetWIPCounts(int(m_changesPaneViewModel->unstagedFiles().size()),
-                                              int(m_changesPaneViewModel->stagedFiles().size()));
-    m_repoGraphPaneViewModel->load(m_repo);
+    // The graph's answer comes after the status's, so its rows are built with these counts.
+    m_repoGraphPaneViewModel->setWIPCounts(int(m_changesPaneViewModel->unstagedFiles().size()),
+                                           int(m_changesPaneViewModel->stagedFiles().size()));
 }
 
 void WorkspaceTabState::loadCurrentBranch()

@@ -284,3 +284,44 @@ INSTANTIATE_TEST_SUITE_P(
                           u"subject\n\n"_s + QChar(0x1F) + u" a "_s + QChar(0x1E) + u"\n"_s + QChar(0x01)},
         HostileMessageRow{"marksAndLineBreaks", u".\n\n.\n\n\n."_s}),
     [](const testing::TestParamInfo<HostileMessageRow> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Writes a commit object with the given parents and committer time, on the tree of `tree`.
+QString commitAt(const TempRepo &repo, const QString &tree, const QStringList &parents, qint64 seconds,
+                 const QString &message)
+{
+    QByteArray text = "tree " + repo.git({u"rev-parse"_s, tree + u"^{tree}"_s}).trimmed().toUtf8() + '\n';
+    for (const QString &parent : parents)
+        text += "parent " + parent.toUtf8() + '\n';
+    const QByteArray stamp = QByteArray::number(seconds) + " +0000";
+    text += "author A <a@x> " + stamp + "\ncommitter A <a@x> " + stamp + "\n\n" + message.toUtf8() + '\n';
+    repo.write(u".commit-object"_s, text);
+    const QString hash =
+        repo.git({u"hash-object"_s, u"-t"_s, u"commit"_s, u"-w"_s, repo.filePath(u".commit-object"_s)}).trimmed();
+    repo.remove(u".commit-object"_s);
+    return hash;
+}
+
+} // namespace
+
+// A commit whose clock ran behind its parent's is still drawn above that parent.
+TEST_F(RealGit, GraphListsChildrenBeforeParentsWhateverTheirDates)
+{
+    const QString root = repo.commitAll(u"root"_s);
+    const QString parent = commitAt(repo, root, {root}, 1'700'000'500, u"parent"_s);
+    const QString skewed = commitAt(repo, root, {parent}, 1'700'000'100, u"skewed child"_s);
+    const QString newest = commitAt(repo, root, {parent}, 1'700'000'900, u"newest child"_s);
+    repo.git({u"update-ref"_s, u"refs/heads/main"_s, newest});
+    repo.git({u"update-ref"_s, u"refs/heads/skewed"_s, skewed});
+    // git's date order lists the parent before its skewed child.
+    const QStringList dateOrder = repo.git({u"log"_s, u"--all"_s, u"--format=%H"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_LT(dateOrder.indexOf(parent), dateOrder.indexOf(skewed));
+
+    const QList<GraphCommit> graph = git.commitGraph(entryOf(repo), 10).result();
+
+    QStringList hashes;
+    for (const GraphCommit &commit : graph)
+        hashes.append(commit.hash);
+    EXPECT_EQ(hashes, (QStringList{newest, skewed, parent, root}));
+}

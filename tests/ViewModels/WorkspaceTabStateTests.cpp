@@ -173,34 +173,43 @@ TEST_F(WorkspaceTabStateTest, ConstructionBuildsTheModelsOnOneServiceAndRunsNoth
     EXPECT_EQ(usageSignalTexts(*usage), QStringList{u"repo.tab.opened"_s});
 }
 
-TEST_F(WorkspaceTabStateTest, TheLoadStartsTheGraphOnlyAfterTheFirstStatusWithItsCountsInPlace)
+// The history is the first screen: its query goes right behind the changes' status, ahead of the
+// sidebar's, the content's and the footer's loads, and its rows get the status's counts.
+TEST_F(WorkspaceTabStateTest, TheLoadQueuesTheGraphRightBehindTheStatusWithItsCountsInPlace)
 {
     for (const QString &operation : {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"commitGraph"_s})
         git->hold(operation);
     WorkspaceTabState &state = makeTab();
     RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
-    QSignalSpy rebuilds(&graph, &RepoGraphPaneViewModel::rowsChanged);
     state.loadData();
 
-    // The content model's status, then the changes model's; the tab's branch listing, then the
-    // sidebar's; the statistic's default branch.
-    ASSERT_EQ(git->heldCount(u"status"_s), 2);
+    // The changes model's status, the graph, then the content model's status; the tab's branch
+    // listing, then the sidebar's; the statistic's default branch.
+    const QStringList order = git->heldOperations();
+    ASSERT_GE(order.size(), 3);
+    EXPECT_EQ(order.mid(0, 2), (QStringList{u"status"_s, u"commitGraph"_s}));
+    EXPECT_EQ(git->heldCount(u"status"_s), 2);
     EXPECT_EQ(git->heldCount(u"branches"_s), 2);
     EXPECT_EQ(git->heldCount(u"defaultBranch"_s), 1);
-    EXPECT_EQ(git->heldCount(u"commitGraph"_s), 0);
+    EXPECT_EQ(git->heldCount(u"commitGraph"_s), 1);
     EXPECT_EQ(state.diffViewModel()->repo(), repoAt(u"/r"_s));
     ASSERT_EQ(watchers->paths.size(), 1);
     EXPECT_EQ(watchers->paths[0], (QStringList{u"/r"_s, u"/r/.git"_s}));
     EXPECT_EQ(watchers->intervals[0], 0.5);
     EXPECT_NE(state.fileWatcher(), nullptr);
-
-    // The changes model's status ends with its staged line counts, answered by the double.
-    git->finish(u"status"_s, 1, statusOf(2, 1));
-    ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"commitGraph"_s) == 1; }));
-    EXPECT_EQ(graph.wipUnstagedCount(), 2);
-    EXPECT_EQ(graph.wipStagedCount(), 1);
-    EXPECT_EQ(rebuilds.count(), 0) << "the counts are written without a rebuild";
     EXPECT_EQ(graph.repo(), repoAt(u"/r"_s));
+
+    // The changes model's status ends with its staged line counts, answered by the double; the
+    // graph's rows, answered after it, carry them.
+    git->finish(u"status"_s, 0, statusOf(2, 1));
+    ASSERT_TRUE(serveEventsUntil([&] { return graph.wipUnstagedCount() == 2; }));
+    EXPECT_EQ(graph.wipStagedCount(), 1);
+    GraphCommit head;
+    head.hash = u"aaaaaaa1"_s;
+    head.isHead = true;
+    git->finish(u"commitGraph"_s, 0, QList<GraphCommit>{head});
+    ASSERT_TRUE(serveEventsUntil([&] { return !graph.commits().isEmpty(); }));
+    ASSERT_EQ(graph.commits().size(), 2) << "the working changes' row and the head";
 }
 
 TEST_F(WorkspaceTabStateTest, ASecondLoadReloadsButKeepsTheWatcher)

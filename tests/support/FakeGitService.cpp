@@ -120,6 +120,14 @@ qsizetype FakeGitService::heldCount(const QString &operation) const
                          [&](const Entry &entry) { return entry.call.operation == operation; });
 }
 
+QStringList FakeGitService::heldOperations() const
+{
+    QStringList operations;
+    for (const Entry &entry : m_calls)
+        operations.append(entry.call.operation);
+    return operations;
+}
+
 const FakeGitService::HeldCall &FakeGitService::heldCall(const QString &operation, qsizetype index) const
 {
     return const_cast<FakeGitService *>(this)->entryAt(operation, index).call;

@@ -42,6 +42,8 @@ public:
     // The held calls of one operation so far, settled or not, in call order.
     qsizetype heldCount(const QString &operation) const;
     const HeldCall &heldCall(const QString &operation, qsizetype index) const;
+    // The operations of every held call so far, in call order.
+    QStringList heldOperations() const;
     // Held calls not yet settled, of every operation.
     qsizetype pendingCount() const;
 
