@@ -3,6 +3,7 @@
 #include "App/TovikApp.h"
 #include "App/TovikAppInfo.h"
 #include "Services/DesktopSettingsProtocol.h"
+#include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/NativeGitConfigService.h"
 #include "Services/NativeGitService.h"
@@ -32,8 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The clone and initialise sheets over the program's services, on the main window's engine or,
-// in a window without one, on the default tokens.
+// The clone and initialise sheets over the program's services, on the program's theme.
 WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
 {
     return {[&app, engine](QWidget *parent) {
@@ -59,10 +59,16 @@ MainViewParts mainView(TovikApp &app)
 {
     MainViewParts parts = MainViewParts::placeholders();
     parts.welcomeSidebar = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
-        return new WelcomeSidebarView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        auto *sidebar =
+            new WelcomeSidebarView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        sidebar->setKeyBindings(&app.keybindingStore());
+        return sidebar;
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
-        return new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        auto *detail =
+            new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        detail->setKeyBindings(&app.keybindingStore());
+        return detail;
     };
     parts.welcomePreview = [](AppViewModel &model, const QString &path, QWidget *parent) -> QWidget * {
         return new WelcomePreviewView(model, path, parent);
@@ -98,7 +104,8 @@ MainViewParts mainView(TovikApp &app)
 
 QWidget *openRepositoryWindow(TovikApp &app)
 {
-    return new OpenRepositoryWindow(app.appViewModel(), welcomeSheets(app, nullptr));
+    return new OpenRepositoryWindow(app.appViewModel(), welcomeSheets(app, &app.themeEngine()), &app.themeEngine(),
+                                    &app.keybindingStore());
 }
 
 QWidget *aboutWindow(TovikApp &)

@@ -23,15 +23,19 @@
 #include "ViewModels/RepoCommandFlows.h"
 #include "Views/Changes/StashPromptWindowController.h"
 #include "Views/Shell/MainView.h"
+#include "Views/Shell/RepositoryFolderChooser.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 using namespace Qt::StringLiterals;
 
-TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProtocol> desktop, QObject *parent)
-    : QObject(parent), m_preferences(preferences)
+TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProtocol> desktop,
+                   PlatformDialogs dialogs, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_dialogs(std::move(dialogs))
 {
+    if (!m_dialogs.chooseFolder)
+        m_dialogs.chooseFolder = chooseRepositoryFolder;
     m_themeEngine = std::make_unique<ThemeEngine>(preferences);
     m_keybindingStore = std::make_unique<KeybindingStore>(preferences);
     LocalizationManager::shared();
@@ -59,6 +63,9 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
 
     m_scheduler = std::make_unique<Scheduler>();
     m_appViewModel = std::make_unique<AppViewModel>(m_gitService, preferences, *m_scheduler);
+    // The tab bar's button, the welcome screens' open actions and the Open Repository window all
+    // ask the model, which asks here.
+    m_appViewModel->setFolderChooser([this] { return m_dialogs.chooseFolder(frontWindow()); });
     m_flows = std::make_unique<RepoCommandFlows>(*m_appViewModel, *m_scheduler, preferences);
 
     // The controller keeps the desktop's own palette, so it is made after the style and before
@@ -119,7 +126,8 @@ MainView &TovikApp::showMainWindow()
                                   m_appearance.get(),
                                   m_desktop.get(),
                                   m_credentialManager.get(),
-                                  [this] { m_windows->open(settingsWindow); }};
+                                  [this] { m_windows->open(settingsWindow); },
+                                  [this] { return frontWindow(); }};
         m_mainWindow = std::make_unique<MainView>(std::move(context), AppParts::mainView(*this));
         m_mainWindow->resize(1200, 800);
         createMenus();
@@ -128,6 +136,24 @@ MainView &TovikApp::showMainWindow()
     m_mainWindow->raise();
     m_mainWindow->activateWindow();
     return *m_mainWindow;
+}
+
+QWidget *TovikApp::frontWindow() const
+{
+    QWidget *openWindow = m_windows ? m_windows->window(openRepositoryWindow) : nullptr;
+    if (openWindow && !openWindow->isVisible())
+        openWindow = nullptr;
+    // A sheet or dialog that is active belongs to the window it came from.
+    for (QWidget *active = QApplication::activeWindow(); active;
+         active = active->parentWidget() ? active->parentWidget()->window() : nullptr) {
+        if (active == openWindow)
+            return openWindow;
+        if (active == m_mainWindow.get())
+            return active;
+    }
+    if (openWindow)
+        return openWindow;
+    return m_mainWindow.get();
 }
 
 void TovikApp::createMenus()

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,7 @@ class TerminationSignals;
 class ThemeEngine;
 class UpdaterController;
 class WindowRegistry;
+class QWidget;
 
 // The program: it builds every long-lived service in a fixed order on the GUI thread, owns them
 // for the whole run, opens the main window and the secondary windows, and stops the credential
@@ -40,10 +42,17 @@ public:
     static inline const QString aboutWindow = QStringLiteral("about-tovik");
     static inline const QString settingsWindow = QStringLiteral("settings");
 
+    // The platform's own dialogs that the program runs itself; an empty one is the platform's.
+    struct PlatformDialogs
+    {
+        // The open panel over the given window: one folder, none when the user cancels.
+        std::function<std::optional<QString>(QWidget *parent)> chooseFolder;
+    };
+
     // The preferences must outlive the program object. Without desktop settings it reads the
     // desktop's own through its settings portal.
     explicit TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProtocol> desktop = {},
-                      QObject *parent = nullptr);
+                      PlatformDialogs dialogs = {}, QObject *parent = nullptr);
     ~TovikApp() override;
 
     // Makes and shows the main window, and brings the program to the front.
@@ -70,6 +79,10 @@ public:
     StashPromptWindowController &stashPrompt() const { return *m_stashPrompt; }
     // The menu bar of the main window; null before it is shown.
     AppMenus *menus() const { return m_menus.get(); }
+    // The window the user is working in, over which the open panel and a credential question
+    // appear: the Open Repository window while it is active or, when no window of the program
+    // is, while it is open; else the main window (null before it is shown).
+    QWidget *frontWindow() const;
 
     // The menu's halves of the create-branch and create-tag flows; the toolbar keeps its own.
     bool showMenuCreateBranch() const { return m_showMenuCreateBranch; }
@@ -117,6 +130,7 @@ private:
     void setFlag(bool &flag, bool value, void (TovikApp::*changed)(bool));
 
     Preferences &m_preferences;
+    PlatformDialogs m_dialogs;
     std::unique_ptr<ThemeEngine> m_themeEngine;
     std::unique_ptr<KeybindingStore> m_keybindingStore;
     std::unique_ptr<UpdaterController> m_updaterController;

@@ -47,6 +47,13 @@ GitServiceError GitServiceError::unknownRemote(const QString &name)
 GitServiceError GitServiceError::gitNotFound() { return GitServiceError(Kind::gitNotFound); }
 GitServiceError GitServiceError::detachedHead() { return GitServiceError(Kind::detachedHead); }
 
+GitServiceError GitServiceError::notARepository(const QString &path)
+{
+    GitServiceError error(Kind::notARepository);
+    error.m_detail = path;
+    return error;
+}
+
 QString GitServiceError::errorDescription() const
 {
     switch (m_kind) {
@@ -64,6 +71,8 @@ QString GitServiceError::errorDescription() const
         return u"Git not found. Install git with your package manager or configure path in Settings."_s;
     case Kind::detachedHead:
         return u"Cannot push: HEAD is detached. Check out a branch first."_s;
+    case Kind::notARepository:
+        return u"No Git repository in \""_s + m_detail + u"\" or in any folder above it."_s;
     }
     return {};
 }

@@ -17,6 +17,7 @@ public:
         unknownRemote,
         gitNotFound,
         detachedHead,
+        notARepository,
     };
 
     static GitServiceError invalidGitPath(const QString &path);
@@ -30,6 +31,8 @@ public:
     static GitServiceError unknownRemote(const QString &name);
     static GitServiceError gitNotFound();
     static GitServiceError detachedHead();
+    // The folder is neither a repository nor inside one.
+    static GitServiceError notARepository(const QString &path);
 
     Kind kind() const { return m_kind; }
     // commandFailed and parseFailed: the git command. Empty for the other kinds.
@@ -38,7 +41,7 @@ public:
     const QString &standardError() const { return m_standardError; }
     // commandFailed: the exit status git ended with by itself, when known. Absent otherwise.
     std::optional<int> exitCode() const { return m_exitCode; }
-    // parseFailed: what was wrong; invalidGitPath: the path; invalidInput: the text;
+    // parseFailed: what was wrong; invalidGitPath and notARepository: the path; invalidInput: the text;
     // unknownRemote: the name; commandFailed: the explanation of a silent failure, if any. Empty
     // for the other kinds.
     const QString &detail() const { return m_detail; }

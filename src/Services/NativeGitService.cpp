@@ -71,9 +71,18 @@ QFuture<RepoEntry> NativeGitService::queueOpen(GitOpRunner runner,
 
 RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const QString &path)
 {
-    // Fails when path is not inside a repository; that error is open's error.
-    const QString location =
-        executor.run({u"rev-parse"_s, u"--git-dir"_s, u"--is-bare-repository"_s}, path).trimmed();
+    QString location;
+    try {
+        location = executor.run({u"rev-parse"_s, u"--git-dir"_s, u"--is-bare-repository"_s, u"--show-prefix"_s}, path)
+                       .trimmed();
+    } catch (const GitServiceError &error) {
+        // git's own words name no folder; any other refusal (ownership, a broken repository)
+        // keeps git's text.
+        if (error.kind() == GitServiceError::Kind::commandFailed
+            && error.standardError().contains(u"not a git repository"_s))
+            throw GitServiceError::notARepository(path);
+        throw;
+    }
     QStringList lines = location.split(u'\n');
     for (QString &line : lines) {
         qsizetype begin = 0;
@@ -86,6 +95,16 @@ RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const 
     }
     const QString gitDir = lines.constFirst();
     const bool isBare = lines.size() >= 2 && lines.at(1) == u"true"_s;
+    // A folder inside a working tree opens the repository at its top: every command of the
+    // repository runs there and names files from there.
+    if (lines.size() >= 3 && !lines.at(2).isEmpty()) {
+        QString top = executor.run({u"rev-parse"_s, u"--show-toplevel"_s}, path);
+        if (top.endsWith(u'\n'))
+            top.chop(1);
+        if (top.isEmpty() || top == path)
+            throw GitServiceError::parseFailed(u"rev-parse"_s, u"no top level for "_s + path);
+        return openRepository(executor, top);
+    }
 
     // A repository without commits has no HEAD to resolve; that is not an error.
     std::optional<QString> headHash;

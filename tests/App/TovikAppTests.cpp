@@ -457,22 +457,21 @@ TEST_F(TovikAppTest, TheMenusFollowTheProgramsKeybindings)
     EXPECT_EQ(app->menus()->action(KeyBindingID::fetch)->shortcut(), QKeySequence(u"Ctrl+Alt+G"_s));
 }
 
-TEST_F(TovikAppTest, TheWelcomeKeyHintsStayWithTheirWordsWhenTheMenusAreRebound)
+TEST_F(TovikAppTest, TheWelcomeKeyHintsNameOnlyTheOpenCommandsKey)
 {
     start();
     MainView &window = app->showMainWindow();
     auto *detail = window.findChild<WelcomeDetailView *>();
     ASSERT_NE(detail, nullptr);
-    // New Branch and Pull own these keys by default; rebound or unbound, the hints do not follow.
+    // New Branch and Pull have nothing to do with the welcome actions: rebound or unbound, the
+    // hint stays the key of Open Repository….
     app->keybindingStore().rebind(KeyBindingID::newBranch, KeyBinding{u"b"_s, 24});
     app->keybindingStore().rebind(KeyBindingID::pull, KeyBinding{QString(), 18});
-    QList<std::pair<QString, QString>> hints;
-    for (int index = 0; index < 3; ++index) {
-        EXPECT_FALSE(detail->keyCap(index)->isHidden());
-        hints.append({detail->keyCap(index)->text(), detail->hintWord(index)->text()});
-    }
-    EXPECT_EQ(hints, (QList<std::pair<QString, QString>>{
-                         {u"Ctrl+O"_s, u"open"_s}, {u"Ctrl+Shift+N"_s, u"new"_s}, {u"Ctrl+Shift+L"_s, u"clone"_s}}));
+    EXPECT_FALSE(detail->keyCap(0)->isHidden());
+    EXPECT_EQ(detail->keyCap(0)->text(), app->menus()->action(KeyBindingID::openRepository)->shortcut().toString());
+    EXPECT_EQ(detail->keyCap(0)->text(), u"Ctrl+Shift+O"_s);
+    EXPECT_EQ(detail->hintWord(0)->text(), u"open"_s);
+    EXPECT_EQ(detail->keyCap(1), nullptr);
 }
 
 } // namespace

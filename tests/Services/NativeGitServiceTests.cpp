@@ -30,7 +30,7 @@ static_assert(requires(NativeGitService &git, const RepoEntry &repo) {
 
 namespace {
 
-const QStringList locationArgs{u"rev-parse"_s, u"--git-dir"_s, u"--is-bare-repository"_s};
+const QStringList locationArgs{u"rev-parse"_s, u"--git-dir"_s, u"--is-bare-repository"_s, u"--show-prefix"_s};
 const QStringList headArgs{u"rev-parse"_s, u"HEAD"_s};
 const QStringList branchArgs{u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s};
 const QString hash40 = u"f3c543dc32cc8561734553b03c93c10bdc3cb63f"_s;
@@ -101,7 +101,7 @@ TEST(NativeGitServiceOpen, RunsItsThreeCommandsInOneQueuedBlock)
     EXPECT_EQ(records[2].text, u"op=git.execute.end nonce=0 status=ok"_s);
 }
 
-TEST(NativeGitServiceOpen, FailsWithItsFirstCommandsErrorUnchanged)
+TEST(NativeGitServiceOpen, OutsideARepositoryFailsNamingTheFolder)
 {
     RecordingLogSink sink;
     OpenFixture f;
@@ -112,14 +112,30 @@ TEST(NativeGitServiceOpen, FailsWithItsFirstCommandsErrorUnchanged)
         f.git.open(u"/tmp/nowhere"_s).waitForFinished();
         FAIL() << "open succeeded outside a repository";
     } catch (const GitServiceError &error) {
-        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
-        EXPECT_EQ(error.errorDescription(),
-                  u"git rev-parse failed: fatal: not a git repository (or any of the parent directories): .git\n"_s);
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::notARepository);
+        EXPECT_EQ(error.detail(), u"/tmp/nowhere"_s);
+        EXPECT_EQ(error.errorDescription(), u"No Git repository in \"/tmp/nowhere\" or in any folder above it."_s);
     }
     EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{locationArgs}));
     // The service logs no failure of its own: the runner's end line says it.
     EXPECT_EQ(sink.lines(u"repo"_s), (QStringList{u"open: <private>"_s}));
     EXPECT_EQ(sink.lines(u"git"_s).value(1), u"op=git.execute.end nonce=0 status=error"_s);
+}
+
+// Any other refusal keeps git's own words: they say what is wrong (ownership, a broken repository).
+TEST(NativeGitServiceOpen, FailsWithItsFirstCommandsOtherErrorsUnchanged)
+{
+    OpenFixture f;
+    const QString refusal = u"fatal: detected dubious ownership in repository at '/srv/r'\n"_s;
+    f.fake->fail(locationArgs, commandFailed(u"rev-parse"_s, refusal));
+    try {
+        f.git.open(u"/srv/r"_s).waitForFinished();
+        FAIL() << "open succeeded";
+    } catch (const GitServiceError &error) {
+        EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
+        EXPECT_EQ(error.errorDescription(), u"git rev-parse failed: "_s + refusal);
+    }
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{locationArgs}));
 }
 
 struct LocationRow

@@ -4,10 +4,13 @@
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/TempRepo.h"
+
+#include <QtCore/QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -133,8 +136,8 @@ TEST_F(AppViewModelTest, OpeningAPlainFolderWithRealGitKeepsTheWelcomeScreen)
     model.openRepository(plain.path());
     ASSERT_TRUE(serveEventsUntil([&] { return !model.toastManager().toasts().isEmpty(); }));
     const QString message = model.toastManager().toasts().first().message;
-    EXPECT_TRUE(message.startsWith(u"Failed to open repository: git rev-parse failed: fatal: not a git repository"_s))
-        << message.toStdString();
+    EXPECT_EQ(message, u"Failed to open repository: No Git repository in \""_s + plain.path()
+                           + u"\" or in any folder above it."_s);
     EXPECT_EQ(model.mode(), AppMode::welcome);
     EXPECT_TRUE(model.openTabs().isEmpty());
     EXPECT_FALSE(model.activeRepository().has_value());
@@ -364,9 +367,14 @@ TEST_F(AppViewModelTest, AReportAfterTheModelIsGoneDoesNothing)
     openAll(*model, {u"/r/a"_s});
     const auto report = model->activeTab()->changesPaneViewModel()->activityMessageCallback();
     report(u"Amending…"_s);
+    EXPECT_EQ(model->activityMessage(), u"Amending…"_s);
+    const QPointer<ToastManager> toasts(&model->toastManager());
     model.reset();
+    ASSERT_TRUE(toasts.isNull());
+    // The tab went with its model: its reports reach nothing and start nothing.
     report(std::nullopt);
     report(u"Pushing…"_s);
+    EXPECT_EQ(git.pendingCount(), 0);
 }
 
 TEST_F(AppViewModelTest, TheOpenPanelOpensTheChosenFolderOnly)

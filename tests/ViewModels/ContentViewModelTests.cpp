@@ -180,10 +180,13 @@ TEST(ContentViewModel, AnswerAfterTheModelIsGoneIsIgnored)
     git->hold(u"status"_s);
     auto model = std::make_unique<ContentViewModel>(git);
     model->loadData(repoAt(u"/r"_s));
+    ASSERT_EQ(git->heldCount(u"status"_s), 1);
     model.reset();
     git->finish(u"status"_s, 0, statusOf({u"a.txt"_s}));
     QCoreApplication::processEvents();
-    SUCCEED() << "nothing touched the destroyed model (the sanitizers watch)";
+    // Nothing touched the destroyed model (the sanitizers watch), and its answer asked nothing more.
+    EXPECT_EQ(git->heldCount(u"status"_s), 1);
+    EXPECT_EQ(git->pendingCount(), 0);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <QtWidgets/QWidget>
 
 CredentialPromptPresenter::CredentialPromptPresenter(QWidget *window, CredentialManager *manager,
-                                                     ThemeEngine *engine)
-    : QObject(window), m_window(window), m_manager(manager), m_engine(engine)
+                                                     ThemeEngine *engine, Host host)
+    : QObject(window), m_window(window), m_host(std::move(host)), m_manager(manager), m_engine(engine)
 {
     connect(manager, &CredentialManager::isShowingPromptChanged, this, &CredentialPromptPresenter::showingChanged);
     if (manager->isShowingPrompt())
@@ -20,9 +20,18 @@ void CredentialPromptPresenter::showingChanged(bool showing)
     if (showing) {
         if (m_dialog || !m_manager)
             return;
-        auto *dialog = new CredentialPromptView(m_manager, m_engine, m_window);
+        QWidget *over = m_host ? m_host() : nullptr;
+        auto *dialog = new CredentialPromptView(m_manager, m_engine, over ? over : m_window.data());
         m_dialog = dialog;
+        m_shown = dialog;
         connect(dialog, &QDialog::finished, this, [this, dialog] { dialogFinished(dialog); });
+        // A window that closes takes its dialog with it; the question must not stay open then.
+        connect(dialog, &QObject::destroyed, this, [this](QObject *gone) {
+            // Half destroyed: none of its own slots may run on what the dismissal signals.
+            if (m_manager)
+                QObject::disconnect(m_manager, nullptr, gone, nullptr);
+            dialogFinished(gone);
+        });
         dialog->open();
         return;
     }
@@ -32,12 +41,13 @@ void CredentialPromptPresenter::showingChanged(bool showing)
         m_dialog->done(QDialog::Rejected);
 }
 
-void CredentialPromptPresenter::dialogFinished(CredentialPromptView *dialog)
+void CredentialPromptPresenter::dialogFinished(const QObject *dialog)
 {
-    // A dialog can report finished more than once (closed by the flag, then by its own button);
-    // only the first report of the current dialog counts.
-    if (dialog != m_dialog)
+    // A dialog can report finished more than once (closed by the flag, then by its own button,
+    // then deleted); only the first report of the current dialog counts.
+    if (dialog != m_shown)
         return;
+    m_shown = nullptr;
     m_dialog = nullptr;
     if (!m_manager)
         return;

@@ -3,6 +3,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
+
 class CredentialManager;
 class CredentialPromptView;
 class QWidget;
@@ -17,17 +19,25 @@ class CredentialPromptPresenter : public QObject
     Q_OBJECT
 
 public:
+    // Where a question is shown: the window the user is working in when it comes, which may not
+    // be the presenter's own (a clone started from another window asks there).
+    using Host = std::function<QWidget *()>;
+
     // A child of the window; the manager and the engine (which may be null) must outlive it.
-    CredentialPromptPresenter(QWidget *window, CredentialManager *manager, ThemeEngine *engine);
+    // Without a host, or when it names no window, the dialog appears over the presenter's window.
+    CredentialPromptPresenter(QWidget *window, CredentialManager *manager, ThemeEngine *engine, Host host = {});
 
     // The dialog on screen, or null.
     CredentialPromptView *dialog() const { return m_dialog; }
 
 private:
     void showingChanged(bool showing);
-    void dialogFinished(CredentialPromptView *dialog);
+    void dialogFinished(const QObject *dialog);
 
     QPointer<QWidget> m_window;
+    Host m_host;
+    // The dialog that owes the dismissal; kept apart from m_dialog, which a deleted dialog clears.
+    const QObject *m_shown = nullptr;
     QPointer<CredentialManager> m_manager;
     QPointer<ThemeEngine> m_engine;
     QPointer<CredentialPromptView> m_dialog;

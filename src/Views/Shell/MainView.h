@@ -42,6 +42,8 @@ public:
         CredentialManager *credentials = nullptr;
         // Opens the settings window, or brings it forward.
         std::function<void()> openSettings;
+        // The window a credential question appears over; this window when unset or null.
+        std::function<QWidget *()> credentialHost;
     };
 
     static constexpr int minimumWidth = 800;

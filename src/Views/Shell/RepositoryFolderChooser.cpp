@@ -1,6 +1,5 @@
 #include "Views/Shell/RepositoryFolderChooser.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QFileDialog>
 
 using namespace Qt::StringLiterals;
@@ -12,9 +11,4 @@ std::optional<QString> chooseRepositoryFolder(QWidget *parent)
     if (folder.isEmpty())
         return std::nullopt;
     return folder;
-}
-
-std::function<std::optional<QString>()> repositoryFolderChooser(QWidget *parent)
-{
-    return [window = QPointer<QWidget>(parent)] { return chooseRepositoryFolder(window.data()); };
 }

@@ -2,7 +2,6 @@
 
 #include <QtCore/QString>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -10,6 +9,3 @@ class QWidget;
 // The open panel: asks for one folder; none when the user cancels. The folder is not examined
 // here: a folder that is no repository fails when it is opened.
 std::optional<QString> chooseRepositoryFolder(QWidget *parent);
-
-// The same, bound to a window that may close before the panel is asked for.
-std::function<std::optional<QString>()> repositoryFolderChooser(QWidget *parent);

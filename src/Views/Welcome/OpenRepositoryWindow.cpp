@@ -1,5 +1,7 @@
 #include "Views/Welcome/OpenRepositoryWindow.h"
 
+#include "Services/KeybindingStore.h"
+#include "Services/ThemeEngine.h"
 #include "Support/Log.h"
 #include "ViewModels/AppViewModel.h"
 #include "Views/Welcome/WelcomeDetailView.h"
@@ -12,8 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, QWidget *parent)
-    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets))
+OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine,
+                                           KeybindingStore *bindings, QWidget *parent)
+    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine), m_bindings(bindings)
 {
     setObjectName(u"OpenRepositoryWindow"_s);
     setMinimumSize(minimumWidth, minimumHeight);
@@ -22,7 +25,8 @@ OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets shee
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(u"open-repository.splitter"_s);
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = new WelcomeSidebarView(app, m_sheets, nullptr, m_splitter);
+    m_sidebar = new WelcomeSidebarView(app, m_sheets, engine, m_splitter);
+    m_sidebar->setKeyBindings(bindings);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
     m_splitter->addWidget(m_sidebar);
@@ -62,10 +66,13 @@ void OpenRepositoryWindow::showDetail()
         return;
     }
     QWidget *detail = nullptr;
-    if (path)
+    if (path) {
         detail = new WelcomePreviewView(*m_app, *path, m_splitter);
-    else
-        detail = new WelcomeDetailView(*m_app, m_sheets, nullptr, m_splitter);
+    } else {
+        auto *welcome = new WelcomeDetailView(*m_app, m_sheets, m_engine, m_splitter);
+        welcome->setKeyBindings(m_bindings);
+        detail = welcome;
+    }
     if (m_detail) {
         m_splitter->replaceWidget(1, detail);
         delete m_detail.data();

@@ -6,7 +6,9 @@
 #include <QtWidgets/QWidget>
 
 class AppViewModel;
+class KeybindingStore;
 class QSplitter;
+class ThemeEngine;
 class WelcomeSidebarView;
 
 // The welcome screen in a window of its own, for opening a repository while others are open:
@@ -23,8 +25,10 @@ public:
     static constexpr int sidebarWidth = 240;
     static constexpr int sidebarMaximumWidth = 300;
 
-    // The views paint with the default tokens: the window has no theme engine.
-    OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, QWidget *parent = nullptr);
+    // The views paint with the engine's theme, like the main window's (the default tokens when
+    // it is null), and show the store's shortcuts. Both must outlive the window.
+    OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine = nullptr,
+                         KeybindingStore *bindings = nullptr, QWidget *parent = nullptr);
 
     QSplitter *splitter() const { return m_splitter; }
     WelcomeSidebarView *sidebar() const { return m_sidebar; }
@@ -40,6 +44,8 @@ private:
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
+    QPointer<ThemeEngine> m_engine;
+    QPointer<KeybindingStore> m_bindings;
     QSplitter *m_splitter;
     WelcomeSidebarView *m_sidebar;
     QPointer<QWidget> m_detail;

@@ -32,6 +32,15 @@ WelcomeActionRow::WelcomeActionRow(const QString &symbol, const QString &title, 
     new ThemeObserver(this, engine, [this] { update(); });
 }
 
+void WelcomeActionRow::setHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    updateGeometry();
+    update();
+}
+
 QSize WelcomeActionRow::sizeHint() const
 {
     const QFontMetrics title(font());

@@ -17,6 +17,7 @@ public:
 
     QString symbol() const { return m_symbol; }
     QString hint() const { return m_hint; }
+    void setHint(const QString &hint);
     QSize sizeHint() const override;
 
 protected:

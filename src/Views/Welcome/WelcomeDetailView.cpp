@@ -1,6 +1,7 @@
 #include "Views/Welcome/WelcomeDetailView.h"
 
 #include "Models/ThemeFont.h"
+#include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "Services/UsageAnalytics.h"
@@ -12,6 +13,7 @@
 #include "Views/Welcome/TileGrid.h"
 #include "Views/Welcome/WelcomeActionCard.h"
 #include "Views/Welcome/WelcomeKeyCap.h"
+#include "Views/Welcome/WelcomeKeyHint.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
@@ -123,23 +125,20 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     cards->addStretch(1);
     column->addLayout(cards);
 
-    // Text only: this view binds none of these keys. They stand for the welcome screen's own
-    // actions, which no menu command rebinds, so they stay fixed.
+    // Text only: this view binds no key. A hint shows a key only when pressing it does what its
+    // word says; opening is the one action here with a shortcut (Open Repository…), so new and
+    // clone, which have none, get no hint.
     auto *hints = new QHBoxLayout;
     hints->setSpacing(8);
     hints->setContentsMargins(0, 4, 0, 0);
     hints->addStretch(1);
-    const QList<std::pair<QString, QString>> keyHints{{u"Ctrl+O"_s, localized(u"open"_s)},
-                                                      {u"Ctrl+Shift+N"_s, localized(u"new"_s)},
-                                                      {u"Ctrl+Shift+L"_s, localized(u"clone"_s)}};
-    for (const auto &[keys, word] : keyHints) {
-        auto *cap = new WelcomeKeyCap(keys, engine, this);
-        m_keyCaps.append(cap);
-        hints->addWidget(cap, 0, Qt::AlignVCenter);
-        QLabel *label = plainLabel(word, monospaced10(), this);
-        m_hintWords.append(label);
-        hints->addWidget(label, 0, Qt::AlignVCenter);
-    }
+    auto *cap = new WelcomeKeyCap(QString(), engine, this);
+    cap->setObjectName(u"welcome.hint.open"_s);
+    m_keyCaps.append(cap);
+    hints->addWidget(cap, 0, Qt::AlignVCenter);
+    QLabel *openWord = plainLabel(localized(u"open"_s), monospaced10(), this);
+    m_hintWords.append(openWord);
+    hints->addWidget(openWord, 0, Qt::AlignVCenter);
     m_hintDot = plainLabel(u"·"_s, monospaced10(), this);
     hints->addWidget(m_hintDot, 0, Qt::AlignVCenter);
     QLabel *drag = plainLabel(localized(u"or drag a folder anywhere in this window"_s), monospaced10(), this);
@@ -150,8 +149,28 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     column->addStretch(1);
 
     setFocusedCard(m_focusedCard);
+    showKeyHints();
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+}
+
+void WelcomeDetailView::setKeyBindings(KeybindingStore *bindings)
+{
+    if (m_bindings)
+        disconnect(m_bindings, nullptr, this, nullptr);
+    m_bindings = bindings;
+    if (bindings)
+        connect(bindings, &KeybindingStore::bindingsChanged, this, &WelcomeDetailView::showKeyHints);
+    showKeyHints();
+}
+
+void WelcomeDetailView::showKeyHints()
+{
+    const QString key = welcomeOpenKeyHint(m_bindings);
+    m_keyCaps[0]->setText(key);
+    // An unbound command has no key to show, and its word alone would stand for nothing.
+    m_keyCaps[0]->setHidden(key.isEmpty());
+    m_hintWords[0]->setHidden(key.isEmpty());
 }
 
 WelcomeActionCard *WelcomeDetailView::card(const QString &identifier) const

@@ -8,6 +8,7 @@
 #include <QtWidgets/QWidget>
 
 class AppViewModel;
+class KeybindingStore;
 class QLabel;
 class ThemeEngine;
 class WelcomeActionCard;
@@ -27,9 +28,13 @@ public:
     WelcomeActionCard *card(const QString &identifier) const;
     QString focusedCard() const { return m_focusedCard; }
 
-    // The hint row: key caps, each followed by the word it stands for.
+    // The hint row: key caps, each followed by the word it stands for, then the drag hint.
     WelcomeKeyCap *keyCap(int index) const { return m_keyCaps.value(index); }
     QLabel *hintWord(int index) const { return m_hintWords.value(index); }
+
+    // The program's shortcuts, which the key hints show and follow; without them the hints show
+    // the default bindings. The store must outlive the view.
+    void setKeyBindings(KeybindingStore *bindings);
 
     // The background tile; a null pixmap paints only the window colour.
     static QPixmap tileImage();
@@ -43,10 +48,12 @@ private:
     void setFocusedCard(const QString &identifier);
     void runCard(const QString &identifier);
     void applyTheme();
+    void showKeyHints();
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
     QPointer<ThemeEngine> m_engine;
+    QPointer<KeybindingStore> m_bindings;
     QPixmap m_tile;
     QString m_focusedCard;
     QList<WelcomeActionCard *> m_cards;

@@ -1,5 +1,6 @@
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include "Services/KeybindingStore.h"
 #include "Services/ThemeEngine.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
@@ -11,6 +12,7 @@
 #include "Views/Welcome/OpenPathSheet.h"
 #include "Views/Welcome/RecentRepoRowDelegate.h"
 #include "Views/Welcome/WelcomeActionRow.h"
+#include "Views/Welcome/WelcomeKeyHint.h"
 #include "Views/Welcome/WelcomeSectionHeader.h"
 
 #include <QtGui/QPainter>
@@ -34,10 +36,12 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
     m_actionHeader->setObjectName(u"welcome.header.action"_s);
     column->addWidget(m_actionHeader);
 
-    WelcomeActionRow *open = addAction(u"arrow.right"_s, localized(u"Open..."_s), u"Ctrl+O"_s, u"welcome-action-open"_s);
+    // Only opening has a shortcut of its own (Open Repository…); the other rows show no key.
+    WelcomeActionRow *open = addAction(u"arrow.right"_s, localized(u"Open..."_s), QString(), u"welcome-action-open"_s);
+    m_openRow = open;
     WelcomeActionRow *openPath =
-        addAction(u"arrow.right"_s, localized(u"Open Path..."_s), u"Ctrl+Shift+O"_s, u"open-path-button"_s);
-    WelcomeActionRow *clone = addAction(u"plus"_s, localized(u"Clone..."_s), u"Ctrl+Shift+C"_s, u"clone-button"_s);
+        addAction(u"arrow.right"_s, localized(u"Open Path..."_s), QString(), u"open-path-button"_s);
+    WelcomeActionRow *clone = addAction(u"plus"_s, localized(u"Clone..."_s), QString(), u"clone-button"_s);
     WelcomeActionRow *init = addAction(u"doc"_s, localized(u"Init..."_s), QString(), u"init-button"_s);
 
     m_recentHeader = new WelcomeSectionHeader(localized(u"Recent"_s), 16, engine, this);
@@ -106,7 +110,23 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
 
     showRecentCount();
     showSelection();
+    showKeyHints();
     new ThemeObserver(this, engine, [this] { update(); });
+}
+
+void WelcomeSidebarView::setKeyBindings(KeybindingStore *bindings)
+{
+    if (m_bindings)
+        disconnect(m_bindings, nullptr, this, nullptr);
+    m_bindings = bindings;
+    if (bindings)
+        connect(bindings, &KeybindingStore::bindingsChanged, this, &WelcomeSidebarView::showKeyHints);
+    showKeyHints();
+}
+
+void WelcomeSidebarView::showKeyHints()
+{
+    m_openRow->setHint(welcomeOpenKeyHint(m_bindings));
 }
 
 WelcomeActionRow *WelcomeSidebarView::addAction(const QString &symbol, const QString &title, const QString &hint,

@@ -7,6 +7,7 @@
 #include <QtWidgets/QWidget>
 
 class AppViewModel;
+class KeybindingStore;
 class QListView;
 class QMenu;
 class RecentRepositoriesModel;
@@ -32,6 +33,10 @@ public:
     // The path sheet while it is open.
     OpenPathSheet *pathSheet() const { return m_pathSheet; }
 
+    // The program's shortcuts, which the key hints show and follow; without them the hints show
+    // the default bindings. The store must outlive the view.
+    void setKeyBindings(KeybindingStore *bindings);
+
     // The menu of the recent repository at the path, as its context menu shows it.
     QMenu *makeRecentMenu(const QString &path, QWidget *parent);
 
@@ -47,10 +52,13 @@ private:
     void showSelection();
     void selectionChangedInList();
     void showRecentCount();
+    void showKeyHints();
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
     QPointer<ThemeEngine> m_engine;
+    QPointer<KeybindingStore> m_bindings;
+    WelcomeActionRow *m_openRow = nullptr;
     WelcomeSectionHeader *m_actionHeader;
     WelcomeSectionHeader *m_recentHeader;
     QListView *m_list;

@@ -440,4 +440,15 @@ TEST_F(ChangesPaneStageTest, ScreenshotWithStagedCounts)
     ManualScheduler::settle();
     stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
     saveLightAndDarkScreenshots(*stage, u"changes-stage-staged-counts"_s, QSize(340, 300));
+    // What the picture shows: the staged header's counts, whole, beside its title.
+    auto *stat = stage->findChild<BranchDiffStatView *>();
+    ASSERT_NE(stat, nullptr);
+    EXPECT_TRUE(stat->isVisible());
+    EXPECT_EQ(stat->additionsLabel()->text(), u"+48"_s);
+    EXPECT_EQ(stat->deletionsLabel()->text(), u"-17"_s);
+    for (QLabel *label : {stat->additionsLabel(), stat->deletionsLabel(), stage->title(true), stage->title(false)}) {
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << "cut: " << label->text().toStdString();
+    }
 }

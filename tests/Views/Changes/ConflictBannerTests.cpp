@@ -271,8 +271,23 @@ TEST_F(ConflictBannerTest, Renders)
     model.setRepoState(RepositoryState::rebasing);
     build();
     saveLightAndDarkScreenshots(*banner, u"conflict-banner-rebasing"_s, QSize(660, 48));
+    // What the picture shows: the strip with its message, whole, and the rebase's buttons.
+    const auto checkShown = [&](RepositoryState state) {
+        ASSERT_TRUE(banner->strip()->isVisible());
+        EXPECT_FALSE(banner->message()->text().isEmpty());
+        EXPECT_LE(banner->message()->fontMetrics().horizontalAdvance(banner->message()->text()),
+                  banner->message()->contentsRect().width())
+            << "the message is cut: " << banner->message()->text().toStdString();
+        EXPECT_TRUE(banner->abortButton()->isVisible());
+        EXPECT_EQ(banner->abortButton()->text(), u"Abort"_s);
+        EXPECT_FALSE(ConflictBanner::abortTitle(state).isEmpty());
+        EXPECT_TRUE(banner->openMergeEditorButton()->isVisible());
+    };
+    checkShown(RepositoryState::rebasing);
+    EXPECT_TRUE(banner->continueButton()->isVisible());
     model.setRepoState(RepositoryState::merging);
     saveScreenshot(*banner, u"conflict-banner-merging-dark"_s);
+    checkShown(RepositoryState::merging);
 }
 
 // A real merge stopped on one conflicting file.

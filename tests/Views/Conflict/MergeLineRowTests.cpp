@@ -148,7 +148,14 @@ TEST(MergeLineRow, RendersASheetOfRows)
                                false, tokens.info),
                            row(12, u"\t}"_s, false, false, tokens.info)});
         setScheme(widget, scheme);
-        widget.resize(360, 5 * widget.rowHeight());
+        const int h = widget.rowHeight();
+        widget.resize(360, 5 * h);
         saveScreenshot(widget, scheme == ColorScheme::light ? u"merge-line-rows-light"_s : u"merge-line-rows-dark"_s);
+        // What the sheet shows: the focused rows tinted from the theme, the others on the base.
+        const QColor base = widget.palette().base().color();
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(widget, {357, h + 1}),
+                                     PixelProbe::blended(ThemePainting::withOpacity(tokens.add, 0.12), base)));
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(widget, {357, 1}), base));
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(widget, {357, 4 * h + 1}), base));
     }
 }

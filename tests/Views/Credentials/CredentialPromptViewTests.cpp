@@ -440,6 +440,43 @@ TEST_F(CredentialPromptTest, QuestionAlreadyShownWhenThePresenterIsMadeGetsADial
     EXPECT_EQ(manager.consecutiveCancels(), 1);
 }
 
+// The question appears over the window the host names, not over the presenter's own; when that
+// window closes with the question open, the question is cancelled, and the next one comes to the
+// presenter's window.
+TEST(CredentialPromptHost, AppearsOverTheHostWindowAndEndsWhenItCloses)
+{
+    TestThemeEngine theme;
+    CredentialManager manager;
+    QWidget main;
+    main.show();
+    auto *host = new QWidget;
+    host->setAttribute(Qt::WA_DeleteOnClose);
+    host->show();
+    QPointer<QWidget> hostGuard(host);
+    auto *presenter =
+        new CredentialPromptPresenter(&main, &manager, &theme.engine(), [&] { return hostGuard.data(); });
+
+    QFuture<QString> first = manager.showPromptAndWait(u"Password for 'https://h':"_s);
+    ASSERT_NE(presenter->dialog(), nullptr);
+    EXPECT_EQ(presenter->dialog()->parentWidget(), host);
+    EXPECT_EQ(main.findChild<CredentialPromptView *>(), nullptr);
+
+    host->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(hostGuard.isNull());
+    EXPECT_EQ(presenter->dialog(), nullptr);
+    EXPECT_FALSE(manager.isShowingPrompt());
+    ASSERT_TRUE(serveEventsUntil([&] { return first.isFinished(); }));
+    EXPECT_EQ(first.result(), QString());
+
+    QFuture<QString> second = manager.showPromptAndWait(u"Username for 'https://h':"_s);
+    ASSERT_NE(presenter->dialog(), nullptr);
+    EXPECT_EQ(presenter->dialog()->parentWidget(), &main);
+    presenter->dialog()->reject();
+    ASSERT_TRUE(serveEventsUntil([&] { return second.isFinished(); }));
+    EXPECT_EQ(manager.consecutiveCancels(), 2);
+}
+
 TEST_F(CredentialPromptTest, ScreenshotsLightAndDark)
 {
     CredentialPromptView *dialog = ask(passwordQuestion);

@@ -8,6 +8,7 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtTest/QAbstractItemModelTester>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -249,4 +250,16 @@ TEST_F(FileContentViewTest, RendersASourceFile)
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content"_s, QSize(560, 300));
     EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 10);
+}
+
+TEST(FileTextModelRules, ReplacedLinesKeepTheItemModelRules)
+{
+    FileTextModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setLines(FileTextModel::Lines::index(u"a\nb\n"_s), SourceLanguage::swift);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(1).data(CodeRowsView::CopyTextRole).toString(), u"b"_s);
+    model.setLines(FileTextModel::Lines::index(u"only"_s), SourceLanguage::python);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0).data(CodeRowsView::CopyTextRole).toString(), u"only"_s);
 }

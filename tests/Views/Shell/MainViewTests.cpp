@@ -45,7 +45,7 @@ protected:
         flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
         ManualScheduler::settle();
         MainView::Context context{*model, *flows, *preferences, &theme.engine(), nullptr, nullptr, nullptr,
-                                  [this] { ++settingsOpened; }};
+                                  [this] { ++settingsOpened; }, {}};
         view = std::make_unique<MainView>(std::move(context), MainViewParts::placeholders());
     }
 

@@ -11,6 +11,7 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -216,4 +217,16 @@ TEST_F(CreateTagSheetTest, Screenshots)
     sheet->submit();
     sheet->layout()->activate();
     saveLightAndDarkScreenshots(*sheet, u"create-tag-sheet"_s, QSize(CreateTagSheet::sheetWidth, sheet->sizeHint().height()));
+}
+
+TEST_F(CreateTagSheetTest, ThePickersModelKeepsTheItemModelRulesThroughALoad)
+{
+    git.commitEntries = commits(3);
+    git.hold(u"commitHistory"_s);
+    open();
+    QAbstractItemModelTester tester(sheet->picker()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    git.finish(u"commitHistory"_s, 0, commits(3));
+    loaded();
+    ASSERT_EQ(sheet->picker()->model()->rowCount(), 4);
+    EXPECT_EQ(sheet->picker()->model()->index(0, 0).data(CommitPickerModel::HashLabelRole).toString(), u"HEAD"_s);
 }

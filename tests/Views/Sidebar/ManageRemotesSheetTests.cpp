@@ -13,6 +13,7 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtTest/QAbstractItemModelTester>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
@@ -362,4 +363,13 @@ TEST_F(ManageRemotesSheetTest, AnAddTheServiceDropsIsNeitherAFailureNorASuccess)
     EXPECT_TRUE(sheet->isAddingRemote());
     EXPECT_FALSE(sheet->addError().has_value());
     EXPECT_EQ(sheet->nameField()->text(), u"fork"_s);
+}
+
+TEST_F(ManageRemotesSheetTest, ItsListModelKeepsTheItemModelRulesThroughALoad)
+{
+    open();
+    QAbstractItemModelTester tester(sheet->listView()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    answerLoad(twoRemotes);
+    ASSERT_EQ(sheet->listView()->model()->rowCount(), 2);
+    EXPECT_EQ(sheet->listView()->model()->index(1, 0).data(RemoteListModel::FetchURLRole).toString(), u"git@h:o/r.git"_s);
 }

@@ -5,9 +5,13 @@
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include "Models/TovikTheme.h"
 #include "ViewModels/AppViewModelFixture.h"
+#include "support/PixelProbe.h"
 #include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 
 #include <gtest/gtest.h>
@@ -160,6 +164,35 @@ TEST_F(OpenRepositoryWindowTest, Screenshots)
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(serveEventsUntil([&] { return preview->branches().has_value(); }));
     saveLightAndDarkScreenshots(*window, u"open-repository-window-preview"_s, QSize(900, 560));
+}
+
+// With the program's theme engine the window draws like the main window: the sidebar in the
+// theme's panel colour and the heading in its text colour, for the appearance in use.
+TEST_F(OpenRepositoryWindowTest, DrawsWithTheThemeEngineInLightAndDark)
+{
+    git.stopHolding(u"open"_s);
+    TestThemeEngine theme;
+    theme->preview(TovikTheme::shoq());
+    RepoEntry entry;
+    entry.path = u"/srv/orbit"_s;
+    app->addToRecents(entry.path, entry);
+    window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{}, &theme.engine());
+    saveLightAndDarkScreenshots(*window, u"open-repository-window-themed"_s, QSize(900, 560));
+    QList<QColor> panels;
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        setScheme(*window, scheme);
+        saveScreenshot(*window, u"open-repository-window-themed-"_s + (scheme == ColorScheme::light ? u"light"_s : u"dark"_s));
+        const ThemeTokens &tokens = theme->tokens(scheme);
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*window->sidebar(), QPoint(4, window->sidebar()->height() - 4)),
+                                     tokens.panel));
+        auto *title = window->detail()->findChild<QLabel *>(u"welcome.title"_s);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), tokens.fg);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->text(), u"Tovik"_s);
+        panels.append(tokens.panel);
+    }
+    EXPECT_NE(panels.value(0), panels.value(1));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "Views/Welcome/WelcomeSectionHeader.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include "Services/KeybindingStore.h"
+#include "Services/Preferences.h"
 #include "ViewModels/RecentRepositoriesModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -199,16 +201,37 @@ TEST_F(WelcomeViewsTest, DetailCardsLogSignalAndActWithoutMovingTheHighlight)
     EXPECT_EQ(openCalls(), QStringList{u"/srv/chosen"_s});
 }
 
-TEST_F(WelcomeViewsTest, EachKeyHintNamesTheKeyOfItsOwnWord)
+// The one key hint is the binding of Open Repository…: no other welcome action has a key, and a
+// hint must never name a key that does something else (Pull, New Branch).
+TEST_F(WelcomeViewsTest, TheKeyHintNamesTheOpenCommandsBindingAndFollowsIt)
 {
     WelcomeDetailView detail(*app, recordingSheets(), nullptr);
-    QList<std::pair<QString, QString>> hints;
-    for (int index = 0; index < 3; ++index) {
-        ASSERT_FALSE(detail.keyCap(index)->isHidden());
-        hints.append({detail.keyCap(index)->text(), detail.hintWord(index)->text()});
-    }
-    EXPECT_EQ(hints, (QList<std::pair<QString, QString>>{
-                         {u"Ctrl+O"_s, u"open"_s}, {u"Ctrl+Shift+N"_s, u"new"_s}, {u"Ctrl+Shift+L"_s, u"clone"_s}}));
+    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    const auto hints = [&] {
+        const auto *open = sidebar.findChild<WelcomeActionRow *>(u"welcome-action-open"_s);
+        return QStringList{detail.keyCap(0)->isHidden() ? QString() : detail.keyCap(0)->text(),
+                           detail.hintWord(0)->isHidden() ? QString() : detail.hintWord(0)->text(), open->hint()};
+    };
+    EXPECT_EQ(detail.keyCap(1), nullptr);
+    EXPECT_EQ(detail.hintWord(1)->text(), u"or drag a folder anywhere in this window"_s);
+    // Without the program's store: the default binding.
+    EXPECT_EQ(hints(), (QStringList{u"Ctrl+Shift+O"_s, u"open"_s, u"Ctrl+Shift+O"_s}));
+
+    KeybindingStore store(*preferences);
+    store.rebind(KeyBindingID::openRepository, KeyBinding{u"j"_s, KeyBinding::command});
+    detail.setKeyBindings(&store);
+    sidebar.setKeyBindings(&store);
+    EXPECT_EQ(hints(), (QStringList{u"Ctrl+J"_s, u"open"_s, u"Ctrl+J"_s}));
+    store.rebind(KeyBindingID::pull, KeyBinding{u"o"_s, KeyBinding::command});
+    store.rebind(KeyBindingID::openRepository, KeyBinding{u"o"_s, KeyBinding::command | KeyBinding::shift});
+    EXPECT_EQ(hints(), (QStringList{u"Ctrl+Shift+O"_s, u"open"_s, u"Ctrl+Shift+O"_s}));
+    // A binding that is no key shows no hint, and no lone word.
+    store.rebind(KeyBindingID::openRepository, KeyBinding{QString(), KeyBinding::command});
+    EXPECT_EQ(hints(), (QStringList{QString(), QString(), QString()}));
+    store.reset(KeyBindingID::openRepository);
+    EXPECT_EQ(hints(), (QStringList{u"Ctrl+Shift+O"_s, u"open"_s, u"Ctrl+Shift+O"_s}));
+    detail.setKeyBindings(nullptr);
+    sidebar.setKeyBindings(nullptr);
 }
 
 TEST_F(WelcomeViewsTest, DetailAndSidebarLogEachShow)
@@ -252,7 +275,7 @@ TEST_F(WelcomeViewsTest, SidebarActionsLogSignalAndAct)
         hints.append(row(name)->hint());
     }
     EXPECT_EQ(titles, (QStringList{u"Open..."_s, u"Open Path..."_s, u"Clone..."_s, u"Init..."_s}));
-    EXPECT_EQ(hints, (QStringList{u"Ctrl+O"_s, u"Ctrl+Shift+O"_s, u"Ctrl+Shift+C"_s, QString()}));
+    EXPECT_EQ(hints, (QStringList{u"Ctrl+Shift+O"_s, QString(), QString(), QString()}));
 
     QTest::mouseClick(row(u"welcome-action-open"_s), Qt::LeftButton, {}, QPoint(row(u"welcome-action-open"_s)->width() - 3, 3));
     EXPECT_EQ(panelsShown, 1);
