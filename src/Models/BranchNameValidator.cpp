@@ -17,15 +17,18 @@ QString kindName(ValidationError::Kind kind)
     case Kind::tooLong: return u"tooLong"_s;
     case Kind::startsWithDash: return u"startsWithDash"_s;
     case Kind::startsWithDot: return u"startsWithDot"_s;
+    case Kind::startsWithSlash: return u"startsWithSlash"_s;
     case Kind::endsWithDot: return u"endsWithDot"_s;
     case Kind::endsWithSlash: return u"endsWithSlash"_s;
     case Kind::endsWithLockExtension: return u"endsWithLockExtension"_s;
+    case Kind::componentEndsWithLockExtension: return u"componentEndsWithLockExtension"_s;
     case Kind::containsConsecutiveDots: return u"containsConsecutiveDots"_s;
     case Kind::containsConsecutiveSlashes: return u"containsConsecutiveSlashes"_s;
     case Kind::containsSpace: return u"containsSpace"_s;
     case Kind::containsAtBrace: return u"containsAtBrace"_s;
     case Kind::isSingleAt: return u"isSingleAt"_s;
     case Kind::componentStartsWithDot: return u"componentStartsWithDot"_s;
+    case Kind::isHead: return u"isHead"_s;
     }
     return QString();
 }
@@ -53,16 +56,35 @@ QString quotedLiteral(const QString &text)
     return out + u"\""_s;
 }
 
+bool isControl(char32_t scalar)
+{
+    return scalar < 0x20 || scalar == 0x7F;
+}
+
+// Whether any code point of the user-perceived character is one git refuses.
 bool isOffending(QStringView character)
 {
-    if (character == u"\r\n")
-        return true;
-    if (character.size() <= 2) {
-        const QList<uint> scalars = character.toUcs4();
-        if (scalars.size() == 1 && (scalars.front() < 0x20 || scalars.front() == 0x7F))
+    for (const char32_t scalar : character.toUcs4()) {
+        if (isControl(scalar) || (scalar < 0x80 && invalidCharacters().contains(QString(QChar(scalar)))))
             return true;
     }
-    return invalidCharacters().contains(character.toString());
+    return false;
+}
+
+bool holdsSpace(QStringView character)
+{
+    return character.contains(u' ');
+}
+
+// A component other than the last one that ends in ".lock" ("a.lock/b"): git keeps its lock
+// files beside refs, so no folder of refs may be named like one either.
+bool innerComponentEndsWithLock(QStringView name)
+{
+    const QList<QStringView> components = name.split(u'/');
+    for (qsizetype i = 0; i + 1 < components.size(); ++i)
+        if (components.at(i).endsWith(u".lock"))
+            return true;
+    return false;
 }
 
 bool anyComponentStartsWithDot(QStringView name)
@@ -104,12 +126,16 @@ QList<ValidationError> validate(QStringView name)
         add(Kind::startsWithDash);
     if (name.startsWith(u'.'))
         add(Kind::startsWithDot);
+    if (name.startsWith(u'/'))
+        add(Kind::startsWithSlash);
     if (name.endsWith(u'.'))
         add(Kind::endsWithDot);
     if (name.endsWith(u'/'))
         add(Kind::endsWithSlash);
     if (name.endsWith(u".lock"))
         add(Kind::endsWithLockExtension);
+    if (innerComponentEndsWithLock(name))
+        add(Kind::componentEndsWithLockExtension);
     if (name.contains(u".."))
         add(Kind::containsConsecutiveDots);
     if (name.contains(u"//"))
@@ -122,7 +148,7 @@ QList<ValidationError> validate(QStringView name)
     for (const QStringView character : graphemes(name, name.size())) {
         if (!isOffending(character))
             continue;
-        if (character == u" ")
+        if (holdsSpace(character))
             add(Kind::containsSpace);
         else
             errors.append(ValidationError::invalidCharacter(character.toString()));
@@ -130,6 +156,9 @@ QList<ValidationError> validate(QStringView name)
     }
     if (anyComponentStartsWithDot(name))
         add(Kind::componentStartsWithDot);
+    // git reads the name "HEAD" as the current commit, never as a branch.
+    if (name == u"HEAD")
+        add(Kind::isHead);
     return errors;
 }
 

@@ -21,15 +21,18 @@ struct ValidationError
         tooLong,
         startsWithDash,
         startsWithDot,
+        startsWithSlash,
         endsWithDot,
         endsWithSlash,
         endsWithLockExtension,
+        componentEndsWithLockExtension,
         containsConsecutiveDots,
         containsConsecutiveSlashes,
         containsSpace,
         containsAtBrace,
         isSingleAt,
         componentStartsWithDot,
+        isHead,
     };
 
     Kind kind = Kind::empty;
@@ -55,7 +58,10 @@ struct ValidationError
 // Names are at most this many user-perceived characters long.
 inline constexpr qsizetype maximumLength = 255;
 
-// " ", "~", "^", ":", "?", "*", "[" and "\". Built once; safe to read from any thread.
+// " ", "~", "^", ":", "?", "*", "[" and "\". Built once; safe to read from any thread. A
+// user-perceived character that holds one of them (or a control character) anywhere, as "^"
+// with a combining accent does, is just as invalid: git looks at code points, not at what the
+// user sees.
 const QSet<QString> &invalidCharacters();
 
 // Every rule `name` breaks; empty when the name is acceptable. Pure; any thread.

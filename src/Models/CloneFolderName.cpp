@@ -4,6 +4,8 @@
 
 #include <QtCore/QUrl>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 std::optional<QString> cloneFolderName(const QString &urlText)
@@ -27,7 +29,12 @@ std::optional<QString> cloneFolderName(const QString &urlText)
     QString name = path.mid(path.lastIndexOf(u'/') + 1);
     if (name.endsWith(u".git"_s))
         name.chop(4);
-    if (name.isEmpty())
+    // "." and ".." name folders that exist already (the parent itself), and a control character
+    // makes a name nobody can see or type.
+    const bool hasControl = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
+    if (name.isEmpty() || name == u"."_s || name == u".."_s || hasControl)
         return std::nullopt;
     return name;
 }

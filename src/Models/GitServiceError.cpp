@@ -12,12 +12,13 @@ GitServiceError GitServiceError::invalidGitPath(const QString &path)
 }
 
 GitServiceError GitServiceError::commandFailed(const QString &command, const QString &standardError,
-                                               std::optional<int> exitCode)
+                                               std::optional<int> exitCode, const QString &explanation)
 {
     GitServiceError error(Kind::commandFailed);
     error.m_command = command;
     error.m_standardError = standardError;
     error.m_exitCode = exitCode;
+    error.m_detail = explanation;
     return error;
 }
 
@@ -59,7 +60,7 @@ QString GitServiceError::errorDescription() const
     case Kind::invalidGitPath:
         return u"Invalid git path: "_s + m_detail;
     case Kind::commandFailed:
-        return u"git "_s + m_command + u" failed: "_s + m_standardError;
+        return u"git "_s + m_command + u" failed: "_s + (m_standardError.isEmpty() ? m_detail : m_standardError);
     case Kind::parseFailed:
         return u"Failed to parse git "_s + m_command + u": "_s + m_detail;
     case Kind::invalidInput:

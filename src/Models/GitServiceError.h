@@ -22,8 +22,10 @@ public:
 
     static GitServiceError invalidGitPath(const QString &path);
     // exitCode: git's own exit status, when it ended by itself (not by a signal or a kill).
+    // explanation: what the description says in place of an empty standard error.
     static GitServiceError commandFailed(const QString &command, const QString &standardError,
-                                         std::optional<int> exitCode = std::nullopt);
+                                         std::optional<int> exitCode = std::nullopt,
+                                         const QString &explanation = {});
     static GitServiceError parseFailed(const QString &command, const QString &detail);
     static GitServiceError invalidInput(const QString &text);
     static GitServiceError unknownRemote(const QString &name);
@@ -40,7 +42,8 @@ public:
     // commandFailed: the exit status git ended with by itself, when known. Absent otherwise.
     std::optional<int> exitCode() const { return m_exitCode; }
     // parseFailed: what was wrong; invalidGitPath and notARepository: the path; invalidInput: the text;
-    // unknownRemote: the name. Empty for the other kinds.
+    // unknownRemote: the name; commandFailed: the explanation of a silent failure, if any. Empty
+    // for the other kinds.
     const QString &detail() const { return m_detail; }
 
     QString errorDescription() const override;

@@ -580,17 +580,24 @@ QFuture<OperationResult> MockGitService::stashPopByHash(const RepoEntry &, const
     return answerLater(stashPopResult);
 }
 
-QFuture<OperationResult> MockGitService::stashApply(const RepoEntry &, int index)
+QFuture<OperationResult> MockGitService::stashPop(const RepoEntry &, int, const QString &)
+{
+    return answerLater(stashPopResult);
+}
+
+QFuture<OperationResult> MockGitService::stashApply(const RepoEntry &, int index, const QString &hash)
 {
     appliedStashIndices.append(index);
+    appliedStashHashes.append(hash);
     return answerLater(stashApplyResult);
 }
 
-QFuture<void> MockGitService::stashDrop(const RepoEntry &, int index)
+QFuture<void> MockGitService::stashDrop(const RepoEntry &, int index, const QString &hash)
 {
     if (shouldThrowOnStashDrop)
         return answerLater<void>(failure(u"stash drop"_s, u"Drop failed"_s));
     droppedStashIndices.append(index);
+    droppedStashHashes.append(hash);
     return answerLater();
 }
 

@@ -136,6 +136,8 @@ public:
     QStringList commitFileChangesCalls;
     QList<int> appliedStashIndices;
     QList<int> droppedStashIndices;
+    QStringList appliedStashHashes;
+    QStringList droppedStashHashes;
     bool lastStashIncludeUntracked = false;
     QList<ClonedRepo> clonedRepos;
     QList<InitedRepo> initedRepos;
@@ -303,8 +305,9 @@ public:
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
     QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) override;
-    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
-    QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
+    QFuture<OperationResult> stashPop(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<void> stashDrop(const RepoEntry &repo, int index, const QString &hash) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;
     QFuture<void> stashFile(const RepoEntry &repo, const QString &path) override;
     QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) override;

@@ -115,12 +115,16 @@ public:
     virtual QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                                     bool includeUntracked) = 0;
+    // Pops the newest stash.
     virtual QFuture<OperationResult> stashPop(const RepoEntry &repo) = 0;
     // Pops the entry whose stash commit is `hash`, wherever it sits in the list by then; fails,
     // touching nothing, when no entry has that hash.
     virtual QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) = 0;
-    virtual QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) = 0;
-    virtual QFuture<void> stashDrop(const RepoEntry &repo, int index) = 0;
+    // Pop, apply and drop of a stash the caller chose: stash@{index} must still be the commit
+    // `hash` when the operation's turn comes, else nothing is done and the operation fails.
+    virtual QFuture<OperationResult> stashPop(const RepoEntry &repo, int index, const QString &hash) = 0;
+    virtual QFuture<OperationResult> stashApply(const RepoEntry &repo, int index, const QString &hash) = 0;
+    virtual QFuture<void> stashDrop(const RepoEntry &repo, int index, const QString &hash) = 0;
     virtual QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) = 0;
     virtual QFuture<void> stashFile(const RepoEntry &repo, const QString &path) = 0;
     virtual QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) = 0;

@@ -153,8 +153,9 @@ public:
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
     QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) override;
-    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
-    QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
+    QFuture<OperationResult> stashPop(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<void> stashDrop(const RepoEntry &repo, int index, const QString &hash) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;
     QFuture<void> stashFile(const RepoEntry &repo, const QString &path) override;
     QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) override;
@@ -175,10 +176,12 @@ public:
     // The unmerged paths of the working tree, in status order; a failed status fails with its
     // own error.
     static QList<ConflictEntry> conflictedPaths(GitExecutorProtocol &executor, const RepoEntry &repo);
-    // Runs command, the operation's main git work. Returns nothing when it succeeds. When it
-    // throws a GitServiceError, returns the unmerged paths that remain (the operation's conflict
-    // result) or, when there are none or they cannot be read, rethrows that error unchanged. Any
-    // other exception passes on without a status read.
+    // Runs command, the operation's main git work, after reading which paths the index already
+    // holds unmerged. Returns nothing when it succeeds. When it throws a GitServiceError, returns
+    // the unmerged paths that remain (the operation's conflict result) when at least one of them
+    // was not unmerged before; otherwise (none, only the earlier ones: git refused to start, or
+    // they cannot be read) rethrows that error unchanged. Any other exception passes on without
+    // a status read.
     static std::optional<QList<ConflictEntry>> runWithConflictRule(GitExecutorProtocol &executor,
                                                                    const RepoEntry &repo,
                                                                    const std::function<void()> &command);

@@ -189,18 +189,15 @@ QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &repo, const Q
                                                   const QString &content)
 {
     Log::ops().debug("writeResolvedFile: %s in %s", path, repo.path);
-    // Written before the staging is queued, outside the repository's queue.
     // A plain join: even a path that begins with "/" stays inside the working tree.
     QString filePath = repo.path;
     if (!filePath.endsWith(u'/'))
         filePath += u'/';
     filePath += path;
-    try {
+    // The write takes the repository's turn with its staging: an abort or a checkout queued
+    // earlier ends before the file is written, and none can come between the write and the add.
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, filePath, content] {
         writeAtomically(filePath, content.toUtf8());
-    } catch (const FileSystemError &error) {
-        return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(error));
-    }
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
         exec->run({u"add"_s, u"--"_s, path}, repo.path);
     });
 }

@@ -130,8 +130,12 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
             // commit (seconds on a large repository without a commit-graph file); the default
             // order streams the newest commits, and the few children that a skewed clock puts
             // after their parents are moved up here.
-            const QByteArray output = exec->runRaw(
-                {u"log"_s, u"--all"_s, u"-n"_s, QString::number(limit), GitOutputParser::graphLogFormat}, repoPath);
+            // Stashes have their own list: their commits (and the index and untracked commits
+            // under them) are no history, and "refs/stash" is no branch.
+            const QByteArray output =
+                exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"-n"_s, QString::number(limit),
+                              GitOutputParser::graphLogFormat},
+                             repoPath);
             QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), *names);
             orderChildrenBeforeParents(commits);
             return commits;

@@ -87,14 +87,30 @@ void rejectUnreadableExecSteps(const QList<RebaseTodoEntry> &entries)
     }
 }
 
+// How a failure of git itself is read. Starting a rebase reads every stop from the rebase folder.
+// Continuing and skipping fail without moving on (a held index.lock, a step git could not run):
+// unless the rebase now stops on unmerged paths, git's own error is the answer.
+enum class GitFailure { stopState, ownErrorUnlessConflicted };
+
 // Runs a command that starts or resumes a rebase. Exit 0 with the rebase folder gone is
 // success; a failure, or exit 0 while the rebase still waits (git exits 0 when it pauses at an
 // edit step), is read from the stopped rebase.
 InteractiveRebaseResult runRebaseStep(GitExecutorProtocol &exec, const RepoEntry &repo,
-                                      const std::function<void()> &command)
+                                      const std::function<void()> &command, GitFailure reading)
 {
     try {
         command();
+    } catch (const GitServiceError &) {
+        if (reading == GitFailure::stopState)
+            return NativeGitService::rebaseStopState(exec, repo);
+        std::optional<InteractiveRebaseResult> stop;
+        try {
+            stop = NativeGitService::rebaseStopState(exec, repo);
+        } catch (const QException &) {
+        }
+        if (!stop || !std::holds_alternative<InteractiveRebaseResult::Conflict>(*stop))
+            throw;
+        return *stop;
     } catch (...) {
         return NativeGitService::rebaseStopState(exec, repo);
     }
@@ -186,7 +202,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
 
         return runRebaseStep(*exec, repo, [&] {
             exec->run({u"rebase"_s, u"--interactive"_s, plan.onto}, repo.path, environment);
-        });
+        }, GitFailure::stopState);
     });
 }
 
@@ -196,7 +212,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::rebaseContinue(const RepoEntr
     return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
         return runRebaseStep(*exec, repo, [&] {
             exec->run({u"rebase"_s, u"--continue"_s}, repo.path, keepPreparedMessage);
-        });
+        }, GitFailure::ownErrorUnlessConflicted);
     });
 }
 
@@ -206,6 +222,6 @@ QFuture<InteractiveRebaseResult> NativeGitService::rebaseSkip(const RepoEntry &r
     return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
         return runRebaseStep(*exec, repo, [&] {
             exec->run({u"rebase"_s, u"--skip"_s}, repo.path, keepPreparedMessage);
-        });
+        }, GitFailure::ownErrorUnlessConflicted);
     });
 }

@@ -6,6 +6,7 @@
 #include <QtCore/QException>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 
 #include <algorithm>
 
@@ -32,6 +33,25 @@ QList<ConflictEntry> conflictedPathsOrNone(GitExecutorProtocol &executor, const 
     }
 }
 
+// The paths that the index holds unmerged right now, from "ls-files --unmerged" (the index
+// alone, without a scan of the working tree). A failed read counts as none.
+QSet<QString> unmergedIndexPaths(GitExecutorProtocol &executor, const RepoEntry &repo)
+{
+    QString output;
+    try {
+        output = executor.run({u"ls-files"_s, u"--unmerged"_s, u"-z"_s}, repo.path);
+    } catch (const QException &) {
+        return {};
+    }
+    QSet<QString> paths;
+    for (const QStringView record : QStringView(output).split(u'\0', Qt::SkipEmptyParts)) {
+        const qsizetype tab = record.indexOf(u'\t');
+        if (tab >= 0)
+            paths.insert(record.sliced(tab + 1).toString());
+    }
+    return paths;
+}
+
 } // namespace
 
 QList<ConflictEntry> NativeGitService::conflictedPaths(GitExecutorProtocol &executor, const RepoEntry &repo)
@@ -44,14 +64,20 @@ std::optional<QList<ConflictEntry>> NativeGitService::runWithConflictRule(GitExe
                                                                           const RepoEntry &repo,
                                                                           const std::function<void()> &command)
 {
+    // git refuses to start while earlier unmerged paths remain, and leaves them as they were:
+    // only paths that this command left unmerged make its failure a conflict.
+    const QSet<QString> before = unmergedIndexPaths(executor, repo);
     try {
         command();
         return std::nullopt;
     } catch (const GitServiceError &) {
-        // A conflict is known only by the unmerged paths that the failure left, never by git's
-        // exit status or wording.
+        // A conflict is known by the unmerged paths that the failure left, never by git's exit
+        // status or wording.
         QList<ConflictEntry> files = conflictedPathsOrNone(executor, repo);
-        if (files.isEmpty())
+        const bool stoppedHere = std::any_of(files.cbegin(), files.cend(), [&](const ConflictEntry &file) {
+            return !before.contains(file.path);
+        });
+        if (!stoppedHere)
             throw;
         return files;
     }

@@ -15,6 +15,26 @@ QString stashReference(int index)
     return u"stash@{"_s + QString::number(index) + u'}';
 }
 
+// The reference of stash@{index}, once it is known to still name the stash `hash` that the
+// caller saw. A stash made or dropped since (in a terminal, in another window) shifts every
+// index, and the index alone would then name another stash. Runs inside the operation's turn,
+// so nothing can change the list between this check and the command that uses the reference.
+QString checkedStashReference(GitExecutorProtocol &exec, const QString &repoPath, int index, const QString &hash)
+{
+    const QString reference = stashReference(index);
+    QString current;
+    try {
+        current = exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, reference}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+        // No such entry any more: refused below like any other change.
+    }
+    if (hash.isEmpty() || current != hash)
+        throw GitServiceError::commandFailed(
+            u"stash"_s, u"the stash list has changed since it was shown: "_s + reference
+                            + u" is no longer the chosen stash. Refresh the list and try again."_s);
+    return reference;
+}
+
 // Whether "status --porcelain=v1 -- path" shows the path as untracked. A status that fails
 // counts as tracked: the stash that follows decides.
 bool isUntracked(GitExecutorProtocol &exec, const QString &repoPath, const QString &path)
@@ -91,13 +111,24 @@ QFuture<OperationResult> NativeGitService::stashPopByHash(const RepoEntry &repo,
         "stashPop result: %s");
 }
 
-QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index)
+QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &repo, int index, const QString &hash)
+{
+    Log::ops().debug("stashPop: index=%ld in %s", index, repo.path);
+    return restoreStash(
+        repo,
+        [index, hash](GitExecutorProtocol &exec, const RepoEntry &at) {
+            return QStringList{u"stash"_s, u"pop"_s, checkedStashReference(exec, at.path, index, hash)};
+        },
+        "stashPop result: %s");
+}
+
+QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashApply: index=%ld in %s", index, repo.path);
     return restoreStash(
         repo,
-        [index](GitExecutorProtocol &, const RepoEntry &) {
-            return QStringList{u"stash"_s, u"apply"_s, stashReference(index)};
+        [index, hash](GitExecutorProtocol &exec, const RepoEntry &at) {
+            return QStringList{u"stash"_s, u"apply"_s, checkedStashReference(exec, at.path, index, hash)};
         },
         "stashApply result: %s");
 }
@@ -127,11 +158,11 @@ QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, S
     return future;
 }
 
-QFuture<void> NativeGitService::stashDrop(const RepoEntry &repo, int index)
+QFuture<void> NativeGitService::stashDrop(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashDrop: index=%ld in %s", index, repo.path);
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, index] {
-        exec->run({u"stash"_s, u"drop"_s, stashReference(index)}, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, index, hash] {
+        exec->run({u"stash"_s, u"drop"_s, checkedStashReference(*exec, repo.path, index, hash)}, repo.path);
     });
 }
 

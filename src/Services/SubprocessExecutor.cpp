@@ -7,6 +7,7 @@
 #include "Services/Preferences.h"
 #include "Services/RunCancellation.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -204,7 +205,7 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
         throw OperationCancelledError();
     const QString program = gitPath();
     const QString label = commandLabel(args);
-    const QStringList argv = QStringList{u"-C"_s, repoPath} + args;
+    const QStringList argv = QStringList{u"-C"_s, repoPath} + outputSettings() + args;
     // The child gets C strings: an argument would end at its first NUL, and git would act on
     // what is left ("f.txt\0other.txt" stages f.txt).
     for (const QString &arg : argv) {
@@ -228,9 +229,67 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
             standardError = u"killed by signal "_s + QString::number(result.exitCode);
         throw GitServiceError::commandFailed(label, standardError,
                                              result.exitedNormally ? std::optional(result.exitCode)
-                                                                   : std::nullopt);
+                                                                   : std::nullopt,
+                                             standardError.isEmpty()
+                                                 ? silentFailureExplanation(result.out, result.exitCode, repoPath)
+                                                 : QString());
     }
     return result.out;
+}
+
+// Settings of the user or the repository that change what git prints for the commands we read:
+// long ref names in decorations, signature checks ahead of a log's records, colour codes, other
+// diff prefixes or paths relative to a subfolder, a default log format, octal-quoted or raw
+// names, columns. Each is fixed to the form the parsers read; the commands' own options still
+// win over these.
+const QStringList &SubprocessExecutor::outputSettings()
+{
+    static const QStringList settings = [] {
+        QStringList list;
+        for (const char *setting : {"log.decorate=short", "log.showSignature=false", "color.ui=false",
+                                    "diff.noprefix=false", "diff.mnemonicPrefix=false", "diff.relative=false",
+                                    "format.pretty=medium", "core.quotePath=true", "column.ui=never"})
+            list << u"-c"_s << QString::fromLatin1(setting);
+        return list;
+    }();
+    return settings;
+}
+
+QString SubprocessExecutor::silentFailureExplanation(const QByteArray &standardOutput, int exitCode,
+                                                    const QString &repoPath)
+{
+    QStringList parts;
+    // Some commands (stash among them) give up without a word when another git process holds
+    // the index: the lock is the one thing worth saying then.
+    if (const std::optional<QString> lock = heldIndexLock(repoPath))
+        parts.append(u"the repository's index is locked by another git process ("_s + *lock
+                     + u" exists). If no git process is running, remove that file."_s);
+    const QString said = QString::fromUtf8(standardOutput).trimmed();
+    if (!said.isEmpty())
+        parts.append(said);
+    if (parts.isEmpty())
+        parts.append(u"exit status "_s + QString::number(exitCode) + u", no message"_s);
+    return parts.join(u'\n');
+}
+
+std::optional<QString> SubprocessExecutor::heldIndexLock(const QString &repoPath)
+{
+    ChildResult result;
+    try {
+        result = launch(gitPath(), {u"-C"_s, repoPath, u"rev-parse"_s, u"--git-path"_s, u"index.lock"_s},
+                        childEnvironment({}), shortOutputLimit * 4, std::nullopt);
+    } catch (const LocalizedError &) {
+        return std::nullopt;
+    } catch (const OutputLimitExceeded &) {
+        return std::nullopt;
+    }
+    if (!succeeded(result))
+        return std::nullopt;
+    // Relative to the folder git ran in.
+    const QString lock = QDir(repoPath).absoluteFilePath(QString::fromUtf8(result.out).trimmed());
+    if (!QFileInfo::exists(lock))
+        return std::nullopt;
+    return QDir::cleanPath(lock);
 }
 
 QString SubprocessExecutor::commandLabel(const QStringList &args)

@@ -55,10 +55,18 @@ public:
     // The git command that failure texts name: the first argument that is not an option, else
     // the first argument, else "git".
     static QString commandLabel(const QStringList &args);
+    // "-c key=value" pairs put ahead of every command's arguments: they fix the output forms
+    // that the user's or the repository's configuration would otherwise change.
+    static const QStringList &outputSettings();
 
 private:
     QByteArray runCollecting(const QStringList &args, const QString &repoPath,
                              const std::map<QString, QString> &environment);
+    // What a failure says when git wrote nothing to standard error: a held index lock, what git
+    // printed on standard output, else the exit status.
+    QString silentFailureExplanation(const QByteArray &standardOutput, int exitCode, const QString &repoPath);
+    // The repository's index.lock when it exists; asks git where it is.
+    std::optional<QString> heldIndexLock(const QString &repoPath);
     QProcessEnvironment childEnvironment(const std::map<QString, QString> &extra) const;
     QString discover() const;
     QString whichLookup() const;

@@ -830,7 +830,7 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
         self->loadStashes(*repo);
         co_return;
     }
-    QFuture<OperationResult> request = service->stashApply(*repo, **index.value);
+    QFuture<OperationResult> request = service->stashApply(*repo, **index.value, stash.hash);
     const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
@@ -869,7 +869,7 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         self->loadStashes(*repo);
         co_return;
     }
-    QFuture<OperationResult> request = service->stashApply(*repo, **index.value);
+    QFuture<OperationResult> request = service->stashApply(*repo, **index.value, stash.hash);
     const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
     if (!self || !frame.passed(answer, toasts))
         co_return;
@@ -897,7 +897,7 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         self->loadStashes(*repo);
         co_return;
     }
-    QFuture<void> dropping = service->stashDrop(*repo, **again.value);
+    QFuture<void> dropping = service->stashDrop(*repo, **again.value, stash.hash);
     const ServiceAnswer<ServiceDone> dropped = co_await answerOf(dropping);
     if (!self || !dropFrame.passed(dropped, toasts))
         co_return;
@@ -936,7 +936,7 @@ QCoro::Task<> SidebarViewModel::confirmDropStash(ToastManager *toastManager)
         self->loadStashes(repo);
         co_return;
     }
-    QFuture<void> request = service->stashDrop(repo, **index.value);
+    QFuture<void> request = service->stashDrop(repo, **index.value, stash->hash);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !frame.passed(done, toasts))
         co_return;

@@ -73,8 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"openBracket", u"a[b"_s, u"containsInvalidCharacter(\"[\")"_s},
         ValidateCase{"closeBracketPasses", u"a]b"_s, u""_s},
         ValidateCase{"atBetweenLetters", u"a@b"_s, u""_s},
-        ValidateCase{"leadingSlashPasses", u"/a"_s, u""_s},
-        ValidateCase{"lockInsideFirstComponent", u"a.lock/b"_s, u""_s},
+        // git refuses both as branch names.
+        ValidateCase{"leadingSlash", u"/a"_s, u"startsWithSlash"_s},
+        ValidateCase{"lockInsideFirstComponent", u"a.lock/b"_s, u"componentEndsWithLockExtension"_s},
+        ValidateCase{"lockEveryWhere", u"/a.lock/b.lock/c.lock"_s,
+                     u"startsWithSlash, endsWithLockExtension, componentEndsWithLockExtension"_s},
+        ValidateCase{"lockAsAPrefix", u"a.locked/b"_s, u""_s},
+        ValidateCase{"head", u"HEAD"_s, u"isHead"_s},
+        ValidateCase{"headInside", u"HEADS/HEAD"_s, u""_s},
+        // A combining mark makes one user-perceived character with what it follows; git looks
+        // at the code points and still sees the space, the caret or the control character.
+        ValidateCase{"combiningAfterSpace", u"a \u0301b"_s, u"containsSpace"_s},
+        ValidateCase{"combiningAfterCaret", u"a^\u0301"_s, u"containsInvalidCharacter(\"^\u0301\")"_s},
+        ValidateCase{"combiningAfterQuestion", u"a?\u0301"_s, u"containsInvalidCharacter(\"?\u0301\")"_s},
+        // A control character stands alone: the mark after it is a character of its own.
+        ValidateCase{"combiningAfterControl", u"a\u0001\u0301"_s, u"containsInvalidCharacter(\"\\u{01}\")"_s},
         ValidateCase{"trailingDash", u"ab-"_s, u""_s},
         ValidateCase{"dotInsideComponent", u"feature/v1.2"_s, u""_s},
         ValidateCase{"singleAt", u"@"_s, u"isSingleAt"_s},

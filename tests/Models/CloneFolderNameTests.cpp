@@ -37,8 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{u"https://example.org/"_s, std::nullopt},
                     NameCase{u"https://example.org"_s, std::nullopt},
                     NameCase{u"   "_s, std::nullopt}, NameCase{QString(), std::nullopt},
-                    // A line break is not trimmed: it stays part of the name.
-                    NameCase{u"https://example.org/widgets\n"_s, u"widgets\n"_s}));
+                    // A line break is not trimmed, and a name holding one is never suggested.
+                    NameCase{u"https://example.org/widgets\n"_s, std::nullopt},
+                    NameCase{u"https://example.org/wid%01gets.git"_s, std::nullopt},
+                    NameCase{u"git@example.org:team/wid\u007fgets"_s, std::nullopt},
+                    // "." and ".." are folders that exist already: the parent itself.
+                    NameCase{u"https://h/.."_s, std::nullopt}, NameCase{u"git@h:.."_s, std::nullopt},
+                    NameCase{u"https://h/x/..git"_s, std::nullopt}, NameCase{u"https://h/x/."_s, std::nullopt},
+                    NameCase{u"/srv/git/..git/"_s, std::nullopt}, NameCase{u"https://h/x/%2E%2E"_s, std::nullopt},
+                    NameCase{u"https://h/...git"_s, std::nullopt},
+                    NameCase{u"https://h/.hidden.git"_s, u".hidden"_s}, NameCase{u"https://h/x/...."_s, u"...."_s}));
 
 struct HomeCase
 {

@@ -138,7 +138,7 @@ const std::vector<FailureRow> failureRows = {
     {"push", &MockGitService::shouldThrowOnPush, failing([](MockGitService &g) { return g.push(repo, u"origin"_s); }),
      u"git unknown failed: Push failed"_s, {}, {},
      [](MockGitService &g) { waitForResult(g.forcePush(repo, u"origin"_s)); }},
-    {"stashDrop", &MockGitService::shouldThrowOnStashDrop, failing([](MockGitService &g) { return g.stashDrop(repo, 0); }),
+    {"stashDrop", &MockGitService::shouldThrowOnStashDrop, failing([](MockGitService &g) { return g.stashDrop(repo, 0, u"h"_s); }),
      u"git stash drop failed: Drop failed"_s},
     {"abortMerge", &MockGitService::shouldThrowOnAbortMerge, failing([](MockGitService &g) { return g.abortMerge(repo); }),
      u"git merge --abort failed: Abort failed"_s, {}, {},
@@ -260,7 +260,7 @@ TEST(MockGitServiceFailure, OperationsWithoutASwitchNeverFail)
     waitForResult(git->checkoutTag(repo, u"v2"_s));
     waitForResult(git->stashSave(repo, std::nullopt));
     waitForResult(git->stashPop(repo));
-    waitForResult(git->stashApply(repo, 0));
+    waitForResult(git->stashApply(repo, 0, u"h"_s));
     waitForResult(git->stashList(repo));
     waitForResult(git->stashFile(repo, u"a.txt"_s));
     waitForResult(git->resolveConflictUsingOurs(repo, u"a.txt"_s));

@@ -715,10 +715,10 @@ TEST(MockGitServiceStash, RecordsSavesAndIndicesAndAnswersTheCannedResults)
     EXPECT_TRUE(git.lastStashIncludeUntracked);
     waitForResult(git.stashSave(repo, u"wip"_s, false));
     EXPECT_FALSE(git.lastStashIncludeUntracked);
-    const OperationResult applied = waitForResult(git.stashApply(repo, -1));
+    const OperationResult applied = waitForResult(git.stashApply(repo, -1, u"h1"_s));
     const OperationResult popped = waitForResult(git.stashPop(repo));
     waitForResult(git.stashPop(repo));
-    waitForResult(git.stashDrop(repo, 7));
+    waitForResult(git.stashDrop(repo, 7, u"h7"_s));
     waitForResult(git.stashFile(repo, u"a.txt"_s));
 
     EXPECT_EQ(git.stashSaveCalls, (QList<std::optional<QString>>{std::nullopt, u"wip"_s}));
@@ -726,6 +726,8 @@ TEST(MockGitServiceStash, RecordsSavesAndIndicesAndAnswersTheCannedResults)
     EXPECT_EQ(std::get<OperationResult::Success>(popped).commitHash, u"p"_s);
     EXPECT_EQ(git.appliedStashIndices, QList<int>{-1});
     EXPECT_EQ(git.droppedStashIndices, QList<int>{7});
+    EXPECT_EQ(git.appliedStashHashes, QStringList{u"h1"_s});
+    EXPECT_EQ(git.droppedStashHashes, QStringList{u"h7"_s});
     EXPECT_TRUE(waitForResult(git.stashList(repo)).isEmpty());
 }
 

@@ -8,6 +8,8 @@
 
 #include <QtCore/QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -164,17 +166,84 @@ TEST_F(MergeFixture, ARefusalForLocalChangesIsTheMergeFailureAndKeepsThem)
     EXPECT_EQ(repo.head(), mainTip);
 }
 
-TEST_F(MergeFixture, UnmergedPathsLeftByAnEarlierStopAreReportedAsTheConflict)
+// --- a command that git refuses while earlier unmerged paths remain
+
+struct RefusalCase
 {
-    ASSERT_TRUE(std::holds_alternative<MergeResult::Conflict>(git.merge(repo.entry(), u"clash"_s).result()));
+    const char *label;
+    const char *failurePrefix;
+    // Starts the command on a repository that a merge of `clash` left stopped on a.txt and b.txt,
+    // with one stash (of an edit of c.txt) in its list; gives the outcome's description.
+    std::function<QString(NativeGitService &, const RepoEntry &, const QString &stashHash)> run;
+};
 
-    // git refuses to start another merge; the paths still unmerged are the answer.
-    const MergeResult again = git.merge(repo.entry(), u"side"_s).result();
-
-    const auto *conflict = std::get_if<MergeResult::Conflict>(&again);
-    ASSERT_NE(conflict, nullptr) << again.description().toStdString();
-    expectBothModified(conflict->files, {u"a.txt"_s, u"b.txt"_s});
+void PrintTo(const RefusalCase &row, std::ostream *os)
+{
+    *os << row.label;
 }
+
+template <class T>
+QString outcomeOf(QFuture<T> future)
+{
+    try {
+        return future.result().description();
+    } catch (const GitServiceError &error) {
+        return error.errorDescription();
+    }
+}
+
+class RefusedWhileUnmerged : public MergeFixture, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedWhileUnmerged, IsGitsRefusalNotTheEarlierConflict)
+{
+    repo.write(u"c.txt"_s, "stashed\n");
+    repo.git({u"add"_s, u"c.txt"_s});
+    repo.git({u"stash"_s, u"-q"_s});
+    const QString stashHash = repo.git({u"rev-parse"_s, u"stash@{0}"_s}).trimmed();
+    repo.git({u"remote"_s, u"add"_s, u"origin"_s, repo.path()});
+    ASSERT_TRUE(std::holds_alternative<MergeResult::Conflict>(git.merge(repo.entry(), u"clash"_s).result()));
+    const QString unmergedBefore = repo.git({u"ls-files"_s, u"-u"_s});
+    const QString headBefore = repo.head();
+
+    const QString outcome = GetParam().run(git, repo.entry(), stashHash);
+
+    EXPECT_TRUE(outcome.startsWith(QString::fromLatin1(GetParam().failurePrefix))) << outcome.toStdString();
+    // git's own words, not a conflict made of the paths the earlier merge left.
+    EXPECT_FALSE(outcome.contains(u"conflict("_s)) << outcome.toStdString();
+    EXPECT_GT(outcome.size(), qsizetype(qstrlen(GetParam().failurePrefix))) << outcome.toStdString();
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"-u"_s}), unmergedBefore);
+    EXPECT_EQ(repo.head(), headBefore);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"stash@{0}"_s}).trimmed(), stashHash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RefusedWhileUnmerged,
+    testing::Values(
+        RefusalCase{"merge", "git merge failed: ",
+                    [](NativeGitService &git, const RepoEntry &repo, const QString &) {
+                        return outcomeOf(git.merge(repo, u"side"_s));
+                    }},
+        RefusalCase{"cherryPick", "git cherry-pick failed: ",
+                    [](NativeGitService &git, const RepoEntry &repo, const QString &) {
+                        return outcomeOf(git.cherryPick(repo, u"side"_s));
+                    }},
+        RefusalCase{"revert", "git revert failed: ",
+                    [](NativeGitService &git, const RepoEntry &repo, const QString &) {
+                        return outcomeOf(git.revert(repo, u"HEAD"_s));
+                    }},
+        RefusalCase{"pull", "git pull failed: ",
+                    [](NativeGitService &git, const RepoEntry &repo, const QString &) {
+                        return outcomeOf(git.pull(repo, u"origin"_s, PullStrategy::merge));
+                    }},
+        RefusalCase{"stashApply", "git stash failed: ",
+                    [](NativeGitService &git, const RepoEntry &repo, const QString &hash) {
+                        return outcomeOf(git.stashApply(repo, 0, hash));
+                    }},
+        RefusalCase{"stashPop", "git stash failed: ",
+                    [](NativeGitService &git, const RepoEntry &repo, const QString &) {
+                        return outcomeOf(git.stashPop(repo));
+                    }}),
+    [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.label); });
 
 TEST_F(MergeFixture, MergeInALongHashRepositoryGivesTheWholeHead)
 {

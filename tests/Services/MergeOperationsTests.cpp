@@ -22,6 +22,8 @@ const QStringList statusArgs{u"status"_s, u"--porcelain=v2"_s, u"-uall"_s, u"-z"
 const QStringList revParseArgs{u"rev-parse"_s, u"HEAD"_s};
 const QStringList mergeArgs{u"merge"_s, u"topic"_s};
 const QStringList ffMergeArgs{u"merge"_s, u"--ff-only"_s, u"topic"_s};
+// Read before a command that can stop on conflicts, so earlier unmerged paths are not its own.
+const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
 const QString optionLike = u"Invalid input: name must not begin with '-': -x"_s;
 
 QString unmergedRecord(const QString &path)
@@ -151,12 +153,12 @@ Operation resetOf(const QString &hash, ResetMode mode)
 INSTANTIATE_TEST_SUITE_P(
     Rows, MergeCommands,
     testing::Values(
-        ran("merge", mergeOf(u"topic"_s), {mergeArgs, revParseArgs}, u"merge: topic in /r"_s),
+        ran("merge", mergeOf(u"topic"_s), {unmergedIndexArgs, mergeArgs, revParseArgs}, u"merge: topic in /r"_s),
         ran("fastForwardMerge", fastForwardOf(u"topic"_s), {ffMergeArgs, revParseArgs},
             u"fastForwardMerge: topic in /r"_s),
-        ran("cherryPick", cherryPickOf(u"abc123"_s), {{u"cherry-pick"_s, u"abc123"_s}},
+        ran("cherryPick", cherryPickOf(u"abc123"_s), {unmergedIndexArgs, {u"cherry-pick"_s, u"abc123"_s}},
             u"cherryPick: abc123 in /r"_s),
-        ran("revert", revertOf(u"abc123"_s), {{u"revert"_s, u"--no-edit"_s, u"abc123"_s}},
+        ran("revert", revertOf(u"abc123"_s), {unmergedIndexArgs, {u"revert"_s, u"--no-edit"_s, u"abc123"_s}},
             u"revert: abc123 in /r"_s),
         ran("reset soft", resetOf(u"abc123"_s, ResetMode::soft), {{u"reset"_s, u"--soft"_s, u"abc123"_s}},
             u"reset: abc123 mode=soft in /r"_s),
@@ -206,7 +208,10 @@ TEST_P(MergeOutput, TellsTheOutcomeByGitsExactTexts)
                                    .result();
 
     EXPECT_EQ(describe(result), row.expected);
-    QList<QStringList> runs{args};
+    QList<QStringList> runs;
+    if (!row.fastForwardOnly)
+        runs.append(unmergedIndexArgs);
+    runs.append(args);
     if (row.revParseRuns)
         runs.append(revParseArgs);
     EXPECT_EQ(f.fake->argumentLists(), runs);
@@ -318,8 +323,10 @@ TEST(MergeFailure, ALaunchFailurePassesOnWithoutReadingStatus)
         f.fake->setDefaultFailure(ProcessLaunchError(u"No such file or directory"_s));
         f.fake->answer(statusArgs, unmergedRecord(u"a.txt"_s));
         EXPECT_THROW(start(f).waitForFinished(), ProcessLaunchError);
-        EXPECT_EQ(f.fake->argumentLists().size(), 1);
-        EXPECT_NE(f.fake->argumentLists().first(), statusArgs);
+        // The read of earlier unmerged paths fails too and counts as none; no status follows.
+        ASSERT_EQ(f.fake->argumentLists().size(), 2);
+        EXPECT_EQ(f.fake->argumentLists().first(), unmergedIndexArgs);
+        EXPECT_NE(f.fake->argumentLists().last(), statusArgs);
     }
 }
 
@@ -368,7 +375,7 @@ TEST_P(StoppableCommand, SucceedsWithoutAHashOrStopsWithTheUnmergedPaths)
         const auto *success = std::get_if<OperationResult::Success>(&result);
         ASSERT_NE(success, nullptr);
         EXPECT_EQ(success->commitHash, std::nullopt);
-        EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{row.args});
+        EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, row.args}));
     }
     {
         Fixture f;
@@ -379,7 +386,7 @@ TEST_P(StoppableCommand, SucceedsWithoutAHashOrStopsWithTheUnmergedPaths)
         ASSERT_NE(conflict, nullptr);
         ASSERT_EQ(conflict->files.size(), 1);
         EXPECT_EQ(conflict->files.first().path, u"a.txt"_s);
-        EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{row.args, statusArgs}));
+        EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, row.args, statusArgs}));
     }
     {
         Fixture f;
@@ -433,7 +440,7 @@ TEST(MergeQueue, ALaterOperationStartsOnlyAfterTheConflictRead)
 
     EXPECT_TRUE(std::holds_alternative<MergeResult::Conflict>(merge.result()));
     EXPECT_EQ(f.fake->argumentLists(),
-              (QList<QStringList>{mergeArgs, statusArgs, {u"reset"_s, u"--merge"_s, u"HEAD"_s}}));
+              (QList<QStringList>{unmergedIndexArgs, mergeArgs, statusArgs, {u"reset"_s, u"--merge"_s, u"HEAD"_s}}));
 }
 
 } // namespace

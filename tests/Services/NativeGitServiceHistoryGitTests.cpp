@@ -184,6 +184,26 @@ TEST(RealGitGraph, ClassifiesRefsAndKeepsParentsAfterChildren)
     EXPECT_EQ(git.cachedRemoteNames(work.path()), std::optional(QSet<QString>{u"origin"_s}));
 }
 
+// Stashes have a list of their own: neither the stash commit nor the index and untracked commits
+// under it are history, and refs/stash is no branch.
+TEST_F(RealGit, TheGraphLeavesStashesOut)
+{
+    repo.write(u"a.txt"_s, "a\n");
+    const QString base = repo.commitAll(u"base"_s);
+    repo.write(u"a.txt"_s, "changed\n");
+    repo.write(u"b.txt"_s, "staged\n");
+    repo.git({u"add"_s, u"b.txt"_s});
+    repo.write(u"new.txt"_s, "untracked\n");
+    repo.git({u"stash"_s, u"push"_s, u"-q"_s, u"--include-untracked"_s});
+    ASSERT_EQ(repo.git({u"rev-list"_s, u"--count"_s, u"--all"_s}).trimmed(), u"4"_s);
+
+    const QList<GraphCommit> commits = git.commitGraph(entryOf(repo), 100).result();
+
+    ASSERT_EQ(commits.size(), 1);
+    EXPECT_EQ(commits.first().hash, base);
+    EXPECT_EQ(commits.first().refs, (QList<GraphRef>{{u"main"_s, GraphRefType::localBranch, true}}));
+}
+
 namespace {
 
 struct HostileMessageRow

@@ -17,6 +17,16 @@ namespace {
 
 const QStringList statusArgs{u"status"_s, u"--porcelain=v2"_s, u"-uall"_s, u"-z"_s};
 const QStringList mainArgs{u"stash"_s, u"pop"_s};
+const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
+// What "ls-files --unmerged -z" prints for an unmerged path: one record per stage.
+QString indexRecords(const QString &path)
+{
+    QString out;
+    for (int stage = 1; stage <= 3; ++stage)
+        out += u"100644 "_s + QString(40, QChar(u'0' + stage)) + u' ' + QString::number(stage) + u'\t' + path
+            + QChar(0);
+    return out;
+}
 
 const QString unmergedRecord = u"u UU N... 100644 100644 100644 100644 "_s + QString(40, u'1') + u' '
     + QString(40, u'2') + u' ' + QString(40, u'3') + u" both.txt"_s + QChar(0);
@@ -34,12 +44,15 @@ RepoEntry repoAt(const QString &path, std::optional<QString> gitDirPath = std::n
 // --- The conflict rule
 
 enum class StatusAnswer { unmergedPath, noUnmergedPath, fails };
+// The paths the index held unmerged before the command ran.
+enum class Before { none, samePath, otherPath, readFails };
 
 struct RuleCase
 {
     std::string name;
     StatusAnswer status;
     bool conflict; // otherwise the command's own error comes back
+    Before before = Before::none;
 };
 
 class ConflictRule : public testing::TestWithParam<RuleCase> {};
@@ -60,6 +73,19 @@ TEST_P(ConflictRule, ExplainsAGitFailureOnlyByUnmergedPaths)
         executor.fail(statusArgs, GitServiceError::commandFailed(u"status"_s, u"fatal: index\n"_s));
         break;
     }
+    switch (GetParam().before) {
+    case Before::none:
+        break;
+    case Before::samePath:
+        executor.answer(unmergedIndexArgs, indexRecords(u"both.txt"_s));
+        break;
+    case Before::otherPath:
+        executor.answer(unmergedIndexArgs, indexRecords(u"other.txt"_s));
+        break;
+    case Before::readFails:
+        executor.fail(unmergedIndexArgs, GitServiceError::commandFailed(u"ls-files"_s, u"fatal: index\n"_s));
+        break;
+    }
     const RepoEntry repo = repoAt(u"/r"_s);
 
     std::optional<QList<ConflictEntry>> files;
@@ -77,17 +103,28 @@ TEST_P(ConflictRule, ExplainsAGitFailureOnlyByUnmergedPaths)
         EXPECT_EQ(files->first().path, u"both.txt"_s);
     }
 
-    // The status runs right after the command, on the executor, in the same repository.
+    // The index is read before the command and the status right after it, on the executor, in
+    // the same repository.
     const QList<FakeGitExecutor::Call> calls = executor.calls();
-    ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls.at(1).args, statusArgs);
-    EXPECT_EQ(calls.at(1).repoPath, u"/r"_s);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls.at(0).args, unmergedIndexArgs);
+    EXPECT_EQ(calls.at(1).args, mainArgs);
+    EXPECT_EQ(calls.at(2).args, statusArgs);
+    for (const FakeGitExecutor::Call &call : calls)
+        EXPECT_EQ(call.repoPath, u"/r"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ConflictRule,
                          testing::Values(RuleCase{"unmergedPathGivesConflict", StatusAnswer::unmergedPath, true},
                                          RuleCase{"noUnmergedPathRethrows", StatusAnswer::noUnmergedPath, false},
-                                         RuleCase{"failedStatusRethrows", StatusAnswer::fails, false}),
+                                         RuleCase{"failedStatusRethrows", StatusAnswer::fails, false},
+                                         // git refused to start: the paths are an earlier stop's.
+                                         RuleCase{"onlyEarlierUnmergedPathsRethrow", StatusAnswer::unmergedPath,
+                                                  false, Before::samePath},
+                                         RuleCase{"aNewUnmergedPathGivesConflict", StatusAnswer::unmergedPath, true,
+                                                  Before::otherPath},
+                                         RuleCase{"aFailedEarlierReadCountsAsNone", StatusAnswer::unmergedPath, true,
+                                                  Before::readFails}),
                          [](const testing::TestParamInfo<RuleCase> &info) { return info.param.name; });
 
 // A failure that is not git's own (git missing, a cancelled operation) is no conflict.
@@ -101,7 +138,7 @@ void expectPassedOnWithoutStatus(const E &error)
 
     EXPECT_THROW(NativeGitService::runWithConflictRule(executor, repo, [&] { executor.run(mainArgs, repo.path); }),
                  E);
-    EXPECT_EQ(executor.argumentLists(), QList<QStringList>{mainArgs});
+    EXPECT_EQ(executor.argumentLists(), (QList<QStringList>{unmergedIndexArgs, mainArgs}));
 }
 
 TEST(ConflictRule, PassesOtherFailuresOnWithoutReadingStatus)
@@ -118,7 +155,7 @@ TEST(ConflictRule, ASucceedingCommandReadsNoStatus)
 
     EXPECT_EQ(NativeGitService::runWithConflictRule(executor, repo, [&] { executor.run(mainArgs, repo.path); }),
               std::nullopt);
-    EXPECT_EQ(executor.argumentLists(), QList<QStringList>{mainArgs});
+    EXPECT_EQ(executor.argumentLists(), (QList<QStringList>{unmergedIndexArgs, mainArgs}));
 }
 
 TEST(ConflictedPaths, AFailedStatusFailsWithItsOwnError)

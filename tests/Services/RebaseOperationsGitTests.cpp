@@ -150,6 +150,7 @@ TEST_F(RebaseWithGit, AConflictStopsWithItsPositionAndSkipFinishes)
     EXPECT_FALSE(rebaseInProgress(repo));
 }
 
+// git's own words say why.
 TEST_F(RebaseWithGit, ContinueOrSkipWithoutARebaseFails)
 {
     for (QFuture<InteractiveRebaseResult> future : {git.rebaseContinue(repo.entry()), git.rebaseSkip(repo.entry())}) {
@@ -157,7 +158,7 @@ TEST_F(RebaseWithGit, ContinueOrSkipWithoutARebaseFails)
             future.waitForFinished();
             ADD_FAILURE() << "succeeded";
         } catch (const GitServiceError &error) {
-            EXPECT_EQ(error.errorDescription(), u"git rebase failed: Rebase failed unexpectedly"_s);
+            EXPECT_EQ(error.errorDescription(), u"git rebase failed: fatal: No rebase in progress?\n"_s);
         }
     }
 }
@@ -260,3 +261,36 @@ TEST_F(RebaseWithGit, TheListingOfABranchThatMergedItsBaseLeavesTheMergeOutAndRu
 }
 
 } // namespace
+
+// A continue or skip that git cannot carry out reports git's own words, and the rebase stays
+// where it stopped so that the same step can be taken again.
+TEST_F(RebaseWithGit, ContinueOrSkipUnderAHeldIndexLockIsGitsError)
+{
+    const RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::edit, RebaseAction::pick});
+    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::EditStop>(git.interactiveRebase(repo.entry(), plan).result()));
+    repo.write(u".git/index.lock"_s, QByteArray());
+
+    const struct
+    {
+        const char *label;
+        QFuture<InteractiveRebaseResult> (NativeGitService::*step)(const RepoEntry &);
+    } steps[] = {{"continue", &NativeGitService::rebaseContinue}, {"skip", &NativeGitService::rebaseSkip}};
+    for (const auto &row : steps) {
+        QString text;
+        try {
+            const InteractiveRebaseResult result = (git.*row.step)(repo.entry()).result();
+            ADD_FAILURE() << row.label << ": " << result.description().toStdString();
+        } catch (const GitServiceError &error) {
+            text = error.errorDescription();
+        }
+        EXPECT_TRUE(text.startsWith(u"git rebase failed: "_s)) << row.label << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(u"index.lock"_s)) << row.label << ": " << text.toStdString();
+        EXPECT_TRUE(rebaseInProgress(repo)) << row.label;
+    }
+
+    repo.remove(u".git/index.lock"_s);
+    const InteractiveRebaseResult finished = git.rebaseContinue(repo.entry()).result();
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(finished))
+        << finished.description().toStdString();
+    EXPECT_FALSE(rebaseInProgress(repo));
+}

@@ -155,7 +155,10 @@ TEST(Rebase, RunsRebaseOntoAndTellsUpToDateFromReplayed)
     EXPECT_TRUE(std::holds_alternative<RebaseResult::AlreadyUpToDate>(f.git.rebase(f.repo, u"main"_s).result()));
     EXPECT_TRUE(std::holds_alternative<RebaseResult::Success>(f.git.rebase(f.repo, u"next"_s).result()));
 
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{{u"rebase"_s, u"main"_s}, {u"rebase"_s, u"next"_s}}));
+    // Each rebase first reads the paths already unmerged: only new ones make its conflict.
+    const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, {u"rebase"_s, u"main"_s},
+                                                           unmergedIndexArgs, {u"rebase"_s, u"next"_s}}));
     for (const auto &call : f.fake->calls())
         EXPECT_TRUE(call.environment.empty());
     EXPECT_EQ(sink.lines(u"ops"_s), (QStringList{u"rebase: onto main in /r"_s, u"rebase: onto next in /r"_s}));
@@ -188,7 +191,7 @@ TEST(Rebase, AStopIsAConflictWithoutPositionAndARefusalIsTheRebaseError)
     Fixture h;
     h.fake->setDefaultFailure(ProcessLaunchError(u"No such file or directory"_s));
     EXPECT_THROW(h.git.rebase(h.repo, u"main"_s).waitForFinished(), ProcessLaunchError);
-    EXPECT_EQ(h.fake->argumentLists(), QList<QStringList>{args});
+    EXPECT_EQ(h.fake->argumentLists(), (QList<QStringList>{{u"ls-files"_s, u"--unmerged"_s, u"-z"_s}, args}));
 }
 
 // --- The listing for the interactive-rebase sheet
@@ -481,6 +484,9 @@ struct OutcomeCase
     bool gitFails;
     Leaves leaves;
     QString expected; // the result's description, or the error's
+    // The same for continue and skip, where they differ: a failure that leaves no unmerged paths
+    // is git's own error there.
+    std::optional<QString> expectedWhenResuming = std::nullopt;
 };
 
 void PrintTo(const OutcomeCase &row, std::ostream *os)
@@ -495,6 +501,7 @@ struct Step
     const char *label;
     QStringList args;
     Start start;
+    bool resumes = false; // continue or skip
 };
 
 class RebaseStepOutcome : public testing::TestWithParam<std::tuple<Step, OutcomeCase>> {};
@@ -518,7 +525,7 @@ TEST_P(RebaseStepOutcome, IsReadFromTheRebaseFolder)
         outcome = error.errorDescription();
     }
 
-    EXPECT_EQ(outcome, row.expected);
+    EXPECT_EQ(outcome, step.resumes ? row.expectedWhenResuming.value_or(row.expected) : row.expected);
     ASSERT_FALSE(f.fake->calls().isEmpty());
     EXPECT_EQ(f.fake->calls().first().args, step.args);
     // No user editor, ever.
@@ -528,6 +535,7 @@ TEST_P(RebaseStepOutcome, IsReadFromTheRebaseFolder)
 
 const QString success = InteractiveRebaseResult::success().description();
 const QString editStop = InteractiveRebaseResult::editStop(u"abc1234"_s, 2, 3).description();
+const QString gitsOwnError = u"git rebase failed: error: could not apply abc\n"_s;
 const QString conflictStop =
     InteractiveRebaseResult::conflict(u"abc1234"_s, 2, 3, {ConflictEntry{}}).description();
 
@@ -538,14 +546,14 @@ INSTANTIATE_TEST_SUITE_P(
                              [](Fixture &f) {
                                  return f.git.interactiveRebase(f.repo, RebasePlan{u"main"_s, {pickA}});
                              }},
-                        Step{"continue", continueArgs, [](Fixture &f) { return f.git.rebaseContinue(f.repo); }},
-                        Step{"skip", skipArgs, [](Fixture &f) { return f.git.rebaseSkip(f.repo); }}),
+                        Step{"continue", continueArgs, [](Fixture &f) { return f.git.rebaseContinue(f.repo); }, true},
+                        Step{"skip", skipArgs, [](Fixture &f) { return f.git.rebaseSkip(f.repo); }, true}),
         testing::Values(OutcomeCase{"exit 0, finished", false, Leaves::nothing, success},
                         // git exits 0 when it pauses at an edit step.
                         OutcomeCase{"exit 0, still in progress", false, Leaves::stopWithoutConflict, editStop},
                         OutcomeCase{"fails with unmerged paths", true, Leaves::stopWithConflict, conflictStop},
-                        OutcomeCase{"fails, stopped without", true, Leaves::stopWithoutConflict, editStop},
-                        OutcomeCase{"fails, no rebase", true, Leaves::nothing, noRebase})),
+                        OutcomeCase{"fails, stopped without", true, Leaves::stopWithoutConflict, editStop, gitsOwnError},
+                        OutcomeCase{"fails, no rebase", true, Leaves::nothing, noRebase, gitsOwnError})),
     [](const testing::TestParamInfo<std::tuple<Step, OutcomeCase>> &info) {
         QString name = QString::fromLatin1(std::get<0>(info.param).label) + u'_'
             + QString::fromLatin1(std::get<1>(info.param).label);

@@ -23,6 +23,8 @@ const QStringList revParseArgs{u"rev-parse"_s, u"HEAD"_s};
 const QStringList symbolicRefArgs{u"symbolic-ref"_s, u"HEAD"_s};
 const QStringList remoteArgs{u"remote"_s};
 const QStringList pushArgs{u"push"_s, u"-u"_s, u"origin"_s, u"HEAD"_s};
+// Read before a pull, so that unmerged paths it did not leave are never its conflict.
+const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
 
 QStringList upstreamArgs(const QString &branch)
 {
@@ -129,7 +131,7 @@ RunCase pullRow(const char *label, PullStrategy strategy, std::optional<QString>
     args.append(u"origin"_s);
     return RunCase{label,
                    pull(u"origin"_s, strategy),
-                   {args, revParseArgs},
+                   {unmergedIndexArgs, args, revParseArgs},
                    {u"pull: origin strategy="_s + rawValue(strategy) + u" in /r"_s,
                     u"pull result: merged(commitHash: \"abc\")"_s},
                    std::nullopt,
@@ -513,7 +515,7 @@ TEST_P(PullOutcome, IsReadFromGitsOutputAndTheNewHead)
     const MergeResult result = f.git.pull(repoAt(u"/r"_s), u"origin"_s, PullStrategy::rebase).result();
 
     EXPECT_EQ(result.description(), GetParam().expected);
-    QList<QStringList> runs{pullArgs};
+    QList<QStringList> runs{unmergedIndexArgs, pullArgs};
     if (GetParam().readsHead)
         runs.append(revParseArgs);
     EXPECT_EQ(f.fake->argumentLists(), runs);
@@ -556,7 +558,7 @@ TEST(PullFailure, UnmergedPathsAreItsConflictResult)
     ASSERT_EQ(files.size(), 2);
     EXPECT_EQ(files.at(0).path, u"a.txt"_s);
     EXPECT_EQ(files.at(1).path, u"b.txt"_s);
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{pullArgs, statusArgs}));
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, pullArgs, statusArgs}));
     // The result line comes after the turn's end line.
     const QStringList lines = sink.lines(u"ops"_s);
     ASSERT_EQ(lines.size(), 2);
@@ -580,7 +582,7 @@ TEST(PullFailure, WithoutUnmergedPathsIsGitsError)
 
     EXPECT_EQ(failure(f.git.pull(repoAt(u"/r"_s), u"origin"_s, PullStrategy::rebase)).errorDescription(),
               u"git pull failed: fatal: Not possible to fast-forward\n"_s);
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{pullArgs, statusArgs}));
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, pullArgs, statusArgs}));
     EXPECT_EQ(sink.lines(u"ops"_s), QStringList{u"pull: origin strategy=rebase in /r"_s});
 }
 
@@ -592,7 +594,7 @@ TEST(PullFailure, AFailedHeadReadFollowsTheSameRule)
 
     EXPECT_EQ(failure(f.git.pull(repoAt(u"/r"_s), u"origin"_s, PullStrategy::rebase)).errorDescription(),
               u"git rev-parse failed: fatal: bad HEAD\n"_s);
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{pullArgs, revParseArgs, statusArgs}));
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, pullArgs, revParseArgs, statusArgs}));
 }
 
 TEST(PullFailure, ALaunchFailurePassesUnchangedWithoutAStatusRead)
@@ -603,7 +605,7 @@ TEST(PullFailure, ALaunchFailurePassesUnchangedWithoutAStatusRead)
 
     EXPECT_THROW(f.git.pull(repoAt(u"/r"_s), u"origin"_s, PullStrategy::rebase).waitForFinished(),
                  ProcessLaunchError);
-    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{pullArgs});
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{unmergedIndexArgs, pullArgs}));
 }
 
 // A launch failure is never mistaken for a detached HEAD or a missing remote.

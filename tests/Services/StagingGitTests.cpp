@@ -7,6 +7,7 @@
 #include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -136,6 +137,43 @@ TEST_F(StagingWithGit, UnstageWithCommitsRestoresTheIndexFromHead)
 
     EXPECT_EQ(shortStatus(), u" M a.txt\n?? c.txt\n"_s);
     EXPECT_EQ(repo.read(u"a.txt"_s), "2\n");
+}
+
+// More paths than one command line can hold (about 2 MiB on Linux). A file named like a glob
+// and one beginning with a dash ride along: they stay literal on this road too.
+TEST_F(StagingWithGit, FiftyThousandPathsAreStagedAndUnstagedWithAndWithoutHead)
+{
+    const QString folder = u"a-folder-with-a-rather-long-name"_s;
+    ASSERT_TRUE(QDir(repo.path()).mkpath(folder));
+    QStringList paths;
+    for (int i = 0; i < 50000; ++i)
+        paths.append(folder + u"/a-file-with-a-rather-long-name-"_s + QString::number(i) + u".txt"_s);
+    paths.append({u"[ab].txt"_s, u"-dash.txt"_s});
+    repo.write(u"a.txt"_s, "never named\n");
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(repo.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    }
+    const auto stagedCount = [&] {
+        return repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s, u"-z"_s}).split(QChar(0), Qt::SkipEmptyParts).size();
+    };
+    const auto untracked = [&] { return repo.git({u"status"_s, u"--porcelain=v1"_s, u"-uall"_s, u"--"_s, u"a.txt"_s}); };
+
+    // Before the first commit unstaging removes the paths from the index.
+    await(git.stageFiles(entry(repo), paths));
+    EXPECT_EQ(stagedCount(), paths.size());
+    EXPECT_EQ(untracked(), u"?? a.txt\n"_s);
+    await(git.unstageFiles(entry(repo), paths));
+    EXPECT_EQ(stagedCount(), 0);
+
+    // With a commit it resets them to it.
+    repo.git({u"add"_s, u"a.txt"_s});
+    repo.git({u"commit"_s, u"-q"_s, u"-m"_s, u"a"_s});
+    await(git.stageFiles(entry(repo), paths));
+    EXPECT_EQ(stagedCount(), paths.size());
+    await(git.unstageFiles(entry(repo), paths));
+    EXPECT_EQ(stagedCount(), 0);
+    EXPECT_TRUE(QFile::exists(repo.filePath(paths.first())));
 }
 
 TEST_F(StagingWithGit, StageAllStagesDeletionsAndUntrackedFiles)
@@ -344,7 +382,7 @@ TEST_P(UnstageWithADyingHeadCheck, FailsAndLeavesTheIndexAlone)
         EXPECT_EQ(error.exitCode(), std::nullopt);
         EXPECT_EQ(error.errorDescription(), u"git rev-parse failed: killed by signal 9"_s);
     }
-    EXPECT_EQ(fakeGit.lastInvocation().args.mid(2),
+    EXPECT_EQ(fakeGit.lastInvocation().args.mid(2 + SubprocessExecutor::outputSettings().size()),
               (QStringList{u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}));
     EXPECT_EQ(shortStatus(), u"M  f.txt\n"_s);
     EXPECT_EQ(repo.read(u".git/index"_s), indexBefore);

@@ -10,6 +10,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -106,16 +108,125 @@ TEST_F(StashAndConflictsWithGit, ApplyKeepsTheStashAndDropRemovesIt)
     repo.write(u"f"_s, "two\n");
     git.stashSave(repo.entry(), u"second"_s, false).waitForFinished();
 
-    const OperationResult applied = git.stashApply(repo.entry(), 1).result();
+    const QList<StashEntry> listed = git.stashList(repo.entry()).result();
+    ASSERT_EQ(listed.size(), 2);
+
+    const OperationResult applied = git.stashApply(repo.entry(), 1, listed.at(1).hash).result();
 
     EXPECT_EQ(applied.description(), u"success(commitHash: nil)"_s);
     EXPECT_EQ(repo.read(u"f"_s), "one\n");
     ASSERT_EQ(git.stashList(repo.entry()).result().size(), 2);
-    git.stashDrop(repo.entry(), 0).waitForFinished();
+    git.stashDrop(repo.entry(), 0, listed.at(0).hash).waitForFinished();
     const QList<StashEntry> left = git.stashList(repo.entry()).result();
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(left.first().message.startsWith(u"WIP on main: "_s)) << left.first().message.toStdString();
-    EXPECT_EQ(failure(git.stashDrop(repo.entry(), 5)).command(), u"stash"_s);
+    EXPECT_EQ(failure(git.stashDrop(repo.entry(), 5, listed.at(1).hash)).command(), u"stash"_s);
+}
+
+// --- A stash chosen from the list is the one acted on
+
+struct ChosenStashCase
+{
+    const char *label;
+    std::function<QFuture<void>(NativeGitService &, const RepoEntry &, int index, const QString &hash)> act;
+    // What acting on the chosen stash (made of f "chosen") leaves in f, and whether it stays listed.
+    QByteArray fileAfter;
+    bool chosenStaysListed;
+};
+
+void PrintTo(const ChosenStashCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class ChosenStash : public StashAndConflictsWithGit, public testing::WithParamInterface<ChosenStashCase>
+{
+protected:
+    QStringList listedHashes()
+    {
+        QStringList hashes;
+        for (const StashEntry &entry : git.stashList(repo.entry()).result())
+            hashes.append(entry.hash);
+        return hashes;
+    }
+};
+
+TEST_P(ChosenStash, IsRefusedOnceAnotherStashTookItsPlaceAndFoundAtItsNewOne)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f"_s, "chosen\n");
+    git.stashSave(repo.entry(), u"chosen"_s, false).waitForFinished();
+    const QList<StashEntry> seen = git.stashList(repo.entry()).result();
+    ASSERT_EQ(seen.size(), 1);
+    const QString chosen = seen.first().hash;
+    // A stash made in a terminal after the list was read takes index 0.
+    repo.write(u"f"_s, "newer\n");
+    repo.git({u"stash"_s, u"-q"_s});
+    const QStringList before = listedHashes();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(before.at(1), chosen);
+
+    const GitServiceError refused = failure(GetParam().act(git, repo.entry(), 0, chosen));
+
+    EXPECT_EQ(refused.command(), u"stash"_s);
+    EXPECT_TRUE(refused.errorDescription().contains(u"stash list has changed"_s))
+        << refused.errorDescription().toStdString();
+    EXPECT_EQ(listedHashes(), before);
+    EXPECT_EQ(repo.read(u"f"_s), "base\n");
+
+    GetParam().act(git, repo.entry(), 1, chosen).waitForFinished();
+
+    EXPECT_EQ(repo.read(u"f"_s), GetParam().fileAfter);
+    EXPECT_EQ(listedHashes(), GetParam().chosenStaysListed ? before : QStringList{before.at(0)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChosenStash,
+    testing::Values(ChosenStashCase{"drop",
+                                    [](NativeGitService &git, const RepoEntry &repo, int index, const QString &hash) {
+                                        return git.stashDrop(repo, index, hash);
+                                    },
+                                    "base\n", false},
+                    ChosenStashCase{"apply",
+                                    [](NativeGitService &git, const RepoEntry &repo, int index, const QString &hash) {
+                                        return QFuture<void>(git.stashApply(repo, index, hash));
+                                    },
+                                    "chosen\n", true},
+                    ChosenStashCase{"pop",
+                                    [](NativeGitService &git, const RepoEntry &repo, int index, const QString &hash) {
+                                        return QFuture<void>(git.stashPop(repo, index, hash));
+                                    },
+                                    "chosen\n", false}),
+    [](const testing::TestParamInfo<ChosenStashCase> &info) { return std::string(info.param.label); });
+
+// git stash gives up without a word while another process holds the index.
+TEST_F(StashAndConflictsWithGit, ASilentFailureNamesTheHeldIndexLock)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"f"_s, "changed\n");
+    repo.write(u".git/index.lock"_s, QByteArray());
+
+    const GitServiceError error = failure(git.stashSave(repo.entry(), std::nullopt, false));
+
+    EXPECT_EQ(error.standardError(), QString());
+    const QString text = error.errorDescription();
+    EXPECT_TRUE(text.startsWith(u"git stash failed: "_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::cleanPath(repo.filePath(u".git/index.lock"_s)))) << text.toStdString();
+    EXPECT_EQ(repo.read(u"f"_s), "changed\n");
+}
+
+// git commit says "nothing to commit" on standard output only.
+TEST_F(StashAndConflictsWithGit, ASilentFailureSaysWhatGitPrintedOnStandardOutput)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+
+    const QString text = failure(git.commit(repo.entry(), u"again"_s)).errorDescription();
+
+    EXPECT_TRUE(text.startsWith(u"git commit failed: "_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"nothing to commit"_s)) << text.toStdString();
 }
 
 TEST_F(StashAndConflictsWithGit, APopByHashTakesThatEntryWhereverItSits)

@@ -25,6 +25,20 @@ const QStringList conflictStatusArgs{u"status"_s, u"--porcelain=v2"_s, u"-uall"_
 const QStringList fileStatusArgs{u"status"_s, u"--porcelain=v1"_s, u"--"_s, u"a b"_s};
 const QStringList oursArgs{u"checkout"_s, u"--ours"_s, u"--"_s, u"f.txt"_s};
 const QStringList popArgs{u"stash"_s, u"pop"_s};
+// Read before a command that can stop on conflicts, so earlier unmerged paths are not its own.
+const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
+const QString stashHash = QString(40, u'5');
+
+QStringList stashCheckArgs(int index)
+{
+    return {u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"stash@{"_s + QString::number(index) + u'}'};
+}
+
+// The stash at index is still the one the caller saw.
+void keepStashAt(FakeGitExecutor &fake, int index)
+{
+    fake.answer(stashCheckArgs(index), stashHash + u'\n');
+}
 
 QString unmergedRecord(const QString &path)
 {
@@ -144,24 +158,44 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"stashSave: message=-x wip includeUntracked=true in /r"_s}},
         RunCase{"pop",
                 waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashPop(repo); }),
-                {popArgs},
+                {unmergedIndexArgs, popArgs},
                 {u"stashPop: /r"_s, u"stashPop result: success(commitHash: nil)"_s}},
-        RunCase{"apply", waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashApply(repo, 12); }),
-                {{u"stash"_s, u"apply"_s, u"stash@{12}"_s}},
-                {u"stashApply: index=12 in /r"_s, u"stashApply result: success(commitHash: nil)"_s}},
-        RunCase{"drop", waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashDrop(repo, 0); }),
-                {{u"stash"_s, u"drop"_s, u"stash@{0}"_s}},
-                {u"stashDrop: index=0 in /r"_s}},
-        // No range check: git refuses an index that does not exist.
+        RunCase{"pop of a chosen stash",
+                waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashPop(repo, 2, stashHash); }),
+                {stashCheckArgs(2), unmergedIndexArgs, {u"stash"_s, u"pop"_s, u"stash@{2}"_s}},
+                {u"stashPop: index=2 in /r"_s, u"stashPop result: success(commitHash: nil)"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) { keepStashAt(fake, 2); }},
+        RunCase{"apply",
+                waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashApply(repo, 12, stashHash); }),
+                {stashCheckArgs(12), unmergedIndexArgs, {u"stash"_s, u"apply"_s, u"stash@{12}"_s}},
+                {u"stashApply: index=12 in /r"_s, u"stashApply result: success(commitHash: nil)"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) { keepStashAt(fake, 12); }},
+        RunCase{"drop",
+                waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashDrop(repo, 0, stashHash); }),
+                {stashCheckArgs(0), {u"stash"_s, u"drop"_s, u"stash@{0}"_s}},
+                {u"stashDrop: index=0 in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) { keepStashAt(fake, 0); }},
+        // An index git cannot read is no longer the stash the caller saw; nothing more runs.
         RunCase{"drop of a negative index",
-                waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashDrop(repo, -1); }),
-                {{u"stash"_s, u"drop"_s, u"stash@{-1}"_s}},
+                waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashDrop(repo, -1, stashHash); }),
+                {stashCheckArgs(-1)},
                 {u"stashDrop: index=-1 in /r"_s},
-                u"git stash failed: error: -1 is not a valid reference\n"_s,
+                u"git stash failed: the stash list has changed since it was shown: stash@{-1} is no longer the "
+                "chosen stash. Refresh the list and try again."_s,
                 [](FakeGitExecutor &fake) {
-                    fake.fail({u"stash"_s, u"drop"_s, u"stash@{-1}"_s},
-                              GitServiceError::commandFailed(u"stash"_s, u"error: -1 is not a valid reference\n"_s));
+                    fake.fail(stashCheckArgs(-1), GitServiceError::commandFailed(u"rev-parse"_s, QString(), 1));
                 }},
+        // Another stash now stands at the index: refused, whatever it is.
+        RunCase{"apply of a stash that moved",
+                waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashApply(repo, 0, stashHash); }),
+                {stashCheckArgs(0)},
+                {u"stashApply: index=0 in /r"_s},
+                u"git stash failed: the stash list has changed since it was shown: stash@{0} is no longer the "
+                "chosen stash. Refresh the list and try again."_s,
+                [](FakeGitExecutor &fake) { fake.answer(stashCheckArgs(0), QString(40, u'6') + u'\n'); }},
         RunCase{"list", waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashList(repo); }),
                 {{u"stash"_s, u"list"_s, u"--format=%gd%x00%H%x00%P%x00%gs%x00%aI"_s}},
                 {u"stashList: /r"_s}},
@@ -344,8 +378,17 @@ class StashRestore : public testing::TestWithParam<RestoreCase>
 const RestoreCase popRow{"pop", [](NativeGitService &git, const RepoEntry &repo) { return git.stashPop(repo); },
                          popArgs};
 const RestoreCase applyRow{"apply",
-                           [](NativeGitService &git, const RepoEntry &repo) { return git.stashApply(repo, 3); },
+                           [](NativeGitService &git, const RepoEntry &repo) { return git.stashApply(repo, 3, stashHash); },
                            {u"stash"_s, u"apply"_s, u"stash@{3}"_s}};
+
+// What runs around the command: the stash check (apply only), then the read of unmerged paths.
+QList<QStringList> runsBefore(const RestoreCase &row)
+{
+    if (row.label == popRow.label)
+        return {unmergedIndexArgs};
+    return {stashCheckArgs(3), unmergedIndexArgs};
+}
+
 
 } // namespace
 
@@ -354,6 +397,7 @@ TEST_P(StashRestore, UnmergedPathsAfterAFailureAreItsConflictResult)
     ShowPrivateData show;
     RecordingLogSink sink;
     Fixture f;
+    keepStashAt(*f.fake, 3);
     f.fake->fail(GetParam().args, GitServiceError::commandFailed(u"stash"_s, u"CONFLICT (content)\n"_s));
     f.fake->answer(conflictStatusArgs, unmergedRecord(u"b.txt"_s) + unmergedRecord(u"a.txt"_s));
 
@@ -365,7 +409,7 @@ TEST_P(StashRestore, UnmergedPathsAfterAFailureAreItsConflictResult)
     // In the order of the status output.
     EXPECT_EQ(files.at(0).path, u"b.txt"_s);
     EXPECT_EQ(files.at(1).path, u"a.txt"_s);
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{GetParam().args, conflictStatusArgs}));
+    EXPECT_EQ(f.fake->argumentLists(), (runsBefore(GetParam()) + QList<QStringList>{GetParam().args, conflictStatusArgs}));
     const QStringList lines = sink.lines(u"ops"_s);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines.at(1), QString::fromLatin1(GetParam().label == popRow.label ? "stashPop" : "stashApply")
@@ -376,10 +420,11 @@ TEST_P(StashRestore, AFailureWithoutUnmergedPathsIsGitsError)
 {
     RecordingLogSink sink;
     Fixture f;
+    keepStashAt(*f.fake, 3);
     f.fake->fail(GetParam().args, GitServiceError::commandFailed(u"stash"_s, u"No stash entries found.\n"_s));
 
     EXPECT_EQ(errorOf(GetParam().call(f.git, repoAt(u"/r"_s))), u"git stash failed: No stash entries found.\n"_s);
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{GetParam().args, conflictStatusArgs}));
+    EXPECT_EQ(f.fake->argumentLists(), (runsBefore(GetParam()) + QList<QStringList>{GetParam().args, conflictStatusArgs}));
     // No result line after a failure.
     EXPECT_EQ(sink.lines(u"ops"_s).size(), 1);
 }
@@ -387,6 +432,7 @@ TEST_P(StashRestore, AFailureWithoutUnmergedPathsIsGitsError)
 TEST_P(StashRestore, AFailedConflictReadGivesTheStashError)
 {
     Fixture f;
+    keepStashAt(*f.fake, 3);
     f.fake->fail(GetParam().args, GitServiceError::commandFailed(u"stash"_s, u"error: oops\n"_s));
     f.fake->fail(conflictStatusArgs, GitServiceError::commandFailed(u"status"_s, u"fatal: index\n"_s));
 
@@ -396,11 +442,12 @@ TEST_P(StashRestore, AFailedConflictReadGivesTheStashError)
 TEST_P(StashRestore, ALaunchFailurePassesUnchangedWithoutAStatusRead)
 {
     Fixture f;
+    keepStashAt(*f.fake, 3);
     f.fake->fail(GetParam().args, ProcessLaunchError(u"No such file or directory"_s));
     f.fake->answer(conflictStatusArgs, unmergedRecord(u"a.txt"_s));
 
     EXPECT_THROW(GetParam().call(f.git, repoAt(u"/r"_s)).waitForFinished(), ProcessLaunchError);
-    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{GetParam().args});
+    EXPECT_EQ(f.fake->argumentLists(), (runsBefore(GetParam()) + QList<QStringList>{GetParam().args}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StashRestore, testing::Values(popRow, applyRow));
@@ -446,7 +493,8 @@ TEST_P(CommandPairs, RunInOneTurn)
 
     QFuture<void> pair = GetParam().call(f.git, repoAt(u"/r"_s));
     ASSERT_TRUE(reached.waitOpened());
-    QFuture<void> next = f.git.stashDrop(repoAt(u"/r"_s), 0);
+    keepStashAt(*f.fake, 0);
+    QFuture<void> next = f.git.stashDrop(repoAt(u"/r"_s), 0, stashHash);
     release.open();
     pair.waitForFinished();
     next.waitForFinished();
@@ -454,8 +502,11 @@ TEST_P(CommandPairs, RunInOneTurn)
     QStringList order;
     for (const FakeGitExecutor::Call &call : f.fake->calls())
         order.append(call.args.at(0) + u' ' + call.args.at(1));
-    ASSERT_EQ(order.size(), 3);
+    // The drop's check and the drop itself come after everything the pair ran.
+    ASSERT_GE(order.size(), 4);
     EXPECT_EQ(order.last(), u"stash drop"_s);
+    EXPECT_EQ(order.at(order.size() - 2), u"rev-parse -q"_s);
+    EXPECT_EQ(order.count(u"rev-parse -q"_s), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -487,14 +538,14 @@ TEST(WriteResolvedFile, AFailedWriteIsAFileSystemErrorAndStagesNothing)
     QFuture<void> write = f.git.writeResolvedFile(repoAt(dir.path()), u"folder"_s, u"x\n"_s);
 
     EXPECT_THROW(write.waitForFinished(), FileSystemError);
+    // Nothing staged: no git command ran.
     EXPECT_TRUE(f.fake->calls().isEmpty());
     EXPECT_TRUE(QFileInfo(dir.path() + u"/folder"_s).isDir());
-    EXPECT_TRUE(sink.lines(u"git"_s).isEmpty());
 }
 
-// The file is written at once, even while another operation holds the repository; only its
-// staging waits.
-TEST(WriteResolvedFile, WritesAtOnceAndQueuesOnlyTheStaging)
+// The write waits for the repository's turn, like the staging after it: an abort or a checkout
+// queued before the save ends before the file is touched.
+TEST(WriteResolvedFile, WaitsForTheRepositorysTurnBeforeWriting)
 {
     QTemporaryDir dir;
     Fixture f;
@@ -510,13 +561,15 @@ TEST(WriteResolvedFile, WritesAtOnceAndQueuesOnlyTheStaging)
     ASSERT_TRUE(reached.waitOpened());
 
     QFuture<void> write = f.git.writeResolvedFile(repoAt(dir.path()), u"a.txt"_s, u"caf\u00e9\n"_s);
-    QFile file(dir.path() + u"/a.txt"_s);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("caf\xC3\xA9\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + u"/a.txt"_s));
     EXPECT_FALSE(write.isFinished());
 
     release.open();
     write.waitForFinished();
     fetching.waitForFinished();
-    EXPECT_EQ(f.fake->argumentLists().last(), (QStringList{u"add"_s, u"--"_s, u"a.txt"_s}));
+    QFile file(dir.path() + u"/a.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("caf\xC3\xA9\n"));
+    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{{u"fetch"_s, u"origin"_s},
+                                                            {u"add"_s, u"--"_s, u"a.txt"_s}}));
 }

@@ -87,8 +87,12 @@ TEST_F(SubprocessExecutorTest, StartsGitWithDashCAndTheArgumentsAlone)
 
     EXPECT_EQ(output, u"1 .M N... a.txt\n"_s);
     const FakeGit::Invocation invocation = git.lastInvocation();
-    EXPECT_EQ(invocation.args,
-              (QStringList{u"-C"_s, u"/repo"_s, u"status"_s, u"--porcelain=v2"_s}));
+    // The output settings stand between "-C" and the arguments; they change no behaviour but
+    // the form of what git prints.
+    EXPECT_EQ(invocation.args, (QStringList{u"-C"_s, u"/repo"_s} + SubprocessExecutor::outputSettings()
+                                + QStringList{u"status"_s, u"--porcelain=v2"_s}));
+    for (qsizetype i = 0; i < SubprocessExecutor::outputSettings().size(); i += 2)
+        EXPECT_EQ(SubprocessExecutor::outputSettings().at(i), u"-c"_s);
     EXPECT_EQ(invocation.workingDirectory, QDir::current().canonicalPath());
     EXPECT_EQ(invocation.standardInput, u"/dev/null"_s);
 }
@@ -154,12 +158,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {u"-c"_s, u"core.x=1"_s, u"status"_s},
                     {.exitCode = 1},
                     {},
-                    u"git core.x=1 failed: "_s},
-        OutcomeCase{"stdoutOfAFailureIsNotReported",
+                    u"git core.x=1 failed: exit status 1, no message"_s},
+        // What git printed is all there is to tell when standard error is empty.
+        OutcomeCase{"stdoutOfASilentFailureIsReported",
                     {u"merge"_s, u"topic"_s},
                     {.out = "CONFLICT (content)\n", .err = "", .exitCode = 1},
                     {},
-                    u"git merge failed: "_s},
+                    u"git merge failed: CONFLICT (content)"_s},
+        OutcomeCase{"stdoutOfAFailureWithStderrIsNotReported",
+                    {u"merge"_s, u"topic"_s},
+                    {.out = "CONFLICT (content)\n", .err = "error: stop\n", .exitCode = 1},
+                    {},
+                    u"git merge failed: error: stop\n"_s},
         OutcomeCase{"deathBySignalFails",
                     {u"log"_s},
                     {.out = "partial", .err = "dying\n", .killsItself = true},

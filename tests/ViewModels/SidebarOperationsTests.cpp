@@ -911,6 +911,8 @@ TEST_F(SidebarStashTest, AnApplyUsesTheStashsCurrentIndexAndKeepsTheList)
     answerListings({other, stash(1, u"aaaa"_s, u"WIP"_s)});
     run(std::move(task));
     EXPECT_EQ(git->appliedStashIndices, QList<int>{1});
+    // The service checks in its own turn that the index still names this stash.
+    EXPECT_EQ(git->appliedStashHashes, QStringList{u"aaaa"_s});
     EXPECT_EQ(toastTexts(toasts), QStringList{u"notice: Applied stash: WIP"_s});
     EXPECT_EQ(outcomeLines(u"staging"_s), QStringList{u"op=stash.apply result=success"_s});
     EXPECT_EQ(usageSignalTexts(*usage), QStringList{u"stash.apply {result=success}"_s});
@@ -971,6 +973,8 @@ TEST_F(SidebarStashTest, ApplyAndDropDropsTheStashWhereItNowStands)
     answerListings({other});
     EXPECT_EQ(git->appliedStashIndices, QList<int>{0});
     EXPECT_EQ(git->droppedStashIndices, QList<int>{1});
+    EXPECT_EQ(git->appliedStashHashes, QStringList{u"aaaa"_s});
+    EXPECT_EQ(git->droppedStashHashes, QStringList{u"aaaa"_s});
     EXPECT_EQ(toastTexts(toasts), (QStringList{u"notice: Applied stash: WIP"_s, u"notice: Dropped stash: WIP"_s}));
     EXPECT_EQ(outcomeLines(u"staging"_s), (QStringList{u"op=stash.applyAndDrop applyResult=success"_s,
                                                        u"op=stash.applyAndDrop dropResult=success"_s}));
@@ -1007,6 +1011,7 @@ TEST_F(SidebarStashTest, AConfirmedDropDropsTheRequestedStashAndReloads)
     run(std::move(task));
     answerListings({});
     EXPECT_EQ(git->droppedStashIndices, QList<int>{0});
+    EXPECT_EQ(git->droppedStashHashes, QStringList{u"aaaa"_s});
     EXPECT_EQ(toastTexts(toasts), QStringList{u"notice: Dropped stash: WIP"_s});
     EXPECT_EQ(outcomeLines(u"staging"_s), QStringList{u"op=stash.drop"_s});
     EXPECT_EQ(usageSignalTexts(*usage), QStringList{u"stash.drop"_s});

@@ -591,18 +591,25 @@ QFuture<OperationResult> FakeGitService::stashPopByHash(const RepoEntry &repo, c
     return MockGitService::stashPopByHash(repo, hash);
 }
 
-QFuture<OperationResult> FakeGitService::stashApply(const RepoEntry &repo, int index)
+QFuture<OperationResult> FakeGitService::stashPop(const RepoEntry &repo, int index, const QString &hash)
 {
-    if (isHeld(u"stashApply"))
-        return holdCall<OperationResult>(u"stashApply", {repo.path, QString::number(index)});
-    return MockGitService::stashApply(repo, index);
+    if (isHeld(u"stashPop"))
+        return holdCall<OperationResult>(u"stashPop", {repo.path, QString::number(index), hash});
+    return MockGitService::stashPop(repo, index, hash);
 }
 
-QFuture<void> FakeGitService::stashDrop(const RepoEntry &repo, int index)
+QFuture<OperationResult> FakeGitService::stashApply(const RepoEntry &repo, int index, const QString &hash)
+{
+    if (isHeld(u"stashApply"))
+        return holdCall<OperationResult>(u"stashApply", {repo.path, QString::number(index), hash});
+    return MockGitService::stashApply(repo, index, hash);
+}
+
+QFuture<void> FakeGitService::stashDrop(const RepoEntry &repo, int index, const QString &hash)
 {
     if (isHeld(u"stashDrop"))
-        return holdCall<void>(u"stashDrop", {repo.path, QString::number(index)});
-    return MockGitService::stashDrop(repo, index);
+        return holdCall<void>(u"stashDrop", {repo.path, QString::number(index), hash});
+    return MockGitService::stashDrop(repo, index, hash);
 }
 
 QFuture<QList<StashEntry>> FakeGitService::stashList(const RepoEntry &repo)

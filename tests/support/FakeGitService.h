@@ -137,8 +137,9 @@ public:
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message, bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
     QFuture<OperationResult> stashPopByHash(const RepoEntry &repo, const QString &hash) override;
-    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index) override;
-    QFuture<void> stashDrop(const RepoEntry &repo, int index) override;
+    QFuture<OperationResult> stashPop(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<OperationResult> stashApply(const RepoEntry &repo, int index, const QString &hash) override;
+    QFuture<void> stashDrop(const RepoEntry &repo, int index, const QString &hash) override;
     QFuture<QList<StashEntry>> stashList(const RepoEntry &repo) override;
     QFuture<void> stashFile(const RepoEntry &repo, const QString &path) override;
     QFuture<void> resolveConflictUsingOurs(const RepoEntry &repo, const QString &path) override;

@@ -73,8 +73,9 @@ public:
     MOCK_METHOD(QFuture<void>, stashSave, (const RepoEntry &, const std::optional<QString> &, bool), (override));
     MOCK_METHOD(QFuture<OperationResult>, stashPop, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<OperationResult>, stashPopByHash, (const RepoEntry &, const QString &), (override));
-    MOCK_METHOD(QFuture<OperationResult>, stashApply, (const RepoEntry &, int), (override));
-    MOCK_METHOD(QFuture<void>, stashDrop, (const RepoEntry &, int), (override));
+    MOCK_METHOD(QFuture<OperationResult>, stashPop, (const RepoEntry &, int, const QString &), (override));
+    MOCK_METHOD(QFuture<OperationResult>, stashApply, (const RepoEntry &, int, const QString &), (override));
+    MOCK_METHOD(QFuture<void>, stashDrop, (const RepoEntry &, int, const QString &), (override));
     MOCK_METHOD(QFuture<QList<StashEntry>>, stashList, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<void>, stashFile, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, resolveConflictUsingOurs, (const RepoEntry &, const QString &), (override));

@@ -235,6 +235,12 @@ std::optional<QString> CreateBranchSheet::hintFor(const QList<ValidationError> &
         return u"Cannot end with '/'"_s;
     case ValidationError::Kind::endsWithLockExtension:
         return u"Cannot end with '.lock'"_s;
+    case ValidationError::Kind::componentEndsWithLockExtension:
+        return u"Path components cannot end with '.lock'"_s;
+    case ValidationError::Kind::startsWithSlash:
+        return u"Cannot start with '/'"_s;
+    case ValidationError::Kind::isHead:
+        return u"'HEAD' is not a valid name"_s;
     case ValidationError::Kind::containsConsecutiveDots:
         return u"Cannot contain '..'"_s;
     case ValidationError::Kind::containsConsecutiveSlashes:

@@ -101,6 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
         SubmitCase{"component_with_dot", u"a/.x"_s, std::nullopt, u"Path components cannot start with '.'"_s},
         SubmitCase{"lock_before_component_dot", u"a/.x.lock"_s, std::nullopt, u"Cannot end with '.lock'"_s},
         SubmitCase{"too_long", QString(256, u'a'), std::nullopt, u"Must be 255 characters or fewer"_s},
+        // git refuses all three as branch names.
+        SubmitCase{"leading_slash", u"/a"_s, u"a"_s, u"Cannot start with '/'"_s},
+        SubmitCase{"lock_component", u"a.lock/b"_s, std::nullopt, u"Path components cannot end with '.lock'"_s},
+        SubmitCase{"head", u"HEAD"_s, std::nullopt, u"'HEAD' is not a valid name"_s},
         SubmitCase{"longest", QString(255, u'a'), QString(255, u'a'), std::nullopt},
         SubmitCase{"valid", u"feature/login"_s, u"feature/login"_s, std::nullopt}),
     [](const testing::TestParamInfo<SubmitCase> &info) { return info.param.name; });
@@ -214,6 +218,16 @@ TEST_F(CreateBranchSheetTest, Screenshots)
     sheet->advancedGroup()->setExpanded(true);
     sheet->layout()->activate();
     saveLightAndDarkScreenshots(*sheet, u"create-branch-sheet"_s, QSize(CreateBranchSheet::sheetWidth, sheet->height()));
+}
+
+TEST_F(CreateBranchSheetTest, ScreenshotsOfAComponentNamedLikeALock)
+{
+    QTest::keyClicks(sheet->nameField(), u"release.lock/2"_s);
+    sheet->layout()->activate();
+    EXPECT_EQ(sheet->hintLabel()->text(), u"Path components cannot end with '.lock'"_s);
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    saveLightAndDarkScreenshots(*sheet, u"create-branch-sheet-lock-component"_s,
+                                QSize(CreateBranchSheet::sheetWidth, sheet->height()));
 }
 
 TEST(LocalChangesOption, RawValuesRoundTrip)
