@@ -62,7 +62,9 @@ TEST_F(CancelledCallTest, EachMainActionEndsCleanlyWhenItsCallIsCancelledWithout
          [&]() {
              this->model->openRepositoryWithPull(folder);
              return Started{nullptr, [this] { EXPECT_EQ(this->model->activityMessage(), std::nullopt); }};
-         }},
+         },
+         // A pull that ends cancelled says so, as one stopped from the toolbar does.
+         true},
         {"pull", u"pull"_s,
          [&]() {
              this->openTab(folder);
