@@ -67,6 +67,15 @@ QString stashReferenceOfHash(GitExecutorProtocol &exec, const RepoEntry &repo, c
                                                             u" is no longer on the stash list"_s);
 }
 
+// "stash <command> stash@{index}", once the entry is checked to still be the one the caller saw.
+std::function<QStringList(GitExecutorProtocol &, const RepoEntry &)> chosenStashArguments(const QString &command,
+                                                                                         int index, const QString &hash)
+{
+    return [command, index, hash](GitExecutorProtocol &exec, const RepoEntry &at) {
+        return QStringList{u"stash"_s, command, checkedStashReference(exec, at.path, index, hash)};
+    };
+}
+
 } // namespace
 
 QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::optional<QString> &message,
@@ -114,23 +123,13 @@ QFuture<OperationResult> NativeGitService::stashPopByHash(const RepoEntry &repo,
 QFuture<OperationResult> NativeGitService::stashPop(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashPop: index=%ld in %s", index, repo.path);
-    return restoreStash(
-        repo,
-        [index, hash](GitExecutorProtocol &exec, const RepoEntry &at) {
-            return QStringList{u"stash"_s, u"pop"_s, checkedStashReference(exec, at.path, index, hash)};
-        },
-        "stashPop result: %s");
+    return restoreStash(repo, chosenStashArguments(u"pop"_s, index, hash), "stashPop result: %s");
 }
 
 QFuture<OperationResult> NativeGitService::stashApply(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashApply: index=%ld in %s", index, repo.path);
-    return restoreStash(
-        repo,
-        [index, hash](GitExecutorProtocol &exec, const RepoEntry &at) {
-            return QStringList{u"stash"_s, u"apply"_s, checkedStashReference(exec, at.path, index, hash)};
-        },
-        "stashApply result: %s");
+    return restoreStash(repo, chosenStashArguments(u"apply"_s, index, hash), "stashApply result: %s");
 }
 
 QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, StashArguments args,

@@ -287,7 +287,7 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     }
     // A remote's name may hold a slash ("team/upstream"): the longest configured name that
     // begins the ref is its remote, as for a delete or a pull. Without one, the first piece.
-    const Answer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, *repo, branch);
+    const ServiceAnswer<RemoteBranchRef> target = co_await resolveRemoteBranch(service, *repo, branch);
     if (!self)
         co_return;
     if (target.value && !target.value->branch.isEmpty())

@@ -7,14 +7,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // "a:b c" is commit a with parents b and c.
-QList<GraphCommit> commitsOf(const QStringList &specs)
+QList<GraphCommit> commitsOf(const QStringList &lines)
 {
     QList<GraphCommit> commits;
-    for (const QString &spec : specs) {
-        const qsizetype colon = spec.indexOf(u':');
+    for (const QString &line : lines) {
+        const qsizetype colon = line.indexOf(u':');
         GraphCommit commit;
-        commit.hash = spec.left(colon);
-        commit.parentHashes = spec.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
+        commit.hash = line.left(colon);
+        commit.parentHashes = line.mid(colon + 1).split(u' ', Qt::SkipEmptyParts);
         commits.append(commit);
     }
     return commits;
