@@ -27,7 +27,6 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-
 } // namespace
 
 StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<void()> confirm,
@@ -40,6 +39,7 @@ StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<v
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"menu-stash.window"_s);
     setWindowTitle(localized(u"Stash Changes"_s));
     setFixedSize(windowWidth, windowHeight);
@@ -105,12 +105,6 @@ void StashPromptWindow::stash()
     if (m_confirm)
         m_confirm();
     hide();
-}
-
-void StashPromptWindow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void StashPromptWindow::applyTheme()

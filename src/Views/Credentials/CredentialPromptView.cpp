@@ -27,7 +27,6 @@ namespace {
 constexpr int symbolSize = 28;
 constexpr int revealSymbolSize = 13;
 
-
 bool isReturn(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -43,6 +42,7 @@ CredentialPromptView::CredentialPromptView(CredentialManager *manager, ThemeEngi
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_ok(new TButton(localized(u"OK"_s), TButtonKind::primary, engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(localized(u"Git Credential Request"_s));
 
@@ -152,12 +152,6 @@ bool CredentialPromptView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void CredentialPromptView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void CredentialPromptView::followPrompt(const QString &message)

@@ -51,6 +51,7 @@ CodeDiffPane::CodeDiffPane(ThemeEngine *engine, QWidget *parent)
       m_unsupportedNotice(
           new PreviewNotice(u"doc.questionmark"_s, localized(u"Preview not supported"_s), engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"code-diff"_s);
     m_largeNotice->setObjectName(u"code-diff.large-file"_s);
     m_largeNotice->setSymbolColor(warningOrange);
@@ -193,10 +194,4 @@ std::optional<FileBytesReader> CodeDiffPane::fileReader() const
     if (!m_inputs.sourceCommit)
         return objectReader(u":0:"_s + path);
     return objectReader(CodeDiffRouting::blobObject(*m_inputs.sourceCommit, m_inputs.fileDiff));
-}
-
-void CodeDiffPane::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
 }

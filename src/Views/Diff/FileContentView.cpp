@@ -33,6 +33,7 @@ FileContentView::FileContentView(ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_stack(new QStackedLayout(this)),
       m_loading(new TLoadingState(localized(u"Loading file..."_s), this)), m_rows(new FileRowsView(engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"file-content"_s);
     m_loading->setObjectName(u"file-content.loading"_s);
     new ThemeObserver(this, engine, [this] { update(); });
@@ -113,10 +114,4 @@ void FileContentView::showContent()
         m_markdownCurrent = true;
     }
     m_stack->setCurrentWidget(m_markdownPage);
-}
-
-void FileContentView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
 }

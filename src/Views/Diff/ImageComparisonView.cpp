@@ -14,6 +14,7 @@ ImageComparisonView::ImageComparisonView(ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_before(new ImageFileView(engine, this)),
       m_after(new ImageFileView(engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"image-comparison"_s);
     m_before->setObjectName(u"image-comparison.before"_s);
     m_after->setObjectName(u"image-comparison.after"_s);
@@ -32,10 +33,4 @@ void ImageComparisonView::setSources(std::optional<Source> before, std::optional
         if (*source)
             view->setSource((*source)->reader);
     }
-}
-
-void ImageComparisonView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
 }

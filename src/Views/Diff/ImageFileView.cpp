@@ -32,6 +32,7 @@ ImageFileView::ImageFileView(ThemeEngine *engine, QWidget *parent)
       m_image(new FittedImage), m_dimensions(new QLabel),
       m_failure(new PreviewNotice(u"photo.badge.exclamationmark"_s, localized(u"Failed to load image"_s), engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"image-file"_s);
     m_loading->setObjectName(u"image-file.loading"_s);
     m_failure->setObjectName(u"image-file.failure"_s);
@@ -135,9 +136,3 @@ void ImageFileView::apply(const QImage &image)
 }
 
 QString ImageFileView::dimensionsText() const { return m_dimensions->text(); }
-
-void ImageFileView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
-}

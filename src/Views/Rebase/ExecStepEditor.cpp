@@ -57,6 +57,7 @@ ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, Theme
     : QWidget(parent), m_model(model), m_id(id), m_engine(engine), m_word(new QLabel(u"exec"_s, this)),
       m_field(new CommandField(engine, this)), m_remove(new QToolButton(this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"rebase-sheet.exec-row"_s);
     m_word->setFont(textStyleFont(TextStyle::caption, true));
     m_word->setFixedWidth(RebaseRowDelegate::actionWidth);
@@ -116,10 +117,4 @@ void ExecStepEditor::applyTheme()
     m_word->setPalette(colours);
     m_remove->setIcon(Symbols::icon(u"xmark.circle.fill"_s, tokens.fg3, 14));
     update();
-}
-
-void ExecStepEditor::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).panel);
 }

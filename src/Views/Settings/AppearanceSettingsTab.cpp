@@ -316,7 +316,7 @@ void AppearanceSettingsTab::showCustomThemes()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto *card = new ThemeCardView(theme.id, theme.name, swatchesOf(theme), cardFrame(theme),
-                                       colorSchemeOf(palette()), theme.id == currentID,
+                                       ThemePainting::schemeOf(this, m_engine), theme.id == currentID,
                                        [engine, theme] {
                                            if (engine)
                                                engine->setCurrentTheme(theme);
@@ -352,7 +352,7 @@ ThemePalette AppearanceSettingsTab::cardFrame(const Theme &theme) const
 
 void AppearanceSettingsTab::showCardModes()
 {
-    const ColorScheme mode = colorSchemeOf(palette());
+    const ColorScheme mode = ThemePainting::schemeOf(this, m_engine);
     for (const auto &[id, card] : std::as_const(m_cards))
         card->setMode(mode);
 }

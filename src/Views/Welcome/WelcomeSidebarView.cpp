@@ -27,6 +27,7 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
                                        QWidget *parent)
     : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine)
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"WelcomeSidebarView"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -233,10 +234,4 @@ void WelcomeSidebarView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         Log::ui().info("op=welcome.shown");
-}
-
-void WelcomeSidebarView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).panel);
 }

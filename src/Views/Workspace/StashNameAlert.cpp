@@ -34,6 +34,7 @@ StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, 
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, engine, this))
 {
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"git-toolbar.stash-alert"_s);
     setWindowTitle(localized(u"Stash Changes"_s));
     setWindowModality(Qt::WindowModal);
@@ -68,12 +69,6 @@ StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, 
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
-}
-
-void StashNameAlert::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void StashNameAlert::applyTheme()

@@ -295,9 +295,9 @@ TEST_F(AppearanceSettingsTabTest, AUserThemesCardIsDrawnLikeACatalogueCard)
     }
 
     // The cards follow the window between light and dark.
-    tab->setPalette(AppearancePalettes::dark());
+    setScheme(*tab, ColorScheme::dark);
     EXPECT_EQ(card(u"ocean"_s)->mode(), ColorScheme::dark);
-    tab->setPalette(AppearancePalettes::light());
+    setScheme(*tab, ColorScheme::light);
     EXPECT_EQ(card(u"ocean"_s)->mode(), ColorScheme::light);
 
     // Another saved palette gives the cards its surfaces.
