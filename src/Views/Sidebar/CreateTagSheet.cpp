@@ -14,7 +14,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextField.h"
 #include "Views/Sidebar/CommitPickerDelegate.h"
-#include "Views/Sidebar/CommitPickerModel.h"
+#include "ViewModels/CommitPickerModel.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QEvent>

@@ -4,7 +4,7 @@
 #include "Views/Common/DisclosureGroup.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
-#include "Views/Sidebar/CommitPickerModel.h"
+#include "ViewModels/CommitPickerModel.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
