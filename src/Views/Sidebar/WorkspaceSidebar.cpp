@@ -3,6 +3,7 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/BranchRowMenu.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/SidebarSearch.h"
 #include "ViewModels/SidebarTreeModel.h"
@@ -733,7 +734,7 @@ void WorkspaceSidebar::showNewTagSheet()
         }
     };
     m_newTagSheet = new CreateTagSheet(
-        *m_model.service(), *repo,
+        std::make_unique<CreateTagSheetModel>(m_model.service(), *repo),
         [self, close](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
             close();
             if (self)
