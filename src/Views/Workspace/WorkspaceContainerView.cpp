@@ -5,6 +5,7 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/GraphContextMenuAction.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
@@ -546,8 +547,8 @@ void WorkspaceContainerView::openCreateTagSheet()
     std::function<void()> onCancel = close;
     *sheet = m_panes.createTagSheet
                  ? m_panes.createTagSheet(service, *repo, std::move(onCreate), std::move(onCancel), this)
-                 : new CreateTagSheet(*service, *repo, std::move(onCreate), std::move(onCancel), m_context.engine,
-                                      this);
+                 : new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), std::move(onCreate),
+                                      std::move(onCancel), m_context.engine, this);
     m_tagSheet = *sheet;
     // The window lists commits through the service: it lives at least as long as the window.
     connect(m_tagSheet, &QObject::destroyed, m_tagSheet, [service] {});
