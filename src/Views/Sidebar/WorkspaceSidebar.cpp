@@ -3,6 +3,8 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/BranchRowMenu.h"
+#include "ViewModels/CreateTagSheetModel.h"
+#include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/SidebarSearch.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
@@ -479,17 +481,18 @@ void WorkspaceSidebar::showManageRemotes()
     }
     const QPointer<WorkspaceSidebar> self(this);
     auto sheet = std::make_shared<QPointer<ManageRemotesSheet>>();
+    auto remotes = std::make_shared<ManageRemotesSheetModel>(m_model.service(), *repo, m_toasts);
+    connect(remotes.get(), &ManageRemotesSheetModel::remotesChanged, this, [self, repo] {
+        if (self)
+            self->m_model.loadBranches(*repo);
+    });
     *sheet = new ManageRemotesSheet(
-        *m_model.service(), *repo, m_toasts, m_engine,
+        std::move(remotes), m_engine,
         [sheet] {
             if (*sheet) {
                 (*sheet)->hide();
                 (*sheet)->deleteLater();
             }
-        },
-        [self, repo] {
-            if (self)
-                self->m_model.loadBranches(*repo);
         },
         this);
     m_remotesSheet = *sheet;
@@ -731,7 +734,7 @@ void WorkspaceSidebar::showNewTagSheet()
         }
     };
     m_newTagSheet = new CreateTagSheet(
-        *m_model.service(), *repo,
+        std::make_unique<CreateTagSheetModel>(m_model.service(), *repo),
         [self, close](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
             close();
             if (self)

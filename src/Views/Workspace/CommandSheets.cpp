@@ -2,6 +2,7 @@
 
 #include "Services/LocalizationManager.h"
 #include "ViewModels/AppViewModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/Common/DestructiveAlert.h"
 
@@ -72,7 +73,7 @@ CreateTagSheet *openCreateTag(QWidget *parent, AppViewModel &model, ThemeEngine 
     auto sheet = QSharedPointer<QPointer<CreateTagSheet>>::create();
     const std::function<void()> close = closerOf(sheet);
     *sheet = new CreateTagSheet(
-        *model.service(), *model.activeRepository(),
+        std::make_unique<CreateTagSheetModel>(model.service(), *model.activeRepository()),
         [close, onCreate = std::move(onCreate)](const QString &name, const std::optional<QString> &hash,
                                                 const std::optional<QString> &message) {
             close();

@@ -5,6 +5,7 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/GraphContextMenuAction.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
@@ -99,14 +100,8 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_graphView = new GitGraphView(&m_context.graph, engine, m_layers);
     m_graphView->setObjectName(u"workspace.graph"_s);
     m_layerStack->addWidget(m_graphView);
-    const QPointer<ChangesPaneViewModel> changes(&m_context.changes);
-    std::function<void()> refreshStatus = [changes] {
-        if (changes)
-            startDetached(changes->refreshStatus());
-    };
-    m_diffPane = m_panes.diffPane
-                     ? m_panes.diffPane(std::move(refreshStatus), m_layers)
-                     : new DiffPane(&m_context.workspace, &m_context.diff, std::move(refreshStatus), engine, m_layers);
+    m_diffPane = m_panes.diffPane ? m_panes.diffPane(m_layers)
+                                  : new DiffPane(&m_context.workspace, &m_context.diff, engine, m_layers);
     m_diffPane->setObjectName(u"workspace.diff-pane"_s);
     m_layerStack->addWidget(m_diffPane);
     m_diffPane->hide();
@@ -552,8 +547,8 @@ void WorkspaceContainerView::openCreateTagSheet()
     std::function<void()> onCancel = close;
     *sheet = m_panes.createTagSheet
                  ? m_panes.createTagSheet(service, *repo, std::move(onCreate), std::move(onCancel), this)
-                 : new CreateTagSheet(*service, *repo, std::move(onCreate), std::move(onCancel), m_context.engine,
-                                      this);
+                 : new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), std::move(onCreate),
+                                      std::move(onCancel), m_context.engine, this);
     m_tagSheet = *sheet;
     // The window lists commits through the service: it lives at least as long as the window.
     connect(m_tagSheet, &QObject::destroyed, m_tagSheet, [service] {});
