@@ -39,7 +39,6 @@ StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<v
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"menu-stash.window"_s);
     setWindowTitle(localized(u"Stash Changes"_s));
     setFixedSize(windowWidth, windowHeight);
@@ -91,6 +90,7 @@ StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<v
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void StashPromptWindow::cancel()

@@ -4,7 +4,6 @@
 
 Divider::Divider(ThemeEngine *engine, QWidget *parent, Qt::Orientation orientation) : QWidget(parent)
 {
-    ThemePainting::fillBackground(this, engine, &ThemeTokens::stroke);
     if (orientation == Qt::Horizontal) {
         setFixedHeight(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -12,4 +11,5 @@ Divider::Divider(ThemeEngine *engine, QWidget *parent, Qt::Orientation orientati
         setFixedWidth(1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
+    ThemePainting::fillBackground(this, engine, &ThemeTokens::stroke);
 }

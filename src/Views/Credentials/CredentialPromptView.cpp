@@ -42,7 +42,6 @@ CredentialPromptView::CredentialPromptView(CredentialManager *manager, ThemeEngi
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_ok(new TButton(localized(u"OK"_s), TButtonKind::primary, engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(localized(u"Git Credential Request"_s));
 
@@ -110,6 +109,7 @@ CredentialPromptView::CredentialPromptView(CredentialManager *manager, ThemeEngi
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
     m_field->setFocus();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 bool CredentialPromptView::isSecretPrompt(const QString &text)

@@ -26,7 +26,8 @@ const ThemeTokens &tokensOf(const QWidget *widget);
 ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine = nullptr);
 
 // Fills the widget's background with a token surface (&ThemeTokens::panel, ::window, ...) through
-// its palette, and again whenever the tokens change.
+// its palette, and again whenever the tokens change. Called last in a constructor: the palette
+// change it makes reaches the widget's own changeEvent.
 void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface);
 
 // The system font at a size given in points of the design (logical pixels).

@@ -51,7 +51,6 @@ CodeDiffPane::CodeDiffPane(ThemeEngine *engine, QWidget *parent)
       m_unsupportedNotice(
           new PreviewNotice(u"doc.questionmark"_s, localized(u"Preview not supported"_s), engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"code-diff"_s);
     m_largeNotice->setObjectName(u"code-diff.large-file"_s);
     m_largeNotice->setSymbolColor(warningOrange);
@@ -67,6 +66,7 @@ CodeDiffPane::CodeDiffPane(ThemeEngine *engine, QWidget *parent)
     m_content = CodeDiffRouting::content(m_inputs.mode, m_inputs.fileDiff, m_inputs.inspection,
                                          m_inputs.forceLargeFile);
     showHunks(HunkLayout::unified);
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 CodeDiffPane::~CodeDiffPane() = default;

@@ -33,12 +33,12 @@ FileContentView::FileContentView(ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_stack(new QStackedLayout(this)),
       m_loading(new TLoadingState(localized(u"Loading file..."_s), this)), m_rows(new FileRowsView(engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"file-content"_s);
     m_loading->setObjectName(u"file-content.loading"_s);
     new ThemeObserver(this, engine, [this] { update(); });
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_rows);
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 void FileContentView::setSource(std::optional<FileBytesReader> reader, const QString &filePath)

@@ -14,7 +14,6 @@ ImageComparisonView::ImageComparisonView(ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_before(new ImageFileView(engine, this)),
       m_after(new ImageFileView(engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"image-comparison"_s);
     m_before->setObjectName(u"image-comparison.before"_s);
     m_after->setObjectName(u"image-comparison.after"_s);
@@ -24,6 +23,7 @@ ImageComparisonView::ImageComparisonView(ThemeEngine *engine, QWidget *parent)
     row->addWidget(m_before, 1);
     row->addWidget(m_after, 1);
     new ThemeObserver(this, engine, [this] { update(); });
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 void ImageComparisonView::setSources(std::optional<Source> before, std::optional<Source> after)

@@ -32,7 +32,6 @@ ImageFileView::ImageFileView(ThemeEngine *engine, QWidget *parent)
       m_image(new FittedImage), m_dimensions(new QLabel),
       m_failure(new PreviewNotice(u"photo.badge.exclamationmark"_s, localized(u"Failed to load image"_s), engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
     setObjectName(u"image-file"_s);
     m_loading->setObjectName(u"image-file.loading"_s);
     m_failure->setObjectName(u"image-file.failure"_s);
@@ -67,6 +66,7 @@ ImageFileView::ImageFileView(ThemeEngine *engine, QWidget *parent)
     if (engine)
         connect(engine, &ThemeEngine::fontsChanged, this, &ImageFileView::applyColors);
     applyColors();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 void ImageFileView::applyColors()

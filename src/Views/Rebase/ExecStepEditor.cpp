@@ -57,7 +57,6 @@ ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, Theme
     : QWidget(parent), m_model(model), m_id(id), m_engine(engine), m_word(new QLabel(u"exec"_s, this)),
       m_field(new CommandField(engine, this)), m_remove(new QToolButton(this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"rebase-sheet.exec-row"_s);
     m_word->setFont(textStyleFont(TextStyle::caption, true));
     m_word->setFixedWidth(RebaseRowDelegate::actionWidth);
@@ -93,6 +92,7 @@ ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, Theme
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
     markValidity();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void ExecStepEditor::setCommand(const QString &command)

@@ -66,7 +66,6 @@ public:
     void reject() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -191,6 +191,7 @@ CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, Creat
     updateState();
     m_nameField->setFocus(Qt::OtherFocusReason);
     m_model->loadCommits();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 std::optional<QString> CreateTagSheet::rejectionFor(const QString &trimmedName)
@@ -281,12 +282,6 @@ void CreateTagSheet::changeEvent(QEvent *event)
         applyTheme();
 }
 
-void CreateTagSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
-}
-
 void CreateTagSheet::applyTheme()
 {
     const ThemeTokens &tokens = tokensFor(m_engine, this);
@@ -297,8 +292,7 @@ void CreateTagSheet::applyTheme()
         setTextColor(label, tokens.fg2);
     setTextColor(m_summaryArrow, tokens.fg3);
     setTextColor(m_loadingLabel, tokens.fg3);
-    // The system's red, the same in every theme.
-    setTextColor(m_validation, QColor(255, 59, 48));
+    setTextColor(m_validation, tokens.del);
     m_spinner->setColor(tokens.accent);
     update();
 }

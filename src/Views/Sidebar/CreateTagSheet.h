@@ -63,7 +63,6 @@ public:
     void reject() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -104,9 +104,6 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void updateContent();
     void syncConfirmations();

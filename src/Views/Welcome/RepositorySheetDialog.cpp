@@ -38,7 +38,6 @@ RepositorySheetDialog::RepositorySheetDialog(const QString &title, const QString
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_confirm(new TButton(confirmTitle, TButtonKind::primary, engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title);
 
@@ -75,6 +74,7 @@ RepositorySheetDialog::RepositorySheetDialog(const QString &title, const QString
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void RepositorySheetDialog::addFieldRow(const QString &label, QWidget *field)

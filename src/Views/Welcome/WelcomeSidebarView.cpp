@@ -27,7 +27,6 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
                                        QWidget *parent)
     : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine)
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"WelcomeSidebarView"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +112,7 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
     showSelection();
     showKeyHints();
     new ThemeObserver(this, engine, [this] { update(); });
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void WelcomeSidebarView::setKeyBindings(KeybindingStore *bindings)

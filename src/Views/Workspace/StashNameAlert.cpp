@@ -34,7 +34,6 @@ StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, 
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, engine, this))
 {
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
     setObjectName(u"git-toolbar.stash-alert"_s);
     setWindowTitle(localized(u"Stash Changes"_s));
     setWindowModality(Qt::WindowModal);
@@ -69,6 +68,7 @@ StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, 
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void StashNameAlert::applyTheme()

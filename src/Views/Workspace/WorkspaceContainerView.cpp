@@ -153,6 +153,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
     if (m_diffPane->isVisibleTo(m_layers))
         m_diffPane->raise();
+    ThemePainting::fillBackground(this, m_context.engine, &ThemeTokens::window);
 }
 
 WorkspaceContainerView::~WorkspaceContainerView() = default;
@@ -169,12 +170,6 @@ QMessageBox *WorkspaceContainerView::openConfirmation() const
             return alert;
     }
     return nullptr;
-}
-
-void WorkspaceContainerView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_context.engine, this).window);
 }
 
 bool WorkspaceContainerView::reducesMotion() const

@@ -130,9 +130,6 @@ public:
     QDialog *createTagSheet() const { return m_tagSheet; }
     QMessageBox *discardAlert() const { return m_discardAlert; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     enum class Confirmation { resetHard, resetSoft, resetMixed, cherryPick, revert };
 

@@ -71,6 +71,7 @@ WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences 
     }
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 QString WorkspaceFooterView::gitInfoLine(const std::optional<QString> &versionOutput, const QString &gitPath)
@@ -124,12 +125,6 @@ void WorkspaceFooterView::setGitInfo(const QString &gitInfo)
     m_gitInfoLabel->setToolTip(gitInfo);
     m_gitInfoLabel->setVisible(!gitInfo.isEmpty());
     Q_EMIT gitInfoChanged(gitInfo);
-}
-
-void WorkspaceFooterView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).window);
 }
 
 void WorkspaceFooterView::applyTheme()
