@@ -1,12 +1,8 @@
 #include "Views/Welcome/WelcomePreviewView.h"
 
 #include "Models/LastPathComponent.h"
-#include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ReadmeFile.h"
 #include "Services/RelativeDateFormatter.h"
-#include "ViewModels/AppViewModel.h"
-#include "ViewModels/ServiceAnswer.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -16,9 +12,7 @@
 #include "Views/Welcome/BranchChip.h"
 #include "Views/Welcome/FlowLayout.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEvent>
-#include <QtCore/QThreadPool>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
@@ -77,7 +71,8 @@ QVBoxLayout *section(QVBoxLayout *column, int spacing)
 } // namespace
 
 WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPath, QWidget *parent)
-    : QScrollArea(parent), m_app(&app), m_repoPath(repoPath), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    : QScrollArea(parent), m_model(new WelcomePreviewModel(app, repoPath, this)),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     setObjectName(u"WelcomePreviewView"_s);
     setFrameShape(QFrame::NoFrame);
@@ -121,7 +116,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     nameFont.setBold(true);
     m_name->setFont(nameFont);
     titles->addWidget(m_name);
-    m_path = plainLabel(m_repoPath, TextStyle::caption, u"preview.path"_s, m_content);
+    m_path = plainLabel(repoPath, TextStyle::caption, u"preview.path"_s, m_content);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     titles->addWidget(m_path);
     m_branchRow = new QWidget(m_content);
@@ -146,10 +141,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     m_open->setAutoDefault(false);
     header->addWidget(m_open, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_app)
-            m_app->openRepository(m_repoPath);
-    });
+    connect(m_open, &QPushButton::clicked, m_model, &WelcomePreviewModel::open);
     divider();
 
     // README.
@@ -222,19 +214,25 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     showCommits();
     m_built = true;
     applyColors();
+
+    connect(m_model, &WelcomePreviewModel::repoEntryChanged, this, &WelcomePreviewView::showHeader);
+    connect(m_model, &WelcomePreviewModel::readmeChanged, this, &WelcomePreviewView::showReadme);
+    connect(m_model, &WelcomePreviewModel::branchesChanged, this, &WelcomePreviewView::showBranches);
+    connect(m_model, &WelcomePreviewModel::recentCommitsChanged, this, &WelcomePreviewView::showCommits);
+    connect(m_model, &WelcomePreviewModel::loaded, this, &WelcomePreviewView::loaded);
 }
 
 WelcomePreviewView::~WelcomePreviewView() = default;
 
 void WelcomePreviewView::setRepoPath(const QString &path)
 {
-    if (path == m_repoPath)
+    if (path == m_model->repoPath())
         return;
-    m_repoPath = path;
+    m_model->setRepoPath(path);
     m_path->setText(path);
     // A hidden view loads when it is next shown.
     if (isVisible())
-        startLoad();
+        m_model->load();
     else
         showHeader();
 }
@@ -251,7 +249,7 @@ void WelcomePreviewView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_dateTimer.start();
-    startLoad();
+    m_model->load();
 }
 
 void WelcomePreviewView::hideEvent(QHideEvent *event)
@@ -269,96 +267,24 @@ void WelcomePreviewView::changeEvent(QEvent *event)
         applyColors();
 }
 
-void WelcomePreviewView::startLoad()
-{
-    const quint64 generation = ++m_generation;
-    // Back to the loading state; the README shown so far stays until the new one is read.
-    m_repoEntry.reset();
-    m_recentCommits.reset();
-    m_branches.reset();
-    m_readmeTruncated = false;
-    showHeader();
-    showReadme();
-    showBranches();
-    showCommits();
-    load(generation);
-}
-
-QCoro::Task<> WelcomePreviewView::load(quint64 generation)
-{
-    const QPointer<WelcomePreviewView> self(this);
-    const QString path = m_repoPath;
-
-    QFuture<std::optional<QString>> reading = QtConcurrent::run(QThreadPool::globalInstance(), readReadme, path);
-    QFuture<void> read(reading);
-    co_await read;
-    if (!self || !isCurrent(generation))
-        co_return;
-    const std::optional<QString> readme =
-        reading.resultCount() > 0 ? reading.result() : std::optional<QString>();
-    if (readme) {
-        TruncatedText shown = truncatedToLines(*readme, readmeLineLimit);
-        m_readmeContent = std::move(shown.text);
-        m_readmeTruncated = shown.truncated;
-    } else {
-        m_readmeContent.reset();
-        m_readmeTruncated = false;
-    }
-    showReadme();
-
-    if (!m_app)
-        co_return;
-    // Held here, so that the service outlives the calls even if the application model goes.
-    const std::shared_ptr<GitServiceProtocol> service = m_app->service();
-    QCoro::Task<ServiceAnswer<RepoEntry>> opening = answerOf(service->open(path));
-    const ServiceAnswer<RepoEntry> opened = co_await std::move(opening);
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!opened.value) {
-        // Not a repository, or it cannot be read: nothing to list.
-        m_recentCommits = QList<CommitEntry>();
-        m_branches = QList<BranchEntry>();
-        showBranches();
-        showCommits();
-        Q_EMIT loaded();
-        co_return;
-    }
-    m_repoEntry = opened.value;
-    showHeader();
-
-    QFuture<QList<CommitEntry>> commits = service->commitHistory(*opened.value, commitLimit);
-    QFuture<QList<BranchEntry>> branches = service->branches(*opened.value);
-    QCoro::Task<ServiceAnswer<QList<CommitEntry>>> commitsTask = answerOf(commits);
-    const ServiceAnswer<QList<CommitEntry>> commitsAnswer = co_await std::move(commitsTask);
-    if (!self || !isCurrent(generation))
-        co_return;
-    m_recentCommits = commitsAnswer.value.value_or(QList<CommitEntry>());
-    showCommits();
-    QCoro::Task<ServiceAnswer<QList<BranchEntry>>> branchesTask = answerOf(branches);
-    const ServiceAnswer<QList<BranchEntry>> branchesAnswer = co_await std::move(branchesTask);
-    if (!self || !isCurrent(generation))
-        co_return;
-    m_branches = branchesAnswer.value.value_or(QList<BranchEntry>());
-    showBranches();
-    Q_EMIT loaded();
-}
-
 void WelcomePreviewView::showHeader()
 {
-    m_name->setText(lastPathComponent(m_repoEntry ? m_repoEntry->path : m_repoPath));
-    m_path->setText(m_repoPath);
-    const bool onBranch = m_repoEntry && m_repoEntry->currentBranch;
-    m_branchName->setText(onBranch ? *m_repoEntry->currentBranch : QString());
+    const std::optional<RepoEntry> &entry = m_model->repoEntry();
+    m_name->setText(lastPathComponent(entry ? entry->path : m_model->repoPath()));
+    m_path->setText(m_model->repoPath());
+    const bool onBranch = entry && entry->currentBranch;
+    m_branchName->setText(onBranch ? *entry->currentBranch : QString());
     m_branchRow->setVisible(onBranch);
 }
 
 void WelcomePreviewView::showReadme()
 {
-    if (m_readmeContent)
-        m_readme->setMarkdownText(*m_readmeContent);
-    m_readme->setVisible(m_readmeContent.has_value());
-    m_readmeNote->setVisible(m_readmeContent && m_readmeTruncated);
-    m_noReadme->setVisible(!m_readmeContent);
+    const std::optional<QString> &content = m_model->readmeContent();
+    if (content)
+        m_readme->setMarkdownText(*content);
+    m_readme->setVisible(content.has_value());
+    m_readmeNote->setVisible(content && m_model->readmeTruncated());
+    m_noReadme->setVisible(!content);
 }
 
 QList<BranchChip *> WelcomePreviewView::chips() const
@@ -378,15 +304,16 @@ void WelcomePreviewView::showBranches()
         delete item;
     }
     m_more = nullptr;
-    m_branchesSpinner->setVisible(!m_branches);
-    m_noBranches->setVisible(m_branches && m_branches->isEmpty());
-    m_chipBox->setVisible(m_branches && !m_branches->isEmpty());
-    if (!m_branches)
+    const std::optional<QList<BranchEntry>> &branches = m_model->branches();
+    m_branchesSpinner->setVisible(!branches);
+    m_noBranches->setVisible(branches && branches->isEmpty());
+    m_chipBox->setVisible(branches && !branches->isEmpty());
+    if (!branches)
         return;
-    for (const BranchEntry &branch : m_branches->first(qMin(chipLimit, m_branches->size())))
+    for (const BranchEntry &branch : branches->first(qMin(chipLimit, branches->size())))
         m_chipLayout->addWidget(new BranchChip(branch.name, branch.isCurrent, m_chipBox));
-    if (m_branches->size() > chipLimit) {
-        m_more = plainLabel(localizedFormat(u"+%d more"_s, {int(m_branches->size() - chipLimit)}), TextStyle::caption,
+    if (branches->size() > chipLimit) {
+        m_more = plainLabel(localizedFormat(u"+%d more"_s, {int(branches->size() - chipLimit)}), TextStyle::caption,
                             u"preview.branches.more"_s, m_chipBox);
         m_more->setContentsMargins(8, 4, 8, 4);
         setTextColor(m_more, foregroundStyle(palette(), ForegroundLevel::secondary));
@@ -411,14 +338,15 @@ void WelcomePreviewView::showCommits()
         delete item;
     }
     m_dates.clear();
-    m_commitsSpinner->setVisible(!m_recentCommits);
-    m_noCommits->setVisible(m_recentCommits && m_recentCommits->isEmpty());
-    m_commitBox->setVisible(m_recentCommits && !m_recentCommits->isEmpty());
-    if (!m_recentCommits)
+    const std::optional<QList<CommitEntry>> &commits = m_model->recentCommits();
+    m_commitsSpinner->setVisible(!commits);
+    m_noCommits->setVisible(commits && commits->isEmpty());
+    m_commitBox->setVisible(commits && !commits->isEmpty());
+    if (!commits)
         return;
     const QColor secondary = foregroundStyle(palette(), ForegroundLevel::secondary);
     const QDateTime now = m_clock();
-    for (const CommitEntry &commit : *m_recentCommits) {
+    for (const CommitEntry &commit : *commits) {
         auto *row = new QWidget(m_commitBox);
         row->setObjectName(u"preview.commit"_s);
         auto *line = new QHBoxLayout(row);
