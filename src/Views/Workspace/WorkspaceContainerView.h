@@ -87,7 +87,7 @@ public:
     {
         std::function<QWidget *(QWidget *parent)> changesPane;
         std::function<QWidget *(QWidget *parent)> historyPane;
-        std::function<QWidget *(std::function<void()> onNeedsStatusRefresh, QWidget *parent)> diffPane;
+        std::function<QWidget *(QWidget *parent)> diffPane;
         std::function<QDialog *(const QString &startPoint, CreateBranchHandler onCreate,
                                 std::function<void()> onCancel, QWidget *parent)>
             createBranchSheet;
