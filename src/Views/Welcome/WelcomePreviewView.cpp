@@ -2,7 +2,6 @@
 
 #include "Models/LastPathComponent.h"
 #include "Services/LocalizationManager.h"
-#include "Services/RelativeDateFormatter.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -11,10 +10,10 @@
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
 #include "Views/Welcome/FlowLayout.h"
+#include "Views/Welcome/PreviewCommitRow.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QAbstractTextDocumentLayout>
-#include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QBoxLayout>
@@ -27,28 +26,6 @@ using namespace Qt::StringLiterals;
 using ThemePainting::setTextColor;
 
 namespace {
-
-// The orange of hashes and notes, as the Markdown view draws inline code.
-const QColor orange(0xFF, 0x95, 0x00);
-
-// One line of text, cut at its end with an ellipsis when it is wider than its place.
-class OneLineLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
 
 QLabel *plainLabel(const QString &text, TextStyle style, const QString &name, QWidget *parent)
 {
@@ -337,7 +314,6 @@ void WelcomePreviewView::showCommits()
         delete item->widget();
         delete item;
     }
-    m_dates.clear();
     const std::optional<QList<CommitEntry>> &commits = m_model->recentCommits();
     m_commitsSpinner->setVisible(!commits);
     m_noCommits->setVisible(commits && commits->isEmpty());
@@ -346,53 +322,16 @@ void WelcomePreviewView::showCommits()
         return;
     const QColor secondary = foregroundStyle(palette(), ForegroundLevel::secondary);
     const QDateTime now = m_clock();
-    for (const CommitEntry &commit : *commits) {
-        auto *row = new QWidget(m_commitBox);
-        row->setObjectName(u"preview.commit"_s);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        auto *hash = new QLabel(commit.abbreviatedHash, row);
-        hash->setObjectName(u"preview.commit.hash"_s);
-        hash->setTextFormat(Qt::PlainText);
-        hash->setFont(textStyleFont(TextStyle::caption, true));
-        hash->setFixedWidth(60);
-        hash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setTextColor(hash, orange);
-        line->addWidget(hash, 0, Qt::AlignTop);
-
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *subject = new OneLineLabel(commit.subject, row);
-        subject->setObjectName(u"preview.commit.subject"_s);
-        subject->setTextFormat(Qt::PlainText);
-        subject->setFont(textStyleFont(TextStyle::subheadline));
-        subject->setToolTip(commit.subject);
-        texts->addWidget(subject);
-        auto *meta = new QHBoxLayout;
-        meta->setSpacing(4);
-        QLabel *author = plainLabel(commit.authorName, TextStyle::caption, u"preview.commit.author"_s, row);
-        QLabel *dot = plainLabel(u"·"_s, TextStyle::caption, u"preview.commit.dot"_s, row);
-        QLabel *date = plainLabel(RelativeDateFormatter::shared().text(commit.authorDate, now), TextStyle::caption,
-                                  u"preview.commit.date"_s, row);
-        for (QLabel *label : {author, dot, date}) {
-            setTextColor(label, secondary);
-            meta->addWidget(label);
-        }
-        meta->addStretch(1);
-        texts->addLayout(meta);
-        line->addLayout(texts, 1);
-        m_dates.append({date, commit.authorDate});
-        m_commitLayout->addWidget(row);
-    }
+    for (const CommitEntry &commit : *commits)
+        m_commitLayout->addWidget(new PreviewCommitRow(commit, now, secondary, m_commitBox));
 }
 
 void WelcomePreviewView::refreshDates()
 {
     const QDateTime now = m_clock();
-    for (const DateLabel &date : std::as_const(m_dates)) {
-        if (date.label)
-            date.label->setText(RelativeDateFormatter::shared().text(date.date, now));
+    for (int i = 0; i < m_commitLayout->count(); ++i) {
+        if (auto *row = qobject_cast<PreviewCommitRow *>(m_commitLayout->itemAt(i)->widget()))
+            row->refreshDate(now);
     }
 }
 
@@ -405,7 +344,7 @@ void WelcomePreviewView::applyColors()
     setTextColor(m_branchName, secondary);
     setTextColor(m_path, foregroundStyle(colors, ForegroundLevel::tertiary));
     m_readmeSymbol->setColor(foregroundStyle(colors, ForegroundLevel::primary));
-    setTextColor(m_readmeNote, orange);
+    setTextColor(m_readmeNote, PreviewCommitRow::orange);
     for (QLabel *label : {m_noReadme, m_noBranches, m_noCommits})
         setTextColor(label, secondary);
     m_branchesSpinner->setColor(secondary);

@@ -4,7 +4,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QScrollArea>
 
@@ -86,12 +85,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct DateLabel
-    {
-        QPointer<QLabel> label;
-        QDateTime date;
-    };
-
     void showHeader();
     void showReadme();
     void showBranches();
@@ -101,7 +94,6 @@ private:
     WelcomePreviewModel *m_model;
     Clock m_clock;
     QTimer m_dateTimer;
-    QList<DateLabel> m_dates;
 
     QWidget *m_content;
     TSymbol *m_folder;
