@@ -7,7 +7,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
-#include <functional>
 #include <optional>
 
 class CommitPickerModel;
@@ -21,22 +20,17 @@ class ThemeEngine;
 class TovikTextField;
 
 // The window in which the user names a new tag, may add a message and may pick one of the last
-// 50 commits to tag (the current HEAD otherwise). It checks the name and hands the three values
-// to its host; it creates nothing and never closes itself. Its only git call lists the commits;
-// a list that arrives after the window closed is dropped.
+// 50 commits to tag (the current HEAD otherwise). It checks the name; on submit it closes and
+// reports the three values with createRequested, and Cancel and Escape close it with rejected.
+// It creates nothing. Its only git call lists the commits; a list that arrives after the window
+// closed is dropped.
 class CreateTagSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The trimmed name; the full hash of the picked commit, none for HEAD; the trimmed message,
-    // none when blank (a lightweight tag).
-    using CreateHandler =
-        std::function<void(const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message)>;
-
     // The service must outlive the window.
-    CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, CreateHandler onCreate, std::function<void()> onCancel,
-                   ThemeEngine *engine, QWidget *parent = nullptr);
+    CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, ThemeEngine *engine, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 480;
     static constexpr int pickerHeight = 160;
@@ -61,8 +55,12 @@ public:
     void submit();
     // Row 0 is "Current HEAD".
     void selectPickerRow(int row);
-    // Cancel and Escape.
-    void reject() override;
+
+Q_SIGNALS:
+    // At most once per sheet, after it has closed. The trimmed name; the full hash of the picked
+    // commit, none for HEAD; the trimmed message, none when blank (a lightweight tag).
+    void createRequested(const QString &name, const std::optional<QString> &hash,
+                         const std::optional<QString> &message);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,8 +75,6 @@ private:
 
     GitServiceProtocol &m_service;
     RepoEntry m_repo;
-    CreateHandler m_onCreate;
-    std::function<void()> m_onCancel;
     QPointer<ThemeEngine> m_engine;
     bool m_isLoadingCommits = false;
     std::optional<QString> m_validationErrorMessage;
