@@ -3,7 +3,7 @@
 #include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
-#include "Views/Sidebar/CommitPickerModel.h"
+#include "ViewModels/CommitPickerModel.h"
 
 #include <QtGui/QPainter>
 

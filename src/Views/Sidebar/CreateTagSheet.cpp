@@ -2,10 +2,10 @@
 
 #include "Models/BranchNameValidator.h"
 #include "Models/TextTrimming.h"
-#include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
-#include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/CommitPickerModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "Views/Common/DisclosureGroup.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TSpinner.h"
@@ -14,9 +14,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextField.h"
 #include "Views/Sidebar/CommitPickerDelegate.h"
-#include "Views/Sidebar/CommitPickerModel.h"
 
-#include <QCoro/QCoroFuture>
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -65,9 +63,8 @@ private:
 
 } // namespace
 
-CreateTagSheet::CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_service(service), m_repo(std::move(repo)), m_engine(engine),
-      m_model(new CommitPickerModel(this)),
+CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, ThemeEngine *engine, QWidget *parent)
+    : QDialog(parent), m_model(model.release()), m_engine(engine),
       m_title(plainLabel(localized(u"Create Tag"_s), this, TextStyle::headline)),
       m_subtitle(plainLabel(localized(u"Tag a specific commit with a version label"_s), this, TextStyle::subheadline)),
       m_nameLabel(plainLabel(localized(u"Tag name:"_s), this, TextStyle::body)),
@@ -86,6 +83,7 @@ CreateTagSheet::CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, Them
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
       m_create(new TButton(localized(u"Create Tag"_s), TButtonKind::primary, engine, this))
 {
+    m_model->setParent(this);
     setObjectName(u"create-tag-sheet"_s);
     setWindowTitle(localized(u"Create Tag"_s));
     setWindowModality(Qt::WindowModal);
@@ -127,7 +125,7 @@ CreateTagSheet::CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, Them
     loading->addWidget(m_loadingLabel);
     loading->addStretch(1);
 
-    m_picker->setModel(m_model);
+    m_picker->setModel(m_model->commitPicker());
     m_picker->setItemDelegate(new CommitPickerDelegate(engine, m_picker));
     m_picker->setFrameShape(QFrame::NoFrame);
     m_picker->setMouseTracking(true);
@@ -183,13 +181,14 @@ CreateTagSheet::CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, Them
     connect(m_nameField, &QLineEdit::returnPressed, this, &CreateTagSheet::submit);
     connect(m_cancel, &QPushButton::clicked, this, &CreateTagSheet::reject);
     connect(m_create, &QPushButton::clicked, this, &CreateTagSheet::submit);
+    connect(m_model, &CreateTagSheetModel::isLoadingCommitsChanged, this, &CreateTagSheet::updateState);
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
     updateSelectionSummary();
     updateState();
     m_nameField->setFocus(Qt::OtherFocusReason);
-    loadCommits();
+    m_model->loadCommits();
 }
 
 std::optional<QString> CreateTagSheet::rejectionFor(const QString &trimmedName)
@@ -203,22 +202,13 @@ std::optional<QString> CreateTagSheet::rejectionFor(const QString &trimmedName)
     return u"Invalid tag name: "_s + rules.join(u", "_s);
 }
 
-const QList<CommitEntry> &CreateTagSheet::commits() const { return m_model->commits(); }
+bool CreateTagSheet::isLoadingCommits() const { return m_model->isLoadingCommits(); }
 
-const std::optional<CommitEntry> &CreateTagSheet::selectedCommit() const { return m_model->selectedCommit(); }
+const QList<CommitEntry> &CreateTagSheet::commits() const { return m_model->commitPicker()->commits(); }
 
-QCoro::Task<> CreateTagSheet::loadCommits()
+const std::optional<CommitEntry> &CreateTagSheet::selectedCommit() const
 {
-    const QPointer<CreateTagSheet> self(this);
-    m_isLoadingCommits = true;
-    updateState();
-    // Tagging HEAD stays possible after a failure; the picker just offers nothing else.
-    const ServiceAnswer<QList<CommitEntry>> history = co_await answerOf(m_service.commitHistory(m_repo, commitLimit));
-    if (!self)
-        co_return;
-    m_model->setCommits(history.value.value_or(QList<CommitEntry>()));
-    m_isLoadingCommits = false;
-    updateState();
+    return m_model->commitPicker()->selectedCommit();
 }
 
 void CreateTagSheet::submit()
@@ -245,7 +235,7 @@ void CreateTagSheet::submit()
 
 void CreateTagSheet::selectPickerRow(int row)
 {
-    m_model->selectRow(row);
+    m_model->commitPicker()->selectRow(row);
     updateSelectionSummary();
 }
 
@@ -268,8 +258,8 @@ void CreateTagSheet::updateSelectionSummary()
 
 void CreateTagSheet::updateState()
 {
-    m_loadingRow->setVisible(m_isLoadingCommits);
-    m_pickerFrame->setVisible(!m_isLoadingCommits);
+    m_loadingRow->setVisible(isLoadingCommits());
+    m_pickerFrame->setVisible(!isLoadingCommits());
     m_validation->setVisible(m_validationErrorMessage.has_value());
     m_validation->setText(m_validationErrorMessage.value_or(QString()));
     m_create->setEnabled(!trimSpacesAndTabs(m_nameField->text()).isEmpty());

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "Models/CommitEntry.h"
-#include "Models/RepoEntry.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
+#include <memory>
 #include <optional>
 
-class CommitPickerModel;
+class CreateTagSheetModel;
 class DisclosureGroup;
-class GitServiceProtocol;
 class QLabel;
 class QListView;
 class TButton;
@@ -22,24 +20,24 @@ class TovikTextField;
 // The window in which the user names a new tag, may add a message and may pick one of the last
 // 50 commits to tag (the current HEAD otherwise). It checks the name; on submit it closes and
 // reports the three values with createRequested, and Cancel and Escape close it with rejected.
-// It creates nothing. Its only git call lists the commits; a list that arrives after the window
-// closed is dropped.
+// It creates nothing. Its model lists the commits; a list that arrives after the window closed
+// is dropped.
 class CreateTagSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The service must outlive the window.
-    CreateTagSheet(GitServiceProtocol &service, RepoEntry repo, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The window owns the model and starts its load.
+    CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, ThemeEngine *engine, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 480;
     static constexpr int pickerHeight = 160;
-    static constexpr int commitLimit = 50;
 
     // Why the trimmed name is refused ("Invalid tag name: " and every broken rule), or none.
     static std::optional<QString> rejectionFor(const QString &trimmedName);
 
-    bool isLoadingCommits() const { return m_isLoadingCommits; }
+    CreateTagSheetModel &model() const { return *m_model; }
+    bool isLoadingCommits() const;
     const QList<CommitEntry> &commits() const;
     const std::optional<CommitEntry> &selectedCommit() const;
     const std::optional<QString> &validationErrorMessage() const { return m_validationErrorMessage; }
@@ -67,20 +65,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<> loadCommits();
     void nameEdited();
     void updateSelectionSummary();
     void updateState();
     void applyTheme();
 
-    GitServiceProtocol &m_service;
-    RepoEntry m_repo;
+    CreateTagSheetModel *m_model;
     QPointer<ThemeEngine> m_engine;
-    bool m_isLoadingCommits = false;
     std::optional<QString> m_validationErrorMessage;
     bool m_hasCreated = false;
 
-    CommitPickerModel *m_model;
     QLabel *m_title;
     QLabel *m_subtitle;
     QLabel *m_nameLabel;

@@ -1,13 +1,10 @@
 #include "Views/Sidebar/ManageRemotesSheet.h"
 
 #include "Models/TextTrimming.h"
-#include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
-#include "Support/LogRedaction.h"
-#include "Support/ToastErrorText.h"
-#include "ViewModels/OperationFailure.h"
-#include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/ManageRemotesSheetModel.h"
+#include "ViewModels/RemoteListModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/Common/DestructiveAlert.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -18,10 +15,9 @@
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextField.h"
-#include "Views/Sidebar/RemoteListModel.h"
+#include "ViewModels/RemoteListModel.h"
 #include "Views/Sidebar/RemoteRowDelegate.h"
 
-#include <QCoro/QCoroFuture>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -72,12 +68,10 @@ private:
 
 } // namespace
 
-ManageRemotesSheet::ManageRemotesSheet(GitServiceProtocol &service, RepoEntry repo, ToastManager *toastManager,
-                                       ThemeEngine *engine, std::function<void()> onDismiss,
-                                       std::function<void()> onRemotesChanged, QWidget *parent)
-    : QDialog(parent), m_service(service), m_repo(std::move(repo)), m_toastManager(toastManager), m_engine(engine),
-      m_onDismiss(std::move(onDismiss)), m_onRemotesChanged(std::move(onRemotesChanged)),
-      m_model(new RemoteListModel(this)), m_title(plainLabel(localized(u"Manage Remotes"_s), this)),
+ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, ThemeEngine *engine,
+                                       std::function<void()> onDismiss, QWidget *parent)
+    : QDialog(parent), m_model(std::move(model)), m_engine(engine), m_onDismiss(std::move(onDismiss)),
+      m_title(plainLabel(localized(u"Manage Remotes"_s), this)),
       m_done(new TButton(localized(u"Done"_s), TButtonKind::secondary, engine, this)),
       m_content(new QStackedWidget(this)), m_loadingLabel(plainLabel(localized(u"Loading remotes…"_s), this)),
       m_loadErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, engine, this)),
@@ -129,7 +123,7 @@ ManageRemotesSheet::ManageRemotesSheet(GitServiceProtocol &service, RepoEntry re
 
     // The list; a list view paints its rows through the delegate, no widget per row.
     auto *delegate = new RemoteRowDelegate(engine, m_list);
-    m_list->setModel(m_model);
+    m_list->setModel(m_model->remoteList());
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
@@ -140,7 +134,7 @@ ManageRemotesSheet::ManageRemotesSheet(GitServiceProtocol &service, RepoEntry re
     m_list->setAccessibleName(localized(u"Remotes"_s));
     m_list->setParent(m_content);
     connect(delegate, &RemoteRowDelegate::removeRequested, this,
-            [this](const QModelIndex &index) { requestRemoval(m_model->remoteAt(index.row())); });
+            [this](const QModelIndex &index) { requestRemoval(m_model->remoteList()->remoteAt(index.row())); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &point) {
         const QModelIndex index = m_list->indexAt(point);
         if (!index.isValid())
@@ -212,101 +206,56 @@ ManageRemotesSheet::ManageRemotesSheet(GitServiceProtocol &service, RepoEntry re
     connect(m_cancelAdd, &QPushButton::clicked, this, &ManageRemotesSheet::cancelAddRemote);
     connect(m_nameField, &QLineEdit::textChanged, this, &ManageRemotesSheet::updateAddSection);
     connect(m_urlField, &QLineEdit::textChanged, this, &ManageRemotesSheet::updateAddSection);
+    connect(m_model.get(), &ManageRemotesSheetModel::contentChanged, this, &ManageRemotesSheet::updateContent);
+    connect(m_model.get(), &ManageRemotesSheetModel::addSectionChanged, this, &ManageRemotesSheet::updateAddSection);
+    connect(m_model.get(), &ManageRemotesSheetModel::remoteAdded, this, &ManageRemotesSheet::clearFields);
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
     updateContent();
     updateAddSection();
-    loadRemotes();
+    m_model->loadRemotes();
 }
+
+ManageRemotesSheet::~ManageRemotesSheet() { m_model->windowClosed(); }
 
 const QList<RemoteEntry> &ManageRemotesSheet::remotes() const { return m_model->remotes(); }
 
+bool ManageRemotesSheet::isLoading() const { return m_model->isLoading(); }
+
+const std::optional<QString> &ManageRemotesSheet::loadError() const { return m_model->loadError(); }
+
+bool ManageRemotesSheet::isAddingRemote() const { return m_model->isAddingRemote(); }
+
+const std::optional<QString> &ManageRemotesSheet::addError() const { return m_model->addError(); }
+
 ManageRemotesSheet::ContentState ManageRemotesSheet::contentState() const
 {
-    if (m_isLoading)
+    if (m_model->isLoading())
         return ContentState::loading;
-    if (m_loadError)
+    if (m_model->loadError())
         return ContentState::error;
-    return m_model->rowCount() > 0 ? ContentState::list : ContentState::empty;
-}
-
-QCoro::Task<> ManageRemotesSheet::loadRemotes()
-{
-    const QPointer<ManageRemotesSheet> self(this);
-    m_isLoading = true;
-    m_loadError.reset();
-    updateContent();
-    const ServiceAnswer<QList<RemoteEntry>> listing = co_await answerOf(m_service.listRemotes(m_repo));
-    if (!self)
-        co_return;
-    if (listing.value)
-        m_model->setRemotes(*listing.value);
-    else if (listing.failure)
-        m_loadError = listing.failure->toastText;
-    m_isLoading = false;
-    updateContent();
+    return m_model->remoteList()->rowCount() > 0 ? ContentState::list : ContentState::empty;
 }
 
 void ManageRemotesSheet::beginAddRemote()
 {
-    m_isAddingRemote = true;
-    updateAddSection();
+    m_model->beginAddRemote();
     m_nameField->setFocus(Qt::OtherFocusReason);
 }
 
-void ManageRemotesSheet::submitNewRemote()
-{
-    const QString name = trimSpacesAndTabs(m_nameField->text());
-    const QString url = trimSpacesAndTabs(m_urlField->text());
-    if (name.isEmpty() || url.isEmpty())
-        return;
-    for (const RemoteEntry &remote : remotes()) {
-        if (remote.name == name) {
-            m_addError = localizedFormat(u"A remote named '%@' already exists."_s, {name});
-            updateAddSection();
-            return;
-        }
-    }
-    performAddRemote(name, url);
-}
-
-QCoro::Task<> ManageRemotesSheet::performAddRemote(QString name, QString url)
-{
-    // Everything the add needs after its await is held here: the window may be gone by then.
-    const QPointer<ManageRemotesSheet> self(this);
-    const std::function<void()> onRemotesChanged = m_onRemotesChanged;
-    QFuture<void> adding = m_service.addRemote(m_repo, name, url);
-    const std::optional<OperationFailure> failure = co_await failureOf(adding);
-    // A call the service dropped (it is shutting down) neither failed nor added anything.
-    if (adding.isCanceled() && !failure)
-        co_return;
-    if (failure) {
-        if (self) {
-            self->m_addError = removeUserInfo(failure->description);
-            self->updateAddSection();
-        }
-        co_return;
-    }
-    if (self) {
-        self->m_nameField->clear();
-        self->m_urlField->clear();
-        self->m_addError.reset();
-        self->m_isAddingRemote = false;
-        self->updateAddSection();
-        co_await self->loadRemotes();
-    }
-    if (onRemotesChanged)
-        onRemotesChanged();
-}
+void ManageRemotesSheet::submitNewRemote() { m_model->submitNewRemote(m_nameField->text(), m_urlField->text()); }
 
 void ManageRemotesSheet::cancelAddRemote()
 {
-    m_isAddingRemote = false;
+    clearFields();
+    m_model->cancelAddRemote();
+}
+
+void ManageRemotesSheet::clearFields()
+{
     m_nameField->clear();
     m_urlField->clear();
-    m_addError.reset();
-    updateAddSection();
 }
 
 void ManageRemotesSheet::requestRemoval(const RemoteEntry &remote)
@@ -328,28 +277,7 @@ void ManageRemotesSheet::confirmRemoveRemote()
         return;
     const QString name = m_remoteToDelete->name;
     m_remoteToDelete.reset();
-    performRemoveRemote(name);
-}
-
-QCoro::Task<> ManageRemotesSheet::performRemoveRemote(QString name)
-{
-    const QPointer<ManageRemotesSheet> self(this);
-    const QPointer<ToastManager> toastManager = m_toastManager;
-    const std::function<void()> onRemotesChanged = m_onRemotesChanged;
-    QFuture<void> removing = m_service.removeRemote(m_repo, name);
-    const std::optional<OperationFailure> failure = co_await failureOf(removing);
-    if (removing.isCanceled() && !failure)
-        co_return;
-    if (failure) {
-        if (toastManager)
-            toastManager->show(localizedFormat(u"Remove remote failed: %@"_s, {removeUserInfo(failure->description)}),
-                               ToastType::error, 5);
-        co_return;
-    }
-    if (self)
-        co_await self->loadRemotes();
-    if (onRemotesChanged)
-        onRemotesChanged();
+    m_model->removeRemote(name);
 }
 
 void ManageRemotesSheet::copyToClipboard(const QString &url)
@@ -358,13 +286,13 @@ void ManageRemotesSheet::copyToClipboard(const QString &url)
     clipboard->clear();
     clipboard->setText(url);
     // setText reports nothing: a clipboard that does not read back the text did not take it.
-    if (clipboard->text() != url && m_toastManager)
-        m_toastManager->show(localized(u"Could not copy to clipboard"_s), ToastType::warning, 4);
+    if (clipboard->text() != url && m_model->toastManager())
+        m_model->toastManager()->show(localized(u"Could not copy to clipboard"_s), ToastType::warning, 4);
 }
 
 QMenu *ManageRemotesSheet::makeContextMenu(int row)
 {
-    const RemoteEntry remote = m_model->remoteAt(row);
+    const RemoteEntry remote = m_model->remoteList()->remoteAt(row);
     auto *menu = new QMenu(this);
     menu->addAction(localized(u"Copy Fetch URL"_s), this,
                     [this, remote] { copyToClipboard(RemoteListModel::shownURL(remote.fetchURL)); });
@@ -415,7 +343,7 @@ void ManageRemotesSheet::updateContent()
         m_content->setCurrentIndex(0);
         break;
     case ContentState::error:
-        m_loadErrorBanner->setTitle(m_loadError.value_or(QString()));
+        m_loadErrorBanner->setTitle(m_model->loadError().value_or(QString()));
         m_content->setCurrentIndex(1);
         break;
     case ContentState::list:
@@ -429,12 +357,13 @@ void ManageRemotesSheet::updateContent()
 
 void ManageRemotesSheet::updateAddSection()
 {
-    m_addRemote->setVisible(!m_isAddingRemote);
-    m_form->setVisible(m_isAddingRemote);
+    const bool isAdding = m_model->isAddingRemote();
+    m_addRemote->setVisible(!isAdding);
+    m_form->setVisible(isAdding);
     m_add->setEnabled(!trimSpacesAndTabs(m_nameField->text()).isEmpty()
                       && !trimSpacesAndTabs(m_urlField->text()).isEmpty());
-    m_addErrorBanner->setVisible(m_isAddingRemote && m_addError.has_value());
-    m_addErrorBanner->setTitle(m_addError.value_or(QString()));
+    m_addErrorBanner->setVisible(isAdding && m_model->addError().has_value());
+    m_addErrorBanner->setTitle(m_model->addError().value_or(QString()));
 }
 
 void ManageRemotesSheet::applyTheme()

@@ -1,37 +1,33 @@
 #pragma once
 
 #include "Models/RemoteEntry.h"
-#include "Models/RepoEntry.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class GitServiceProtocol;
+class ManageRemotesSheetModel;
 class QLabel;
 class QListView;
 class QMenu;
 class QStackedWidget;
-class RemoteListModel;
 class TButton;
 class TInlineBanner;
 class ThemeEngine;
-class ToastManager;
 class TovikTextField;
 
 // The window that lists a repository's remotes, copies their URLs, adds one and removes one
-// after a confirmation. It talks to the git service itself and tells its presenter through
-// onRemotesChanged when the set of remotes changed. It never closes itself: Done and Escape call
-// onDismiss, and the presenter closes it.
+// after a confirmation. Its model reads and changes the remotes and tells remotesChanged when
+// the set of remotes changed. It never closes itself: Done and Escape call onDismiss, and the
+// presenter closes it.
 //
-// The first load belongs to the window and is dropped with it; an add or a removal, once
-// started, finishes even after the window has gone and still calls the onRemotesChanged it
-// started with. The service, the toast manager and the engine must outlive the window (the
-// toast manager and the engine may be null).
+// The window starts its model's first load, which is dropped with the window; an add or a
+// removal, once started, finishes even after the window has gone and its model still tells.
+// The engine must outlive the window (it may be null).
 class ManageRemotesSheet final : public QDialog
 {
     Q_OBJECT
@@ -39,20 +35,21 @@ class ManageRemotesSheet final : public QDialog
 public:
     enum class ContentState { loading, error, list, empty };
 
-    ManageRemotesSheet(GitServiceProtocol &service, RepoEntry repo, ToastManager *toastManager,
-                       ThemeEngine *engine, std::function<void()> onDismiss,
-                       std::function<void()> onRemotesChanged, QWidget *parent = nullptr);
+    ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, ThemeEngine *engine,
+                       std::function<void()> onDismiss, QWidget *parent = nullptr);
+    ~ManageRemotesSheet() override;
 
     static constexpr int sheetWidth = 520;
     static constexpr int sheetHeight = 400;
     static constexpr int nameFieldWidth = 120;
 
+    ManageRemotesSheetModel &model() const { return *m_model; }
     const QList<RemoteEntry> &remotes() const;
-    bool isLoading() const { return m_isLoading; }
-    const std::optional<QString> &loadError() const { return m_loadError; }
+    bool isLoading() const;
+    const std::optional<QString> &loadError() const;
     ContentState contentState() const;
-    bool isAddingRemote() const { return m_isAddingRemote; }
-    const std::optional<QString> &addError() const { return m_addError; }
+    bool isAddingRemote() const;
+    const std::optional<QString> &addError() const;
     const std::optional<RemoteEntry> &remoteToDelete() const { return m_remoteToDelete; }
 
     TButton *doneButton() const { return m_done; }
@@ -65,7 +62,6 @@ public:
     // The last removal confirmation while it exists (closed ones are deleted on a later turn).
     QMessageBox *removalAlert() const { return m_removalAlert; }
 
-    QCoro::Task<> loadRemotes();
     void beginAddRemote();
     void submitNewRemote();
     void cancelAddRemote();
@@ -85,26 +81,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QCoro::Task<> performAddRemote(QString name, QString url);
-    QCoro::Task<> performRemoveRemote(QString name);
+    void clearFields();
     void updateContent();
     void updateAddSection();
     void applyTheme();
 
-    GitServiceProtocol &m_service;
-    RepoEntry m_repo;
-    QPointer<ToastManager> m_toastManager;
+    std::shared_ptr<ManageRemotesSheetModel> m_model;
     QPointer<ThemeEngine> m_engine;
     std::function<void()> m_onDismiss;
-    std::function<void()> m_onRemotesChanged;
-
-    bool m_isLoading = true;
-    std::optional<QString> m_loadError;
-    bool m_isAddingRemote = false;
-    std::optional<QString> m_addError;
     std::optional<RemoteEntry> m_remoteToDelete;
 
-    RemoteListModel *m_model;
     QLabel *m_title;
     TButton *m_done;
     QStackedWidget *m_content;

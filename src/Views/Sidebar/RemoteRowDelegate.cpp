@@ -5,7 +5,7 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
-#include "Views/Sidebar/RemoteListModel.h"
+#include "ViewModels/RemoteListModel.h"
 
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>

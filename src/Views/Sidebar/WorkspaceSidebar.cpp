@@ -3,6 +3,7 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/BranchRowMenu.h"
+#include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/SidebarSearch.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
@@ -478,17 +479,18 @@ void WorkspaceSidebar::showManageRemotes()
     }
     const QPointer<WorkspaceSidebar> self(this);
     auto sheet = std::make_shared<QPointer<ManageRemotesSheet>>();
+    auto remotes = std::make_shared<ManageRemotesSheetModel>(m_model.service(), *repo, m_toasts);
+    connect(remotes.get(), &ManageRemotesSheetModel::remotesChanged, this, [self, repo] {
+        if (self)
+            self->m_model.loadBranches(*repo);
+    });
     *sheet = new ManageRemotesSheet(
-        *m_model.service(), *repo, m_toasts, m_engine,
+        std::move(remotes), m_engine,
         [sheet] {
             if (*sheet) {
                 (*sheet)->hide();
                 (*sheet)->deleteLater();
             }
-        },
-        [self, repo] {
-            if (self)
-                self->m_model.loadBranches(*repo);
         },
         this);
     m_remotesSheet = *sheet;

@@ -2,6 +2,7 @@
 
 #include "Services/LocalizationManager.h"
 #include "ViewModels/AppViewModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/Common/DestructiveAlert.h"
 
@@ -56,7 +57,8 @@ CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
     // Without a repository there is nothing to tag; an empty window would only have to be closed.
     if (!repo || !service)
         return nullptr;
-    return opened(new CreateTagSheet(*service, *repo, engine, parent), objectName);
+    return opened(new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), engine, parent),
+                  objectName);
 }
 
 } // namespace CommandSheets

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/RepoEntry.h"
 #include "Views/Sidebar/CreateBranchSheet.h"
 #include "Views/Sidebar/CreateTagSheet.h"
 

@@ -1,10 +1,11 @@
 #include "Views/Sidebar/CreateTagSheet.h"
 
 #include "Models/GitServiceError.h"
+#include "ViewModels/CommitPickerModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "Views/Common/DisclosureGroup.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
-#include "Views/Sidebar/CommitPickerModel.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
@@ -79,7 +80,7 @@ protected:
     void open()
     {
         repo.path = u"/r"_s;
-        sheet = std::make_unique<CreateTagSheet>(git, repo, &theme.engine());
+        sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo), &theme.engine());
         QObject::connect(
             sheet.get(), &CreateTagSheet::createRequested,
             [this](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
@@ -97,6 +98,7 @@ protected:
     }
 
     FakeGitService git;
+    std::shared_ptr<GitServiceProtocol> service{&git, [](GitServiceProtocol *) {}};
     RepoEntry repo;
     TestThemeEngine theme;
     std::unique_ptr<CreateTagSheet> sheet;

@@ -1,10 +1,11 @@
 #include "Views/Sidebar/ManageRemotesSheet.h"
 
 #include "Models/GitServiceError.h"
+#include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
-#include "Views/Sidebar/RemoteListModel.h"
+#include "ViewModels/RemoteListModel.h"
 #include "Views/Sidebar/RemoteRowDelegate.h"
 
 #include "support/EventLoop.h"
@@ -52,12 +53,12 @@ protected:
     // Opens the sheet; its first load is held until the test answers it.
     void open()
     {
-        sheet = new ManageRemotesSheet(
-            git, repo, &toasts, &theme.engine(), [this] { ++dismissed; },
-            [this] {
-                ++changed;
-                order.append(u"changed"_s);
-            });
+        auto model = std::make_shared<ManageRemotesSheetModel>(service, repo, &toasts);
+        QObject::connect(model.get(), &ManageRemotesSheetModel::remotesChanged, [this] {
+            ++changed;
+            order.append(u"changed"_s);
+        });
+        sheet = new ManageRemotesSheet(std::move(model), &theme.engine(), [this] { ++dismissed; });
         sheet->show();
     }
 
@@ -78,6 +79,7 @@ protected:
     void TearDown() override { delete sheet; }
 
     FakeGitService git;
+    std::shared_ptr<GitServiceProtocol> service{&git, [](GitServiceProtocol *) {}};
     RepoEntry repo;
     TestThemeEngine theme;
     ManualScheduler scheduler;
@@ -351,13 +353,13 @@ TEST_F(ManageRemotesSheetTest, Screenshots)
 
 TEST_F(ManageRemotesSheetTest, AnAddTheServiceDropsIsNeitherAFailureNorASuccess)
 {
-    auto dropping = std::make_unique<FakeGitService>();
-    dropping->hold(u"addRemote"_s);
-    sheet = new ManageRemotesSheet(*dropping, repo, &toasts, &theme.engine(), [] {}, [this] { ++changed; });
-    ASSERT_TRUE(serveEventsUntil([&] { return !sheet->isLoading(); }));
+    open();
+    answerLoad(twoRemotes);
+    git.hold(u"addRemote"_s);
     type(u"fork"_s, u"https://h/f.git"_s);
     sheet->submitNewRemote();
-    dropping.reset();
+    ASSERT_EQ(git.heldCount(u"addRemote"_s), 1);
+    git.cancel(u"addRemote"_s, 0);
     ManualScheduler::settle();
     EXPECT_EQ(changed, 0);
     EXPECT_TRUE(sheet->isAddingRemote());

@@ -1,4 +1,4 @@
-#include "Views/Sidebar/RemoteListModel.h"
+#include "ViewModels/RemoteListModel.h"
 
 #include "Support/LogRedaction.h"
 

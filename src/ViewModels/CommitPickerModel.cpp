@@ -1,4 +1,4 @@
-#include "Views/Sidebar/CommitPickerModel.h"
+#include "ViewModels/CommitPickerModel.h"
 
 #include "Services/LocalizationManager.h"
 
