@@ -242,16 +242,6 @@ void ChangesPaneViewModel::setActivityMessage(ActivityCallback callback)
     m_setActivityMessage = std::move(callback);
 }
 
-void ChangesPaneViewModel::setOnCommitSuccess(std::function<void()> callback)
-{
-    m_onCommitSuccess = std::move(callback);
-}
-
-void ChangesPaneViewModel::setOnStashComplete(std::function<void()> callback)
-{
-    m_onStashComplete = std::move(callback);
-}
-
 std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
 {
     for (const FileChange &file : std::as_const(m_unstagedFiles)) {

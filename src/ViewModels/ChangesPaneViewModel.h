@@ -142,10 +142,6 @@ public:
     void setToastManager(ToastManager *manager);
     const ActivityCallback &activityMessageCallback() const { return m_setActivityMessage; }
     void setActivityMessage(ActivityCallback callback);
-    const std::function<void()> &onCommitSuccess() const { return m_onCommitSuccess; }
-    void setOnCommitSuccess(std::function<void()> callback);
-    const std::function<void()> &onStashComplete() const { return m_onStashComplete; }
-    void setOnStashComplete(std::function<void()> callback);
 
     // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
     // stays the same while the path stays unmerged.
@@ -231,6 +227,11 @@ Q_SIGNALS:
     void selectedFilesChanged(const QSet<FileChange> &previous, const QSet<FileChange> &current);
     void filteredUnstagedFilesChanged();
     void filteredStagedFilesChanged();
+    // After a commit (and again after its push), the abort of a stopped operation and a finished
+    // rebase: the branch's tip moved.
+    void commitSucceeded();
+    // After a file went into a stash.
+    void stashCompleted();
 
 private:
     QCoro::Task<> refreshStagedDiffStat(quint64 generation);
@@ -303,6 +304,4 @@ private:
     mutable std::optional<QList<FileTreeNode>> m_stagedTree;
     QPointer<ToastManager> m_toastManager;
     ActivityCallback m_setActivityMessage;
-    std::function<void()> m_onCommitSuccess;
-    std::function<void()> m_onStashComplete;
 };

@@ -136,8 +136,7 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
     setCommitSubject(QString());
     setCommitDescription(QString());
     setAmend(false);
-    if (m_onCommitSuccess)
-        m_onCommitSuccess();
+    Q_EMIT commitSucceeded();
     co_await refreshStatus();
     if (!self)
         co_return;
@@ -206,8 +205,7 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
     Log::staging().info("op=commit.created amend=%{bool}d pushed=true", amend);
     sendUsageSignal(u"commit.created"_s, {{u"amend"_s, flag(amend)}, {u"pushed"_s, u"true"_s}});
     showToast(localized(u"Committed and pushed"_s), ToastType::notice);
-    if (m_onCommitSuccess)
-        m_onCommitSuccess();
+    Q_EMIT commitSucceeded();
 }
 
 QFuture<bool> ChangesPaneViewModel::askToForcePush(quint64 run)
@@ -346,8 +344,7 @@ QCoro::Task<> ChangesPaneViewModel::runAbort(QFuture<void> work, const char *nam
             co_return;
         if (qstrcmp(name, "merge.abort") == 0)
             sendUsageSignal(u"merge.abort"_s, {{u"result"_s, u"success"_s}});
-        if (m_onCommitSuccess)
-            m_onCommitSuccess();
+        Q_EMIT commitSucceeded();
     }
     m_isRunningControl = false;
     Q_EMIT isRunningControlChanged(false);
@@ -389,8 +386,8 @@ QCoro::Task<> ChangesPaneViewModel::runRebaseStep(QFuture<InteractiveRebaseResul
         co_await refreshStatus();
         if (!self)
             co_return;
-        if (completed && m_onCommitSuccess)
-            m_onCommitSuccess();
+        if (completed)
+            Q_EMIT commitSucceeded();
     }
     m_isRunningControl = false;
     Q_EMIT isRunningControlChanged(false);

@@ -270,10 +270,7 @@ void ChangesPaneViewModel::stashFile(const FileChange &file)
     sendUsageSignal(u"stash.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
     finishFileOperation(m_service->stashFile(m_repo, path), "stash.file", Log::staging(), u"Stash failed: %@"_s,
-                        [this] {
-                            if (m_onStashComplete)
-                                m_onStashComplete();
-                        });
+                        [this] { Q_EMIT stashCompleted(); });
 }
 
 void ChangesPaneViewModel::resolveOurs(const FileChange &file)

@@ -10,7 +10,8 @@
 class GitServiceProtocol;
 
 // Carries the git service and the tab's repository to the diff pane, which runs its hunk actions
-// through them.
+// through them, and carries word of a finished hunk action back to the tab: the action may end
+// after the pane is gone, this model lives as long as the tab.
 class DiffDetailViewModel : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 
 Q_SIGNALS:
     void repoChanged();
+    // A hunk was staged, unstaged or discarded: the tab's lists are to refresh their status.
+    void needsStatusRefresh();
 
 private:
     std::shared_ptr<GitServiceProtocol> m_service;

@@ -35,10 +35,8 @@ bool isUntracked(const FileChange &file)
 
 } // namespace
 
-DiffPaneModel::DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
-                             std::function<void()> onNeedsStatusRefresh, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_diff(diffViewModel),
-      m_onNeedsStatusRefresh(std::move(onNeedsStatusRefresh))
+DiffPaneModel::DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_diff(diffViewModel)
 {
     if (const auto &file = m_workspace->selectedDiffFile())
         m_observedPath = file->path;
@@ -430,11 +428,11 @@ void DiffPaneModel::startHunkAction(HunkOperation operation, const DiffHunk &hun
     if (!file)
         return;
     // Not kept: the action ends on its own, even after the pane is gone.
-    runHunkAction(QPointer(this), m_diff->service(), m_onNeedsStatusRefresh, operation, *repo, file->path, hunk);
+    runHunkAction(QPointer(this), m_diff->service(), QPointer(m_diff), operation, *repo, file->path, hunk);
 }
 
 QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
-                                           std::function<void()> onNeedsStatusRefresh, HunkOperation operation,
+                                           QPointer<DiffDetailViewModel> diff, HunkOperation operation,
                                            RepoEntry repo, QString path, DiffHunk hunk)
 {
     QFuture<void> action;
@@ -479,9 +477,8 @@ QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::sh
     }
     if (self)
         co_await self->loadDiff();
-    // The tab's own callback guards the tab.
-    if (onNeedsStatusRefresh)
-        onNeedsStatusRefresh();
+    if (diff)
+        Q_EMIT diff->needsStatusRefresh();
 }
 
 bool DiffPaneModel::isMarkdownFile(const FileChange &file)

@@ -43,13 +43,12 @@ public:
     };
 
     // Both models must outlive this one (the tab owns all three).
-    DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
-                  std::function<void()> onNeedsStatusRefresh = {}, QObject *parent = nullptr);
+    // A finished hunk action tells the tab through diffViewModel's needsStatusRefresh.
+    DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, QObject *parent = nullptr);
     ~DiffPaneModel() override;
 
     WorkspaceViewModel *workspace() const { return m_workspace; }
     DiffDetailViewModel *diffViewModel() const { return m_diff; }
-    const std::function<void()> &onNeedsStatusRefresh() const { return m_onNeedsStatusRefresh; }
 
     // The pane is on screen: the first load runs now; later key changes load on the next turn
     // of the event loop, so the several values one selection writes cause one load.
@@ -158,8 +157,8 @@ private:
     enum class HunkOperation { stage, unstage, discard };
     void startHunkAction(HunkOperation operation, const DiffHunk &hunk);
     static QCoro::Task<> runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
-                                       std::function<void()> onNeedsStatusRefresh, HunkOperation operation,
-                                       RepoEntry repo, QString path, DiffHunk hunk);
+                                       QPointer<DiffDetailViewModel> diff, HunkOperation operation, RepoEntry repo,
+                                       QString path, DiffHunk hunk);
     void setHunkActionError(const std::optional<QString> &error);
     void scheduleReloadCheck();
     void checkReloadKey();
@@ -170,7 +169,6 @@ private:
 
     WorkspaceViewModel *m_workspace;
     DiffDetailViewModel *m_diff;
-    std::function<void()> m_onNeedsStatusRefresh;
 
     bool m_active = false;
     bool m_reloadCheckPending = false;

@@ -732,8 +732,7 @@ QCoro::Task<> RepoGraphPaneViewModel::reset(QString hash, ResetMode mode, ToastM
     Log::ops().info("op=commit.reset mode=%s", modeName);
     sendUsageSignal(u"commit.reset"_s, {{u"mode"_s, modeName}});
     toasts.show(u"Reset "_s + modeName + u" to "_s + shortHash(hash), ToastType::notice, 3);
-    if (m_onResetComplete)
-        m_onResetComplete();
+    Q_EMIT resetCompleted();
 }
 
 QCoro::Task<> RepoGraphPaneViewModel::cherryPick(QString hash, ToastManager &toasts)
@@ -783,8 +782,7 @@ QCoro::Task<> RepoGraphPaneViewModel::replay(bool revert, QString hash, ToastMan
         sendUsageSignal(texts.doneSignal);
         toasts.show(texts.donePrefix + shortHash(hash), ToastType::notice, 3);
     }
-    if (m_onResetComplete)
-        m_onResetComplete();
+    Q_EMIT resetCompleted();
 }
 
 QCoro::Task<> RepoGraphPaneViewModel::createBranch(QString name, QString hash, ToastManager &toasts)

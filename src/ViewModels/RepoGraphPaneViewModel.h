@@ -107,8 +107,6 @@ public:
     quint64 loadGeneration() const { return m_loadGeneration; }
 
     // Called by the commit actions once they have changed the repository.
-    const std::function<void()> &onResetComplete() const { return m_onResetComplete; }
-    void setOnResetComplete(std::function<void()> callback) { m_onResetComplete = std::move(callback); }
 
     // Starts loading the repository's graph and returns at once. A newer load replaces this one:
     // only the newest answer is applied.
@@ -157,7 +155,7 @@ public:
     void toggleSearch();
 
     // The commit actions of the graph's context menu. Each reports its outcome through a log
-    // line, a usage signal and a toast; reset, cherry-pick and revert then call onResetComplete.
+    // line, a usage signal and a toast; reset, cherry-pick and revert then emit resetCompleted.
     // Whether the working tree has any change (untracked files count); false when it cannot tell.
     QCoro::Task<bool> hasUncommittedChanges();
     QCoro::Task<> reset(QString hash, ResetMode mode, ToastManager &toasts);
@@ -184,6 +182,8 @@ Q_SIGNALS:
     void currentMatchIndexChanged(int index);
     void isSearchingChanged(bool searching);
     void searchFoundNothingChanged(bool foundNothing);
+    // After a reset, a cherry-pick or a revert that changed the repository (a conflict too).
+    void resetCompleted();
 
 private:
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
@@ -228,7 +228,6 @@ private:
     int m_wipUnstagedCount = 0;
     int m_wipStagedCount = 0;
     QList<GraphCommit> m_cachedGraphCommits;
-    std::function<void()> m_onResetComplete;
     quint64 m_loadGeneration = 0;
     // Only the newest file-list request clears the loading flag.
     quint64 m_fileChangesRequest = 0;

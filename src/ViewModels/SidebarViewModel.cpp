@@ -144,8 +144,7 @@ void SidebarViewModel::selectBranch(const BranchEntry &branch)
     if (m_navigationDelay.isRunning())
         m_navigationDelay.cancel();
     runNavigationWait(++m_navigationGeneration);
-    if (onSelectBranch)
-        onSelectBranch(branch);
+    Q_EMIT branchSelected(branch);
 }
 
 void SidebarViewModel::selectTag(const TagEntry &tag)
@@ -285,8 +284,7 @@ QCoro::Task<> SidebarViewModel::runLoad(RepoEntry repo, quint64 generation)
         m_remoteGroupedTreeNodes = remoteTrees(m_remoteGroupedTree);
         Q_EMIT treesChanged();
     }
-    if (onBranchesLoaded)
-        onBranchesLoaded(local);
+    Q_EMIT branchesLoaded(local);
     if (!self)
         co_return;
     setLoading(false);

@@ -108,11 +108,6 @@ public:
     quint64 loadBranchesGeneration() const { return m_loadBranchesGeneration; }
     quint64 loadStashesGeneration() const { return m_loadStashesGeneration; }
 
-    // Told on the GUI thread; each may be empty.
-    std::function<void()> onCheckoutComplete;
-    std::function<void(const QList<BranchEntry> &)> onBranchesLoaded;
-    std::function<void(const BranchEntry &)> onSelectBranch;
-
     // Marks the branch as selected and the graph as still to show its commit; the flag clears
     // when the graph acknowledges or after two seconds.
     void selectBranch(const BranchEntry &branch);
@@ -180,6 +175,13 @@ public:
     static QList<RemoteBranchTree> remoteTrees(const QList<RemoteBranchGroup> &groups);
 
 Q_SIGNALS:
+    // After every operation that can move HEAD or the branch under it: checkouts, merges,
+    // rebases, pulls and stash applies among them.
+    void checkoutCompleted();
+    // The local branches of every applied listing, also when they did not change.
+    void branchesLoaded(const QList<BranchEntry> &local);
+    // A branch row was chosen: the graph is to show its commit.
+    void branchSelected(const BranchEntry &branch);
     void branchesChanged();
     void treesChanged();
     void loadingChanged();
@@ -204,7 +206,6 @@ private:
     void setLocalTags(const QList<TagEntry> &tags);
     // The repository of an operation; without one, the toast that says so.
     std::optional<RepoEntry> operationRepo(ToastManager *toasts) const;
-    void checkoutComplete();
 
     std::shared_ptr<GitServiceProtocol> m_service;
     Scheduler &m_scheduler;

@@ -175,12 +175,6 @@ std::optional<RepoEntry> SidebarViewModel::operationRepo(ToastManager *toasts) c
     return m_repo;
 }
 
-void SidebarViewModel::checkoutComplete()
-{
-    if (onCheckoutComplete)
-        onCheckoutComplete();
-}
-
 void SidebarViewModel::setLocalTags(const QList<TagEntry> &tags)
 {
     if (tags == m_localTags)
@@ -248,7 +242,7 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
              ToastType::warning);
     }
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastManager *toastManager)
@@ -310,7 +304,7 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
         notice(toasts, u"Created and switched to '"_s + localName + u"' tracking '"_s + shortRef + u"'"_s);
     }
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastManager)
@@ -341,7 +335,7 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
     sendUsageSignal(u"tag.checkout"_s);
     notice(toasts, u"Checked out tag '"_s + tag.name + u"' (detached HEAD)"_s);
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager)
@@ -362,7 +356,7 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
     sendUsageSignal(u"tag.push"_s);
     notice(toasts, u"Pushed tag '"_s + tag.name + u"' to "_s + remote);
     self->insertRemoteTagName(tag.name);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toastManager)
@@ -383,7 +377,7 @@ QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toa
     sendUsageSignal(u"branch.push"_s);
     notice(toasts, u"Pushed '"_s + branch.name + u"' to "_s + remote);
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 // --- Merge, fast-forward and rebase
@@ -426,7 +420,7 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
         notice(toasts, u"Merged '"_s + name + u"'"_s);
     }
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
@@ -447,7 +441,7 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
         Log::ops().info("op=merge result=conflict conflictCount=%ld", qint64(*conflicts));
         sendUsageSignal(u"merge"_s, {{u"result"_s, u"conflict"_s}, {u"conflictCount"_s, count(*conflicts)}});
         show(toasts, u"Merge conflict in "_s + count(*conflicts) + u" file(s)"_s, ToastType::error);
-        self->checkoutComplete();
+        Q_EMIT self->checkoutCompleted();
         co_return;
     }
     if (std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) {
@@ -466,7 +460,7 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
         notice(toasts, u"Merged '"_s + name + u"'"_s);
     }
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
@@ -488,7 +482,7 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
         Log::ops().info("op=rebase result=conflict conflictCount=%ld", qint64(n));
         sendUsageSignal(u"rebase"_s, {{u"result"_s, u"conflict"_s}, {u"conflictCount"_s, count(n)}});
         show(toasts, u"Rebase conflict in "_s + count(n) + u" file(s) \u2014 resolve and continue"_s, ToastType::error);
-        self->checkoutComplete();
+        Q_EMIT self->checkoutCompleted();
         co_return;
     }
     if (std::holds_alternative<RebaseResult::AlreadyUpToDate>(result.base())) {
@@ -501,7 +495,7 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
     sendUsageSignal(u"rebase"_s, {{u"result"_s, u"success"_s}});
     notice(toasts, u"Rebased onto '"_s + onto + u"'"_s);
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<QList<RebaseTodoEntry>> SidebarViewModel::loadRebaseTodo(QString onto, ToastManager *toastManager)
@@ -544,7 +538,7 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
                                                   {u"total"_s, count(stop->totalSteps)}});
         notice(toasts, u"Rebase paused at step "_s + count(stop->currentStep) + u"/"_s + count(stop->totalSteps)
                            + u" \u2014 amend and continue"_s);
-        self->checkoutComplete();
+        Q_EMIT self->checkoutCompleted();
         co_return;
     }
     if (const auto *conflict = std::get_if<InteractiveRebaseResult::Conflict>(&result.base())) {
@@ -559,14 +553,14 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
              u"Rebase conflict at step "_s + count(conflict->currentStep) + u"/"_s + count(conflict->totalSteps)
                  + u" in "_s + count(n) + u" file(s) \u2014 resolve and continue"_s,
              ToastType::error);
-        self->checkoutComplete();
+        Q_EMIT self->checkoutCompleted();
         co_return;
     }
     Log::ops().info("op=rebase.interactive result=success");
     sendUsageSignal(u"rebase.interactive"_s, {{u"result"_s, u"success"_s}});
     notice(toasts, u"Interactive rebase completed"_s);
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 // --- Branches
@@ -734,7 +728,7 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
         notice(toasts, u"Pulled '"_s + shortRef + u"'"_s);
     }
     self->loadBranches(*repo);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 // --- Tags
@@ -844,7 +838,7 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
         sendUsageSignal(u"stash.apply"_s, {{u"result"_s, u"success"_s}});
         notice(toasts, u"Applied stash: "_s + stash.message);
     }
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager *toastManager)
@@ -878,13 +872,13 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         Log::staging().info("op=stash.applyAndDrop applyResult=conflict conflictCount=%ld", qint64(n));
         sendUsageSignal(u"stash.applyAndDrop"_s, {{u"applyResult"_s, u"conflict"_s}, {u"conflictCount"_s, count(n)}});
         show(toasts, u"Stash apply conflict in "_s + count(n) + u" file(s) \u2014 stash kept"_s, ToastType::error);
-        self->checkoutComplete();
+        Q_EMIT self->checkoutCompleted();
         co_return;
     }
     Log::staging().info("op=stash.applyAndDrop applyResult=success");
     sendUsageSignal(u"stash.applyAndDrop"_s, {{u"applyResult"_s, u"success"_s}});
     notice(toasts, u"Applied stash: "_s + stash.message);
-    self->checkoutComplete();
+    Q_EMIT self->checkoutCompleted();
     if (!self)
         co_return;
 

@@ -39,7 +39,7 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
     if (watcherFactory)
         m_watcherFactory = std::move(watcherFactory);
     m_isWired = true;
-    installCallbacks();
+    connectModels();
     Log::ui().info("op=repo.tab.opened count=1");
     sendUsageSignal(u"repo.tab.opened"_s);
 }
@@ -61,14 +61,6 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
 
 WorkspaceTabState::~WorkspaceTabState()
 {
-    // The models go after this body; none of them may reach the tab meanwhile.
-    m_sidebarViewModel->onBranchesLoaded = nullptr;
-    m_sidebarViewModel->onCheckoutComplete = nullptr;
-    m_sidebarViewModel->onSelectBranch = nullptr;
-    m_changesPaneViewModel->setOnCommitSuccess(nullptr);
-    m_changesPaneViewModel->setOnStashComplete(nullptr);
-    m_repoGraphPaneViewModel->setOnResetComplete(nullptr);
-
     abandonTasks();
     if (m_fileWatcher)
         m_fileWatcher->stop();
@@ -79,54 +71,39 @@ WorkspaceTabState::~WorkspaceTabState()
     }
 }
 
-void WorkspaceTabState::installCallbacks()
+void WorkspaceTabState::connectModels()
 {
     connect(m_sidebarViewModel.get(), &SidebarViewModel::branchesChanged, this,
             &WorkspaceTabState::localBranchesChanged);
-    const QPointer<WorkspaceTabState> tab(this);
-    m_sidebarViewModel->onBranchesLoaded = [tab](const QList<BranchEntry> &branches) {
-        if (tab)
-            tab->setCurrentBranchName(currentLocalBranchName(branches));
-    };
-    // Follows every sidebar operation that can move HEAD or the branch under it: checkouts,
-    // merges, rebases, pulls and stash applies among them.
-    m_sidebarViewModel->onCheckoutComplete = [tab] {
-        if (!tab)
-            return;
+    connect(m_sidebarViewModel.get(), &SidebarViewModel::branchesLoaded, this,
+            [this](const QList<BranchEntry> &branches) { setCurrentBranchName(currentLocalBranchName(branches)); });
+    connect(m_sidebarViewModel.get(), &SidebarViewModel::checkoutCompleted, this, [this] {
         Log::ui().info("op=tab.checkoutComplete");
-        tab->m_repoGraphPaneViewModel->load(tab->m_repo);
-        tab->loadCurrentBranch();
-        QCoro::Task<> status = tab->m_changesPaneViewModel->refreshStatus();
+        m_repoGraphPaneViewModel->load(m_repo);
+        loadCurrentBranch();
+        QCoro::Task<> status = m_changesPaneViewModel->refreshStatus();
         // The footer's numbers belong to the branch now checked out.
-        tab->loadBranchDiffStat();
-    };
-    m_sidebarViewModel->onSelectBranch = [tab](const BranchEntry &branch) {
-        if (!tab)
-            return;
-        tab->m_repoGraphPaneViewModel->selectCommit(branch.hash);
-        tab->m_workspaceViewModel->setActiveTab(WorkspaceTab::repoHistory);
-        tab->m_sidebarViewModel->acknowledgeNavigation();
-    };
-    // Also follows the abort of a stopped operation and a finished rebase.
-    m_changesPaneViewModel->setOnCommitSuccess([tab] {
-        if (!tab)
-            return;
-        tab->m_repoGraphPaneViewModel->load(tab->m_repo);
-        tab->loadCurrentBranch();
-        tab->m_sidebarViewModel->loadBranches(tab->m_repo);
-        tab->loadBranchDiffStat();
+        loadBranchDiffStat();
     });
-    m_changesPaneViewModel->setOnStashComplete([tab] {
-        if (!tab)
-            return;
+    connect(m_sidebarViewModel.get(), &SidebarViewModel::branchSelected, this, [this](const BranchEntry &branch) {
+        m_repoGraphPaneViewModel->selectCommit(branch.hash);
+        m_workspaceViewModel->setActiveTab(WorkspaceTab::repoHistory);
+        m_sidebarViewModel->acknowledgeNavigation();
+    });
+    connect(m_changesPaneViewModel.get(), &ChangesPaneViewModel::commitSucceeded, this, [this] {
+        m_repoGraphPaneViewModel->load(m_repo);
+        loadCurrentBranch();
+        m_sidebarViewModel->loadBranches(m_repo);
+        loadBranchDiffStat();
+    });
+    connect(m_changesPaneViewModel.get(), &ChangesPaneViewModel::stashCompleted, this, [this] {
         Log::ui().info("op=tab.stashComplete");
-        tab->m_sidebarViewModel->loadBranches(tab->m_repo);
+        m_sidebarViewModel->loadBranches(m_repo);
     });
-    // Also follows a cherry-pick and a revert.
-    m_repoGraphPaneViewModel->setOnResetComplete([tab] {
-        if (tab)
-            tab->refresh();
-    });
+    connect(m_diffViewModel.get(), &DiffDetailViewModel::needsStatusRefresh, this,
+            [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::resetCompleted, this,
+            &WorkspaceTabState::refresh);
 }
 
 void WorkspaceTabState::setFileWatcher(std::unique_ptr<FileSystemWatcher> watcher)

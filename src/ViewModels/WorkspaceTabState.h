@@ -108,7 +108,7 @@ protected:
     struct Unwired
     {
     };
-    // For doubles: the same models on the service, without their callbacks, and without the
+    // For doubles: the same models on the service, not connected to the tab, and without the
     // opened and closed reports.
     WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> service, Scheduler &scheduler,
                       Unwired, QObject *parent = nullptr);
@@ -116,7 +116,7 @@ protected:
     void setCurrentBranchName(const std::optional<QString> &name);
 
 private:
-    void installCallbacks();
+    void connectModels();
     void abandonTasks();
     QCoro::Task<> runLoad(quint64 run);
     QCoro::Task<> runLoadCurrentBranch(quint64 run);
@@ -126,7 +126,7 @@ private:
     const QUuid m_id = QUuid::createUuid();
     const RepoEntry m_repo;
     const std::shared_ptr<GitServiceProtocol> m_service;
-    // Set by the public constructor: the callbacks are installed and the tab reports itself.
+    // Set by the public constructor: the models are connected and the tab reports itself.
     bool m_isWired = false;
     WatcherFactory m_watcherFactory;
     std::optional<QString> m_currentBranchName;

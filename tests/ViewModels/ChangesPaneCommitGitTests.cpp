@@ -140,7 +140,7 @@ TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
     ToastManager toasts(scheduler);
     model.setToastManager(&toasts);
     int successes = 0;
-    model.setOnCommitSuccess([&] { ++successes; });
+    QObject::connect(&model, &ChangesPaneViewModel::commitSucceeded, [&] { ++successes; });
     model.abortCherryPick();
     ASSERT_TRUE(serveEventsUntil([&] { return !model.isRunningControl(); }));
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Cherry-pick aborted"_s});

@@ -79,7 +79,7 @@ protected:
         model->setActivityMessage([this](const std::optional<QString> &message) {
             activity.append(message.value_or(u"<none>"_s));
         });
-        model->setOnCommitSuccess([this] { ++commitSuccesses; });
+        QObject::connect(model.get(), &ChangesPaneViewModel::commitSucceeded, [this] { ++commitSuccesses; });
         model->setStagedFiles({stagedAt(u"a.txt"_s)});
         CommitEntry previous;
         previous.hash = u"1111111111111111111111111111111111111111"_s;

@@ -232,7 +232,7 @@ TEST_F(ChangesPaneFilesTest, TheStashCallbackFollowsOnlyASuccessfulStashAfterIts
 {
     qint64 statusCallsAtCallback = -1;
     int calls = 0;
-    model->setOnStashComplete([&] {
+    QObject::connect(model.get(), &ChangesPaneViewModel::stashCompleted, [&] {
         ++calls;
         statusCallsAtCallback = git.statusCallCount;
     });

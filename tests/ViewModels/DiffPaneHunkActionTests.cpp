@@ -121,7 +121,9 @@ protected:
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
     int refreshes = 0;
-    DiffPaneModel model{&workspace, &diffViewModel, [this] { ++refreshes; }};
+    QMetaObject::Connection counting =
+        QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [this] { ++refreshes; });
+    DiffPaneModel model{&workspace, &diffViewModel};
 };
 
 } // namespace
@@ -337,7 +339,7 @@ TEST_F(HunkActionTest, DiscardRunsOnlyWhenConfirmedAndWithTheRequestedHunk)
 TEST_F(HunkActionTest, AnActionOutlivesItsPane)
 {
     git->hold(u"inspectFile"_s);
-    auto owned = std::make_unique<DiffPaneModel>(&workspace, &diffViewModel, [this] { ++refreshes; });
+    auto owned = std::make_unique<DiffPaneModel>(&workspace, &diffViewModel);
     workspace.showDiff(changed(u"a.c"_s), std::nullopt, false, false);
     owned->stageHunk(hunkAt(1, 1));
     owned->unstageHunk(hunkAt(2, 2));
@@ -409,7 +411,8 @@ TEST(HunkActionsWithGit, ActOnOneHunkAndRefuseAStaleOne)
     DiffDetailViewModel diffViewModel(git);
     diffViewModel.setRepo(repo.entry());
     int refreshes = 0;
-    DiffPaneModel model(&workspace, &diffViewModel, [&] { ++refreshes; });
+    QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [&] { ++refreshes; });
+    DiffPaneModel model(&workspace, &diffViewModel);
     const auto shownHunks = [&] { return model.shownFile() ? model.shownFile()->hunks : QList<DiffHunk>(); };
     const auto waitForHunks = [&](qsizetype count) {
         return serveEventsUntil([&] {

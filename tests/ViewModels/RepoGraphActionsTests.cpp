@@ -76,7 +76,7 @@ TEST_P(CommitAction, ReportsItsOutcomeInOrder)
     const ActionCase &c = GetParam();
     git->hold(c.operation);
     loadWith({commit(kHash, {}, {}, true)});
-    model.setOnResetComplete([this] { ++callbacks; });
+    QObject::connect(&model, &RepoGraphPaneViewModel::resetCompleted, [this] { ++callbacks; });
     log.clear();
 
     c.start(model, toasts);
@@ -201,7 +201,7 @@ TEST_F(CommitActions, EveryActionWithoutARepositoryOnlySaysSo)
 {
     ToastManager toasts{scheduler};
     bool called = false;
-    model.setOnResetComplete([&] { called = true; });
+    QObject::connect(&model, &RepoGraphPaneViewModel::resetCompleted, [&] { called = true; });
     const std::function<QCoro::Task<>()> actions[] = {
         [&] { return model.reset(kHash, ResetMode::mixed, toasts); },
         [&] { return model.cherryPick(kHash, toasts); },
@@ -312,7 +312,7 @@ TEST(CommitActionsGit, ACherryPickStoppingOnAConflictSaysSoAndRefreshes)
     ToastManager toasts(scheduler);
     RepoGraphPaneViewModel model(service, scheduler);
     int refreshed = 0;
-    model.setOnResetComplete([&] { ++refreshed; });
+    QObject::connect(&model, &RepoGraphPaneViewModel::resetCompleted, [&] { ++refreshed; });
     model.load(temp.entry());
     ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
 

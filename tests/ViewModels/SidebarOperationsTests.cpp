@@ -117,7 +117,7 @@ protected:
                               remoteBranch(u"refs/remotes/origin/main"_s, u"origin/main"_s),
                               remoteBranch(u"refs/remotes/origin/feature/x"_s, u"origin/feature/x"_s)};
         git->remoteEntries = {RemoteEntry{u"origin"_s, u"u"_s, u"u"_s}, RemoteEntry{u"up"_s, u"u"_s, u"u"_s}};
-        model.onCheckoutComplete = [this] { ++completions; };
+        QObject::connect(&model, &SidebarViewModel::checkoutCompleted, [this] { ++completions; });
         model.loadBranches(repo);
         ManualScheduler::settle();
         log.clear();

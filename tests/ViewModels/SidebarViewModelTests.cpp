@@ -104,10 +104,10 @@ TEST_F(SidebarViewModelTest, TheFirstLoadSplitsTheListBuildsTheTreesAndTellsBefo
     holdEverything();
     std::optional<bool> loadingWhenTold;
     QList<BranchEntry> told;
-    model.onBranchesLoaded = [&](const QList<BranchEntry> &branches) {
+    QObject::connect(&model, &SidebarViewModel::branchesLoaded, [&](const QList<BranchEntry> &branches) {
         loadingWhenTold = model.isLoading();
         told = branches;
-    };
+    });
     model.loadBranches(repo);
     EXPECT_EQ(model.loadBranchesGeneration(), 1u);
     EXPECT_TRUE(model.isLoading());
@@ -155,14 +155,13 @@ TEST_F(SidebarViewModelTest, TheFirstLoadSplitsTheListBuildsTheTreesAndTellsBefo
 
 TEST_F(SidebarViewModelTest, TheSameRefsInAnotherOrderKeepTheTreesButStillReloadTheDetails)
 {
-    model.onBranchesLoaded = [&](const QList<BranchEntry> &) {};
     git->branchEntries = firstList;
     model.loadBranches(repo);
     ManualScheduler::settle();
     ASSERT_FALSE(model.isLoadingDetails());
 
     int told = 0;
-    model.onBranchesLoaded = [&](const QList<BranchEntry> &) { ++told; };
+    QObject::connect(&model, &SidebarViewModel::branchesLoaded, [&](const QList<BranchEntry> &) { ++told; });
     QSignalSpy trees(&model, &SidebarViewModel::treesChanged);
     bool detailsRaised = false;
     QObject::connect(&model, &SidebarViewModel::loadingChanged, [&] { detailsRaised |= model.isLoadingDetails(); });
@@ -349,10 +348,10 @@ TEST_F(SidebarViewModelTest, AFailedLoadKeepsTheListsAndTheNextLoadClearsTheErro
 TEST_F(SidebarViewModelTest, ASelectionWaitsTwoSecondsForTheGraph)
 {
     QStringList told;
-    model.onSelectBranch = [&](const BranchEntry &branch) {
+    QObject::connect(&model, &SidebarViewModel::branchSelected, [&](const BranchEntry &branch) {
         told.append(branch.name);
         EXPECT_TRUE(model.isNavigatingToCommit()) << "told last";
-    };
+    });
     model.selectBranch(local(u"main"_s));
     EXPECT_EQ(model.selectedBranchName(), u"main"_s);
     EXPECT_EQ(model.selectedBranchHash(), u"1111111111111111111111111111111111111111"_s);

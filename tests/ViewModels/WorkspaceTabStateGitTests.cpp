@@ -99,7 +99,7 @@ TEST(WorkspaceTabStateGit, TheBranchStatisticFollowsACheckout)
     EXPECT_EQ(workspace.branchDeletions(), 0);
 
     repo.checkout(u"main"_s);
-    tab.sidebarViewModel()->onCheckoutComplete();
+    Q_EMIT tab.sidebarViewModel()->checkoutCompleted();
     ASSERT_TRUE(serveEventsUntil([&] { return workspace.branchAdditions() == 0; }));
     EXPECT_EQ(workspace.branchDeletions(), 0);
     ASSERT_TRUE(serveEventsUntil([&] { return tab.currentBranchName() == u"main"_s; }));

@@ -10,6 +10,7 @@
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
 #include "support/EventLoop.h"
@@ -405,9 +406,9 @@ TEST_F(WorkspaceTabStateTest, TheSidebarsBranchListSetsTheCurrentBranch)
 {
     WorkspaceTabState &state = makeTab();
     QSignalSpy changes(&state, &WorkspaceTabState::currentBranchNameChanged);
-    state.sidebarViewModel()->onBranchesLoaded({branch(u"origin/main"_s, true, true), branch(u"topic"_s, true)});
+    Q_EMIT state.sidebarViewModel()->branchesLoaded({branch(u"origin/main"_s, true, true), branch(u"topic"_s, true)});
     EXPECT_EQ(state.currentBranchName(), u"topic"_s);
-    state.sidebarViewModel()->onBranchesLoaded({branch(u"topic"_s, false)});
+    Q_EMIT state.sidebarViewModel()->branchesLoaded({branch(u"topic"_s, false)});
     EXPECT_EQ(state.currentBranchName(), std::nullopt);
     EXPECT_EQ(changes.count(), 2);
 }
@@ -459,33 +460,50 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Graph, the tab's branch, the changes status and the statistic.
         TabCallbackCase{"Checkout",
-                     [](WorkspaceTabState &tab) { tab.sidebarViewModel()->onCheckoutComplete(); },
+                     [](WorkspaceTabState &tab) { Q_EMIT tab.sidebarViewModel()->checkoutCompleted(); },
                      1, 1, 1, 1, {u"op=tab.checkoutComplete"_s}},
         // Graph, the tab's branch and the sidebar's, and the statistic.
         TabCallbackCase{"Commit",
-                     [](WorkspaceTabState &tab) { tab.changesPaneViewModel()->onCommitSuccess()(); },
+                     [](WorkspaceTabState &tab) { Q_EMIT tab.changesPaneViewModel()->commitSucceeded(); },
                      1, 2, 0, 1, {}},
         // The sidebar only.
         TabCallbackCase{"Stash",
-                     [](WorkspaceTabState &tab) { tab.changesPaneViewModel()->onStashComplete()(); },
+                     [](WorkspaceTabState &tab) { Q_EMIT tab.changesPaneViewModel()->stashCompleted(); },
                      0, 1, 0, 0, {u"op=tab.stashComplete"_s}},
+        // The changes status only.
+        TabCallbackCase{"HunkAction",
+                     [](WorkspaceTabState &tab) { Q_EMIT tab.diffViewModel()->needsStatusRefresh(); },
+                     0, 0, 1, 0, {}},
         // A refresh: both status runs, graph, sidebar and the statistic.
         TabCallbackCase{"Reset",
-                     [](WorkspaceTabState &tab) { tab.repoGraphPaneViewModel()->onResetComplete()(); },
+                     [](WorkspaceTabState &tab) { Q_EMIT tab.repoGraphPaneViewModel()->resetCompleted(); },
                      1, 1, 2, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
     [](const testing::TestParamInfo<TabCallbackCase> &info) { return info.param.name; });
 
-TEST_F(WorkspaceTabStateTest, ACallbackAfterTheTabIsGoneDoesNothing)
+// A checkout and a reset still running when the tab closes end without reaching the tab.
+TEST_F(WorkspaceTabStateTest, AnOperationEndingAfterTheTabIsGoneDoesNothing)
 {
     WorkspaceTabState &state = makeTab();
-    const std::function<void()> checkout = state.sidebarViewModel()->onCheckoutComplete;
-    const std::function<void()> reset = state.repoGraphPaneViewModel()->onResetComplete();
+    state.loadData();
+    ManualScheduler::settle();
+    git->hold(u"checkoutBranch"_s);
+    git->hold(u"reset"_s);
+    ToastManager toasts{scheduler};
+    QCoro::Task<> checkout = state.sidebarViewModel()->checkoutBranch(u"topic"_s, &toasts);
+    QCoro::Task<> reset =
+        state.repoGraphPaneViewModel()->reset(u"1111111111111111111111111111111111111111"_s, ResetMode::mixed, toasts);
+    ManualScheduler::settle();
+    ASSERT_EQ(git->heldCount(u"checkoutBranch"_s), 1);
+    ASSERT_EQ(git->heldCount(u"reset"_s), 1);
     tab.reset();
     log.clear();
-    checkout();
-    reset();
+    const qint64 statusCalls = git->statusCallCount;
+    git->finish(u"checkoutBranch"_s, 0);
+    git->finish(u"reset"_s, 0);
+    ManualScheduler::settle();
     EXPECT_TRUE(uiInfo().isEmpty());
-    EXPECT_EQ(git->statusCallCount, 0);
+    EXPECT_EQ(git->statusCallCount, statusCalls);
+    EXPECT_TRUE(toasts.toasts().isEmpty());
 }
 
 TEST_F(WorkspaceTabStateTest, DestructionStopsTheWatcherAndReportsTheClose)

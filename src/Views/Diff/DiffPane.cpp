@@ -27,10 +27,9 @@
 
 using namespace Qt::StringLiterals;
 
-DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
-                   std::function<void()> onNeedsStatusRefresh, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine),
-      m_model(new DiffPaneModel(workspace, diffViewModel, std::move(onNeedsStatusRefresh), this)),
+DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, ThemeEngine *engine,
+                   QWidget *parent)
+    : QWidget(parent), m_engine(engine), m_model(new DiffPaneModel(workspace, diffViewModel, this)),
       m_header(new DiffPaneHeader(m_model, engine, this)), m_stack(new QStackedLayout),
       m_loading(new TLoadingState(localized(u"Loading diff..."_s), this)),
       m_noChanges(new QLabel(localized(u"No changes to show"_s), this)), m_error(new DiffLoadErrorView(engine, this)),

@@ -27,11 +27,10 @@ class DiffPane : public QWidget
     Q_OBJECT
 
 public:
-    // The two models belong to the tab and must outlive the pane. onNeedsStatusRefresh refreshes
-    // the tab's lists after a hunk was staged, unstaged or discarded; it may be empty. The
-    // engine may be null (default tokens and fonts).
-    DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel,
-             std::function<void()> onNeedsStatusRefresh, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The two models belong to the tab and must outlive the pane. The engine may be null
+    // (default tokens and fonts).
+    DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, ThemeEngine *engine,
+             QWidget *parent = nullptr);
     ~DiffPane() override;
 
     DiffPaneModel *model() const { return m_model; }

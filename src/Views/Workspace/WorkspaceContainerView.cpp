@@ -98,14 +98,8 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_graphView = new GitGraphView(&m_context.graph, engine, m_layers);
     m_graphView->setObjectName(u"workspace.graph"_s);
     m_layerStack->addWidget(m_graphView);
-    const QPointer<ChangesPaneViewModel> changes(&m_context.changes);
-    std::function<void()> refreshStatus = [changes] {
-        if (changes)
-            startDetached(changes->refreshStatus());
-    };
-    m_diffPane = m_panes.diffPane
-                     ? m_panes.diffPane(std::move(refreshStatus), m_layers)
-                     : new DiffPane(&m_context.workspace, &m_context.diff, std::move(refreshStatus), engine, m_layers);
+    m_diffPane = m_panes.diffPane ? m_panes.diffPane(m_layers)
+                                  : new DiffPane(&m_context.workspace, &m_context.diff, engine, m_layers);
     m_diffPane->setObjectName(u"workspace.diff-pane"_s);
     m_layerStack->addWidget(m_diffPane);
     m_diffPane->hide();

@@ -82,7 +82,7 @@ public:
     {
         std::function<QWidget *(QWidget *parent)> changesPane;
         std::function<QWidget *(QWidget *parent)> historyPane;
-        std::function<QWidget *(std::function<void()> onNeedsStatusRefresh, QWidget *parent)> diffPane;
+        std::function<QWidget *(QWidget *parent)> diffPane;
     };
 
     WorkspaceContainerView(Context context, Panes panes = {}, QWidget *parent = nullptr);

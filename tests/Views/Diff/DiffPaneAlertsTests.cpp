@@ -80,7 +80,7 @@ protected:
     std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
-    DiffPane pane{&workspace, &diffViewModel, {}, &theme.engine()};
+    DiffPane pane{&workspace, &diffViewModel, &theme.engine()};
 };
 
 } // namespace

@@ -117,7 +117,7 @@ protected:
     std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
-    DiffPane pane{&workspace, &diffViewModel, {}, &theme.engine()};
+    DiffPane pane{&workspace, &diffViewModel, &theme.engine()};
 };
 
 // The same over the real service, for untracked files and folders on disk.
@@ -144,7 +144,7 @@ protected:
         std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
-    DiffPane pane{&workspace, &diffViewModel, {}, &theme.engine()};
+    DiffPane pane{&workspace, &diffViewModel, &theme.engine()};
 };
 
 } // namespace

@@ -88,8 +88,7 @@ protected:
         WorkspaceContainerView::Panes panes;
         panes.changesPane = [](QWidget *parent) { return standIn(u"stand-in.changes"_s, parent); };
         panes.historyPane = [](QWidget *parent) { return standIn(u"stand-in.history"_s, parent); };
-        panes.diffPane = [this](std::function<void()> onNeedsStatusRefresh, QWidget *parent) {
-            needsStatusRefresh = std::move(onNeedsStatusRefresh);
+        panes.diffPane = [](QWidget *parent) {
             QWidget *pane = standIn(u"stand-in.diff"_s, parent);
             pane->setAutoFillBackground(true);
             return pane;
@@ -183,7 +182,6 @@ protected:
     std::unique_ptr<AppViewModel> appModel;
     std::unique_ptr<RepoCommandFlows> flows;
     std::unique_ptr<WorkspaceContainerView> container;
-    std::function<void()> needsStatusRefresh;
 };
 
 TEST_F(WorkspaceContainerTest, TheLeftPaneFollowsTheActiveTab)
@@ -431,16 +429,6 @@ TEST_F(WorkspaceContainerTest, HighlightsMatchesOnlyWhileTheBarIsOpenWithAQuery)
 
     container->toggleSearch();
     EXPECT_FALSE(rows->highlightedHashes().has_value());
-}
-
-TEST_F(WorkspaceContainerTest, TheDiffPanesRefreshReloadsTheChangesStatus)
-{
-    build();
-    ASSERT_TRUE(needsStatusRefresh);
-    const qint64 before = git->statusCallCount;
-    needsStatusRefresh();
-    ManualScheduler::settle();
-    EXPECT_GT(git->statusCallCount, before);
 }
 
 // The five confirmations: what each action asks, and what its buttons run.
