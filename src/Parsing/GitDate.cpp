@@ -4,12 +4,17 @@ namespace GitOutputParser {
 
 namespace {
 
+// The text and byte forms share one reading; only a code unit is read differently.
+char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(char c) { return char16_t(uchar(c)); }
+
 // The value of `count` ASCII digits at `at`, or -1 when any of them is not a digit.
-int digits(QStringView text, qsizetype at, qsizetype count)
+template <class View>
+int digits(View text, qsizetype at, qsizetype count)
 {
     int value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unit(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -35,15 +40,14 @@ qint64 daysSinceEpoch(int year, int month, int day)
     return era * 146097 + dayOfEra - 719468;
 }
 
-} // namespace
-
-std::optional<QDateTime> GitDate::read(QStringView text) const
+template <class View>
+std::optional<QDateTime> readDate(View text)
 {
     // YYYY-MM-DDTHH:MM:SS then "Z" (20 characters) or ±HH:MM (25 characters).
     if (text.size() != 20 && text.size() != 25)
         return std::nullopt;
-    if (text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':')
+    if (unit(text[4]) != u'-' || unit(text[7]) != u'-' || unit(text[10]) != u'T' || unit(text[13]) != u':'
+        || unit(text[16]) != u':')
         return std::nullopt;
     const int year = digits(text, 0, 4);
     const int month = digits(text, 5, 2);
@@ -56,11 +60,11 @@ std::optional<QDateTime> GitDate::read(QStringView text) const
 
     int offsetSeconds = 0;
     if (text.size() == 20) {
-        if (text[19] != u'Z')
+        if (unit(text[19]) != u'Z')
             return std::nullopt;
     } else {
-        const QChar sign = text[19];
-        if ((sign != u'+' && sign != u'-') || text[22] != u':')
+        const char16_t sign = unit(text[19]);
+        if ((sign != u'+' && sign != u'-') || unit(text[22]) != u':')
             return std::nullopt;
         const int offsetHours = digits(text, 20, 2);
         const int offsetMinutes = digits(text, 23, 2);
@@ -77,7 +81,23 @@ std::optional<QDateTime> GitDate::read(QStringView text) const
     // QDate and QTime cost most of a commit's parse.
     const qint64 seconds = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
         - offsetSeconds;
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
+    // Set on a copy of a UTC moment, which skips choosing the time spec again for every date.
+    static const QDateTime utc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    QDateTime moment = utc;
+    moment.setMSecsSinceEpoch(seconds * 1000);
+    return moment;
+}
+
+} // namespace
+
+std::optional<QDateTime> GitDate::read(QStringView text) const
+{
+    return readDate(text);
+}
+
+std::optional<QDateTime> GitDate::read(QByteArrayView text) const
+{
+    return readDate(text);
 }
 
 QDateTime GitDate::distantPast()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>
 #include <QtCore/QStringView>
 
@@ -15,6 +16,9 @@ class GitDate
 public:
     // The moment in UTC, or nothing when the text is not in that form or names no real time.
     std::optional<QDateTime> read(QStringView text) const;
+    // The same reading of git's bytes before they are decoded: a byte of a longer UTF-8
+    // character is never one of the form's ASCII characters.
+    std::optional<QDateTime> read(QByteArrayView text) const;
 
     // 0001-01-01T00:00:00Z: where a parser puts a date that does not read.
     static QDateTime distantPast();

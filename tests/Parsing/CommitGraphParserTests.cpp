@@ -331,3 +331,25 @@ TEST(CommitGraphParser, TheBytesFormLogsBytes)
     EXPECT_EQ(sink.lines(u"parser"_s, Log::Level::debug),
               (QStringList{u"parseCommitGraph: %1 bytes"_s.arg(output.size()), u"parseCommitGraph: 1 commits"_s}));
 }
+
+// Merges can name far more hashes than the output has records, and a long history far more
+// authors than a short one: every commit still reads its own, and what repeats is made once.
+TEST(CommitGraphParser, ManyParentsAndAuthorsReadTheirOwnAndShareWhatRepeats)
+{
+    constexpr int commitCount = 60;
+    constexpr int people = 40;
+    const QString output = manyMergesLog([](const QString &hash) { return fields(hash); }, commitCount, people);
+    const QList<GraphCommit> commits = parseCommitGraph(QByteArrayView(output.toUtf8()), {});
+    ASSERT_EQ(commits.size(), commitCount);
+    for (int i = 0; i < commitCount; ++i) {
+        EXPECT_EQ(commits[i].hash, numberedHash(i));
+        EXPECT_EQ(commits[i].parentHashes, numberedParents(i));
+        EXPECT_EQ(commits[i].authors[0].name, u"Person %1"_s.arg(i % people));
+        EXPECT_EQ(commits[i].authors[0].email, std::optional(u"p%1@example.invalid"_s.arg(i % people)));
+    }
+    // A commit's hash is its child's first parent's very text, and a person is made once.
+    for (int i = 0; i + 1 < commitCount; ++i)
+        EXPECT_EQ(commits[i + 1].hash.constData(), commits[i].parentHashes[0].constData()) << i;
+    for (int i = 0; i + people < commitCount; ++i)
+        EXPECT_EQ(commits[i].authors[0].name.constData(), commits[i + people].authors[0].name.constData()) << i;
+}

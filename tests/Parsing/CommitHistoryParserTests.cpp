@@ -301,3 +301,26 @@ TEST(CommitHistoryParser, TheBytesFormReadsWhatTheTextFormReads)
     EXPECT_EQ(fromBytes[0].subject, u"Füße ✓"_s);
     EXPECT_EQ(fromBytes[0].refs, (QStringList{u"HEAD -> main"_s, u"tag: v1"_s}));
 }
+
+// Merges can name far more hashes than the output has records, and a long history far more
+// authors than a short one: every commit still reads its own, and what repeats is made once.
+TEST(CommitHistoryParser, ManyParentsAndAuthorsReadTheirOwnAndShareWhatRepeats)
+{
+    constexpr int commitCount = 60;
+    constexpr int people = 40;
+    const QString output = manyMergesLog([](const QString &hash) { return fields(hash); }, commitCount, people);
+    const QList<CommitEntry> entries = parseCommitHistory(QByteArrayView(output.toUtf8()));
+    ASSERT_EQ(entries.size(), commitCount);
+    for (int i = 0; i < commitCount; ++i) {
+        EXPECT_EQ(entries[i].hash, numberedHash(i));
+        EXPECT_EQ(entries[i].parentHashes, numberedParents(i));
+        EXPECT_EQ(entries[i].authorName, u"Person %1"_s.arg(i % people));
+        EXPECT_EQ(entries[i].authorEmail, u"p%1@example.invalid"_s.arg(i % people));
+    }
+    for (int i = 0; i + 1 < commitCount; ++i)
+        EXPECT_EQ(entries[i + 1].hash.constData(), entries[i].parentHashes[0].constData()) << i;
+    for (int i = 0; i + people < commitCount; ++i) {
+        EXPECT_EQ(entries[i].authorName.constData(), entries[i + people].authorName.constData()) << i;
+        EXPECT_EQ(entries[i].authorEmail.constData(), entries[i + people].authorEmail.constData()) << i;
+    }
+}

@@ -28,6 +28,8 @@ class GitDateReader : public testing::TestWithParam<DateCase>
 TEST_P(GitDateReader, AcceptsOnlyTheInternetDateTimeForm)
 {
     const std::optional<QDateTime> date = dateFormatter().read(GetParam().text);
+    // git's bytes, before they are decoded, read the same.
+    EXPECT_EQ(dateFormatter().read(QByteArrayView(GetParam().text.toUtf8())), date);
     if (GetParam().utc.isEmpty()) {
         EXPECT_FALSE(date.has_value()) << date->toString(Qt::ISODate).toStdString();
         return;
