@@ -1,0 +1,221 @@
+// The sidebar's fast-forwards, merges, rebases (plain and interactive) and pulls of one branch.
+
+#include "ViewModels/SidebarViewModel.h"
+
+#include "Services/GitServiceProtocol.h"
+#include "Support/Log.h"
+#include "ViewModels/OperationReport.h"
+#include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/SidebarViewModelOperations.h"
+#include "ViewModels/ToastManager.h"
+#include "ViewModels/ToastType.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
+
+#include <variant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Field = OperationReport::Field;
+
+QString count(qsizetype n) { return QString::number(n); }
+
+const Field kConflict{u"result"_s, u"conflict"_s};
+const Field kAlreadyUpToDate{u"result"_s, u"alreadyUpToDate"_s};
+const Field kFastForward{u"result"_s, u"fastForward"_s};
+const Field kMerged{u"result"_s, u"merged"_s};
+const Field kSuccess{u"result"_s, u"success"_s};
+
+// The conflict count of a merge-like result, when it stopped on conflicts.
+std::optional<qsizetype> conflictCount(const MergeResult &result)
+{
+    if (const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base()))
+        return conflict->files.size();
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *toastManager)
+{
+    const QPointer<ToastManager> toasts(toastManager);
+    const std::optional<RepoEntry> repo = operationRepo(toasts);
+    if (!repo)
+        co_return;
+    const QPointer<SidebarViewModel> self(this);
+    const QString name = branch.name;
+    // git's own reason: the branches may have diverged, or local changes stand in the way.
+    const OperationReport report(Log::ops(), u"branch.fastforward"_s, toasts, u"Cannot fast-forward: "_s);
+
+    QFuture<MergeResult> request = m_service->fastForwardMerge(*repo, name);
+    const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
+    if (!self || !report.passed(answer))
+        co_return;
+    if (std::holds_alternative<MergeResult::AlreadyUpToDate>(answer.value->base())) {
+        report.done({kAlreadyUpToDate}, u"Already up to date with '"_s + name + u"'"_s);
+        co_return;
+    }
+    if (std::holds_alternative<MergeResult::FastForward>(answer.value->base()))
+        report.done({kFastForward}, u"Fast-forwarded to '"_s + name + u"'"_s);
+    else
+        report.done({kMerged}, u"Merged '"_s + name + u"'"_s);
+    self->loadBranches(*repo);
+    Q_EMIT self->checkoutCompleted();
+}
+
+QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
+{
+    const QPointer<ToastManager> toasts(toastManager);
+    const std::optional<RepoEntry> repo = operationRepo(toasts);
+    if (!repo)
+        co_return;
+    const QPointer<SidebarViewModel> self(this);
+    const OperationReport report(Log::ops(), u"merge"_s, toasts, u"Merge failed: "_s);
+
+    QFuture<MergeResult> request = m_service->merge(*repo, name);
+    const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
+    if (!self || !report.passed(answer))
+        co_return;
+    const MergeResult &result = *answer.value;
+    if (const std::optional<qsizetype> conflicts = conflictCount(result)) {
+        report.done({kConflict, {u"conflictCount"_s, count(*conflicts)}},
+                    u"Merge conflict in "_s + count(*conflicts) + u" file(s)"_s, ToastType::error);
+        Q_EMIT self->checkoutCompleted();
+        co_return;
+    }
+    if (std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) {
+        report.done({kAlreadyUpToDate}, u"Already up to date"_s);
+        co_return;
+    }
+    if (std::holds_alternative<MergeResult::FastForward>(result.base()))
+        report.done({kFastForward}, u"Fast-forward merged '"_s + name + u"'"_s);
+    else
+        report.done({kMerged}, u"Merged '"_s + name + u"'"_s);
+    self->loadBranches(*repo);
+    Q_EMIT self->checkoutCompleted();
+}
+
+QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
+{
+    const QPointer<ToastManager> toasts(toastManager);
+    const std::optional<RepoEntry> repo = operationRepo(toasts);
+    if (!repo)
+        co_return;
+    const QPointer<SidebarViewModel> self(this);
+    const OperationReport report(Log::ops(), u"rebase"_s, toasts, u"Rebase failed: "_s);
+
+    QFuture<RebaseResult> request = m_service->rebase(*repo, onto);
+    const ServiceAnswer<RebaseResult> answer = co_await answerOf(request);
+    if (!self || !report.passed(answer))
+        co_return;
+    const RebaseResult &result = *answer.value;
+    if (const auto *conflict = std::get_if<RebaseResult::Conflict>(&result.base())) {
+        const qsizetype n = conflict->files.size();
+        report.done({kConflict, {u"conflictCount"_s, count(n)}},
+                    u"Rebase conflict in "_s + count(n) + u" file(s) \u2014 resolve and continue"_s, ToastType::error);
+        Q_EMIT self->checkoutCompleted();
+        co_return;
+    }
+    if (std::holds_alternative<RebaseResult::AlreadyUpToDate>(result.base())) {
+        report.done({kAlreadyUpToDate}, u"Already up to date"_s);
+        co_return;
+    }
+    report.done({kSuccess}, u"Rebased onto '"_s + onto + u"'"_s);
+    self->loadBranches(*repo);
+    Q_EMIT self->checkoutCompleted();
+}
+
+QCoro::Task<QList<RebaseTodoEntry>> SidebarViewModel::loadRebaseTodo(QString onto, ToastManager *toastManager)
+{
+    const QPointer<ToastManager> toasts(toastManager);
+    if (!m_repo)
+        co_return QList<RebaseTodoEntry>();
+    const RepoEntry repo = *m_repo;
+    const OperationReport report(Log::ops(), u"rebase.loadTodo"_s, toasts, u"Load rebase todo failed: "_s, {},
+                                 OperationReport::FailureSignal::phase);
+    QFuture<QList<RebaseTodoEntry>> request = m_service->rebaseTodoList(repo, onto);
+    const ServiceAnswer<QList<RebaseTodoEntry>> answer = co_await answerOf(request);
+    report.passed(answer);
+    co_return answer.value.value_or(QList<RebaseTodoEntry>());
+}
+
+QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManager *toastManager)
+{
+    const QPointer<ToastManager> toasts(toastManager);
+    const std::optional<RepoEntry> repo = operationRepo(toasts);
+    if (!repo)
+        co_return;
+    const QPointer<SidebarViewModel> self(this);
+    const OperationReport report(Log::ops(), u"rebase.interactive"_s, toasts, u"Interactive rebase failed: "_s, {},
+                                 OperationReport::FailureSignal::phase);
+
+    QFuture<InteractiveRebaseResult> request = m_service->interactiveRebase(*repo, plan);
+    const ServiceAnswer<InteractiveRebaseResult> answer = co_await answerOf(request);
+    if (!self || !report.passed(answer))
+        co_return;
+    const InteractiveRebaseResult &result = *answer.value;
+    if (const auto *stop = std::get_if<InteractiveRebaseResult::EditStop>(&result.base())) {
+        const QString step = count(stop->currentStep);
+        const QString total = count(stop->totalSteps);
+        report.done({{u"result"_s, u"editStop"_s}, {u"step"_s, step}, {u"total"_s, total}},
+                    u"Rebase paused at step "_s + step + u"/"_s + total + u" \u2014 amend and continue"_s);
+        Q_EMIT self->checkoutCompleted();
+        co_return;
+    }
+    if (const auto *conflict = std::get_if<InteractiveRebaseResult::Conflict>(&result.base())) {
+        const QString step = count(conflict->currentStep);
+        const QString total = count(conflict->totalSteps);
+        const QString files = count(conflict->files.size());
+        report.done({kConflict, {u"step"_s, step}, {u"total"_s, total}, {u"conflictCount"_s, files}},
+                    u"Rebase conflict at step "_s + step + u"/"_s + total + u" in "_s + files
+                        + u" file(s) \u2014 resolve and continue"_s,
+                    ToastType::error);
+        Q_EMIT self->checkoutCompleted();
+        co_return;
+    }
+    report.done({kSuccess}, u"Interactive rebase completed"_s);
+    self->loadBranches(*repo);
+    Q_EMIT self->checkoutCompleted();
+}
+
+QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toastManager)
+{
+    const QPointer<ToastManager> toasts(toastManager);
+    const std::optional<RepoEntry> repo = operationRepo(toasts);
+    if (!repo)
+        co_return;
+    const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
+    const OperationReport report(Log::refs(), u"branch.pull"_s, toasts, u"Pull failed: "_s);
+
+    const ServiceAnswer<RemoteBranchRef> target = co_await SidebarOperations::resolveRemoteBranch(service, *repo, branch);
+    if (!self || !report.passed(target))
+        co_return;
+    // A pull of the bare remote would merge the current branch's own upstream: fetch the remote,
+    // then merge the very branch the row shows.
+    const QString shortRef = target.value->remote + u'/' + target.value->branch;
+    QFuture<void> fetching = service->fetch(*repo, target.value->remote, false);
+    const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
+    if (!self || !report.passed(fetched))
+        co_return;
+    QFuture<MergeResult> merging = service->merge(*repo, shortRef);
+    const ServiceAnswer<MergeResult> answer = co_await answerOf(merging);
+    if (!self || !report.passed(answer))
+        co_return;
+    const MergeResult &result = *answer.value;
+    if (const std::optional<qsizetype> conflicts = conflictCount(result)) {
+        report.done({kConflict, {u"conflictCount"_s, count(*conflicts)}},
+                    u"Pull conflict in "_s + count(*conflicts) + u" file(s)"_s, ToastType::error);
+    } else if (std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) {
+        report.done({kAlreadyUpToDate}, u"Already up to date"_s);
+    } else if (std::holds_alternative<MergeResult::FastForward>(result.base())) {
+        report.done({kFastForward}, u"Pulled '"_s + shortRef + u"' (fast-forward)"_s);
+    } else {
+        report.done({kMerged}, u"Pulled '"_s + shortRef + u"'"_s);
+    }
+    self->loadBranches(*repo);
+    Q_EMIT self->checkoutCompleted();
+}
