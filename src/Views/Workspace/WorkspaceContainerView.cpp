@@ -5,7 +5,6 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
-#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/GraphContextMenuAction.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
@@ -17,8 +16,7 @@
 #include "Views/Diff/DiffPane.h"
 #include "Views/Graph/GitGraphView.h"
 #include "Views/Graph/GraphSearchBar.h"
-#include "Views/Sidebar/CreateBranchSheet.h"
-#include "Views/Sidebar/CreateTagSheet.h"
+#include "Views/Workspace/CommandSheets.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include <utility>
@@ -441,36 +439,30 @@ QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString ha
     co_await std::move(run);
 }
 
+CreateBranchSheet *WorkspaceContainerView::createBranchSheet() const
+{
+    return m_branchSheet && m_branchSheet->isVisible() ? m_branchSheet.get() : nullptr;
+}
+
+CreateTagSheet *WorkspaceContainerView::createTagSheet() const
+{
+    return m_tagSheet && m_tagSheet->isVisible() ? m_tagSheet.get() : nullptr;
+}
+
 void WorkspaceContainerView::openCreateBranchSheet()
 {
     if (!m_contextMenuTargetHash)
         return;
+    // A newer request asks about the newer commit.
     if (m_branchSheet)
-        m_branchSheet->deleteLater();
+        m_branchSheet->close();
     const QString hash = *m_contextMenuTargetHash;
-    const QPointer<WorkspaceContainerView> self(this);
-    auto sheet = std::make_shared<QPointer<QDialog>>();
-    // The sheet never closes itself: either answer closes it here.
-    const auto close = [self, sheet] {
-        if (*sheet)
-            (*sheet)->deleteLater();
-        if (self && self->m_branchSheet == *sheet)
-            self->m_branchSheet = nullptr;
-    };
-    CreateBranchHandler onCreate = [self, close, hash](const QString &name, bool checkout, LocalChangesOption option) {
-        close();
-        if (self)
-            self->createBranch(name, checkout, option, hash);
-    };
-    std::function<void()> onCancel = close;
-    const QString startPoint = shortHash(hash);
-    *sheet = m_panes.createBranchSheet
-                 ? m_panes.createBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), this)
-                 : new CreateBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), m_context.engine, this);
-    m_branchSheet = *sheet;
-    m_branchSheet->setObjectName(u"workspace.create-branch-sheet"_s);
-    m_branchSheet->setWindowModality(Qt::WindowModal);
-    m_branchSheet->open();
+    m_branchSheet = CommandSheets::openCreateBranch(this, u"workspace.create-branch-sheet"_s, shortHash(hash),
+                                                    m_context.engine);
+    connect(m_branchSheet, &CreateBranchSheet::createRequested, this,
+            [this, hash](const QString &name, bool checkout, LocalChangesOption option) {
+                createBranch(name, checkout, option, hash);
+            });
 }
 
 void WorkspaceContainerView::createBranch(const QString &name, bool checkout, LocalChangesOption option,
@@ -495,24 +487,21 @@ QCoro::Task<> WorkspaceContainerView::requestBranchWithCheckout(QString name, Lo
     const std::optional<PendingBranchCreation> pending = co_await std::move(request);
     if (!self || !pending)
         co_return;
-    self->showDiscardAlert(pending->name, pending->fileCount, pending->localChanges, hash);
+    self->showDiscardAlert(*pending, hash);
 }
 
-void WorkspaceContainerView::showDiscardAlert(const QString &name, int fileCount, LocalChangesOption option,
-                                              const QString &hash)
+void WorkspaceContainerView::showDiscardAlert(const PendingBranchCreation &pending, const QString &hash)
 {
     if (m_discardAlert)
         m_discardAlert->close();
     RepoCommandFlows *flows = m_context.flows;
     const QPointer<WorkspaceContainerView> self(this);
-    m_discardAlert = openDestructiveAlert(
-        this, localized(u"Discard Uncommitted Changes?"_s),
-        localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s, {fileCount}),
-        localized(u"Discard and Create Branch"_s), [self, flows, name, option, hash] {
+    m_discardAlert = CommandSheets::openDiscardAlert(
+        this, u"workspace.discard-alert"_s, pending.fileCount, [self, flows, pending, hash] {
             if (self)
-                startDetached(flows->runCreateBranch(CommandRoute::menu, name, true, option, hash));
+                startDetached(
+                    flows->runCreateBranch(CommandRoute::menu, pending.name, true, pending.localChanges, hash));
         });
-    m_discardAlert->setObjectName(u"workspace.discard-alert"_s);
 }
 
 void WorkspaceContainerView::openCreateTagSheet()
@@ -520,41 +509,19 @@ void WorkspaceContainerView::openCreateTagSheet()
     if (!m_contextMenuTargetHash || !m_graph)
         return;
     if (m_tagSheet)
-        m_tagSheet->deleteLater();
-    m_tagSheet = nullptr;
-    // Without a repository there is nothing to tag; an empty window would only have to be closed.
-    const std::optional<RepoEntry> repo = m_graph->repo();
-    const std::shared_ptr<GitServiceProtocol> service = m_graph->service();
-    if (!repo || !service)
-        return;
+        m_tagSheet->close();
     const QString hash = *m_contextMenuTargetHash;
-    const QPointer<WorkspaceContainerView> self(this);
-    auto sheet = std::make_shared<QPointer<QDialog>>();
-    const auto close = [self, sheet] {
-        if (*sheet)
-            (*sheet)->deleteLater();
-        if (self && self->m_tagSheet == *sheet)
-            self->m_tagSheet = nullptr;
-    };
-    CreateTagHandler onCreate = [self, close, hash](const QString &name, const std::optional<QString> &picked,
-                                                    const std::optional<QString> &message) {
-        close();
-        if (!self || !self->m_graph)
-            return;
-        // A commit chosen in the window's own list wins over the row the menu was opened on.
-        startDetached(self->m_graph->createTag(name, picked.value_or(hash), message, self->m_context.toasts));
-    };
-    std::function<void()> onCancel = close;
-    *sheet = m_panes.createTagSheet
-                 ? m_panes.createTagSheet(service, *repo, std::move(onCreate), std::move(onCancel), this)
-                 : new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), std::move(onCreate),
-                                      std::move(onCancel), m_context.engine, this);
-    m_tagSheet = *sheet;
-    // The window lists commits through the service: it lives at least as long as the window.
-    connect(m_tagSheet, &QObject::destroyed, m_tagSheet, [service] {});
-    m_tagSheet->setObjectName(u"workspace.create-tag-sheet"_s);
-    m_tagSheet->setWindowModality(Qt::WindowModal);
-    m_tagSheet->open();
+    m_tagSheet = CommandSheets::openCreateTag(this, u"workspace.create-tag-sheet"_s, m_graph->service(),
+                                              m_graph->repo(), m_context.engine);
+    if (!m_tagSheet)
+        return;
+    connect(m_tagSheet, &CreateTagSheet::createRequested, this,
+            [this, hash](const QString &name, const std::optional<QString> &picked,
+                         const std::optional<QString> &message) {
+                // A commit chosen in the window's own list wins over the row the menu was opened on.
+                if (m_graph)
+                    startDetached(m_graph->createTag(name, picked.value_or(hash), message, m_context.toasts));
+            });
 }
 
 void WorkspaceContainerView::slideSearchBar(bool in)
