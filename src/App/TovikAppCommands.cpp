@@ -5,11 +5,11 @@
 #include "Views/Shell/MainView.h"
 #include "Views/Workspace/CommandSheets.h"
 #include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QMessageBox>
 
 using namespace Qt::StringLiterals;
 
@@ -34,10 +34,10 @@ void TovikApp::menuSearchHistory()
     if (!tab)
         return;
     RepoGraphPaneViewModel *graph = tab->repoGraphPaneViewModel();
-    graph->toggleSearch();
+    graph->search()->toggleSearch();
     // A hidden search must not keep filtering the graph.
-    if (!graph->isSearchVisible())
-        graph->clearSearch();
+    if (!graph->search()->isSearchVisible())
+        graph->search()->clearSearch();
 }
 
 void TovikApp::menuStashChanges()
@@ -54,20 +54,11 @@ QCoro::Task<> TovikApp::menuCreateTag(QString name, std::optional<QString> hash,
 
 void TovikApp::presentMenuCreateBranch()
 {
-    const QPointer<TovikApp> self(this);
-    CreateBranchSheet *sheet = CommandSheets::openCreateBranch(
-        m_mainWindow.get(), *m_appViewModel, m_themeEngine.get(),
-        [self](const QString &name, bool checkout, LocalChangesOption option) {
-            if (!self)
-                return;
-            self->setShowMenuCreateBranch(false);
-            self->menuRequestCreateBranch(name, checkout, option);
-        },
-        [self] {
-            if (self)
-                self->setShowMenuCreateBranch(false);
-        });
-    sheet->setObjectName(u"menu.create-branch-sheet"_s);
+    CreateBranchSheet *sheet =
+        CommandSheets::openCreateBranch(m_mainWindow.get(), u"menu.create-branch-sheet"_s,
+                                        CommandSheets::activeBranchName(*m_appViewModel), m_themeEngine.get());
+    connect(sheet, &QDialog::finished, this, [this] { setShowMenuCreateBranch(false); });
+    connect(sheet, &CreateBranchSheet::createRequested, this, &TovikApp::menuRequestCreateBranch);
 }
 
 QCoro::Task<> TovikApp::menuRequestCreateBranch(QString name, bool checkout, LocalChangesOption option)
@@ -86,8 +77,8 @@ void TovikApp::presentMenuDiscardAlert()
 {
     const int count = m_menuDiscardConfirmPending ? m_menuDiscardConfirmPending->fileCount : 0;
     const QPointer<TovikApp> self(this);
-    QMessageBox *alert = CommandSheets::openDiscardAlert(
-        m_mainWindow.get(), count,
+    CommandSheets::openDiscardAlert(
+        m_mainWindow.get(), u"menu.discard-alert"_s, count,
         [self] {
             if (self)
                 self->confirmMenuDiscardAndCreateBranch();
@@ -98,7 +89,6 @@ void TovikApp::presentMenuDiscardAlert()
             self->cancelMenuDiscardAndCreateBranch();
             self->setShowMenuDiscardConfirmAlert(false);
         });
-    alert->setObjectName(u"menu.discard-alert"_s);
 }
 
 void TovikApp::confirmMenuDiscardAndCreateBranch()
@@ -117,19 +107,13 @@ void TovikApp::cancelMenuDiscardAndCreateBranch()
 
 void TovikApp::presentMenuCreateTag()
 {
-    const QPointer<TovikApp> self(this);
-    CreateTagSheet *sheet = CommandSheets::openCreateTag(
-        m_mainWindow.get(), *m_appViewModel, m_themeEngine.get(),
-        [self](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
-            if (!self)
-                return;
-            self->setShowMenuCreateTag(false);
-            self->menuCreateTag(name, hash, message);
-        },
-        [self] {
-            if (self)
-                self->setShowMenuCreateTag(false);
-        });
-    if (sheet)
-        sheet->setObjectName(u"menu.create-tag-sheet"_s);
+    CreateTagSheet *sheet =
+        CommandSheets::openCreateTag(m_mainWindow.get(), u"menu.create-tag-sheet"_s, m_appViewModel->service(),
+                                     m_appViewModel->activeRepository(), m_themeEngine.get());
+    if (!sheet) {
+        setShowMenuCreateTag(false);
+        return;
+    }
+    connect(sheet, &QDialog::finished, this, [this] { setShowMenuCreateTag(false); });
+    connect(sheet, &CreateTagSheet::createRequested, this, &TovikApp::menuCreateTag);
 }

@@ -75,13 +75,12 @@ QString collapse(QString text, const QString &doubled, const QString &single)
 
 } // namespace
 
-CreateBranchSheet::CreateBranchSheet(const QString &currentBranchName, CreateHandler onCreate,
-                                     std::function<void()> onCancel, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_onCreate(std::move(onCreate)), m_onCancel(std::move(onCancel)), m_engine(engine),
+CreateBranchSheet::CreateBranchSheet(const QString &startPoint, ThemeEngine *engine, QWidget *parent)
+    : QDialog(parent), m_engine(engine),
       m_title(plainLabel(localized(u"Create Branch"_s), this, TextStyle::headline)),
       m_subtitle(plainLabel(localized(u"Create new branch"_s), this, TextStyle::subheadline)),
       m_startLabel(plainLabel(localized(u"Create branch at:"_s), this, TextStyle::body)),
-      m_startSymbol(new QLabel(this)), m_startName(plainLabel(currentBranchName, this, TextStyle::body)),
+      m_startSymbol(new QLabel(this)), m_startName(plainLabel(startPoint, this, TextStyle::body)),
       m_nameLabel(plainLabel(localized(u"Branch name:"_s), this, TextStyle::body)),
       m_nameField(new TovikTextField(engine, this)), m_hint(plainLabel(QString(), this, TextStyle::caption)),
       m_counter(plainLabel(QString(), this, TextStyle::caption2)),
@@ -294,21 +293,17 @@ void CreateBranchSheet::liveCheck(const QString &text)
 
 void CreateBranchSheet::submit()
 {
-    // One name per sheet: its host closes it after the first.
+    // One name per sheet: Return in the field and the default button are one press.
     if (m_hasCreated)
         return;
     const std::optional<QString> name = cleanedForCreate(branchName());
     if (!name)
         return;
     m_hasCreated = true;
-    if (m_onCreate)
-        m_onCreate(*name, checkoutAfterCreate(), localChanges());
-}
-
-void CreateBranchSheet::reject()
-{
-    if (m_onCancel)
-        m_onCancel();
+    const bool checkout = checkoutAfterCreate();
+    const LocalChangesOption option = localChanges();
+    accept();
+    Q_EMIT createRequested(*name, checkout, option);
 }
 
 void CreateBranchSheet::updateState()

@@ -6,7 +6,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
-#include <functional>
 #include <optional>
 
 class DisclosureGroup;
@@ -20,18 +19,15 @@ class TovikTextField;
 
 // The window in which the user names a new branch, chooses whether to check it out and what to
 // do with uncommitted changes. It cleans the name while it is typed and shows the first broken
-// rule, then hands the name and the two choices to its host; it runs no git and never closes
-// itself (the host closes it in either callback).
+// rule; on submit it closes and reports the name and the two choices with createRequested, and
+// Cancel and Escape close it with rejected. It runs no git.
 class CreateBranchSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    using CreateHandler = std::function<void(const QString &name, bool checkout, LocalChangesOption localChanges)>;
-
     // The start point is shown as given.
-    CreateBranchSheet(const QString &currentBranchName, CreateHandler onCreate, std::function<void()> onCancel,
-                      ThemeEngine *engine, QWidget *parent = nullptr);
+    CreateBranchSheet(const QString &startPoint, ThemeEngine *engine, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 400;
 
@@ -62,8 +58,10 @@ public:
     TButton *createButton() const { return m_create; }
 
     void submit();
-    // Cancel and Escape.
-    void reject() override;
+
+Q_SIGNALS:
+    // At most once per sheet, after it has closed.
+    void createRequested(const QString &name, bool checkout, LocalChangesOption localChanges);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -73,8 +71,6 @@ private:
     void updateState();
     void applyTheme();
 
-    CreateHandler m_onCreate;
-    std::function<void()> m_onCancel;
     QPointer<ThemeEngine> m_engine;
     QList<BranchNameValidator::ValidationError> m_validationErrors;
     bool m_hasCreated = false;

@@ -63,10 +63,8 @@ private:
 
 } // namespace
 
-CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, CreateHandler onCreate,
-                               std::function<void()> onCancel, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_model(model.release()), m_onCreate(std::move(onCreate)), m_onCancel(std::move(onCancel)),
-      m_engine(engine),
+CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, ThemeEngine *engine, QWidget *parent)
+    : QDialog(parent), m_model(model.release()), m_engine(engine),
       m_title(plainLabel(localized(u"Create Tag"_s), this, TextStyle::headline)),
       m_subtitle(plainLabel(localized(u"Tag a specific commit with a version label"_s), this, TextStyle::subheadline)),
       m_nameLabel(plainLabel(localized(u"Tag name:"_s), this, TextStyle::body)),
@@ -216,7 +214,7 @@ const std::optional<CommitEntry> &CreateTagSheet::selectedCommit() const
 
 void CreateTagSheet::submit()
 {
-    // One tag per sheet: its host closes it after the first.
+    // One tag per sheet: Return in the field and the default button are one press.
     if (m_hasCreated)
         return;
     const QString name = trimSpacesAndTabs(m_nameField->text());
@@ -231,21 +229,15 @@ void CreateTagSheet::submit()
     const QString message = trimSpacesAndTabs(m_messageField->text());
     const std::optional<CommitEntry> &commit = selectedCommit();
     m_hasCreated = true;
-    if (m_onCreate)
-        m_onCreate(name, commit ? std::optional<QString>(commit->hash) : std::nullopt,
-                   message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    const std::optional<QString> hash = commit ? std::optional<QString>(commit->hash) : std::nullopt;
+    accept();
+    Q_EMIT createRequested(name, hash, message.isEmpty() ? std::nullopt : std::optional<QString>(message));
 }
 
 void CreateTagSheet::selectPickerRow(int row)
 {
     m_model->commitPicker()->selectRow(row);
     updateSelectionSummary();
-}
-
-void CreateTagSheet::reject()
-{
-    if (m_onCancel)
-        m_onCancel();
 }
 
 void CreateTagSheet::nameEdited()

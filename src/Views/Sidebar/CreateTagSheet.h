@@ -5,7 +5,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,22 +18,17 @@ class ThemeEngine;
 class TovikTextField;
 
 // The window in which the user names a new tag, may add a message and may pick one of the last
-// 50 commits to tag (the current HEAD otherwise). It checks the name and hands the three values
-// to its host; it creates nothing and never closes itself. Its model lists the commits; a list
-// that arrives after the window closed is dropped.
+// 50 commits to tag (the current HEAD otherwise). It checks the name; on submit it closes and
+// reports the three values with createRequested, and Cancel and Escape close it with rejected.
+// It creates nothing. Its model lists the commits; a list that arrives after the window closed
+// is dropped.
 class CreateTagSheet final : public QDialog
 {
     Q_OBJECT
 
 public:
-    // The trimmed name; the full hash of the picked commit, none for HEAD; the trimmed message,
-    // none when blank (a lightweight tag).
-    using CreateHandler =
-        std::function<void(const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message)>;
-
     // The window owns the model and starts its load.
-    CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, CreateHandler onCreate, std::function<void()> onCancel,
-                   ThemeEngine *engine, QWidget *parent = nullptr);
+    CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, ThemeEngine *engine, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 480;
     static constexpr int pickerHeight = 160;
@@ -59,8 +53,12 @@ public:
     void submit();
     // Row 0 is "Current HEAD".
     void selectPickerRow(int row);
-    // Cancel and Escape.
-    void reject() override;
+
+Q_SIGNALS:
+    // At most once per sheet, after it has closed. The trimmed name; the full hash of the picked
+    // commit, none for HEAD; the trimmed message, none when blank (a lightweight tag).
+    void createRequested(const QString &name, const std::optional<QString> &hash,
+                         const std::optional<QString> &message);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -72,8 +70,6 @@ private:
     void applyTheme();
 
     CreateTagSheetModel *m_model;
-    CreateHandler m_onCreate;
-    std::function<void()> m_onCancel;
     QPointer<ThemeEngine> m_engine;
     std::optional<QString> m_validationErrorMessage;
     bool m_hasCreated = false;

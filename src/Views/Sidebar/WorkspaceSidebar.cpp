@@ -3,7 +3,6 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/BranchRowMenu.h"
-#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/SidebarSearch.h"
 #include "ViewModels/SidebarTreeModel.h"
@@ -24,13 +23,12 @@
 #include "ViewModels/CommandRoute.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/ToastType.h"
-#include "Views/Sidebar/CreateBranchSheet.h"
-#include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/Sidebar/ManageRemotesSheet.h"
 #include "Views/Sidebar/SidebarOutlineView.h"
 #include "Views/Sidebar/SidebarRowDelegate.h"
 #include "Views/Sidebar/SidebarSearchBar.h"
 #include "Views/Sidebar/TagDetailSheet.h"
+#include "Views/Workspace/CommandSheets.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -194,12 +192,12 @@ ManageRemotesSheet *WorkspaceSidebar::remotesSheet() const
 
 CreateBranchSheet *WorkspaceSidebar::newBranchSheet() const
 {
-    return m_newBranchSheet;
+    return m_newBranchSheet && m_newBranchSheet->isVisible() ? m_newBranchSheet.get() : nullptr;
 }
 
 CreateTagSheet *WorkspaceSidebar::newTagSheet() const
 {
-    return m_newTagSheet;
+    return m_newTagSheet && m_newTagSheet->isVisible() ? m_newTagSheet.get() : nullptr;
 }
 
 QMessageBox *WorkspaceSidebar::discardAlert() const
@@ -659,32 +657,17 @@ void WorkspaceSidebar::cancelRename()
 
 void WorkspaceSidebar::showNewBranchSheet()
 {
-    if (m_newBranchSheet)
+    if (newBranchSheet())
         return;
-    const QString current = currentBranchName();
-    const QPointer<WorkspaceSidebar> self(this);
-    const auto close = [self] {
-        if (self && self->m_newBranchSheet) {
-            self->m_newBranchSheet->hide();
-            self->m_newBranchSheet->deleteLater();
-            self->m_newBranchSheet = nullptr;
-        }
-    };
-    m_newBranchSheet = new CreateBranchSheet(
-        current.isEmpty() ? u"HEAD"_s : current,
-        [self, close](const QString &name, bool checkout, LocalChangesOption option) {
-            close();
-            if (!self)
-                return;
-            if (checkout && self->m_flows)
-                self->createBranchWithCheckout(name, option);
-            else
-                self->m_model.createBranch(name, self->m_toasts);
-        },
-        close, m_engine, this);
-    m_newBranchSheet->setObjectName(u"sidebar.new-branch-sheet"_s);
-    m_newBranchSheet->setWindowModality(Qt::WindowModal);
-    m_newBranchSheet->open();
+    m_newBranchSheet =
+        CommandSheets::openCreateBranch(this, u"sidebar.new-branch-sheet"_s, currentBranchName(), m_engine);
+    connect(m_newBranchSheet, &CreateBranchSheet::createRequested, this,
+            [this](const QString &name, bool checkout, LocalChangesOption option) {
+                if (checkout && m_flows)
+                    createBranchWithCheckout(name, option);
+                else
+                    m_model.createBranch(name, m_toasts);
+            });
 }
 
 QCoro::Task<> WorkspaceSidebar::createBranchWithCheckout(QString name, LocalChangesOption option)
@@ -704,39 +687,23 @@ void WorkspaceSidebar::showDiscardAlert(const PendingBranchCreation &pending)
     if (m_discardAlert)
         m_discardAlert->done(QDialog::Rejected);
     const QPointer<RepoCommandFlows> flows = m_flows;
-    m_discardAlert = openDestructiveAlert(
-        this, localized(u"Discard Uncommitted Changes?"_s),
-        localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s,
-                        {pending.fileCount}),
-        localized(u"Discard and Create Branch"_s), [flows, pending] {
+    m_discardAlert =
+        CommandSheets::openDiscardAlert(this, u"sidebar.discard-alert"_s, pending.fileCount, [flows, pending] {
             if (flows)
                 flows->runCreateBranch(CommandRoute::menu, pending.name, pending.checkout, pending.localChanges);
         });
-    m_discardAlert->setObjectName(u"sidebar.discard-alert"_s);
 }
 
 void WorkspaceSidebar::showNewTagSheet()
 {
-    const std::optional<RepoEntry> repo = m_model.repo();
-    if (!repo || !m_model.service() || m_newTagSheet)
+    if (newTagSheet())
         return;
-    const QPointer<WorkspaceSidebar> self(this);
-    const auto close = [self] {
-        if (self && self->m_newTagSheet) {
-            self->m_newTagSheet->hide();
-            self->m_newTagSheet->deleteLater();
-            self->m_newTagSheet = nullptr;
-        }
-    };
-    m_newTagSheet = new CreateTagSheet(
-        std::make_unique<CreateTagSheetModel>(m_model.service(), *repo),
-        [self, close](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
-            close();
-            if (self)
-                self->m_model.createTag(name, hash, message, self->m_toasts);
-        },
-        close, m_engine, this);
-    m_newTagSheet->setObjectName(u"sidebar.new-tag-sheet"_s);
-    m_newTagSheet->setWindowModality(Qt::WindowModal);
-    m_newTagSheet->open();
+    m_newTagSheet =
+        CommandSheets::openCreateTag(this, u"sidebar.new-tag-sheet"_s, m_model.service(), m_model.repo(), m_engine);
+    if (!m_newTagSheet)
+        return;
+    connect(m_newTagSheet, &CreateTagSheet::createRequested, this,
+            [this](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
+                m_model.createTag(name, hash, message, m_toasts);
+            });
 }

@@ -94,7 +94,8 @@ public:
     void cancelRename();
     bool isRenaming() const { return m_isRenaming; }
 
-    // The sheets of a row's New Branch... and New Tag... entries.
+    // The sheets of a row's New Branch... and New Tag... entries; while one is open, asking again
+    // opens no second. The accessors give the open sheet, null once it has closed.
     void showNewBranchSheet();
     void showNewTagSheet();
     CreateBranchSheet *newBranchSheet() const;

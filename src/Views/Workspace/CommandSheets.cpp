@@ -6,88 +6,59 @@
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/Common/DestructiveAlert.h"
 
-#include <QtCore/QSharedPointer>
 #include <QtWidgets/QMessageBox>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The sheets never close themselves: each handler first schedules the sheet's deletion.
 template <class Sheet>
-std::function<void()> closerOf(const QSharedPointer<QPointer<Sheet>> &sheet)
+Sheet *opened(Sheet *sheet, const QString &objectName)
 {
-    return [sheet] {
-        if (*sheet)
-            (*sheet)->deleteLater();
-    };
+    sheet->setObjectName(objectName);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    return sheet;
 }
 
 } // namespace
 
 namespace CommandSheets {
 
-CreateBranchSheet *openCreateBranch(QWidget *parent, const AppViewModel &model, ThemeEngine *engine,
-                                    CreateBranchSheet::CreateHandler onCreate, std::function<void()> onCancel)
+CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint,
+                                    ThemeEngine *engine)
 {
-    const WorkspaceTabState *tab = model.activeTab();
-    const QString startPoint = tab && tab->currentBranchName() ? *tab->currentBranchName() : u"HEAD"_s;
-    auto sheet = QSharedPointer<QPointer<CreateBranchSheet>>::create();
-    const std::function<void()> close = closerOf(sheet);
-    *sheet = new CreateBranchSheet(
-        startPoint,
-        [close, onCreate = std::move(onCreate)](const QString &name, bool checkout, LocalChangesOption option) {
-            close();
-            if (onCreate)
-                onCreate(name, checkout, option);
-        },
-        [close, onCancel = std::move(onCancel)] {
-            close();
-            if (onCancel)
-                onCancel();
-        },
-        engine, parent);
-    (*sheet)->setWindowModality(Qt::WindowModal);
-    (*sheet)->open();
-    return *sheet;
+    return opened(new CreateBranchSheet(startPoint.isEmpty() ? u"HEAD"_s : startPoint, engine, parent), objectName);
 }
 
-QMessageBox *openDiscardAlert(QWidget *parent, int fileCount, std::function<void()> onConfirm,
-                              std::function<void()> onClose)
+QString activeBranchName(const AppViewModel &model)
 {
-    return openDestructiveAlert(
+    const WorkspaceTabState *tab = model.activeTab();
+    return tab && tab->currentBranchName() ? *tab->currentBranchName() : QString();
+}
+
+QMessageBox *openDiscardAlert(QWidget *parent, const QString &objectName, int fileCount,
+                              std::function<void()> onConfirm, std::function<void()> onClose)
+{
+    QMessageBox *alert = openDestructiveAlert(
         parent, localized(u"Discard Uncommitted Changes?"_s),
         localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s,
                         {qint64(fileCount)}),
         localized(u"Discard and Create Branch"_s), std::move(onConfirm), std::move(onClose));
+    alert->setObjectName(objectName);
+    return alert;
 }
 
-CreateTagSheet *openCreateTag(QWidget *parent, AppViewModel &model, ThemeEngine *engine,
-                              CreateTagSheet::CreateHandler onCreate, std::function<void()> onCancel)
+CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
+                              const std::shared_ptr<GitServiceProtocol> &service,
+                              const std::optional<RepoEntry> &repo, ThemeEngine *engine)
 {
-    if (!model.activeRepository()) {
-        if (onCancel)
-            onCancel();
+    // Without a repository there is nothing to tag; an empty window would only have to be closed.
+    if (!repo || !service)
         return nullptr;
-    }
-    auto sheet = QSharedPointer<QPointer<CreateTagSheet>>::create();
-    const std::function<void()> close = closerOf(sheet);
-    *sheet = new CreateTagSheet(
-        std::make_unique<CreateTagSheetModel>(model.service(), *model.activeRepository()),
-        [close, onCreate = std::move(onCreate)](const QString &name, const std::optional<QString> &hash,
-                                                const std::optional<QString> &message) {
-            close();
-            if (onCreate)
-                onCreate(name, hash, message);
-        },
-        [close, onCancel = std::move(onCancel)] {
-            close();
-            if (onCancel)
-                onCancel();
-        },
-        engine, parent);
-    (*sheet)->open();
-    return *sheet;
+    return opened(new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), engine, parent),
+                  objectName);
 }
 
 } // namespace CommandSheets

@@ -1,32 +1,41 @@
 #pragma once
 
+#include "Models/RepoEntry.h"
 #include "Views/Sidebar/CreateBranchSheet.h"
 #include "Views/Sidebar/CreateTagSheet.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class AppViewModel;
+class GitServiceProtocol;
 class QMessageBox;
 class QWidget;
 class ThemeEngine;
 
-// The windows through which the repository commands ask the user, shared by their two hosts: the
-// Git toolbar and the main window's menus. Each is window-modal over its parent, opened at once
-// and deleted once it has closed; the handlers decide what runs.
+// The windows through which the repository commands ask the user, shared by all their hosts: the
+// main window's menus, the Git toolbar, the sidebar's branch rows and the graph's commit rows.
+// Each is window-modal over its parent, opened at once, named for its host and deleted once it has
+// closed; the host connects to what the window reports and decides what runs.
 namespace CommandSheets {
 
-// The create-branch sheet, started from the active tab's current branch, or "HEAD" without one.
-CreateBranchSheet *openCreateBranch(QWidget *parent, const AppViewModel &model, ThemeEngine *engine,
-                                    CreateBranchSheet::CreateHandler onCreate, std::function<void()> onCancel);
+// The create-branch sheet showing the start point; an empty one shows as "HEAD".
+CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint,
+                                    ThemeEngine *engine);
+
+// The start point the menus and the toolbar offer: the active tab's current branch, or none.
+QString activeBranchName(const AppViewModel &model);
 
 // The confirmation before a branch is created over discarded changes, counting the files lost.
 // onConfirm runs only for the destructive button; onClose after every close.
-QMessageBox *openDiscardAlert(QWidget *parent, int fileCount, std::function<void()> onConfirm,
-                              std::function<void()> onClose);
+QMessageBox *openDiscardAlert(QWidget *parent, const QString &objectName, int fileCount,
+                              std::function<void()> onConfirm, std::function<void()> onClose = {});
 
-// The create-tag sheet over the active repository. Without one nothing opens: onCancel runs at
-// once and the result is null.
-CreateTagSheet *openCreateTag(QWidget *parent, AppViewModel &model, ThemeEngine *engine,
-                              CreateTagSheet::CreateHandler onCreate, std::function<void()> onCancel);
+// The create-tag sheet over the repository. Without a repository or a service nothing opens and
+// the result is null. The service must outlive the window.
+CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
+                              const std::shared_ptr<GitServiceProtocol> &service,
+                              const std::optional<RepoEntry> &repo, ThemeEngine *engine);
 
 } // namespace CommandSheets

@@ -14,7 +14,6 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
-#include <QtCore/QSharedPointer>
 #include <QtGui/QActionGroup>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMenu>
@@ -333,25 +332,18 @@ void GitToolbar::showForcePushAlert()
 
 void GitToolbar::showCreateBranchSheet()
 {
-    const QPointer<GitToolbar> self(this);
-    CreateBranchSheet *sheet = CommandSheets::openCreateBranch(
-        this, m_model, m_engine,
-        [self](const QString &name, bool checkout, LocalChangesOption option) {
-            if (!self)
-                return;
-            self->setShowCreateBranch(false);
-            GitToolbarButton::start([self, name, checkout, option]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                QCoro::Task<> run = self->requestCreateBranch(name, checkout, option);
-                co_await std::move(run);
+    CreateBranchSheet *sheet = CommandSheets::openCreateBranch(this, u"git-toolbar.create-branch-sheet"_s,
+                                                               CommandSheets::activeBranchName(m_model), m_engine);
+    connect(sheet, &QDialog::finished, this, [this] { setShowCreateBranch(false); });
+    connect(sheet, &CreateBranchSheet::createRequested, this,
+            [self = QPointer<GitToolbar>(this)](const QString &name, bool checkout, LocalChangesOption option) {
+                GitToolbarButton::start([self, name, checkout, option]() -> QCoro::Task<> {
+                    if (!self)
+                        co_return;
+                    QCoro::Task<> run = self->requestCreateBranch(name, checkout, option);
+                    co_await std::move(run);
+                });
             });
-        },
-        [self] {
-            if (self)
-                self->setShowCreateBranch(false);
-        });
-    sheet->setObjectName(u"git-toolbar.create-branch-sheet"_s);
 }
 
 QCoro::Task<> GitToolbar::requestCreateBranch(QString name, bool checkout, LocalChangesOption option)
@@ -370,8 +362,8 @@ void GitToolbar::showDiscardAlert()
 {
     const int count = m_discardConfirmPending ? m_discardConfirmPending->fileCount : 0;
     const QPointer<GitToolbar> self(this);
-    QMessageBox *alert = CommandSheets::openDiscardAlert(
-        this, count,
+    CommandSheets::openDiscardAlert(
+        this, u"git-toolbar.discard-alert"_s, count,
         [self] {
             if (self)
                 self->confirmDiscardAndCreateBranch();
@@ -382,7 +374,6 @@ void GitToolbar::showDiscardAlert()
             self->cancelDiscardAndCreateBranch();
             self->setShowDiscardConfirmAlert(false);
         });
-    alert->setObjectName(u"git-toolbar.discard-alert"_s);
 }
 
 void GitToolbar::confirmDiscardAndCreateBranch()
@@ -406,26 +397,23 @@ void GitToolbar::cancelDiscardAndCreateBranch()
 
 void GitToolbar::showCreateTagSheet()
 {
-    const QPointer<GitToolbar> self(this);
-    CreateTagSheet *sheet = CommandSheets::openCreateTag(
-        this, m_model, m_engine,
-        [self](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
-            if (!self)
-                return;
-            self->setShowCreateTag(false);
-            GitToolbarButton::start([self, name, hash, message]() -> QCoro::Task<> {
-                if (!self)
-                    co_return;
-                QCoro::Task<> run = self->createTag(name, hash, message);
-                co_await std::move(run);
+    CreateTagSheet *sheet = CommandSheets::openCreateTag(this, u"git-toolbar.create-tag-sheet"_s, m_model.service(),
+                                                         m_model.activeRepository(), m_engine);
+    if (!sheet) {
+        setShowCreateTag(false);
+        return;
+    }
+    connect(sheet, &QDialog::finished, this, [this] { setShowCreateTag(false); });
+    connect(sheet, &CreateTagSheet::createRequested, this,
+            [self = QPointer<GitToolbar>(this)](const QString &name, const std::optional<QString> &hash,
+                                                const std::optional<QString> &message) {
+                GitToolbarButton::start([self, name, hash, message]() -> QCoro::Task<> {
+                    if (!self)
+                        co_return;
+                    QCoro::Task<> run = self->createTag(name, hash, message);
+                    co_await std::move(run);
+                });
             });
-        },
-        [self] {
-            if (self)
-                self->setShowCreateTag(false);
-        });
-    if (sheet)
-        sheet->setObjectName(u"git-toolbar.create-tag-sheet"_s);
 }
 
 QCoro::Task<> GitToolbar::createTag(QString name, std::optional<QString> hash, std::optional<QString> message)

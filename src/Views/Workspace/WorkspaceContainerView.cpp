@@ -5,8 +5,9 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
-#include "ViewModels/CreateTagSheetModel.h"
+#include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/GraphContextMenuAction.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -17,8 +18,7 @@
 #include "Views/Diff/DiffPane.h"
 #include "Views/Graph/GitGraphView.h"
 #include "Views/Graph/GraphSearchBar.h"
-#include "Views/Sidebar/CreateBranchSheet.h"
-#include "Views/Sidebar/CreateTagSheet.h"
+#include "Views/Workspace/CommandSheets.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include <utility>
@@ -132,13 +132,13 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     connect(&m_context.workspace, &WorkspaceViewModel::activeTabChanged, this, &WorkspaceContainerView::showLeftPane);
     connect(&m_context.workspace, &WorkspaceViewModel::isDiffPaneVisibleChanged, this,
             &WorkspaceContainerView::updateDiffPane);
-    connect(&m_context.graph, &RepoGraphPaneViewModel::isSearchVisibleChanged, this, [this] {
+    connect(m_context.graph.search(), &GraphSearch::isSearchVisibleChanged, this, [this] {
         updateSearchBar();
         updateHighlight();
     });
-    connect(&m_context.graph, &RepoGraphPaneViewModel::searchQueryChanged, this,
+    connect(m_context.graph.search(), &GraphSearch::searchQueryChanged, this,
             &WorkspaceContainerView::updateHighlight);
-    connect(&m_context.graph, &RepoGraphPaneViewModel::matchingHashesChanged, this,
+    connect(m_context.graph.search(), &GraphSearch::matchingHashesChanged, this,
             &WorkspaceContainerView::updateHighlight);
     connect(&m_context.graph, &RepoGraphPaneViewModel::selectedCommitChanged, this,
             &WorkspaceContainerView::selectedCommitChanged);
@@ -147,8 +147,8 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     if (const auto &selected = m_context.graph.selectedCommit())
         m_lastSelectedHash = selected->hash;
     showLeftPane();
-    m_searchBar->setVisible(m_context.graph.isSearchVisible());
-    m_escape->setEnabled(m_context.graph.isSearchVisible());
+    m_searchBar->setVisible(m_context.graph.search()->isSearchVisible());
+    m_escape->setEnabled(m_context.graph.search()->isSearchVisible());
     updateHighlight();
     m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
     if (m_diffPane->isVisibleTo(m_layers))
@@ -205,7 +205,7 @@ void WorkspaceContainerView::updateSearchBar()
 {
     if (!m_graph)
         return;
-    const bool visible = m_graph->isSearchVisible();
+    const bool visible = m_graph->search()->isSearchVisible();
     m_escape->setEnabled(visible);
     slideSearchBar(visible);
 }
@@ -215,8 +215,8 @@ void WorkspaceContainerView::updateHighlight()
     if (!m_graph)
         return;
     // The query is not trimmed: a query of spaces highlights whatever it matched.
-    if (m_graph->isSearchVisible() && !m_graph->searchQuery().isEmpty())
-        m_graphView->setHighlightedHashes(m_graph->matchingHashes());
+    if (m_graph->search()->isSearchVisible() && !m_graph->search()->searchQuery().isEmpty())
+        m_graphView->setHighlightedHashes(m_graph->search()->matchingHashes());
     else
         m_graphView->setHighlightedHashes(std::nullopt);
 }
@@ -258,14 +258,14 @@ void WorkspaceContainerView::toggleSearch()
 {
     if (!m_graph)
         return;
-    m_graph->toggleSearch();
-    if (!m_graph->isSearchVisible())
-        m_graph->clearSearch();
+    m_graph->search()->toggleSearch();
+    if (!m_graph->search()->isSearchVisible())
+        m_graph->search()->clearSearch();
 }
 
 void WorkspaceContainerView::closeSearchOnEscape()
 {
-    if (m_graph && m_graph->isSearchVisible())
+    if (m_graph && m_graph->search()->isSearchVisible())
         toggleSearch();
 }
 
@@ -400,19 +400,19 @@ void WorkspaceContainerView::confirm(Confirmation kind)
     ToastManager &toasts = m_context.toasts;
     switch (kind) {
     case Confirmation::resetHard:
-        startDetached(m_graph->reset(*hash, ResetMode::hard, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::hard, toasts));
         return;
     case Confirmation::resetSoft:
-        startDetached(m_graph->reset(*hash, ResetMode::soft, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::soft, toasts));
         return;
     case Confirmation::resetMixed:
-        startDetached(m_graph->reset(*hash, ResetMode::mixed, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::mixed, toasts));
         return;
     case Confirmation::cherryPick:
-        startDetached(m_graph->cherryPick(*hash, toasts));
+        startDetached(m_graph->actions()->cherryPick(*hash, toasts));
         return;
     case Confirmation::revert:
-        startDetached(m_graph->revert(*hash, toasts));
+        startDetached(m_graph->actions()->revert(*hash, toasts));
         return;
     }
 }
@@ -424,7 +424,7 @@ QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString ha
     ToastManager *toasts = &m_context.toasts;
     if (!graph)
         co_return;
-    QCoro::Task<bool> check = graph->hasUncommittedChanges();
+    QCoro::Task<bool> check = graph->actions()->hasUncommittedChanges();
     const bool dirty = co_await std::move(check);
     if (!self || !graph)
         co_return;
@@ -432,40 +432,34 @@ QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString ha
         self->requestConfirmation(revert ? Confirmation::revert : Confirmation::cherryPick, hash);
         co_return;
     }
-    QCoro::Task<> run = revert ? graph->revert(hash, *toasts) : graph->cherryPick(hash, *toasts);
+    QCoro::Task<> run = revert ? graph->actions()->revert(hash, *toasts) : graph->actions()->cherryPick(hash, *toasts);
     co_await std::move(run);
+}
+
+CreateBranchSheet *WorkspaceContainerView::createBranchSheet() const
+{
+    return m_branchSheet && m_branchSheet->isVisible() ? m_branchSheet.get() : nullptr;
+}
+
+CreateTagSheet *WorkspaceContainerView::createTagSheet() const
+{
+    return m_tagSheet && m_tagSheet->isVisible() ? m_tagSheet.get() : nullptr;
 }
 
 void WorkspaceContainerView::openCreateBranchSheet()
 {
     if (!m_contextMenuTargetHash)
         return;
+    // A newer request asks about the newer commit.
     if (m_branchSheet)
-        m_branchSheet->deleteLater();
+        m_branchSheet->close();
     const QString hash = *m_contextMenuTargetHash;
-    const QPointer<WorkspaceContainerView> self(this);
-    auto sheet = std::make_shared<QPointer<QDialog>>();
-    // The sheet never closes itself: either answer closes it here.
-    const auto close = [self, sheet] {
-        if (*sheet)
-            (*sheet)->deleteLater();
-        if (self && self->m_branchSheet == *sheet)
-            self->m_branchSheet = nullptr;
-    };
-    CreateBranchHandler onCreate = [self, close, hash](const QString &name, bool checkout, LocalChangesOption option) {
-        close();
-        if (self)
-            self->createBranch(name, checkout, option, hash);
-    };
-    std::function<void()> onCancel = close;
-    const QString startPoint = shortHash(hash);
-    *sheet = m_panes.createBranchSheet
-                 ? m_panes.createBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), this)
-                 : new CreateBranchSheet(startPoint, std::move(onCreate), std::move(onCancel), m_context.engine, this);
-    m_branchSheet = *sheet;
-    m_branchSheet->setObjectName(u"workspace.create-branch-sheet"_s);
-    m_branchSheet->setWindowModality(Qt::WindowModal);
-    m_branchSheet->open();
+    m_branchSheet = CommandSheets::openCreateBranch(this, u"workspace.create-branch-sheet"_s, shortHash(hash),
+                                                    m_context.engine);
+    connect(m_branchSheet, &CreateBranchSheet::createRequested, this,
+            [this, hash](const QString &name, bool checkout, LocalChangesOption option) {
+                createBranch(name, checkout, option, hash);
+            });
 }
 
 void WorkspaceContainerView::createBranch(const QString &name, bool checkout, LocalChangesOption option,
@@ -478,7 +472,7 @@ void WorkspaceContainerView::createBranch(const QString &name, bool checkout, Lo
         startDetached(requestBranchWithCheckout(name, option, hash));
         return;
     }
-    startDetached(m_graph->createBranch(name, hash, m_context.toasts));
+    startDetached(m_graph->actions()->createBranch(name, hash, m_context.toasts));
 }
 
 QCoro::Task<> WorkspaceContainerView::requestBranchWithCheckout(QString name, LocalChangesOption option, QString hash)
@@ -490,24 +484,21 @@ QCoro::Task<> WorkspaceContainerView::requestBranchWithCheckout(QString name, Lo
     const std::optional<PendingBranchCreation> pending = co_await std::move(request);
     if (!self || !pending)
         co_return;
-    self->showDiscardAlert(pending->name, pending->fileCount, pending->localChanges, hash);
+    self->showDiscardAlert(*pending, hash);
 }
 
-void WorkspaceContainerView::showDiscardAlert(const QString &name, int fileCount, LocalChangesOption option,
-                                              const QString &hash)
+void WorkspaceContainerView::showDiscardAlert(const PendingBranchCreation &pending, const QString &hash)
 {
     if (m_discardAlert)
         m_discardAlert->close();
     RepoCommandFlows *flows = m_context.flows;
     const QPointer<WorkspaceContainerView> self(this);
-    m_discardAlert = openDestructiveAlert(
-        this, localized(u"Discard Uncommitted Changes?"_s),
-        localizedFormat(u"Discard %d uncommitted change(s)? This cannot be undone. Stashing is safer."_s, {fileCount}),
-        localized(u"Discard and Create Branch"_s), [self, flows, name, option, hash] {
+    m_discardAlert = CommandSheets::openDiscardAlert(
+        this, u"workspace.discard-alert"_s, pending.fileCount, [self, flows, pending, hash] {
             if (self)
-                startDetached(flows->runCreateBranch(CommandRoute::menu, name, true, option, hash));
+                startDetached(
+                    flows->runCreateBranch(CommandRoute::menu, pending.name, true, pending.localChanges, hash));
         });
-    m_discardAlert->setObjectName(u"workspace.discard-alert"_s);
 }
 
 void WorkspaceContainerView::openCreateTagSheet()
@@ -515,41 +506,19 @@ void WorkspaceContainerView::openCreateTagSheet()
     if (!m_contextMenuTargetHash || !m_graph)
         return;
     if (m_tagSheet)
-        m_tagSheet->deleteLater();
-    m_tagSheet = nullptr;
-    // Without a repository there is nothing to tag; an empty window would only have to be closed.
-    const std::optional<RepoEntry> repo = m_graph->repo();
-    const std::shared_ptr<GitServiceProtocol> service = m_graph->service();
-    if (!repo || !service)
-        return;
+        m_tagSheet->close();
     const QString hash = *m_contextMenuTargetHash;
-    const QPointer<WorkspaceContainerView> self(this);
-    auto sheet = std::make_shared<QPointer<QDialog>>();
-    const auto close = [self, sheet] {
-        if (*sheet)
-            (*sheet)->deleteLater();
-        if (self && self->m_tagSheet == *sheet)
-            self->m_tagSheet = nullptr;
-    };
-    CreateTagHandler onCreate = [self, close, hash](const QString &name, const std::optional<QString> &picked,
-                                                    const std::optional<QString> &message) {
-        close();
-        if (!self || !self->m_graph)
-            return;
-        // A commit chosen in the window's own list wins over the row the menu was opened on.
-        startDetached(self->m_graph->createTag(name, picked.value_or(hash), message, self->m_context.toasts));
-    };
-    std::function<void()> onCancel = close;
-    *sheet = m_panes.createTagSheet
-                 ? m_panes.createTagSheet(service, *repo, std::move(onCreate), std::move(onCancel), this)
-                 : new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), std::move(onCreate),
-                                      std::move(onCancel), m_context.engine, this);
-    m_tagSheet = *sheet;
-    // The window lists commits through the service: it lives at least as long as the window.
-    connect(m_tagSheet, &QObject::destroyed, m_tagSheet, [service] {});
-    m_tagSheet->setObjectName(u"workspace.create-tag-sheet"_s);
-    m_tagSheet->setWindowModality(Qt::WindowModal);
-    m_tagSheet->open();
+    m_tagSheet = CommandSheets::openCreateTag(this, u"workspace.create-tag-sheet"_s, m_graph->service(),
+                                              m_graph->repo(), m_context.engine);
+    if (!m_tagSheet)
+        return;
+    connect(m_tagSheet, &CreateTagSheet::createRequested, this,
+            [this, hash](const QString &name, const std::optional<QString> &picked,
+                         const std::optional<QString> &message) {
+                // A commit chosen in the window's own list wins over the row the menu was opened on.
+                if (m_graph)
+                    startDetached(m_graph->actions()->createTag(name, picked.value_or(hash), message, m_context.toasts));
+            });
 }
 
 void WorkspaceContainerView::slideSearchBar(bool in)
@@ -573,7 +542,7 @@ void WorkspaceContainerView::slideSearchBar(bool in)
     const QPointer<RepoGraphPaneViewModel> graph = m_graph;
     connect(slide, &QPropertyAnimation::finished, this, [this, graph] {
         m_searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_searchBar->setVisible(graph && graph->isSearchVisible());
+        m_searchBar->setVisible(graph && graph->search()->isSearchVisible());
     });
     m_searchSlide = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);

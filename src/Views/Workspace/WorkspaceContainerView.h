@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/LocalChangesOption.h"
+#include "Models/PendingBranchCreation.h"
 #include "Models/RepoEntry.h"
 #include "Models/ResetMode.h"
 
@@ -8,19 +9,18 @@
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QString>
-#include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class ChangesPaneViewModel;
+class CreateBranchSheet;
+class CreateTagSheet;
 class ContentViewModel;
 class DiffDetailViewModel;
 class GitGraphView;
-class GitServiceProtocol;
 class GraphSearchBar;
 class Preferences;
 class QShortcut;
@@ -76,24 +76,13 @@ public:
     // The models of a tab, with the rest of the context empty.
     static Context contextOf(WorkspaceTabState &tab, ToastManager &toasts, Preferences &preferences);
 
-    using CreateBranchHandler = std::function<void(const QString &name, bool checkout, LocalChangesOption option)>;
-    using CreateTagHandler = std::function<void(const QString &name, const std::optional<QString> &pickedHash,
-                                                const std::optional<QString> &message)>;
-
-    // Makers of the panes and windows; an empty one makes the standard widget. Each makes a
-    // child of the given parent. A sheet never closes itself: the container closes it from either
-    // callback.
+    // Makers of the panes; an empty one makes the standard widget. Each makes a child of the
+    // given parent.
     struct Panes
     {
         std::function<QWidget *(QWidget *parent)> changesPane;
         std::function<QWidget *(QWidget *parent)> historyPane;
         std::function<QWidget *(QWidget *parent)> diffPane;
-        std::function<QDialog *(const QString &startPoint, CreateBranchHandler onCreate,
-                                std::function<void()> onCancel, QWidget *parent)>
-            createBranchSheet;
-        std::function<QDialog *(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
-                                CreateTagHandler onCreate, std::function<void()> onCancel, QWidget *parent)>
-            createTagSheet;
     };
 
     WorkspaceContainerView(Context context, Panes panes = {}, QWidget *parent = nullptr);
@@ -106,8 +95,8 @@ public:
     const std::optional<QString> &resetMixedTargetHash() const { return m_resetMixedTarget; }
     const std::optional<QString> &cherryPickConfirmHash() const { return m_cherryPickTarget; }
     const std::optional<QString> &revertConfirmHash() const { return m_revertTarget; }
-    bool showsCreateBranchSheet() const { return bool(m_branchSheet); }
-    bool showsCreateTagSheet() const { return bool(m_tagSheet); }
+    bool showsCreateBranchSheet() const { return createBranchSheet() != nullptr; }
+    bool showsCreateTagSheet() const { return createTagSheet() != nullptr; }
 
     // What the graph's context menu asks for.
     void perform(const GraphContextMenuAction &action);
@@ -126,8 +115,9 @@ public:
     QShortcut *escapeShortcut() const { return m_escape; }
     // The open confirmation, window or discard question; null when none is open.
     QMessageBox *openConfirmation() const;
-    QDialog *createBranchSheet() const { return m_branchSheet; }
-    QDialog *createTagSheet() const { return m_tagSheet; }
+    // The open create-branch or create-tag window; null once it has closed.
+    CreateBranchSheet *createBranchSheet() const;
+    CreateTagSheet *createTagSheet() const;
     QMessageBox *discardAlert() const { return m_discardAlert; }
 
 private:
@@ -147,7 +137,7 @@ private:
     void openCreateTagSheet();
     void createBranch(const QString &name, bool checkout, LocalChangesOption option, const QString &hash);
     QCoro::Task<> requestBranchWithCheckout(QString name, LocalChangesOption option, QString hash);
-    void showDiscardAlert(const QString &name, int fileCount, LocalChangesOption option, const QString &hash);
+    void showDiscardAlert(const PendingBranchCreation &pending, const QString &hash);
     bool reducesMotion() const;
     void slideSearchBar(bool in);
     void fadeDiffPane(bool in);
@@ -179,8 +169,8 @@ private:
     std::optional<QString> m_cherryPickTarget;
     std::optional<QString> m_revertTarget;
     QPointer<QMessageBox> m_alerts[5];
-    QPointer<QDialog> m_branchSheet;
-    QPointer<QDialog> m_tagSheet;
+    QPointer<CreateBranchSheet> m_branchSheet;
+    QPointer<CreateTagSheet> m_tagSheet;
     QPointer<QMessageBox> m_discardAlert;
     QPointer<QPropertyAnimation> m_searchSlide;
     QPointer<QPropertyAnimation> m_diffFade;

@@ -123,12 +123,12 @@ class CreateBranchSheetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        sheet = std::make_unique<CreateBranchSheet>(
-            u"main"_s,
-            [this](const QString &name, bool checkout, LocalChangesOption option) {
-                created.append({name, checkout, option});
-            },
-            [this] { ++cancelled; }, &theme.engine());
+        sheet = std::make_unique<CreateBranchSheet>(u"main"_s, &theme.engine());
+        QObject::connect(sheet.get(), &CreateBranchSheet::createRequested,
+                         [this](const QString &name, bool checkout, LocalChangesOption option) {
+                             created.append({name, checkout, option});
+                         });
+        QObject::connect(sheet.get(), &QDialog::rejected, [this] { ++cancelled; });
         sheet->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         sheet->activateWindow();
@@ -191,7 +191,7 @@ TEST_F(CreateBranchSheetTest, ReturnWithAValidNameCallsOnceAndRejectedNamesCallN
     EXPECT_EQ(created.size(), 1);
 }
 
-TEST_F(CreateBranchSheetTest, TheChoicesAreHandedOnAndCancelOnlyCancels)
+TEST_F(CreateBranchSheetTest, TheChoicesAreHandedOnAndTheSheetCloses)
 {
     EXPECT_FALSE(sheet->checkoutToggle()->isVisible());
     QTest::mouseClick(sheet->advancedGroup()->toggleButton(), Qt::LeftButton);
@@ -205,12 +205,32 @@ TEST_F(CreateBranchSheetTest, TheChoicesAreHandedOnAndCancelOnlyCancels)
     ASSERT_EQ(created.size(), 1);
     EXPECT_FALSE(created.first().checkout);
     EXPECT_EQ(created.first().localChanges, LocalChangesOption::stashAndReapply);
-
-    QTest::keyClick(sheet.get(), Qt::Key_Escape);
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(cancelled, 2);
-    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(cancelled, 0);
 }
+
+enum class Dismissal { escape, cancelButton };
+
+class CreateBranchSheetDismissal : public CreateBranchSheetTest, public testing::WithParamInterface<Dismissal>
+{
+};
+
+TEST_P(CreateBranchSheetDismissal, CancelsOnceCreatesNothingAndCloses)
+{
+    QTest::keyClicks(sheet->nameField(), u"topic"_s);
+    if (GetParam() == Dismissal::escape)
+        QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(created.isEmpty());
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreateBranchSheetDismissal, testing::Values(Dismissal::escape, Dismissal::cancelButton),
+                         [](const testing::TestParamInfo<Dismissal> &info) {
+                             return info.param == Dismissal::escape ? "escape" : "cancelButton";
+                         });
 
 TEST_F(CreateBranchSheetTest, Screenshots)
 {

@@ -80,12 +80,13 @@ protected:
     void open()
     {
         repo.path = u"/r"_s;
-        sheet = std::make_unique<CreateTagSheet>(
-            std::make_unique<CreateTagSheetModel>(service, repo),
+        sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo), &theme.engine());
+        QObject::connect(
+            sheet.get(), &CreateTagSheet::createRequested,
             [this](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {
                 created.append({name, hash, message});
-            },
-            [this] { ++cancelled; }, &theme.engine());
+            });
+        QObject::connect(sheet.get(), &QDialog::rejected, [this] { ++cancelled; });
         sheet->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
         sheet->activateWindow();
@@ -126,6 +127,8 @@ TEST_F(CreateTagSheetTest, TrimsTheNameAndMessageAndCallsOnce)
     EXPECT_EQ(created.first().name, u"v1.0"_s);
     EXPECT_EQ(created.first().hash, std::nullopt);
     EXPECT_EQ(created.first().message, std::nullopt);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(cancelled, 0);
 }
 
 TEST_F(CreateTagSheetTest, ARejectedNameShowsTheRulesUntilTheNextKeystroke)
@@ -190,14 +193,29 @@ TEST_F(CreateTagSheetTest, AFailedLoadLeavesOnlyCurrentHeadSilently)
     EXPECT_FALSE(sheet->validationErrorMessage().has_value());
 }
 
-TEST_F(CreateTagSheetTest, EscapeAndCancelOnlyCancel)
+enum class Dismissal { escape, cancelButton };
+
+class CreateTagSheetDismissal : public CreateTagSheetTest, public testing::WithParamInterface<Dismissal>
+{
+};
+
+TEST_P(CreateTagSheetDismissal, CancelsOnceCreatesNothingAndCloses)
 {
     open();
-    QTest::keyClick(sheet.get(), Qt::Key_Escape);
-    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
-    EXPECT_EQ(cancelled, 2);
+    sheet->nameField()->setText(u"v1"_s);
+    if (GetParam() == Dismissal::escape)
+        QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancelled, 1);
     EXPECT_TRUE(created.isEmpty());
+    EXPECT_FALSE(sheet->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CreateTagSheetDismissal, testing::Values(Dismissal::escape, Dismissal::cancelButton),
+                         [](const testing::TestParamInfo<Dismissal> &info) {
+                             return info.param == Dismissal::escape ? "escape" : "cancelButton";
+                         });
 
 TEST_F(CreateTagSheetTest, ALoadThatEndsAfterTheSheetClosedIsDropped)
 {

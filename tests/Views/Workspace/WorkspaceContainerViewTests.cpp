@@ -1,6 +1,7 @@
 #include "Views/Workspace/WorkspaceContainerView.h"
 
 #include "ViewModels/GraphPaneFixture.h"
+#include "ViewModels/GraphSearch.h"
 
 #include "Models/GitServiceError.h"
 #include "Preview/MockGitService.h"
@@ -16,6 +17,10 @@
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Graph/GitGraphView.h"
 #include "Views/Graph/GraphSearchBar.h"
+#include "Views/Sidebar/CreateBranchSheet.h"
+#include "Views/Sidebar/CreateTagSheet.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TovikTextField.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include "support/DiffSamples.h"
@@ -29,6 +34,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
@@ -41,21 +49,6 @@ using namespace Qt::StringLiterals;
 using namespace GraphPaneFixture;
 
 namespace {
-
-// What a stand-in create-branch or create-tag window was given.
-struct BranchSheetRecord
-{
-    QString startPoint;
-    WorkspaceContainerView::CreateBranchHandler onCreate;
-    std::function<void()> onCancel;
-};
-
-struct TagSheetRecord
-{
-    QString repoPath;
-    WorkspaceContainerView::CreateTagHandler onCreate;
-    std::function<void()> onCancel;
-};
 
 void startDetachedRefresh(ChangesPaneViewModel &changes)
 {
@@ -71,8 +64,7 @@ QWidget *standIn(const QString &name, QWidget *parent)
 }
 
 // The tab's models over the in-memory service (graph, file-list and diff calls held, see
-// GraphPaneFixture), the long sample history loaded, and a container of stand-in panes and
-// windows that record what they were given.
+// GraphPaneFixture), the long sample history loaded, and a container of stand-in panes.
 class WorkspaceContainerTest : public Test
 {
 protected:
@@ -101,17 +93,6 @@ protected:
             QWidget *pane = standIn(u"stand-in.diff"_s, parent);
             pane->setAutoFillBackground(true);
             return pane;
-        };
-        panes.createBranchSheet = [this](const QString &startPoint, WorkspaceContainerView::CreateBranchHandler create,
-                                         std::function<void()> cancel, QWidget *parent) {
-            branchSheets.append({startPoint, std::move(create), std::move(cancel)});
-            return new QDialog(parent);
-        };
-        panes.createTagSheet = [this](std::shared_ptr<GitServiceProtocol>, const RepoEntry &repo,
-                                      WorkspaceContainerView::CreateTagHandler create, std::function<void()> cancel,
-                                      QWidget *parent) {
-            tagSheets.append({repo.path, std::move(create), std::move(cancel)});
-            return new QDialog(parent);
         };
         return panes;
     }
@@ -159,6 +140,37 @@ protected:
 
     QString hashAt(int row) const { return model.commits().at(row).hash; }
 
+    // Names the branch in the open create-branch window, makes the two choices and submits.
+    void submitBranch(const QString &name, bool checkout, LocalChangesOption option)
+    {
+        CreateBranchSheet *sheet = container->createBranchSheet();
+        ASSERT_NE(sheet, nullptr);
+        sheet->nameField()->setText(name);
+        sheet->checkoutToggle()->setChecked(checkout);
+        sheet->localChangesButton(option)->setChecked(true);
+        sheet->submit();
+    }
+
+    // Answers the open create-tag window's held commit list with commits of the graph's rows.
+    void listCommits(const QList<int> &rows)
+    {
+        CreateTagSheet *sheet = container->createTagSheet();
+        ASSERT_NE(sheet, nullptr);
+        const qsizetype call = git->heldCount(u"commitHistory"_s) - 1;
+        ASSERT_GE(call, 0);
+        EXPECT_EQ(git->heldCall(u"commitHistory"_s, call).arguments.first(), repo.path);
+        QList<CommitEntry> commits;
+        for (int row : rows) {
+            CommitEntry entry;
+            entry.hash = hashAt(row);
+            entry.abbreviatedHash = hashAt(row).left(7);
+            entry.subject = u"Subject"_s;
+            commits.append(entry);
+        }
+        git->finish(u"commitHistory"_s, call, commits);
+        ASSERT_TRUE(serveEventsUntil([&] { return !sheet->isLoadingCommits(); }));
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
     TestThemeEngine theme;
@@ -171,8 +183,6 @@ protected:
     std::unique_ptr<AppViewModel> appModel;
     std::unique_ptr<RepoCommandFlows> flows;
     std::unique_ptr<WorkspaceContainerView> container;
-    QList<BranchSheetRecord> branchSheets;
-    QList<TagSheetRecord> tagSheets;
 };
 
 TEST_F(WorkspaceContainerTest, TheLeftPaneFollowsTheActiveTab)
@@ -365,36 +375,36 @@ TEST_F(WorkspaceContainerTest, EscapeClosesAnOpenSearchAndClearsIt)
     // Closed: Escape is not the container's.
     EXPECT_FALSE(container->escapeShortcut()->isEnabled());
     QTest::keyClick(container->graphView(), Qt::Key_Escape);
-    EXPECT_FALSE(model.isSearchVisible());
+    EXPECT_FALSE(model.search()->isSearchVisible());
 
     container->perform(GraphContextMenuAction::searchHistory());
-    ASSERT_TRUE(model.isSearchVisible());
+    ASSERT_TRUE(model.search()->isSearchVisible());
     EXPECT_TRUE(container->searchBar()->isVisible());
     EXPECT_TRUE(container->escapeShortcut()->isEnabled());
-    model.setSearchQuery(u"parser"_s);
+    model.search()->setSearchQuery(u"parser"_s);
 
     QTest::keyClick(container->searchBar()->field(), Qt::Key_Escape);
-    EXPECT_FALSE(model.isSearchVisible());
+    EXPECT_FALSE(model.search()->isSearchVisible());
     EXPECT_FALSE(container->searchBar()->isVisible());
-    EXPECT_TRUE(model.searchQuery().isEmpty());
+    EXPECT_TRUE(model.search()->searchQuery().isEmpty());
     EXPECT_FALSE(container->escapeShortcut()->isEnabled());
 }
 
 TEST_F(WorkspaceContainerTest, TheMenuToggleOpensKeepingTheQueryAndClosesClearingIt)
 {
     build();
-    model.toggleSearch();
-    model.setSearchQuery(u"kept"_s);
-    model.toggleSearch();
-    ASSERT_FALSE(model.isSearchVisible());
-    ASSERT_EQ(model.searchQuery(), u"kept"_s);
+    model.search()->toggleSearch();
+    model.search()->setSearchQuery(u"kept"_s);
+    model.search()->toggleSearch();
+    ASSERT_FALSE(model.search()->isSearchVisible());
+    ASSERT_EQ(model.search()->searchQuery(), u"kept"_s);
 
     container->toggleSearch();
-    EXPECT_TRUE(model.isSearchVisible());
-    EXPECT_EQ(model.searchQuery(), u"kept"_s) << "opening leaves the search as it was";
+    EXPECT_TRUE(model.search()->isSearchVisible());
+    EXPECT_EQ(model.search()->searchQuery(), u"kept"_s) << "opening leaves the search as it was";
     container->toggleSearch();
-    EXPECT_FALSE(model.isSearchVisible());
-    EXPECT_TRUE(model.searchQuery().isEmpty());
+    EXPECT_FALSE(model.search()->isSearchVisible());
+    EXPECT_TRUE(model.search()->searchQuery().isEmpty());
 }
 
 TEST_F(WorkspaceContainerTest, HighlightsMatchesOnlyWhileTheBarIsOpenWithAQuery)
@@ -403,20 +413,20 @@ TEST_F(WorkspaceContainerTest, HighlightsMatchesOnlyWhileTheBarIsOpenWithAQuery)
     const GraphRowsModel *rows = container->graphView()->rowsModel();
     const QString subject = model.commits().at(3).message.left(6);
 
-    model.setSearchQuery(subject);
+    model.search()->setSearchQuery(subject);
     EXPECT_FALSE(rows->highlightedHashes().has_value()) << "the bar is closed";
 
     container->toggleSearch();
-    model.setSearchQuery(subject);
-    ASSERT_FALSE(model.matchingHashes().isEmpty());
-    EXPECT_EQ(rows->highlightedHashes(), std::optional<QSet<QString>>(model.matchingHashes()));
+    model.search()->setSearchQuery(subject);
+    ASSERT_FALSE(model.search()->matchingHashes().isEmpty());
+    EXPECT_EQ(rows->highlightedHashes(), std::optional<QSet<QString>>(model.search()->matchingHashes()));
 
-    model.setSearchQuery(QString());
+    model.search()->setSearchQuery(QString());
     EXPECT_FALSE(rows->highlightedHashes().has_value()) << "an empty query highlights nothing";
 
-    model.setSearchQuery(u"   "_s);
+    model.search()->setSearchQuery(u"   "_s);
     ASSERT_TRUE(rows->highlightedHashes().has_value()) << "spaces are a query";
-    EXPECT_EQ(*rows->highlightedHashes(), model.matchingHashes());
+    EXPECT_EQ(*rows->highlightedHashes(), model.search()->matchingHashes());
 
     container->toggleSearch();
     EXPECT_FALSE(rows->highlightedHashes().has_value());
@@ -601,25 +611,34 @@ TEST_F(WorkspaceContainerTest, TheConfirmButtonResetsToTheTargetOfThePress)
     EXPECT_FALSE(container->resetHardTargetHash().has_value());
 }
 
+// The texts of a window's labels.
+QStringList labelTexts(const QWidget &window)
+{
+    QStringList texts;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
 TEST_F(WorkspaceContainerTest, TheBranchWindowShowsTheShortHashAndCancelRunsNothing)
 {
     git->hold(u"createBranch"_s);
     build();
     container->perform(GraphContextMenuAction::createBranch(hashAt(2)));
-    ASSERT_EQ(branchSheets.size(), 1);
-    EXPECT_EQ(branchSheets[0].startPoint, hashAt(2).left(7));
+    ASSERT_NE(container->createBranchSheet(), nullptr);
+    EXPECT_TRUE(labelTexts(*container->createBranchSheet()).contains(hashAt(2).left(7)));
     EXPECT_TRUE(container->showsCreateBranchSheet());
     EXPECT_EQ(container->contextMenuTargetHash(), std::optional<QString>(hashAt(2)));
 
-    branchSheets[0].onCancel();
+    container->createBranchSheet()->cancelButton()->click();
     ManualScheduler::settle();
     EXPECT_FALSE(container->showsCreateBranchSheet());
     EXPECT_EQ(git->heldCount(u"createBranch"_s), 0);
 
     container->perform(GraphContextMenuAction::createBranch(hashAt(8)));
-    ASSERT_EQ(branchSheets.size(), 2);
-    EXPECT_EQ(branchSheets[1].startPoint, hashAt(8).left(7));
-    branchSheets[1].onCreate(u"topic"_s, false, LocalChangesOption::stashAndReapply);
+    ASSERT_NE(container->createBranchSheet(), nullptr);
+    EXPECT_TRUE(labelTexts(*container->createBranchSheet()).contains(hashAt(8).left(7)));
+    submitBranch(u"topic"_s, false, LocalChangesOption::stashAndReapply);
     ManualScheduler::settle();
     EXPECT_FALSE(container->showsCreateBranchSheet());
     ASSERT_EQ(git->heldCount(u"createBranch"_s), 1);
@@ -635,8 +654,7 @@ TEST_F(WorkspaceContainerTest, CheckingOutCreatesAtTheCommitThroughTheBranchFlow
     git->hold(u"createBranch"_s);
     build();
     container->perform(GraphContextMenuAction::createBranch(hashAt(6)));
-    ASSERT_EQ(branchSheets.size(), 1);
-    branchSheets[0].onCreate(u"topic"_s, true, LocalChangesOption::stashAndReapply);
+    submitBranch(u"topic"_s, true, LocalChangesOption::stashAndReapply);
     ASSERT_TRUE(serveEventsUntil([&] { return git->heldCount(u"createBranch"_s) == 1; }));
     EXPECT_EQ(git->heldCall(u"createBranch"_s, 0).arguments, (QStringList{repo.path, u"topic"_s, hashAt(6)}));
     git->finish(u"createBranch"_s, 0);
@@ -651,7 +669,7 @@ TEST_F(WorkspaceContainerTest, DiscardingAsksFirstAndKeepsTheStartPoint)
     git->fileChanges = {changed(u"a.txt"_s), changed(u"b.txt"_s)};
     build();
     container->perform(GraphContextMenuAction::createBranch(hashAt(6)));
-    branchSheets[0].onCreate(u"clean"_s, true, LocalChangesOption::discard);
+    submitBranch(u"clean"_s, true, LocalChangesOption::discard);
     ASSERT_TRUE(serveEventsUntil([&] { return container->discardAlert() != nullptr; }));
     EXPECT_EQ(container->discardAlert()->informativeText(),
               u"Discard 2 uncommitted change(s)? This cannot be undone. Stashing is safer."_s);
@@ -667,23 +685,32 @@ TEST_F(WorkspaceContainerTest, DiscardingAsksFirstAndKeepsTheStartPoint)
 TEST_F(WorkspaceContainerTest, TheTagGoesToThePickedCommitElseToTheRow)
 {
     git->hold(u"createTag"_s);
+    git->hold(u"commitHistory"_s);
     build();
     container->perform(GraphContextMenuAction::createTag(hashAt(3)));
-    ASSERT_EQ(tagSheets.size(), 1);
-    EXPECT_EQ(tagSheets[0].repoPath, repo.path);
+    ASSERT_NE(container->createTagSheet(), nullptr);
     EXPECT_TRUE(container->showsCreateTagSheet());
-    tagSheets[0].onCreate(u"v1.0"_s, std::nullopt, std::nullopt);
+    listCommits({0, 1});
+    container->createTagSheet()->nameField()->setText(u"v1.0"_s);
+    container->createTagSheet()->submit();
     ManualScheduler::settle();
     EXPECT_FALSE(container->showsCreateTagSheet());
 
     container->perform(GraphContextMenuAction::createTag(hashAt(3)));
-    ASSERT_EQ(tagSheets.size(), 2);
-    tagSheets[1].onCreate(u"v1.1"_s, hashAt(11), u"Release"_s);
+    listCommits({10, 11});
+    CreateTagSheet *sheet = container->createTagSheet();
+    sheet->nameField()->setText(u"v1.1"_s);
+    sheet->messageField()->setText(u"Release"_s);
+    sheet->selectPickerRow(2);
+    sheet->submit();
     ManualScheduler::settle();
 
     container->perform(GraphContextMenuAction::createTag(hashAt(5)));
-    tagSheets[2].onCancel();
+    listCommits({0});
+    container->createTagSheet()->nameField()->setText(u"v9"_s);
+    container->createTagSheet()->cancelButton()->click();
     ManualScheduler::settle();
+    EXPECT_FALSE(container->showsCreateTagSheet());
 
     ASSERT_EQ(git->heldCount(u"createTag"_s), 2);
     EXPECT_EQ(git->heldCall(u"createTag"_s, 0).arguments, (QStringList{repo.path, u"v1.0"_s, hashAt(3), QString()}));
@@ -696,8 +723,8 @@ TEST_F(WorkspaceContainerTest, WithoutARepositoryNoTagWindowOpens)
     build(false);
     ASSERT_FALSE(model.repo().has_value());
     container->perform(GraphContextMenuAction::createTag(u"abc1234"_s));
-    EXPECT_TRUE(tagSheets.isEmpty());
     EXPECT_FALSE(container->showsCreateTagSheet());
+    EXPECT_EQ(container->findChild<CreateTagSheet *>(), nullptr);
 }
 
 TEST_F(WorkspaceContainerTest, Screenshot)
@@ -712,8 +739,8 @@ TEST_F(WorkspaceContainerTest, Screenshot)
     workspace.setBranchDeletions(37);
     WorkspaceContainerView::Context context = this->context();
     WorkspaceContainerView view(context);
-    model.toggleSearch();
-    model.setSearchQuery(u"fix"_s);
+    model.search()->toggleSearch();
+    model.search()->setSearchQuery(u"fix"_s);
     // The search selects its first match, which shows that commit's history.
     workspace.setActiveTab(WorkspaceTab::changes);
     saveLightAndDarkScreenshots(view, u"workspace-container"_s, QSize(1200, 700));
