@@ -3,6 +3,7 @@
 #include "Models/CommitSearchType.h"
 #include "ViewModels/GraphPaneFixture.h"
 #include "ViewModels/GraphSearch.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -160,6 +161,30 @@ TEST_F(GraphSearchBarTest, RendersLightAndDark)
     model.search()->nextMatch();
     saveLightAndDarkScreenshots(*bar, u"graph-search-bar"_s, QSize(700, 31));
     EXPECT_EQ(child<QLabel>(u"graph.search-counter"_s)->text(), u"2 of 12"_s);
+}
+
+// The bar lies on the workspace's surface, which fills itself from its palette; the hairline
+// under the bar must still be drawn in the stroke colour over that surface.
+TEST_F(GraphSearchBarTest, ItsHairlineShowsOverASurfaceThatFillsItself)
+{
+    QWidget host;
+    ThemePainting::fillBackground(&host, theme.operator->(), &ThemeTokens::window);
+    auto *onSurface = new GraphSearchBar(&model, theme.operator->(), &host);
+    host.resize(700, 31);
+    onSurface->resize(700, 31);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    const ThemeTokens &tokens = ThemePainting::tokensFor(theme.operator->(), onSurface);
+    const QImage image = host.grab().toImage();
+    const QColor line = image.pixelColor(350, image.height() - 1);
+    const QColor surface = tokens.window;
+    const double alpha = tokens.stroke.alphaF();
+    const auto blended = [alpha](double over, double under) { return over * alpha + under * (1 - alpha); };
+    EXPECT_NEAR(line.redF(), blended(tokens.stroke.redF(), surface.redF()), 2.0 / 255);
+    EXPECT_NEAR(line.greenF(), blended(tokens.stroke.greenF(), surface.greenF()), 2.0 / 255);
+    EXPECT_NEAR(line.blueF(), blended(tokens.stroke.blueF(), surface.blueF()), 2.0 / 255);
+    EXPECT_NE(line.rgb(), surface.rgb());
 }
 
 } // namespace

@@ -275,6 +275,7 @@ QWidget *ConflictResolutionView::makeDivider()
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
+    divider->setBackgroundRole(QPalette::Window);
     m_dividers.append(divider);
     return divider;
 }

@@ -61,6 +61,7 @@ MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *
     m_presetDivider = new QWidget(toolbar);
     m_presetDivider->setFixedSize(1, 16);
     m_presetDivider->setAutoFillBackground(true);
+    m_presetDivider->setBackgroundRole(QPalette::Window);
     m_dividers.append(m_presetDivider);
     struct Preset
     {
@@ -102,6 +103,7 @@ MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAutoFillBackground(true);
+    divider->setBackgroundRole(QPalette::Window);
     m_dividers.append(divider);
     column->addWidget(toolbar);
     column->addWidget(divider);

@@ -93,6 +93,7 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
         auto *line = new QWidget(this);
         line->setFixedHeight(1);
         line->setAutoFillBackground(true);
+        line->setBackgroundRole(QPalette::Window);
         m_dividers.append(line);
         return line;
     };

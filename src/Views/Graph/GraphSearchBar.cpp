@@ -81,6 +81,8 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engin
     m_divider = new QWidget(this);
     m_divider->setFixedHeight(1);
     m_divider->setAutoFillBackground(true);
+    // Its own role: an unset one follows the parent's, which may fill with another colour.
+    m_divider->setBackgroundRole(QPalette::Window);
     column->addWidget(m_divider);
 
     connect(m_field, &QLineEdit::textEdited, graph->search(), &GraphSearch::setSearchQuery);

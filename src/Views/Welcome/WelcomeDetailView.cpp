@@ -72,6 +72,7 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
         rule->setMinimumWidth(24);
         rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         rule->setAutoFillBackground(true);
+        rule->setBackgroundRole(QPalette::Window);
         m_rules.append(rule);
     }
     tagline->addStretch(1);

@@ -72,6 +72,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
         line->setObjectName(u"preview.divider"_s);
         line->setFixedHeight(1);
         line->setAutoFillBackground(true);
+        line->setBackgroundRole(QPalette::Window);
         m_dividers.append(line);
         column->addWidget(line);
     };
