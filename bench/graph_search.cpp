@@ -1,6 +1,8 @@
 #include "BenchMain.h"
 #include "GraphBench.h"
 
+#include "ViewModels/GraphSearch.h"
+
 using namespace Qt::StringLiterals;
 
 // The commit search's matching among the loaded commits, which runs on every keystroke: scope
@@ -42,7 +44,7 @@ void search(benchmark::State &state, const QString &query)
     }
     const QString q = query.isEmpty() ? f.hashPrefix : query;
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.model->localMatches(q, CommitSearchType::all));
+        benchmark::DoNotOptimize(f.model->search()->localMatches(q, CommitSearchType::all));
 }
 
 } // namespace
