@@ -5,6 +5,7 @@
 #include "Views/Shell/MainView.h"
 #include "Views/Workspace/CommandSheets.h"
 #include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
@@ -33,10 +34,10 @@ void TovikApp::menuSearchHistory()
     if (!tab)
         return;
     RepoGraphPaneViewModel *graph = tab->repoGraphPaneViewModel();
-    graph->toggleSearch();
+    graph->search()->toggleSearch();
     // A hidden search must not keep filtering the graph.
-    if (!graph->isSearchVisible())
-        graph->clearSearch();
+    if (!graph->search()->isSearchVisible())
+        graph->search()->clearSearch();
 }
 
 void TovikApp::menuStashChanges()

@@ -161,63 +161,63 @@ void addDecorations(GraphCommit &commit, QStringView field, const QSet<QString> 
 }
 
 // Values made once from a piece of the output and shared by every record that repeats the
-// piece: a long history has a few hundred authors for a hundred thousand commits, and nearly
-// every commit is also the parent of another. There is a look-up per hash of the output, so the
-// table is a plain one of its own: slots small enough to stay in the cache, pointing into the
-// entries in the order they were made. A commit's hash was nearly always made by its child, a
-// record or two before, so its entry is still in the cache too.
+// piece, found by the piece's bytes. The keys view the output being parsed, which outlives the
+// table. A plain table of its own: it is asked once per hash of the output, and git's hashes are
+// evenly spread already, so a few multiplications place them.
 template <class Value>
 class SharedValues
 {
 public:
-    explicit SharedValues(qsizetype expected = 0) : m_seed(QHashSeed::globalSeed())
-    {
-        m_entries.reserve(size_t(expected));
-        m_slots.resize(size_t(expected + expected / 2 + 16));
-    }
+    SharedValues() : m_seed(QHashSeed::globalSeed()) { m_slots.resize(64); }
 
-    // The value of `key`, made by `make(key)` the first time. The key views the output being
-    // parsed, which outlives this table.
+    // The value of `key`, made by `make()` the first time and kept for the next.
     template <class Make>
     const Value &get(QByteArrayView key, Make make)
     {
-        Q_ASSERT(key.data());
-        // At most two thirds full, so that a search ends soon.
-        if (qsizetype(m_entries.size() + 1) * 3 > qsizetype(m_slots.size()) * 2)
-            grow();
         const quint64 code = hashCode(key);
-        const quint32 tag = quint32(code);
-        for (size_t index = place(code);; index = next(index)) {
-            Slot &slot = m_slots[index];
-            if (slot.entry == 0) {
-                m_entries.push_back({key, make(key)});
-                slot = {tag, quint32(m_entries.size())};
-                return m_entries.back().value;
-            }
-            if (slot.tag == tag) {
-                const Entry &entry = m_entries[slot.entry - 1];
-                if (entry.key.size() == key.size()
-                    && std::memcmp(entry.key.data(), key.data(), size_t(key.size())) == 0)
-                    return entry.value;
-            }
+        const size_t index = find(key, code);
+        if (m_slots[index].key.data())
+            return m_slots[index].value;
+        // At most half full, so that a search ends soon.
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            grow();
+            return insert(key, code, make());
         }
+        m_slots[index] = {key, code, make()};
+        ++m_used;
+        return m_slots[index].value;
     }
 
-    // Asks for the place of `key` to be brought into the cache ahead of its look-up.
-    void prefetch(QByteArrayView key) const { __builtin_prefetch(&m_slots[place(hashCode(key))]); }
+    // The value of `key`, taken out of the table, or `make()` when the table has none.
+    template <class Make>
+    Value take(QByteArrayView key, Make make)
+    {
+        size_t index = find(key, hashCode(key));
+        if (!m_slots[index].key.data())
+            return make();
+        Value taken = std::move(m_slots[index].value);
+        m_slots[index] = Slot();
+        --m_used;
+        // Slots after the freed one move back into it where their search would pass it, so
+        // that no search stops early at the gap.
+        for (size_t later = next(index); m_slots[later].key.data(); later = next(later)) {
+            const size_t home = place(m_slots[later].code);
+            const bool passesGap = index <= later ? (home <= index || home > later) : (home <= index && home > later);
+            if (passesGap) {
+                m_slots[index] = std::move(m_slots[later]);
+                m_slots[later] = Slot();
+                index = later;
+            }
+        }
+        return taken;
+    }
 
 private:
-    struct Entry
-    {
-        QByteArrayView key;
-        Value value;
-    };
-
-    // An entry's place in `m_entries` plus one (0 for a free slot) and its code's low half.
     struct Slot
     {
-        quint32 tag = 0;
-        quint32 entry = 0;
+        QByteArrayView key;
+        quint64 code = 0;
+        Value value;
     };
 
     // Eight bytes at a time, mixed by multiplication; the process's seed keeps a crafted history
@@ -244,29 +244,59 @@ private:
     size_t place(quint64 code) const { return size_t(((code >> 32) * m_slots.size()) >> 32); }
     size_t next(size_t index) const { return index + 1 == m_slots.size() ? 0 : index + 1; }
 
+    // The slot holding `key`, or the free slot where its search ends.
+    size_t find(QByteArrayView key, quint64 code) const
+    {
+        Q_ASSERT(key.data());
+        size_t index = place(code);
+        for (; m_slots[index].key.data(); index = next(index)) {
+            const Slot &slot = m_slots[index];
+            if (slot.code == code && slot.key.size() == key.size()
+                && std::memcmp(slot.key.data(), key.data(), size_t(key.size())) == 0)
+                break;
+        }
+        return index;
+    }
+
+    const Value &insert(QByteArrayView key, quint64 code, Value value)
+    {
+        const size_t index = find(key, code);
+        m_slots[index] = {key, code, std::move(value)};
+        ++m_used;
+        return m_slots[index].value;
+    }
+
     void grow()
     {
-        m_slots.assign(m_slots.size() * 2, Slot());
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            const quint64 code = hashCode(m_entries[i].key);
-            size_t index = place(code);
-            while (m_slots[index].entry != 0)
-                index = next(index);
-            m_slots[index] = {quint32(code), quint32(i + 1)};
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
+        m_used = 0;
+        for (Slot &slot : old) {
+            if (slot.key.data())
+                insert(slot.key, slot.code, std::move(slot.value));
         }
     }
 
     const quint64 m_seed;
-    std::vector<Entry> m_entries;
     std::vector<Slot> m_slots;
+    size_t m_used = 0;
 };
 
-using SharedHashes = SharedValues<QString>;
-
-const QString &sharedHash(SharedHashes &hashes, QByteArrayView hash)
+// The hashes named as parents and not yet met as commits. A log lists children before their
+// parents, so a commit's hash was nearly always made for a child's list of parents: the commit
+// takes it from here, and the table holds only the parents still awaited, a few for each line of
+// the graph, so that it stays in the cache however long the history.
+class SharedHashes
 {
-    return hashes.get(hash, decoded);
-}
+public:
+    // A hash named in a list of parents, shared with the other children of that parent.
+    QString parent(QByteArrayView hash) { return m_awaited.get(hash, [&] { return decoded(hash); }); }
+    // The hash of a record's own commit: the one its children named, or a new one. A parent
+    // that appears after its commit is made anew; it reads the same.
+    QString own(QByteArrayView hash) { return m_awaited.take(hash, [&] { return decoded(hash); }); }
+
+private:
+    SharedValues<QString> m_awaited;
+};
 
 // A name and an e-mail follow each other in the output with only a NUL and a mark between them,
 // and a name holds no NUL: the bytes from the name's start to the e-mail's end name the pair.
@@ -276,39 +306,24 @@ QByteArrayView nameAndEmail(QByteArrayView name, QByteArrayView email)
     return QByteArrayView(name.data(), email.data() + email.size() - name.data());
 }
 
-// Calls `use(hash)` for each hash of a parents field, in order.
-template <class Use>
-void forEachParent(QByteArrayView field, Use use)
-{
-    const char *at = field.data();
-    const char *const end = at + field.size();
-    while (at < end) {
-        const char *space = static_cast<const char *>(std::memchr(at, ' ', size_t(end - at)));
-        if (!space)
-            space = end;
-        if (space > at)
-            use(QByteArrayView(at, space));
-        at = space + 1;
-    }
-}
-
-// A new hash's place in the table is seldom in the cache: the places of a record's parents are
-// asked for first, and looked up once the record's other fields are read.
-void prefetchParents(QByteArrayView field, const SharedHashes &hashes)
-{
-    forEachParent(field, [&](QByteArrayView hash) { hashes.prefetch(hash); });
-}
-
 QStringList parents(QByteArrayView field, SharedHashes &hashes)
 {
     if (field.isEmpty())
         return {};
     // Nearly always one: a list of exactly that size, without counting first.
     if (!std::memchr(field.data(), ' ', size_t(field.size())))
-        return QStringList{sharedHash(hashes, field)};
+        return QStringList{hashes.parent(field)};
     QStringList list;
     list.reserve(qsizetype(std::count(field.begin(), field.end(), ' ')) + 1);
-    forEachParent(field, [&](QByteArrayView hash) { list.append(sharedHash(hashes, hash)); });
+    qsizetype start = 0;
+    while (start <= field.size()) {
+        qsizetype end = field.indexOf(' ', start);
+        if (end < 0)
+            end = field.size();
+        if (end > start)
+            list.append(hashes.parent(field.sliced(start, end - start)));
+        start = end + 1;
+    }
     if (list.isEmpty())
         return {};
     return list;
@@ -355,15 +370,14 @@ QList<CommitEntry> historyOf(QByteArrayView output)
     const qsizetype expected = recordEstimate(output, historyFieldCount);
     entries.reserve(expected);
     SharedValues<std::pair<QString, QString>> people;
-    SharedHashes hashes(expected);
+    SharedHashes hashes;
     forEachRecord<historyFieldCount>(output, [&](const auto &fields, qsizetype count) {
         if (count < historyFieldCount || !isHexHash(fields[0]))
             return;
-        prefetchParents(fields[2], hashes);
         CommitEntry entry;
-        entry.hash = sharedHash(hashes, fields[0]);
+        entry.hash = hashes.own(fields[0]);
         entry.abbreviatedHash = decoded(fields[1]);
-        const auto &[name, email] = people.get(nameAndEmail(fields[3], fields[4]), [&](QByteArrayView) {
+        const auto &[name, email] = people.get(nameAndEmail(fields[3], fields[4]), [&] {
             return std::pair{decoded(fields[3]), decoded(fields[4])};
         });
         entry.authorName = name;
@@ -391,23 +405,22 @@ QList<GraphCommit> graphOf(QByteArrayView output, const QSet<QString> &remoteNam
     const qsizetype expected = recordEstimate(output, graphFieldCount);
     commits.reserve(expected);
     SharedValues<CommitAuthors::PersonPointer> people;
-    SharedHashes hashes(expected);
+    SharedHashes hashes;
     FreshIds ids(expected);
     forEachRecord<graphFieldCount>(output, [&](const auto &fields, qsizetype count) {
         if (count < graphFieldCount || fields[0].isEmpty())
             return;
-        prefetchParents(fields[2], hashes);
         GraphCommit &commit = commits.emplaceBack();
-        commit.hash = sharedHash(hashes, fields[0]);
+        commit.hash = hashes.own(fields[0]);
         commit.abbreviatedHash = decoded(fields[1]);
+        commit.parentHashes = parents(fields[2], hashes);
         commit.date = readDate(fields[5]);
-        const CommitAuthors::PersonPointer &person = people.get(nameAndEmail(fields[3], fields[4]), [&](QByteArrayView) {
+        const CommitAuthors::PersonPointer &person = people.get(nameAndEmail(fields[3], fields[4]), [&] {
             return CommitAuthors::person(decoded(fields[3]), decoded(fields[4]));
         });
         commit.authors.append(ids.next(), person, commit.date);
         commit.subject = decoded(fields[6]);
         commit.body = decoded(fields[7]);
-        commit.parentHashes = parents(fields[2], hashes);
         if (!fields[8].isEmpty())
             addDecorations(commit, decoded(fields[8]), remoteNames);
     });

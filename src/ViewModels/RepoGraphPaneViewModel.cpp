@@ -3,15 +3,14 @@
 #include "Models/CommitGraphLayout.h"
 #include "Models/DiffContext.h"
 #include "Models/DiffResult.h"
-#include "Models/StatusResult.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/RelativeDateFormatter.h"
 #include "Services/Scheduler.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
-#include "ViewModels/OperationFailure.h"
-#include "ViewModels/ToastManager.h"
+#include "ViewModels/GraphCommitActions.h"
+#include "ViewModels/GraphSearch.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
@@ -58,6 +57,8 @@ RepoGraphPaneViewModel::RepoGraphPaneViewModel(std::shared_ptr<GitServiceProtoco
     , m_scheduler(scheduler)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_dates(RelativeDateFormatter::shared())
+    , m_search(new GraphSearch(*this, scheduler, this))
+    , m_actions(new GraphCommitActions(*this, this))
 {
 }
 
@@ -100,7 +101,6 @@ void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
     m_cachedGraphCommits = std::move(graphCommits);
     m_rowTexts.clear();
     rebuildRows(m_cachedGraphCommits);
-    rebuildSearchTexts();
     Log::graph().info("op=graph.loaded count=%ld", qint64(m_commits.size()));
     setUserDrivenSelection(false);
 
@@ -118,12 +118,7 @@ void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
             setSelectedHash(std::nullopt);
     }
 
-    // Refreshes come with every change in the working tree, also while the user types a query:
-    // the search stays open and takes in the fresh commits, without moving the selection.
-    if (m_isSearchVisible && !m_searchQuery.isEmpty()) {
-        setMatchingHashes(m_matchingHashes | localMatches(m_searchQuery, m_searchScope));
-        orderMatches();
-    }
+    Q_EMIT commitsLoaded();
 }
 
 void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
@@ -131,7 +126,6 @@ void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
     Log::graph().error("op=graph.load reason=%{public}s", reason);
     m_cachedGraphCommits.clear();
     m_rowTexts.clear();
-    m_searchTexts.clear();
     m_commitsByHash.clear();
     m_commits.clear();
     // No row refers to the ref maps any more; they go with the rows.
@@ -141,6 +135,7 @@ void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
     setSelectedHash(std::nullopt);
     setSelectedNodeFileChanges(std::nullopt);
     setLoadingFileChanges(false);
+    Q_EMIT loadFailed();
 }
 
 const CommitInfo &RepoGraphPaneViewModel::rowTexts(const GraphCommit &commit, const QDateTime &now)
@@ -396,438 +391,4 @@ QCoro::Task<> RepoGraphPaneViewModel::loadFileChanges(std::stop_token stop)
     }
     if (request == m_fileChangesRequest)
         setLoadingFileChanges(false);
-}
-
-// --- Commit search
-
-void RepoGraphPaneViewModel::rebuildSearchTexts()
-{
-    m_searchTexts.clear();
-    m_searchTexts.reserve(size_t(m_cachedGraphCommits.size()));
-    for (const GraphCommit &commit : std::as_const(m_cachedGraphCommits)) {
-        SearchTexts texts;
-        texts.hash = commit.hash;
-        texts.abbreviatedHash = commit.abbreviatedHash;
-        texts.subject = commit.subject.toLower();
-        for (const CommitAuthor &author : commit.authors) {
-            texts.authors.append(author.name.toLower());
-            if (author.email)
-                texts.authors.append(author.email->toLower());
-        }
-        for (const GraphRef &ref : commit.refs)
-            texts.refs.append(ref.name.toLower());
-        m_searchTexts.push_back(std::move(texts));
-    }
-}
-
-QSet<QString> RepoGraphPaneViewModel::localMatches(const QString &query, CommitSearchType scope) const
-{
-    const QString q = query.toLower();
-    auto anyContains = [&q](const QStringList &texts) {
-        return std::any_of(texts.cbegin(), texts.cend(), [&q](const QString &text) { return text.contains(q); });
-    };
-    auto hashStarts = [&q](const SearchTexts &texts) {
-        return texts.hash.startsWith(q) || texts.abbreviatedHash.startsWith(q);
-    };
-    QSet<QString> matches;
-    if (scope == CommitSearchType::diff || scope == CommitSearchType::filePath)
-        return matches;
-    for (const SearchTexts &texts : m_searchTexts) {
-        bool match = false;
-        switch (scope) {
-        case CommitSearchType::all:
-            match = texts.subject.contains(q) || anyContains(texts.authors) || anyContains(texts.refs)
-                    || hashStarts(texts);
-            break;
-        case CommitSearchType::message:
-            match = texts.subject.contains(q);
-            break;
-        case CommitSearchType::author:
-            match = anyContains(texts.authors);
-            break;
-        case CommitSearchType::ref:
-            match = anyContains(texts.refs);
-            break;
-        case CommitSearchType::hash:
-            match = hashStarts(texts);
-            break;
-        case CommitSearchType::diff:
-        case CommitSearchType::filePath:
-            break;
-        }
-        if (match)
-            matches.insert(texts.hash);
-    }
-    return matches;
-}
-
-void RepoGraphPaneViewModel::setSearchQuery(const QString &query)
-{
-    if (query == m_searchQuery)
-        return;
-    m_searchQuery = query;
-    Q_EMIT searchQueryChanged(query);
-    performSearch();
-}
-
-void RepoGraphPaneViewModel::setSearchScope(CommitSearchType scope)
-{
-    if (scope == m_searchScope)
-        return;
-    m_searchScope = scope;
-    Q_EMIT searchScopeChanged(scope);
-    performSearch();
-}
-
-void RepoGraphPaneViewModel::setMatchingHashes(QSet<QString> hashes)
-{
-    m_matchingHashes = std::move(hashes);
-    Q_EMIT matchingHashesChanged();
-}
-
-void RepoGraphPaneViewModel::setCurrentMatchIndex(int index)
-{
-    if (index == m_currentMatchIndex)
-        return;
-    m_currentMatchIndex = index;
-    Q_EMIT currentMatchIndexChanged(index);
-}
-
-void RepoGraphPaneViewModel::setSearching(bool searching, quint64 generation)
-{
-    if (searching)
-        m_searchingGeneration = generation;
-    else if (generation < m_searchingGeneration)
-        return; // a newer search is asking git now
-    if (searching == m_isSearching)
-        return;
-    m_isSearching = searching;
-    Q_EMIT isSearchingChanged(searching);
-}
-
-void RepoGraphPaneViewModel::abandonSearch()
-{
-    ++m_searchGeneration;
-    m_searchWait.cancel();
-}
-
-void RepoGraphPaneViewModel::performSearch()
-{
-    if (m_isClearing)
-        return;
-    abandonSearch();
-    // A hash is found among the loaded commits or not at all; other scopes ask git as well.
-    m_searchPending = !m_searchQuery.isEmpty() && m_searchScope != CommitSearchType::hash;
-    if (m_searchQuery.isEmpty()) {
-        setMatchingHashes({});
-        orderMatches();
-        setCurrentMatchIndex(0);
-        return;
-    }
-    QSet<QString> local = localMatches(m_searchQuery, m_searchScope);
-    setMatchingHashes(local);
-    orderMatches();
-    if (!m_matchingHashesOrdered.isEmpty()) {
-        setCurrentMatchIndex(0);
-        setUserDrivenSelection(true);
-        m_searchSelectedHash = m_matchingHashesOrdered.first();
-        setSelectedHash(m_searchSelectedHash);
-    } else if (m_searchSelectedHash && m_selectedHash == m_searchSelectedHash) {
-        // The match of a shorter query is no match of this one.
-        m_searchSelectedHash.reset();
-        setSelectedHash(std::nullopt);
-    }
-    if (!m_searchPending)
-        return;
-    runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration);
-}
-
-QCoro::Task<> RepoGraphPaneViewModel::runSearch(QString query, CommitSearchType scope, QSet<QString> local,
-                                                quint64 generation)
-{
-    QPointer self(this);
-    // Typing quickly sends only the last query.
-    QFuture<void> wait = m_scheduler.delay(searchDelayMs);
-    m_searchWait = wait;
-    co_await wait;
-    if (!self || generation != m_searchGeneration)
-        co_return;
-    if (!m_repo) {
-        setSearchPending(false);
-        co_return;
-    }
-    setSearching(true, generation);
-    QFuture<QList<CommitEntry>> request = m_service->searchCommits(*m_repo, query, scope, searchLimit);
-    std::optional<QList<CommitEntry>> found;
-    QString failure;
-    try {
-        QFuture<void> done(request);
-        co_await done;
-        found = finishedValue(request);
-    } catch (const std::exception &error) {
-        failure = logSafeDescription(error);
-    }
-    if (!self)
-        co_return;
-    if (generation == m_searchGeneration) {
-        if (found) {
-            for (const CommitEntry &entry : std::as_const(*found))
-                local.insert(entry.hash);
-            setMatchingHashes(std::move(local));
-            orderMatches();
-        } else if (!failure.isNull()) {
-            Log::ui().error("op=search.commits reason=%{public}s", failure);
-        }
-        setSearchPending(false);
-    }
-    setSearching(false, generation);
-}
-
-void RepoGraphPaneViewModel::orderMatches()
-{
-    QStringList ordered;
-    if (!m_matchingHashes.isEmpty()) {
-        for (const CommitRow &row : std::as_const(m_commits)) {
-            if (m_matchingHashes.contains(row.hash))
-                ordered.append(row.hash);
-        }
-    }
-    if (ordered != m_matchingHashesOrdered) {
-        m_matchingHashesOrdered = std::move(ordered);
-        Q_EMIT matchingHashesOrderedChanged();
-    }
-    if (m_currentMatchIndex >= m_matchingHashesOrdered.size())
-        setCurrentMatchIndex(0);
-    updateSearchFoundNothing();
-}
-
-void RepoGraphPaneViewModel::setSearchPending(bool pending)
-{
-    m_searchPending = pending;
-    updateSearchFoundNothing();
-}
-
-void RepoGraphPaneViewModel::updateSearchFoundNothing()
-{
-    const bool nothing = !m_searchQuery.isEmpty() && !m_searchPending && m_matchingHashesOrdered.isEmpty();
-    if (nothing == m_searchFoundNothing)
-        return;
-    m_searchFoundNothing = nothing;
-    Q_EMIT searchFoundNothingChanged(nothing);
-}
-
-void RepoGraphPaneViewModel::stepMatch(int step)
-{
-    const int count = int(m_matchingHashesOrdered.size());
-    if (count == 0)
-        return;
-    setCurrentMatchIndex((m_currentMatchIndex + step + count) % count);
-    setUserDrivenSelection(true);
-    m_searchSelectedHash = m_matchingHashesOrdered.at(m_currentMatchIndex);
-    setSelectedHash(m_searchSelectedHash);
-}
-
-void RepoGraphPaneViewModel::nextMatch() { stepMatch(1); }
-
-void RepoGraphPaneViewModel::previousMatch() { stepMatch(-1); }
-
-void RepoGraphPaneViewModel::clearSearch()
-{
-    abandonSearch();
-    setMatchingHashes({});
-    if (!m_matchingHashesOrdered.isEmpty()) {
-        m_matchingHashesOrdered.clear();
-        Q_EMIT matchingHashesOrderedChanged();
-    }
-    setCurrentMatchIndex(0);
-    setSearching(false, m_searchGeneration);
-    m_searchSelectedHash.reset();
-    m_isClearing = true;
-    setSearchQuery(QString());
-    setSearchScope(CommitSearchType::all);
-    m_isClearing = false;
-    setSearchPending(false);
-}
-
-void RepoGraphPaneViewModel::toggleSearch()
-{
-    m_isSearchVisible = !m_isSearchVisible;
-    Q_EMIT isSearchVisibleChanged(m_isSearchVisible);
-}
-
-// --- Commit actions
-
-QCoro::Task<bool> RepoGraphPaneViewModel::hasUncommittedChanges()
-{
-    if (!m_repo)
-        co_return false;
-    QFuture<StatusResult> request = m_service->status(*m_repo);
-    try {
-        QFuture<void> done(request);
-        co_await done;
-        // A status that cannot be read may hide changes: the user is asked, as for a dirty tree.
-        const std::optional<StatusResult> status = finishedValue(request);
-        co_return !status || !status->files.isEmpty();
-    } catch (const std::exception &) {
-        co_return true;
-    }
-}
-
-std::optional<RepoEntry> RepoGraphPaneViewModel::actionRepo(ToastManager &toasts) const
-{
-    if (!m_repo)
-        toasts.show(u"No repository loaded"_s, ToastType::error, 5);
-    return m_repo;
-}
-
-namespace {
-
-// The texts of the two actions that replay a commit, which differ only in their words.
-struct ReplayTexts
-{
-    const char *doneLine;
-    const char *conflictLine;
-    const char *failedLine;
-    QString doneSignal;
-    QString signal;
-    QString donePrefix;
-    QString conflictPrefix;
-    QString failedPrefix;
-};
-
-const ReplayTexts &replayTexts(bool revert)
-{
-    static const ReplayTexts cherryPick{
-        "op=commit.cherryPicked", "op=commit.cherryPick result=conflict conflictCount=%ld",
-        "op=commit.cherryPick reason=%{public}s", u"commit.cherryPicked"_s, u"commit.cherryPick"_s,
-        u"Cherry-picked "_s, u"Cherry-pick conflict in "_s, u"Cherry-pick failed: "_s};
-    static const ReplayTexts reverting{
-        "op=commit.reverted", "op=commit.revert result=conflict conflictCount=%ld",
-        "op=commit.revert reason=%{public}s", u"commit.reverted"_s, u"commit.revert"_s,
-        u"Reverted "_s, u"Revert conflict in "_s, u"Revert failed: "_s};
-    return revert ? reverting : cherryPick;
-}
-
-const QMap<QString, QString> kErrorParameters{{u"result"_s, u"error"_s}};
-
-} // namespace
-
-QCoro::Task<> RepoGraphPaneViewModel::reset(QString hash, ResetMode mode, ToastManager &toasts)
-{
-    const std::optional<RepoEntry> repo = actionRepo(toasts);
-    if (!repo)
-        co_return;
-    QPointer self(this);
-    QPointer<ToastManager> toastGuard(&toasts);
-    std::optional<OperationFailure> failure = co_await failureOf(m_service->reset(*repo, hash, mode));
-    if (!self || !toastGuard)
-        co_return;
-    const QString modeName = rawValue(mode);
-    if (failure) {
-        Log::ops().error("op=commit.reset reason=%{public}s", failure->logSafeDescription);
-        sendUsageSignal(u"commit.reset"_s, kErrorParameters);
-        toasts.show(u"Reset failed: "_s + failure->toastText, ToastType::error, 5);
-        co_return;
-    }
-    Log::ops().info("op=commit.reset mode=%s", modeName);
-    sendUsageSignal(u"commit.reset"_s, {{u"mode"_s, modeName}});
-    toasts.show(u"Reset "_s + modeName + u" to "_s + shortHash(hash), ToastType::notice, 3);
-    Q_EMIT resetCompleted();
-}
-
-QCoro::Task<> RepoGraphPaneViewModel::cherryPick(QString hash, ToastManager &toasts)
-{
-    return replay(false, std::move(hash), toasts);
-}
-
-QCoro::Task<> RepoGraphPaneViewModel::revert(QString hash, ToastManager &toasts)
-{
-    return replay(true, std::move(hash), toasts);
-}
-
-QCoro::Task<> RepoGraphPaneViewModel::replay(bool revert, QString hash, ToastManager &toasts)
-{
-    const std::optional<RepoEntry> repo = actionRepo(toasts);
-    if (!repo)
-        co_return;
-    QPointer self(this);
-    QPointer<ToastManager> toastGuard(&toasts);
-    const ReplayTexts &texts = replayTexts(revert);
-    QFuture<OperationResult> request = revert ? m_service->revert(*repo, hash) : m_service->cherryPick(*repo, hash);
-    std::optional<OperationResult> result;
-    std::optional<OperationFailure> failure;
-    try {
-        QFuture<void> done(request);
-        co_await done;
-        result = finishedValue(request);
-    } catch (const std::exception &error) {
-        failure = OperationFailure::from(error);
-    }
-    if (!self || !toastGuard || (!result && !failure))
-        co_return;
-    if (failure) {
-        Log::ops().error(texts.failedLine, failure->logSafeDescription);
-        sendUsageSignal(texts.signal, kErrorParameters);
-        toasts.show(texts.failedPrefix + failure->toastText, ToastType::error, 5);
-        co_return;
-    }
-    if (const auto *conflict = std::get_if<OperationResult::Conflict>(&result->base())) {
-        const qint64 count = conflict->files.size();
-        Log::ops().info(texts.conflictLine, count);
-        sendUsageSignal(texts.signal, {{u"result"_s, u"conflict"_s}, {u"conflictCount"_s, QString::number(count)}});
-        toasts.show(texts.conflictPrefix + QString::number(count) + u" file(s). Resolve conflicts and commit."_s,
-                    ToastType::warning, 4);
-    } else {
-        Log::ops().info(texts.doneLine);
-        sendUsageSignal(texts.doneSignal);
-        toasts.show(texts.donePrefix + shortHash(hash), ToastType::notice, 3);
-    }
-    Q_EMIT resetCompleted();
-}
-
-QCoro::Task<> RepoGraphPaneViewModel::createBranch(QString name, QString hash, ToastManager &toasts)
-{
-    const std::optional<RepoEntry> repo = actionRepo(toasts);
-    if (!repo)
-        co_return;
-    QPointer self(this);
-    QPointer<ToastManager> toastGuard(&toasts);
-    std::optional<OperationFailure> failure =
-        co_await failureOf(m_service->createBranch(*repo, name, std::optional<QString>(hash)));
-    if (!self || !toastGuard)
-        co_return;
-    if (failure) {
-        Log::refs().error("op=branch.createAtCommit reason=%{public}s", failure->logSafeDescription);
-        sendUsageSignal(u"branch.createAtCommit"_s, kErrorParameters);
-        toasts.show(u"Create branch failed: "_s + failure->toastText, ToastType::error, 5);
-        co_return;
-    }
-    Log::refs().info("op=branch.createAtCommit");
-    sendUsageSignal(u"branch.createAtCommit"_s);
-    toasts.show(u"Created branch '"_s + name + u"' at "_s + shortHash(hash), ToastType::notice, 3);
-}
-
-QCoro::Task<> RepoGraphPaneViewModel::createTag(QString name, QString hash, std::optional<QString> message,
-                                                ToastManager &toasts)
-{
-    const std::optional<RepoEntry> repo = actionRepo(toasts);
-    if (!repo)
-        co_return;
-    QPointer self(this);
-    QPointer<ToastManager> toastGuard(&toasts);
-    // A message, even an empty one, makes an annotated tag.
-    const bool annotated = message.has_value();
-    std::optional<OperationFailure> failure =
-        co_await failureOf(m_service->createTag(*repo, name, std::optional<QString>(hash), message));
-    if (!self || !toastGuard)
-        co_return;
-    if (failure) {
-        Log::refs().error("op=tag.createAtCommit reason=%{public}s", failure->logSafeDescription);
-        sendUsageSignal(u"tag.createAtCommit"_s, kErrorParameters);
-        toasts.show(u"Create tag failed: "_s + failure->toastText, ToastType::error, 5);
-        co_return;
-    }
-    Log::refs().info("op=tag.createAtCommit annotated=%{bool}d", annotated);
-    sendUsageSignal(u"tag.createAtCommit"_s, {{u"annotated"_s, annotated ? u"true"_s : u"false"_s}});
-    toasts.show(u"Created tag '"_s + name + u"' at "_s + shortHash(hash), ToastType::notice, 3);
 }

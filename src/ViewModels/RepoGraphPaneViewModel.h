@@ -26,6 +26,8 @@
 #include <vector>
 
 class GitServiceProtocol;
+class GraphCommitActions;
+class GraphSearch;
 class RelativeDateFormatter;
 class Scheduler;
 class ToastManager;
@@ -33,9 +35,8 @@ class ToastManager;
 // The model behind one tab's commit graph: it loads at most 2000 commits, lays them out as the
 // rows of the graph table (with a working-changes row on top while the working tree has
 // changes), spreads the ref pills along first parents with fading, keeps the selected commit and
-// loads its changed files. It also holds the commit search (matches among the loaded rows at once,
-// through git after a pause in typing) and carries out the commit actions of the graph's context
-// menu. Lives on the GUI thread.
+// loads its changed files. Its commit search and its commit actions are objects of their own
+// that it owns. Lives on the GUI thread.
 class RepoGraphPaneViewModel : public QObject
 {
     Q_OBJECT
@@ -50,14 +51,6 @@ class RepoGraphPaneViewModel : public QObject
     Q_PROPERTY(bool isLoadingFileChanges READ isLoadingFileChanges NOTIFY isLoadingFileChangesChanged)
     Q_PROPERTY(int wipUnstagedCount READ wipUnstagedCount NOTIFY wipCountsChanged)
     Q_PROPERTY(int wipStagedCount READ wipStagedCount NOTIFY wipCountsChanged)
-    Q_PROPERTY(bool isSearchVisible READ isSearchVisible NOTIFY isSearchVisibleChanged)
-    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(CommitSearchType searchScope READ searchScope WRITE setSearchScope NOTIFY searchScopeChanged)
-    Q_PROPERTY(QSet<QString> matchingHashes READ matchingHashes NOTIFY matchingHashesChanged)
-    Q_PROPERTY(QStringList matchingHashesOrdered READ matchingHashesOrdered NOTIFY matchingHashesOrderedChanged)
-    Q_PROPERTY(int currentMatchIndex READ currentMatchIndex NOTIFY currentMatchIndexChanged)
-    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
-    Q_PROPERTY(bool searchFoundNothing READ searchFoundNothing NOTIFY searchFoundNothingChanged)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -70,8 +63,6 @@ public:
     static constexpr qint64 fileChangesDelayMs = 150;
     static inline const QString wipHash = QStringLiteral("wip");
     static bool isWorkingChangesHash(const QString &hash) { return hash == wipHash; }
-    static constexpr qint64 searchDelayMs = 300;
-    static constexpr int searchLimit = 500;
 
     // The scheduler times the wait before a file list is fetched; the clock gives the wall-clock
     // time the row dates are worded against (the current UTC time when none is given). The
@@ -125,44 +116,11 @@ public:
     // moment, or a selection that moves on, sends no request.
     QCoro::Task<> loadFileChanges(std::stop_token stop = {});
 
-    // Commit search. Writing a different query or scope searches again: the loaded commits at
-    // once (the first match in row order is selected), then git after a pause in typing.
-    bool isSearchVisible() const { return m_isSearchVisible; }
-    const QString &searchQuery() const { return m_searchQuery; }
-    void setSearchQuery(const QString &query);
-    CommitSearchType searchScope() const { return m_searchScope; }
-    void setSearchScope(CommitSearchType scope);
-    // Every hash found for the query, also those beyond the loaded rows.
-    const QSet<QString> &matchingHashes() const { return m_matchingHashes; }
-    // The matches that have rows, top to bottom: only these are stepped through and counted.
-    const QStringList &matchingHashesOrdered() const { return m_matchingHashesOrdered; }
-    int currentMatchIndex() const { return m_currentMatchIndex; }
-    // A search in git is running.
-    bool isSearching() const { return m_isSearching; }
-    // The query has been searched to the end, among the loaded commits and in git, and no
-    // commit with a row matches it.
-    bool searchFoundNothing() const { return m_searchFoundNothing; }
+    // The commit search over this model's rows; it lives as long as the model.
+    GraphSearch *search() const { return m_search; }
 
-    void performSearch();
-    // The loaded commits (never the working-changes row) that match the query in the scope.
-    QSet<QString> localMatches(const QString &query, CommitSearchType scope) const;
-    void orderMatches();
-    // Step to the next or previous match, wrapping around; nothing without matches.
-    void nextMatch();
-    void previousMatch();
-    // Abandons the running search and resets the query, the scope and the matches; the bar stays.
-    void clearSearch();
-    void toggleSearch();
-
-    // The commit actions of the graph's context menu. Each reports its outcome through a log
-    // line, a usage signal and a toast; reset, cherry-pick and revert then emit resetCompleted.
-    // Whether the working tree has any change (untracked files count); false when it cannot tell.
-    QCoro::Task<bool> hasUncommittedChanges();
-    QCoro::Task<> reset(QString hash, ResetMode mode, ToastManager &toasts);
-    QCoro::Task<> cherryPick(QString hash, ToastManager &toasts);
-    QCoro::Task<> revert(QString hash, ToastManager &toasts);
-    QCoro::Task<> createBranch(QString name, QString hash, ToastManager &toasts);
-    QCoro::Task<> createTag(QString name, QString hash, std::optional<QString> message, ToastManager &toasts);
+    // The commit actions of the graph's context menu; they live as long as the model.
+    GraphCommitActions *actions() const { return m_actions; }
 
 Q_SIGNALS:
     // Once per rebuild, after the rows, the commit map and both ref maps are all replaced.
@@ -174,16 +132,10 @@ Q_SIGNALS:
     void selectedNodeFileChangesChanged();
     void isLoadingFileChangesChanged(bool loading);
     void wipCountsChanged();
-    void isSearchVisibleChanged(bool visible);
-    void searchQueryChanged(const QString &query);
-    void searchScopeChanged(CommitSearchType scope);
-    void matchingHashesChanged();
-    void matchingHashesOrderedChanged();
-    void currentMatchIndexChanged(int index);
-    void isSearchingChanged(bool searching);
-    void searchFoundNothingChanged(bool foundNothing);
-    // After a reset, a cherry-pick or a revert that changed the repository (a conflict too).
-    void resetCompleted();
+    // After a load applied its commits: the rows, the selection and cachedGraphCommits() are new.
+    void commitsLoaded();
+    // After a load failed: no commit is left.
+    void loadFailed();
 
 private:
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
@@ -195,19 +147,6 @@ private:
     // The message, author and date texts of a loaded commit, worded once per applied load.
     const CommitInfo &rowTexts(const GraphCommit &commit, const QDateTime &now);
     QString wipDateText() const;
-    void rebuildSearchTexts();
-    void abandonSearch();
-    void setSearchPending(bool pending);
-    void updateSearchFoundNothing();
-    QCoro::Task<> runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation);
-    void setMatchingHashes(QSet<QString> hashes);
-    void setCurrentMatchIndex(int index);
-    void setSearching(bool searching, quint64 generation);
-    void stepMatch(int step);
-    // The repository of an action, or the "No repository loaded" toast.
-    std::optional<RepoEntry> actionRepo(ToastManager &toasts) const;
-    // Cherry-pick or revert: the same course in other words.
-    QCoro::Task<> replay(bool revert, QString hash, ToastManager &toasts);
 
     std::shared_ptr<GitServiceProtocol> m_service;
     Scheduler &m_scheduler;
@@ -234,34 +173,6 @@ private:
     // Keyed by hash; the working-changes row's texts are made on every rebuild instead.
     QHash<QString, CommitInfo> m_rowTexts;
 
-    // The lower-cased texts of a loaded commit that a search compares, made once per load.
-    struct SearchTexts
-    {
-        QString hash;
-        QString abbreviatedHash;
-        QString subject;
-        // Every author's name and e-mail.
-        QStringList authors;
-        QStringList refs;
-    };
-    std::vector<SearchTexts> m_searchTexts;
-    bool m_isSearchVisible = false;
-    QString m_searchQuery;
-    CommitSearchType m_searchScope = CommitSearchType::all;
-    QSet<QString> m_matchingHashes;
-    QStringList m_matchingHashesOrdered;
-    int m_currentMatchIndex = 0;
-    bool m_isSearching = false;
-    bool m_isClearing = false;
-    // Raised by every search and clear: a search task whose number is no longer current is
-    // abandoned.
-    quint64 m_searchGeneration = 0;
-    // The task that last set isSearching; only it, or a newer one, clears the flag.
-    quint64 m_searchingGeneration = 0;
-    QFuture<void> m_searchWait;
-    // A search in git is waiting out its delay or running.
-    bool m_searchPending = false;
-    bool m_searchFoundNothing = false;
-    // The match the search itself selected last; a query that no longer matches lets it go.
-    std::optional<QString> m_searchSelectedHash;
+    GraphSearch *m_search;
+    GraphCommitActions *m_actions;
 };

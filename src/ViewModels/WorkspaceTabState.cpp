@@ -9,6 +9,7 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
@@ -102,7 +103,7 @@ void WorkspaceTabState::connectModels()
     });
     connect(m_diffViewModel.get(), &DiffDetailViewModel::needsStatusRefresh, this,
             [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
-    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::resetCompleted, this,
+    connect(m_repoGraphPaneViewModel->actions(), &GraphCommitActions::resetCompleted, this,
             &WorkspaceTabState::refresh);
 }
 

@@ -5,6 +5,7 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
 #include "ViewModels/GraphRowsModel.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -364,10 +365,10 @@ const EntryPoint kEntryPoints[] = {
      [](EntryPointTest &t) { return !t.mainWindow().isVisible(); }},
     // Workspace
     {"workspaceSearchHistory", {}, [](EntryPointTest &t) { return trigger(t.menuItem(KeyBindingID::searchHistory)); },
-     [](EntryPointTest &t) { return t.tab()->repoGraphPaneViewModel()->isSearchVisible(); }},
+     [](EntryPointTest &t) { return t.tab()->repoGraphPaneViewModel()->search()->isSearchVisible(); }},
     {"workspaceSearchHistoryShortcut", {},
      [](EntryPointTest &t) { return t.pressKeys(t.menuItem(KeyBindingID::searchHistory)->shortcut()); },
-     [](EntryPointTest &t) { return t.tab()->repoGraphPaneViewModel()->isSearchVisible(); }},
+     [](EntryPointTest &t) { return t.tab()->repoGraphPaneViewModel()->search()->isSearchVisible(); }},
     {"workspaceFetch", {}, [](EntryPointTest &t) {
          t.firstCommit = t.commitOnOrigin();
          return trigger(t.menuItem(KeyBindingID::fetch));

@@ -11,6 +11,7 @@
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/GraphRowsModel.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/Changes/StashPromptWindow.h"
@@ -434,13 +435,13 @@ TEST_F(TovikAppMenuCommandsTest, StashChangesProposesANameAndThePromptStashes)
 TEST_F(TovikAppMenuCommandsTest, SearchHistoryShowsTheSearchAndClearsItWhenHidden)
 {
     RepoGraphPaneViewModel *graph = app->appViewModel().activeTab()->repoGraphPaneViewModel();
-    graph->setSearchQuery(u"fix"_s);
+    graph->search()->setSearchQuery(u"fix"_s);
     app->menus()->action(KeyBindingID::searchHistory)->trigger();
-    EXPECT_TRUE(graph->isSearchVisible());
-    EXPECT_EQ(graph->searchQuery(), u"fix"_s);
+    EXPECT_TRUE(graph->search()->isSearchVisible());
+    EXPECT_EQ(graph->search()->searchQuery(), u"fix"_s);
     app->menus()->action(KeyBindingID::searchHistory)->trigger();
-    EXPECT_FALSE(graph->isSearchVisible());
-    EXPECT_EQ(graph->searchQuery(), QString());
+    EXPECT_FALSE(graph->search()->isSearchVisible());
+    EXPECT_EQ(graph->search()->searchQuery(), QString());
 }
 
 TEST_F(TovikAppTest, TheMenusFollowTheProgramsKeybindings)

@@ -353,3 +353,36 @@ TEST(CommitGraphParser, ManyParentsAndAuthorsReadTheirOwnAndShareWhatRepeats)
     for (int i = 0; i + people < commitCount; ++i)
         EXPECT_EQ(commits[i].authors[0].name.constData(), commits[i + people].authors[0].name.constData()) << i;
 }
+
+// A merge of many branches awaits many parents at once, met in any order afterwards: each one's
+// commit still shares the very text of the merge's parent.
+TEST(CommitGraphParser, ParentsAwaitedTogetherAreSharedWhateverOrderTheyArriveIn)
+{
+    constexpr int branches = 90;
+    QStringList merge = fields(numberedHash(0));
+    QStringList tips;
+    for (int i = 1; i <= branches; ++i)
+        tips.append(numberedHash(i * 7919 % 1000 + 1));
+    merge[2] = tips.join(u' ');
+    QString output = logRecord(merge);
+    // Every third tip first, then the rest from the last.
+    QList<int> order;
+    for (int i = 0; i < branches; i += 3)
+        order.append(i);
+    for (int i = branches - 1; i >= 0; --i)
+        if (i % 3 != 0)
+            order.append(i);
+    for (const int i : order) {
+        QStringList tip = fields(tips[i]);
+        tip[2] = QString();
+        output += logRecord(tip);
+    }
+    const QList<GraphCommit> commits = parseCommitGraph(QByteArrayView(output.toUtf8()), {});
+    ASSERT_EQ(commits.size(), branches + 1);
+    ASSERT_EQ(commits[0].parentHashes, tips);
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const GraphCommit &commit = commits[k + 1];
+        EXPECT_EQ(commit.hash, tips[order[k]]);
+        EXPECT_EQ(commit.hash.constData(), commits[0].parentHashes[order[k]].constData()) << k;
+    }
+}

@@ -8,6 +8,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "Support/LogRedaction.h"
+#include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/ToastManager.h"
 
 #include "support/EventLoop.h"
@@ -47,7 +48,7 @@ struct ActionCase
     const char *name;
     // The held operation, started by `start` and settled by `settle`.
     QString operation;
-    std::function<QCoro::Task<>(RepoGraphPaneViewModel &, ToastManager &)> start;
+    std::function<QCoro::Task<>(GraphCommitActions &, ToastManager &)> start;
     std::function<void(FakeGitService &)> settle;
     QStringList arguments;
     // Log area and level, then the line.
@@ -76,10 +77,10 @@ TEST_P(CommitAction, ReportsItsOutcomeInOrder)
     const ActionCase &c = GetParam();
     git->hold(c.operation);
     loadWith({commit(kHash, {}, {}, true)});
-    QObject::connect(&model, &RepoGraphPaneViewModel::resetCompleted, [this] { ++callbacks; });
+    QObject::connect(model.actions(), &GraphCommitActions::resetCompleted, [this] { ++callbacks; });
     log.clear();
 
-    c.start(model, toasts);
+    c.start(*model.actions(), toasts);
     ASSERT_EQ(git->heldCount(c.operation), 1);
     EXPECT_EQ(git->heldCall(c.operation, 0).arguments, c.arguments);
     EXPECT_TRUE(toasts.toasts().isEmpty());
@@ -201,13 +202,13 @@ TEST_F(CommitActions, EveryActionWithoutARepositoryOnlySaysSo)
 {
     ToastManager toasts{scheduler};
     bool called = false;
-    QObject::connect(&model, &RepoGraphPaneViewModel::resetCompleted, [&] { called = true; });
+    QObject::connect(model.actions(), &GraphCommitActions::resetCompleted, [&] { called = true; });
     const std::function<QCoro::Task<>()> actions[] = {
-        [&] { return model.reset(kHash, ResetMode::mixed, toasts); },
-        [&] { return model.cherryPick(kHash, toasts); },
-        [&] { return model.revert(kHash, toasts); },
-        [&] { return model.createBranch(u"topic"_s, kHash, toasts); },
-        [&] { return model.createTag(u"v2"_s, kHash, std::nullopt, toasts); },
+        [&] { return model.actions()->reset(kHash, ResetMode::mixed, toasts); },
+        [&] { return model.actions()->cherryPick(kHash, toasts); },
+        [&] { return model.actions()->revert(kHash, toasts); },
+        [&] { return model.actions()->createBranch(u"topic"_s, kHash, toasts); },
+        [&] { return model.actions()->createTag(u"v2"_s, kHash, std::nullopt, toasts); },
     };
     for (const auto &action : actions) {
         action();
@@ -233,7 +234,7 @@ TEST_F(CommitActions, UncommittedChangesAreAnyFileOfTheStatus)
 {
     git->hold(u"status"_s);
     bool answer = true;
-    auto ask = [&]() -> QCoro::Task<> { answer = co_await model.hasUncommittedChanges(); };
+    auto ask = [&]() -> QCoro::Task<> { answer = co_await model.actions()->hasUncommittedChanges(); };
 
     ask();
     EXPECT_FALSE(answer);
@@ -277,7 +278,7 @@ TEST(CommitActionsGit, AnUnreadableStatusMayHaveChanges)
     ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
 
     std::optional<bool> answer;
-    auto ask = [&]() -> QCoro::Task<> { answer = co_await model.hasUncommittedChanges(); };
+    auto ask = [&]() -> QCoro::Task<> { answer = co_await model.actions()->hasUncommittedChanges(); };
     ask();
     ASSERT_TRUE(serveEventsUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer) << "a clean tree";
@@ -312,11 +313,11 @@ TEST(CommitActionsGit, ACherryPickStoppingOnAConflictSaysSoAndRefreshes)
     ToastManager toasts(scheduler);
     RepoGraphPaneViewModel model(service, scheduler);
     int refreshed = 0;
-    QObject::connect(&model, &RepoGraphPaneViewModel::resetCompleted, [&] { ++refreshed; });
+    QObject::connect(model.actions(), &GraphCommitActions::resetCompleted, [&] { ++refreshed; });
     model.load(temp.entry());
     ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
 
-    model.cherryPick(picked, toasts);
+    model.actions()->cherryPick(picked, toasts);
     ASSERT_TRUE(serveEventsUntil([&] { return !toasts.toasts().isEmpty(); }));
 
     EXPECT_EQ(toasts.toasts().first().message, u"Cherry-pick conflict in 1 file(s). Resolve conflicts and commit."_s);

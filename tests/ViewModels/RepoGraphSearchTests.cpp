@@ -2,6 +2,7 @@
 
 #include "Models/CommitEntry.h"
 #include "Models/GitServiceError.h"
+#include "ViewModels/GraphSearch.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -58,7 +59,7 @@ TEST_P(LocalMatching, ComparesTheLowerCasedFieldsOfTheScope)
 {
     model.setWIPCounts(2, 1);
     loadWith(searchable());
-    EXPECT_EQ(model.localMatches(GetParam().query, GetParam().scope), GetParam().expected);
+    EXPECT_EQ(model.search()->localMatches(GetParam().query, GetParam().scope), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,7 +93,7 @@ protected:
     {
         git->hold(u"searchCommits"_s);
         loadWith(searchable());
-        model.toggleSearch();
+        model.search()->toggleSearch();
         log.clear();
     }
 
@@ -109,14 +110,14 @@ TEST_F(CommitSearch, SelectsTheFirstLocalMatchAtOnceAndAsksGitAfterAPause)
     model.setSelectedHash(kAccents);
     model.setUserDrivenSelection(false);
 
-    model.setSearchQuery(u"e"_s);
+    model.search()->setSearchQuery(u"e"_s);
     scheduler.advance(100);
-    model.setSearchQuery(u"ex"_s);
+    model.search()->setSearchQuery(u"ex"_s);
     scheduler.advance(299);
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
 
-    EXPECT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kAccents}));
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.search()->matchingHashesOrdered(), (QStringList{kFix, kAccents}));
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
     EXPECT_EQ(model.selectedHash(), kFix);
     EXPECT_TRUE(model.isUserDrivenSelection());
 
@@ -124,32 +125,32 @@ TEST_F(CommitSearch, SelectsTheFirstLocalMatchAtOnceAndAsksGitAfterAPause)
     ASSERT_EQ(git->heldCount(u"searchCommits"_s), 1);
     EXPECT_EQ(git->heldCall(u"searchCommits"_s, 0).arguments,
               (QStringList{u"/work/app"_s, u"ex"_s, QString(), u"500"_s}));
-    EXPECT_TRUE(model.isSearching());
+    EXPECT_TRUE(model.search()->isSearching());
 }
 
 TEST_F(CommitSearch, GitMatchesJoinTheLocalOnesWithoutMovingTheSelection)
 {
-    model.setSearchScope(CommitSearchType::message);
-    model.setSearchQuery(u"names"_s);
+    model.search()->setSearchScope(CommitSearchType::message);
+    model.search()->setSearchQuery(u"names"_s);
     ASSERT_EQ(model.selectedHash(), kAccents);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    scheduler.advance(GraphSearch::searchDelayMs);
 
     git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix), entry(u"beyond"_s)});
     ManualScheduler::settle();
 
-    EXPECT_EQ(model.matchingHashes(), (QSet<QString>{kFix, kAccents, u"beyond"_s}));
-    EXPECT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kAccents}));
+    EXPECT_EQ(model.search()->matchingHashes(), (QSet<QString>{kFix, kAccents, u"beyond"_s}));
+    EXPECT_EQ(model.search()->matchingHashesOrdered(), (QStringList{kFix, kAccents}));
     // The position stays while it is in range, though it now names another commit.
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
     EXPECT_EQ(model.selectedHash(), kAccents);
-    EXPECT_FALSE(model.isSearching());
+    EXPECT_FALSE(model.search()->isSearching());
 }
 
 TEST_F(CommitSearch, AHashSearchNeverAsksGit)
 {
-    QSignalSpy searching(&model, &RepoGraphPaneViewModel::isSearchingChanged);
-    model.setSearchScope(CommitSearchType::hash);
-    model.setSearchQuery(u"9F8E"_s);
+    QSignalSpy searching(model.search(), &GraphSearch::isSearchingChanged);
+    model.search()->setSearchScope(CommitSearchType::hash);
+    model.search()->setSearchQuery(u"9F8E"_s);
     scheduler.advance(1000);
 
     EXPECT_EQ(model.selectedHash(), kRefactor);
@@ -160,73 +161,73 @@ TEST_F(CommitSearch, AHashSearchNeverAsksGit)
 TEST_F(CommitSearch, WithoutLocalMatchesTheSelectionStays)
 {
     model.setSelectedHash(kRefactor);
-    model.setSearchScope(CommitSearchType::diff);
-    model.setSearchQuery(u"parseHeader"_s);
+    model.search()->setSearchScope(CommitSearchType::diff);
+    model.search()->setSearchQuery(u"parseHeader"_s);
 
-    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_TRUE(model.search()->matchingHashes().isEmpty());
     EXPECT_EQ(model.selectedHash(), kRefactor);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    scheduler.advance(GraphSearch::searchDelayMs);
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
 }
 
 TEST_F(CommitSearch, AQueryThatNoLongerMatchesLetsItsMatchGoAndEndsInNoResults)
 {
-    model.setSearchQuery(u"ex"_s);
+    model.search()->setSearchQuery(u"ex"_s);
     ASSERT_EQ(model.selectedHash(), kFix);
-    EXPECT_FALSE(model.searchFoundNothing());
+    EXPECT_FALSE(model.search()->searchFoundNothing());
 
-    model.setSearchQuery(u"exq"_s);
+    model.search()->setSearchQuery(u"exq"_s);
     EXPECT_EQ(model.selectedHash(), std::nullopt) << "the match of the shorter query is no match";
     EXPECT_EQ(model.selectedCommit(), std::nullopt);
-    EXPECT_FALSE(model.searchFoundNothing()) << "git has not answered yet";
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    EXPECT_FALSE(model.search()->searchFoundNothing()) << "git has not answered yet";
+    scheduler.advance(GraphSearch::searchDelayMs);
     const qsizetype asked = git->heldCount(u"searchCommits"_s);
     ASSERT_GE(asked, 1);
-    EXPECT_FALSE(model.searchFoundNothing());
+    EXPECT_FALSE(model.search()->searchFoundNothing());
     git->finish(u"searchCommits"_s, asked - 1, QList<CommitEntry>{});
     ManualScheduler::settle();
-    EXPECT_TRUE(model.searchFoundNothing());
+    EXPECT_TRUE(model.search()->searchFoundNothing());
     EXPECT_EQ(model.selectedHash(), std::nullopt);
 
     // A match again ends it; so does clearing.
-    model.setSearchQuery(u"ex"_s);
-    EXPECT_FALSE(model.searchFoundNothing());
+    model.search()->setSearchQuery(u"ex"_s);
+    EXPECT_FALSE(model.search()->searchFoundNothing());
     EXPECT_EQ(model.selectedHash(), kFix);
-    model.setSearchScope(CommitSearchType::hash);
-    model.setSearchQuery(u"ffff"_s);
-    EXPECT_TRUE(model.searchFoundNothing()) << "a hash search is over at once";
+    model.search()->setSearchScope(CommitSearchType::hash);
+    model.search()->setSearchQuery(u"ffff"_s);
+    EXPECT_TRUE(model.search()->searchFoundNothing()) << "a hash search is over at once";
     EXPECT_EQ(model.selectedHash(), std::nullopt);
-    model.clearSearch();
-    EXPECT_FALSE(model.searchFoundNothing());
+    model.search()->clearSearch();
+    EXPECT_FALSE(model.search()->searchFoundNothing());
 }
 
 TEST_F(CommitSearch, AnEmptyQueryEmptiesTheMatchesAndAsksNothing)
 {
-    model.setSearchQuery(u"fix"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    model.search()->setSearchQuery(u"fix"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
     git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix)});
     ManualScheduler::settle();
-    model.nextMatch();
+    model.search()->nextMatch();
     model.setSelectedHash(kRefactor);
 
-    model.setSearchQuery(QString());
+    model.search()->setSearchQuery(QString());
     scheduler.advance(1000);
 
-    EXPECT_TRUE(model.matchingHashes().isEmpty());
-    EXPECT_TRUE(model.matchingHashesOrdered().isEmpty());
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_TRUE(model.search()->matchingHashes().isEmpty());
+    EXPECT_TRUE(model.search()->matchingHashesOrdered().isEmpty());
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
     EXPECT_EQ(model.selectedHash(), kRefactor);
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
 }
 
 TEST_F(CommitSearch, TheSameQueryOrScopeAgainStartsNothing)
 {
-    model.setSearchQuery(u"fix"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
-    QSignalSpy matches(&model, &RepoGraphPaneViewModel::matchingHashesChanged);
+    model.search()->setSearchQuery(u"fix"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
+    QSignalSpy matches(model.search(), &GraphSearch::matchingHashesChanged);
 
-    model.setSearchQuery(u"fix"_s);
-    model.setSearchScope(CommitSearchType::all);
+    model.search()->setSearchQuery(u"fix"_s);
+    model.search()->setSearchScope(CommitSearchType::all);
     scheduler.advance(1000);
 
     EXPECT_EQ(matches.count(), 0);
@@ -235,36 +236,36 @@ TEST_F(CommitSearch, TheSameQueryOrScopeAgainStartsNothing)
 
 TEST_F(CommitSearch, AFailureKeepsTheLocalMatchesAndLogsOnce)
 {
-    model.setSearchQuery(u"fix"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    model.search()->setSearchQuery(u"fix"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
     git->fail(u"searchCommits"_s, 0, GitServiceError::commandFailed(u"log"_s, u"fatal: bad pattern"_s, 128));
     ManualScheduler::settle();
 
-    EXPECT_EQ(model.matchingHashes(), QSet<QString>{kFix});
-    EXPECT_FALSE(model.isSearching());
+    EXPECT_EQ(model.search()->matchingHashes(), QSet<QString>{kFix});
+    EXPECT_FALSE(model.search()->isSearching());
     EXPECT_EQ(log.lines(u"ui"_s, Log::Level::error),
               QStringList{u"op=search.commits reason=git log failed: fatal: bad pattern"_s});
 }
 
 TEST_F(CommitSearch, StepsWrapAroundAndANewQueryStartsAtItsFirstMatch)
 {
-    model.setSearchQuery(u"a"_s);
-    ASSERT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kRefactor, kAccents}));
+    model.search()->setSearchQuery(u"a"_s);
+    ASSERT_EQ(model.search()->matchingHashesOrdered(), (QStringList{kFix, kRefactor, kAccents}));
 
-    model.nextMatch();
-    model.nextMatch();
-    EXPECT_EQ(model.currentMatchIndex(), 2);
+    model.search()->nextMatch();
+    model.search()->nextMatch();
+    EXPECT_EQ(model.search()->currentMatchIndex(), 2);
     EXPECT_EQ(model.selectedHash(), kAccents);
-    model.nextMatch();
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    model.search()->nextMatch();
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
     EXPECT_EQ(model.selectedHash(), kFix);
-    model.previousMatch();
-    EXPECT_EQ(model.currentMatchIndex(), 2);
+    model.search()->previousMatch();
+    EXPECT_EQ(model.search()->currentMatchIndex(), 2);
     EXPECT_EQ(model.selectedHash(), kAccents);
 
     model.setUserDrivenSelection(false);
-    model.setSearchQuery(u"ref"_s);
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    model.search()->setSearchQuery(u"ref"_s);
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
     EXPECT_EQ(model.selectedHash(), kRefactor);
     EXPECT_TRUE(model.isUserDrivenSelection());
 }
@@ -272,33 +273,33 @@ TEST_F(CommitSearch, StepsWrapAroundAndANewQueryStartsAtItsFirstMatch)
 TEST_F(CommitSearch, StepsDoNothingWithoutMatches)
 {
     model.setSelectedHash(kRefactor);
-    model.setSearchQuery(u"nothing like it"_s);
-    model.nextMatch();
-    model.previousMatch();
+    model.search()->setSearchQuery(u"nothing like it"_s);
+    model.search()->nextMatch();
+    model.search()->previousMatch();
     EXPECT_EQ(model.selectedHash(), kRefactor);
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
 }
 
 TEST_F(CommitSearch, ClearingResetsEverythingButTheBar)
 {
-    model.setSearchScope(CommitSearchType::author);
-    model.setSearchQuery(u"grace"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
-    ASSERT_TRUE(model.isSearching());
+    model.search()->setSearchScope(CommitSearchType::author);
+    model.search()->setSearchQuery(u"grace"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
+    ASSERT_TRUE(model.search()->isSearching());
     model.setSelectedHash(kAccents);
-    QSignalSpy matches(&model, &RepoGraphPaneViewModel::matchingHashesChanged);
+    QSignalSpy matches(model.search(), &GraphSearch::matchingHashesChanged);
 
-    model.clearSearch();
+    model.search()->clearSearch();
     git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix)});
     scheduler.advance(1000);
 
-    EXPECT_EQ(model.searchQuery(), QString());
-    EXPECT_EQ(model.searchScope(), CommitSearchType::all);
-    EXPECT_TRUE(model.matchingHashes().isEmpty());
-    EXPECT_TRUE(model.matchingHashesOrdered().isEmpty());
-    EXPECT_EQ(model.currentMatchIndex(), 0);
-    EXPECT_FALSE(model.isSearching());
-    EXPECT_TRUE(model.isSearchVisible());
+    EXPECT_EQ(model.search()->searchQuery(), QString());
+    EXPECT_EQ(model.search()->searchScope(), CommitSearchType::all);
+    EXPECT_TRUE(model.search()->matchingHashes().isEmpty());
+    EXPECT_TRUE(model.search()->matchingHashesOrdered().isEmpty());
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
+    EXPECT_FALSE(model.search()->isSearching());
+    EXPECT_TRUE(model.search()->isSearchVisible());
     EXPECT_EQ(model.selectedHash(), kAccents);
     // Once by the clear; the late answer changes nothing, and the reset query starts no search.
     EXPECT_EQ(matches.count(), 1);
@@ -307,9 +308,9 @@ TEST_F(CommitSearch, ClearingResetsEverythingButTheBar)
 
 TEST_F(CommitSearch, AClearDuringThePauseSendsNothing)
 {
-    model.setSearchQuery(u"fix"_s);
+    model.search()->setSearchQuery(u"fix"_s);
     scheduler.advance(100);
-    model.clearSearch();
+    model.search()->clearSearch();
     scheduler.advance(1000);
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
     EXPECT_EQ(scheduler.pendingDelays(), 0);
@@ -317,46 +318,46 @@ TEST_F(CommitSearch, AClearDuringThePauseSendsNothing)
 
 TEST_F(CommitSearch, OnlyTheNewestSearchEndsTheSearchingState)
 {
-    model.setSearchQuery(u"fix"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
-    model.setSearchQuery(u"fixes"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    model.search()->setSearchQuery(u"fix"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
+    model.search()->setSearchQuery(u"fixes"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
     ASSERT_EQ(git->heldCount(u"searchCommits"_s), 2);
 
     git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kRefactor)});
     ManualScheduler::settle();
-    EXPECT_TRUE(model.isSearching());
-    EXPECT_FALSE(model.matchingHashes().contains(kRefactor));
+    EXPECT_TRUE(model.search()->isSearching());
+    EXPECT_FALSE(model.search()->matchingHashes().contains(kRefactor));
 
     git->finish(u"searchCommits"_s, 1, QList<CommitEntry>{entry(kAccents)});
     ManualScheduler::settle();
-    EXPECT_FALSE(model.isSearching());
-    EXPECT_TRUE(model.matchingHashes().contains(kAccents));
+    EXPECT_FALSE(model.search()->isSearching());
+    EXPECT_TRUE(model.search()->matchingHashes().contains(kAccents));
 }
 
 TEST_F(CommitSearch, AnAbandonedSearchStillEndsTheSearchingStateWhenNoOtherAsks)
 {
-    model.setSearchQuery(u"fix"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
-    model.setSearchQuery(QString());
-    ASSERT_TRUE(model.isSearching());
+    model.search()->setSearchQuery(u"fix"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
+    model.search()->setSearchQuery(QString());
+    ASSERT_TRUE(model.search()->isSearching());
 
     git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kRefactor)});
     ManualScheduler::settle();
 
-    EXPECT_FALSE(model.isSearching());
-    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_FALSE(model.search()->isSearching());
+    EXPECT_TRUE(model.search()->matchingHashes().isEmpty());
 }
 
 TEST_F(CommitSearch, AReloadKeepsTheOpenSearchAndTakesInNewMatches)
 {
     QList<GraphCommit> list = searchable();
-    model.setSearchScope(CommitSearchType::message);
-    model.setSearchQuery(u"fix"_s);
-    scheduler.advance(RepoGraphPaneViewModel::searchDelayMs);
+    model.search()->setSearchScope(CommitSearchType::message);
+    model.search()->setSearchQuery(u"fix"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
     git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{entry(kFix), entry(kAccents)});
     ManualScheduler::settle();
-    ASSERT_EQ(model.matchingHashesOrdered(), (QStringList{kFix, kAccents}));
+    ASSERT_EQ(model.search()->matchingHashesOrdered(), (QStringList{kFix, kAccents}));
     model.setSelectedHash(kAccents);
 
     GraphCommit newer = commit(u"77aa"_s, {kFix});
@@ -366,19 +367,19 @@ TEST_F(CommitSearch, AReloadKeepsTheOpenSearchAndTakesInNewMatches)
     list[0].isHead = true;
     loadWith(list);
 
-    EXPECT_TRUE(model.isSearchVisible());
-    EXPECT_EQ(model.searchQuery(), u"fix"_s);
-    EXPECT_EQ(model.matchingHashesOrdered(), (QStringList{u"77aa"_s, kFix, kAccents}));
+    EXPECT_TRUE(model.search()->isSearchVisible());
+    EXPECT_EQ(model.search()->searchQuery(), u"fix"_s);
+    EXPECT_EQ(model.search()->matchingHashesOrdered(), (QStringList{u"77aa"_s, kFix, kAccents}));
     EXPECT_EQ(model.selectedHash(), kAccents);
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
 }
 
 TEST_F(CommitSearch, AReloadWithTheBarClosedLeavesTheMatchesAlone)
 {
-    model.setSearchScope(CommitSearchType::message);
-    model.setSearchQuery(u"fix"_s);
-    model.toggleSearch();
-    ASSERT_FALSE(model.isSearchVisible());
+    model.search()->setSearchScope(CommitSearchType::message);
+    model.search()->setSearchQuery(u"fix"_s);
+    model.search()->toggleSearch();
+    ASSERT_FALSE(model.search()->isSearchVisible());
 
     QList<GraphCommit> list = searchable();
     GraphCommit newer = commit(u"77aa"_s, {kFix});
@@ -386,7 +387,7 @@ TEST_F(CommitSearch, AReloadWithTheBarClosedLeavesTheMatchesAlone)
     list.prepend(newer);
     loadWith(list);
 
-    EXPECT_EQ(model.matchingHashes(), QSet<QString>{kFix});
+    EXPECT_EQ(model.search()->matchingHashes(), QSet<QString>{kFix});
 }
 
 TEST(CommitSearchWithoutRepository, SearchesTheLoadedCommitsOnlyAndAsksNothing)
@@ -395,22 +396,22 @@ TEST(CommitSearchWithoutRepository, SearchesTheLoadedCommitsOnlyAndAsksNothing)
     git->hold(u"searchCommits"_s);
     ManualScheduler scheduler;
     RepoGraphPaneViewModel model(git, scheduler);
-    model.setSearchQuery(u"fix"_s);
+    model.search()->setSearchQuery(u"fix"_s);
     scheduler.advance(1000);
-    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_TRUE(model.search()->matchingHashes().isEmpty());
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 0);
-    EXPECT_FALSE(model.isSearching());
+    EXPECT_FALSE(model.search()->isSearching());
 }
 
 TEST_F(CommitSearch, ToggleOnlyFlipsTheBar)
 {
-    model.setSearchQuery(u"fix"_s);
-    model.toggleSearch();
-    EXPECT_FALSE(model.isSearchVisible());
-    EXPECT_EQ(model.searchQuery(), u"fix"_s);
-    EXPECT_EQ(model.matchingHashes(), QSet<QString>{kFix});
-    model.toggleSearch();
-    EXPECT_TRUE(model.isSearchVisible());
+    model.search()->setSearchQuery(u"fix"_s);
+    model.search()->toggleSearch();
+    EXPECT_FALSE(model.search()->isSearchVisible());
+    EXPECT_EQ(model.search()->searchQuery(), u"fix"_s);
+    EXPECT_EQ(model.search()->matchingHashes(), QSet<QString>{kFix});
+    model.search()->toggleSearch();
+    EXPECT_TRUE(model.search()->isSearchVisible());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
@@ -476,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0, 0, 1, 0, {}},
         // A refresh: both status runs, graph, sidebar and the statistic.
         TabCallbackCase{"Reset",
-                     [](WorkspaceTabState &tab) { Q_EMIT tab.repoGraphPaneViewModel()->resetCompleted(); },
+                     [](WorkspaceTabState &tab) { Q_EMIT tab.repoGraphPaneViewModel()->actions()->resetCompleted(); },
                      1, 1, 2, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
     [](const testing::TestParamInfo<TabCallbackCase> &info) { return info.param.name; });
 
@@ -491,7 +492,7 @@ TEST_F(WorkspaceTabStateTest, AnOperationEndingAfterTheTabIsGoneDoesNothing)
     ToastManager toasts{scheduler};
     QCoro::Task<> checkout = state.sidebarViewModel()->checkoutBranch(u"topic"_s, &toasts);
     QCoro::Task<> reset =
-        state.repoGraphPaneViewModel()->reset(u"1111111111111111111111111111111111111111"_s, ResetMode::mixed, toasts);
+        state.repoGraphPaneViewModel()->actions()->reset(u"1111111111111111111111111111111111111111"_s, ResetMode::mixed, toasts);
     ManualScheduler::settle();
     ASSERT_EQ(git->heldCount(u"checkoutBranch"_s), 1);
     ASSERT_EQ(git->heldCount(u"reset"_s), 1);

@@ -1,6 +1,7 @@
 #include "Views/Graph/GitGraphView.h"
 
 #include "ViewModels/GraphPaneFixture.h"
+#include "ViewModels/GraphSearch.h"
 
 #include "ViewModels/GraphRowRole.h"
 #include "ViewModels/GraphRowsModel.h"
@@ -333,7 +334,7 @@ TEST_F(GitGraphViewTest, TheApplicationsActionOwnsCtrlF)
     auto *action = new QAction(u"Search Git History…"_s, &window);
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     window.addAction(action);
-    QObject::connect(action, &QAction::triggered, &model, &RepoGraphPaneViewModel::toggleSearch);
+    QObject::connect(action, &QAction::triggered, model.search(), &GraphSearch::toggleSearch);
     QSignalSpy triggered(action, &QAction::triggered);
     loadWith(chain(u"c"_s, 3));
     auto *table = new GitGraphView(&model, nullptr);
@@ -348,7 +349,7 @@ TEST_F(GitGraphViewTest, TheApplicationsActionOwnsCtrlF)
 
     // A second owner of the key would make it ambiguous, and then neither fires.
     EXPECT_EQ(triggered.count(), 1);
-    EXPECT_TRUE(model.isSearchVisible());
+    EXPECT_TRUE(model.search()->isSearchVisible());
 }
 
 TEST_F(GitGraphViewTest, RendersTheLongHistoryLightAndDark)

@@ -2,6 +2,7 @@
 
 #include "Models/CommitSearchType.h"
 #include "ViewModels/GraphPaneFixture.h"
+#include "ViewModels/GraphSearch.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -31,7 +32,7 @@ protected:
             list[i].subject = (i % 5 < 3 ? u"Fix part %1"_s : u"Tidy part %1"_s).arg(i);
         list[0].isHead = true;
         loadWith(list);
-        model.toggleSearch();
+        model.search()->toggleSearch();
         bar = std::make_unique<GraphSearchBar>(&model, theme.operator->());
         bar->resize(700, 31);
         bar->show();
@@ -56,7 +57,7 @@ TEST_F(GraphSearchBarTest, WithoutMatchesTheCounterIsGoneAndTheStepsAreOff)
     EXPECT_EQ(child<QLineEdit>(u"graph.search-field"_s)->placeholderText(), u"Search commits..."_s);
 
     QTest::keyClick(child<QLineEdit>(u"graph.search-field"_s), Qt::Key_Return);
-    EXPECT_EQ(model.currentMatchIndex(), 0);
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
 }
 
 TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
@@ -65,8 +66,8 @@ TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
     auto *counter = child<QLabel>(u"graph.search-counter"_s);
     QTest::keyClicks(field, u"fix"_s);
 
-    EXPECT_EQ(model.searchQuery(), u"fix"_s);
-    ASSERT_EQ(model.matchingHashesOrdered().size(), 12);
+    EXPECT_EQ(model.search()->searchQuery(), u"fix"_s);
+    ASSERT_EQ(model.search()->matchingHashesOrdered().size(), 12);
     EXPECT_TRUE(counter->isVisible());
     EXPECT_EQ(counter->text(), u"1 of 12"_s);
     EXPECT_TRUE(child<QToolButton>(u"graph.search-next"_s)->isEnabled());
@@ -77,14 +78,14 @@ TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
     EXPECT_EQ(counter->text(), u"3 of 12"_s);
     QTest::mouseClick(child<QToolButton>(u"graph.search-previous"_s), Qt::LeftButton);
     EXPECT_EQ(counter->text(), u"2 of 12"_s);
-    EXPECT_EQ(model.selectedHash(), model.matchingHashesOrdered().at(1));
+    EXPECT_EQ(model.selectedHash(), model.search()->matchingHashesOrdered().at(1));
 }
 
 TEST_F(GraphSearchBarTest, AQueryWithoutMatchSaysNoResultsAndSelectsNothing)
 {
     auto *field = child<QLineEdit>(u"graph.search-field"_s);
     auto *counter = child<QLabel>(u"graph.search-counter"_s);
-    model.setSearchScope(CommitSearchType::hash);
+    model.search()->setSearchScope(CommitSearchType::hash);
     QTest::keyClicks(field, u"c1"_s);
     ASSERT_EQ(model.selectedHash(), std::optional<QString>(u"c1"_s));
     EXPECT_EQ(counter->text(), u"1 of 11"_s);
@@ -108,27 +109,27 @@ TEST_F(GraphSearchBarTest, ChoosingAScopeSearchesAgain)
     scope->setCurrentIndex(1);
     Q_EMIT scope->activated(1);
     QTest::keyClicks(child<QLineEdit>(u"graph.search-field"_s), u"ada"_s);
-    ASSERT_EQ(model.searchScope(), CommitSearchType::message);
-    ASSERT_TRUE(model.matchingHashes().isEmpty());
+    ASSERT_EQ(model.search()->searchScope(), CommitSearchType::message);
+    ASSERT_TRUE(model.search()->matchingHashes().isEmpty());
 
     scope->setCurrentIndex(2);
     Q_EMIT scope->activated(2);
 
-    EXPECT_EQ(model.searchScope(), CommitSearchType::author);
-    EXPECT_EQ(model.matchingHashes().size(), 20);
+    EXPECT_EQ(model.search()->searchScope(), CommitSearchType::author);
+    EXPECT_EQ(model.search()->matchingHashes().size(), 20);
     EXPECT_EQ(child<QLabel>(u"graph.search-counter"_s)->text(), u"1 of 20"_s);
 }
 
 TEST_F(GraphSearchBarTest, ClosingClearsTheSearch)
 {
     QTest::keyClicks(child<QLineEdit>(u"graph.search-field"_s), u"fix"_s);
-    model.setSearchScope(CommitSearchType::message);
+    model.search()->setSearchScope(CommitSearchType::message);
     QTest::mouseClick(child<QToolButton>(u"graph.search-close"_s), Qt::LeftButton);
 
-    EXPECT_FALSE(model.isSearchVisible());
-    EXPECT_EQ(model.searchQuery(), QString());
-    EXPECT_EQ(model.searchScope(), CommitSearchType::all);
-    EXPECT_TRUE(model.matchingHashes().isEmpty());
+    EXPECT_FALSE(model.search()->isSearchVisible());
+    EXPECT_EQ(model.search()->searchQuery(), QString());
+    EXPECT_EQ(model.search()->searchScope(), CommitSearchType::all);
+    EXPECT_TRUE(model.search()->matchingHashes().isEmpty());
     EXPECT_EQ(child<QLineEdit>(u"graph.search-field"_s)->text(), QString());
     EXPECT_EQ(child<QComboBox>(u"graph.search-scope"_s)->currentIndex(), 0);
 }
@@ -155,8 +156,8 @@ TEST_F(GraphSearchBarTest, ShowingTheBarFocusesTheField)
 
 TEST_F(GraphSearchBarTest, RendersLightAndDark)
 {
-    model.setSearchQuery(u"fix"_s);
-    model.nextMatch();
+    model.search()->setSearchQuery(u"fix"_s);
+    model.search()->nextMatch();
     saveLightAndDarkScreenshots(*bar, u"graph-search-bar"_s, QSize(700, 31));
     EXPECT_EQ(child<QLabel>(u"graph.search-counter"_s)->text(), u"2 of 12"_s);
 }

@@ -6,6 +6,7 @@
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -54,7 +55,7 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engin
     m_field->setObjectName(u"graph.search-field"_s);
     m_field->setFrame(false);
     m_field->setPlaceholderText(localized(u"Search commits..."_s));
-    m_field->setText(graph->searchQuery());
+    m_field->setText(graph->search()->searchQuery());
     m_scope = new QComboBox(rowWidget);
     m_scope->setObjectName(u"graph.search-scope"_s);
     m_scope->setAccessibleName(localized(u"Scope"_s));
@@ -62,7 +63,7 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engin
     m_scope->setFocusPolicy(Qt::NoFocus);
     for (CommitSearchType type : allCommitSearchTypes())
         m_scope->addItem(localized(rawValue(type)), QVariant::fromValue(int(type)));
-    m_scope->setCurrentIndex(int(allCommitSearchTypes().indexOf(graph->searchScope())));
+    m_scope->setCurrentIndex(int(allCommitSearchTypes().indexOf(graph->search()->searchScope())));
     m_counter = new QLabel(rowWidget);
     m_counter->setObjectName(u"graph.search-counter"_s);
     m_previous = symbolButton(u"graph.search-previous"_s, localized(u"Previous match"_s), rowWidget);
@@ -82,25 +83,25 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engin
     m_divider->setAutoFillBackground(true);
     column->addWidget(m_divider);
 
-    connect(m_field, &QLineEdit::textEdited, graph, &RepoGraphPaneViewModel::setSearchQuery);
-    connect(m_field, &QLineEdit::returnPressed, graph, &RepoGraphPaneViewModel::nextMatch);
-    connect(graph, &RepoGraphPaneViewModel::searchQueryChanged, m_field, [this](const QString &query) {
+    connect(m_field, &QLineEdit::textEdited, graph->search(), &GraphSearch::setSearchQuery);
+    connect(m_field, &QLineEdit::returnPressed, graph->search(), &GraphSearch::nextMatch);
+    connect(graph->search(), &GraphSearch::searchQueryChanged, m_field, [this](const QString &query) {
         if (m_field->text() != query)
             m_field->setText(query);
     });
     connect(m_scope, &QComboBox::activated, graph, [this](int index) {
         if (m_graph && index >= 0 && index < allCommitSearchTypes().size())
-            m_graph->setSearchScope(allCommitSearchTypes().at(index));
+            m_graph->search()->setSearchScope(allCommitSearchTypes().at(index));
     });
-    connect(graph, &RepoGraphPaneViewModel::searchScopeChanged, m_scope, [this](CommitSearchType scope) {
+    connect(graph->search(), &GraphSearch::searchScopeChanged, m_scope, [this](CommitSearchType scope) {
         m_scope->setCurrentIndex(int(allCommitSearchTypes().indexOf(scope)));
     });
-    connect(m_previous, &QToolButton::clicked, graph, &RepoGraphPaneViewModel::previousMatch);
-    connect(m_next, &QToolButton::clicked, graph, &RepoGraphPaneViewModel::nextMatch);
+    connect(m_previous, &QToolButton::clicked, graph->search(), &GraphSearch::previousMatch);
+    connect(m_next, &QToolButton::clicked, graph->search(), &GraphSearch::nextMatch);
     connect(m_close, &QToolButton::clicked, this, &GraphSearchBar::close);
-    connect(graph, &RepoGraphPaneViewModel::matchingHashesOrderedChanged, this, &GraphSearchBar::updateMatches);
-    connect(graph, &RepoGraphPaneViewModel::currentMatchIndexChanged, this, &GraphSearchBar::updateMatches);
-    connect(graph, &RepoGraphPaneViewModel::searchFoundNothingChanged, this, &GraphSearchBar::updateMatches);
+    connect(graph->search(), &GraphSearch::matchingHashesOrderedChanged, this, &GraphSearchBar::updateMatches);
+    connect(graph->search(), &GraphSearch::currentMatchIndexChanged, this, &GraphSearchBar::updateMatches);
+    connect(graph->search(), &GraphSearch::searchFoundNothingChanged, this, &GraphSearchBar::updateMatches);
     if (engine) {
         connect(engine, &ThemeEngine::tokensChanged, this, &GraphSearchBar::applyTheme);
         connect(engine, &ThemeEngine::currentThemeChanged, this, &GraphSearchBar::applyTheme);
@@ -114,20 +115,20 @@ void GraphSearchBar::close()
 {
     if (!m_graph)
         return;
-    m_graph->toggleSearch();
-    if (!m_graph->isSearchVisible())
-        m_graph->clearSearch();
+    m_graph->search()->toggleSearch();
+    if (!m_graph->search()->isSearchVisible())
+        m_graph->search()->clearSearch();
 }
 
 void GraphSearchBar::updateMatches()
 {
     if (!m_graph)
         return;
-    const qint64 count = m_graph->matchingHashesOrdered().size();
-    const bool nothing = m_graph->searchFoundNothing();
+    const qint64 count = m_graph->search()->matchingHashesOrdered().size();
+    const bool nothing = m_graph->search()->searchFoundNothing();
     m_counter->setVisible(count > 0 || nothing);
     if (count > 0)
-        m_counter->setText(localizedFormat(u"%lld of %lld"_s, {qint64(m_graph->currentMatchIndex()) + 1, count}));
+        m_counter->setText(localizedFormat(u"%lld of %lld"_s, {qint64(m_graph->search()->currentMatchIndex()) + 1, count}));
     else if (nothing)
         m_counter->setText(localized(u"No results"_s));
     m_previous->setEnabled(count > 0);

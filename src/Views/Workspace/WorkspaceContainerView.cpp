@@ -5,7 +5,9 @@
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/GraphContextMenuAction.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -133,13 +135,13 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     connect(&m_context.workspace, &WorkspaceViewModel::activeTabChanged, this, &WorkspaceContainerView::showLeftPane);
     connect(&m_context.workspace, &WorkspaceViewModel::isDiffPaneVisibleChanged, this,
             &WorkspaceContainerView::updateDiffPane);
-    connect(&m_context.graph, &RepoGraphPaneViewModel::isSearchVisibleChanged, this, [this] {
+    connect(m_context.graph.search(), &GraphSearch::isSearchVisibleChanged, this, [this] {
         updateSearchBar();
         updateHighlight();
     });
-    connect(&m_context.graph, &RepoGraphPaneViewModel::searchQueryChanged, this,
+    connect(m_context.graph.search(), &GraphSearch::searchQueryChanged, this,
             &WorkspaceContainerView::updateHighlight);
-    connect(&m_context.graph, &RepoGraphPaneViewModel::matchingHashesChanged, this,
+    connect(m_context.graph.search(), &GraphSearch::matchingHashesChanged, this,
             &WorkspaceContainerView::updateHighlight);
     connect(&m_context.graph, &RepoGraphPaneViewModel::selectedCommitChanged, this,
             &WorkspaceContainerView::selectedCommitChanged);
@@ -148,8 +150,8 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     if (const auto &selected = m_context.graph.selectedCommit())
         m_lastSelectedHash = selected->hash;
     showLeftPane();
-    m_searchBar->setVisible(m_context.graph.isSearchVisible());
-    m_escape->setEnabled(m_context.graph.isSearchVisible());
+    m_searchBar->setVisible(m_context.graph.search()->isSearchVisible());
+    m_escape->setEnabled(m_context.graph.search()->isSearchVisible());
     updateHighlight();
     m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
     if (m_diffPane->isVisibleTo(m_layers))
@@ -211,7 +213,7 @@ void WorkspaceContainerView::updateSearchBar()
 {
     if (!m_graph)
         return;
-    const bool visible = m_graph->isSearchVisible();
+    const bool visible = m_graph->search()->isSearchVisible();
     m_escape->setEnabled(visible);
     slideSearchBar(visible);
 }
@@ -221,8 +223,8 @@ void WorkspaceContainerView::updateHighlight()
     if (!m_graph)
         return;
     // The query is not trimmed: a query of spaces highlights whatever it matched.
-    if (m_graph->isSearchVisible() && !m_graph->searchQuery().isEmpty())
-        m_graphView->setHighlightedHashes(m_graph->matchingHashes());
+    if (m_graph->search()->isSearchVisible() && !m_graph->search()->searchQuery().isEmpty())
+        m_graphView->setHighlightedHashes(m_graph->search()->matchingHashes());
     else
         m_graphView->setHighlightedHashes(std::nullopt);
 }
@@ -264,14 +266,14 @@ void WorkspaceContainerView::toggleSearch()
 {
     if (!m_graph)
         return;
-    m_graph->toggleSearch();
-    if (!m_graph->isSearchVisible())
-        m_graph->clearSearch();
+    m_graph->search()->toggleSearch();
+    if (!m_graph->search()->isSearchVisible())
+        m_graph->search()->clearSearch();
 }
 
 void WorkspaceContainerView::closeSearchOnEscape()
 {
-    if (m_graph && m_graph->isSearchVisible())
+    if (m_graph && m_graph->search()->isSearchVisible())
         toggleSearch();
 }
 
@@ -370,19 +372,19 @@ void WorkspaceContainerView::confirm(Confirmation kind)
     ToastManager &toasts = m_context.toasts;
     switch (kind) {
     case Confirmation::resetHard:
-        startDetached(m_graph->reset(*hash, ResetMode::hard, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::hard, toasts));
         return;
     case Confirmation::resetSoft:
-        startDetached(m_graph->reset(*hash, ResetMode::soft, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::soft, toasts));
         return;
     case Confirmation::resetMixed:
-        startDetached(m_graph->reset(*hash, ResetMode::mixed, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::mixed, toasts));
         return;
     case Confirmation::cherryPick:
-        startDetached(m_graph->cherryPick(*hash, toasts));
+        startDetached(m_graph->actions()->cherryPick(*hash, toasts));
         return;
     case Confirmation::revert:
-        startDetached(m_graph->revert(*hash, toasts));
+        startDetached(m_graph->actions()->revert(*hash, toasts));
         return;
     }
 }
@@ -394,7 +396,7 @@ QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString ha
     ToastManager *toasts = &m_context.toasts;
     if (!graph)
         co_return;
-    QCoro::Task<bool> check = graph->hasUncommittedChanges();
+    QCoro::Task<bool> check = graph->actions()->hasUncommittedChanges();
     const bool dirty = co_await std::move(check);
     if (!self || !graph)
         co_return;
@@ -402,7 +404,7 @@ QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString ha
         self->requestConfirmation(revert ? Confirmation::revert : Confirmation::cherryPick, hash);
         co_return;
     }
-    QCoro::Task<> run = revert ? graph->revert(hash, *toasts) : graph->cherryPick(hash, *toasts);
+    QCoro::Task<> run = revert ? graph->actions()->revert(hash, *toasts) : graph->actions()->cherryPick(hash, *toasts);
     co_await std::move(run);
 }
 
@@ -442,7 +444,7 @@ void WorkspaceContainerView::createBranch(const QString &name, bool checkout, Lo
         startDetached(requestBranchWithCheckout(name, option, hash));
         return;
     }
-    startDetached(m_graph->createBranch(name, hash, m_context.toasts));
+    startDetached(m_graph->actions()->createBranch(name, hash, m_context.toasts));
 }
 
 QCoro::Task<> WorkspaceContainerView::requestBranchWithCheckout(QString name, LocalChangesOption option, QString hash)
@@ -487,7 +489,7 @@ void WorkspaceContainerView::openCreateTagSheet()
                          const std::optional<QString> &message) {
                 // A commit chosen in the window's own list wins over the row the menu was opened on.
                 if (m_graph)
-                    startDetached(m_graph->createTag(name, picked.value_or(hash), message, m_context.toasts));
+                    startDetached(m_graph->actions()->createTag(name, picked.value_or(hash), message, m_context.toasts));
             });
 }
 
@@ -512,7 +514,7 @@ void WorkspaceContainerView::slideSearchBar(bool in)
     const QPointer<RepoGraphPaneViewModel> graph = m_graph;
     connect(slide, &QPropertyAnimation::finished, this, [this, graph] {
         m_searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
-        m_searchBar->setVisible(graph && graph->isSearchVisible());
+        m_searchBar->setVisible(graph && graph->search()->isSearchVisible());
     });
     m_searchSlide = slide;
     slide->start(QAbstractAnimation::DeleteWhenStopped);

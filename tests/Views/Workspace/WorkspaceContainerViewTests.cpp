@@ -1,6 +1,7 @@
 #include "Views/Workspace/WorkspaceContainerView.h"
 
 #include "ViewModels/GraphPaneFixture.h"
+#include "ViewModels/GraphSearch.h"
 
 #include "Models/GitServiceError.h"
 #include "Preview/MockGitService.h"
@@ -374,36 +375,36 @@ TEST_F(WorkspaceContainerTest, EscapeClosesAnOpenSearchAndClearsIt)
     // Closed: Escape is not the container's.
     EXPECT_FALSE(container->escapeShortcut()->isEnabled());
     QTest::keyClick(container->graphView(), Qt::Key_Escape);
-    EXPECT_FALSE(model.isSearchVisible());
+    EXPECT_FALSE(model.search()->isSearchVisible());
 
     container->perform(GraphContextMenuAction::searchHistory());
-    ASSERT_TRUE(model.isSearchVisible());
+    ASSERT_TRUE(model.search()->isSearchVisible());
     EXPECT_TRUE(container->searchBar()->isVisible());
     EXPECT_TRUE(container->escapeShortcut()->isEnabled());
-    model.setSearchQuery(u"parser"_s);
+    model.search()->setSearchQuery(u"parser"_s);
 
     QTest::keyClick(container->searchBar()->field(), Qt::Key_Escape);
-    EXPECT_FALSE(model.isSearchVisible());
+    EXPECT_FALSE(model.search()->isSearchVisible());
     EXPECT_FALSE(container->searchBar()->isVisible());
-    EXPECT_TRUE(model.searchQuery().isEmpty());
+    EXPECT_TRUE(model.search()->searchQuery().isEmpty());
     EXPECT_FALSE(container->escapeShortcut()->isEnabled());
 }
 
 TEST_F(WorkspaceContainerTest, TheMenuToggleOpensKeepingTheQueryAndClosesClearingIt)
 {
     build();
-    model.toggleSearch();
-    model.setSearchQuery(u"kept"_s);
-    model.toggleSearch();
-    ASSERT_FALSE(model.isSearchVisible());
-    ASSERT_EQ(model.searchQuery(), u"kept"_s);
+    model.search()->toggleSearch();
+    model.search()->setSearchQuery(u"kept"_s);
+    model.search()->toggleSearch();
+    ASSERT_FALSE(model.search()->isSearchVisible());
+    ASSERT_EQ(model.search()->searchQuery(), u"kept"_s);
 
     container->toggleSearch();
-    EXPECT_TRUE(model.isSearchVisible());
-    EXPECT_EQ(model.searchQuery(), u"kept"_s) << "opening leaves the search as it was";
+    EXPECT_TRUE(model.search()->isSearchVisible());
+    EXPECT_EQ(model.search()->searchQuery(), u"kept"_s) << "opening leaves the search as it was";
     container->toggleSearch();
-    EXPECT_FALSE(model.isSearchVisible());
-    EXPECT_TRUE(model.searchQuery().isEmpty());
+    EXPECT_FALSE(model.search()->isSearchVisible());
+    EXPECT_TRUE(model.search()->searchQuery().isEmpty());
 }
 
 TEST_F(WorkspaceContainerTest, HighlightsMatchesOnlyWhileTheBarIsOpenWithAQuery)
@@ -412,20 +413,20 @@ TEST_F(WorkspaceContainerTest, HighlightsMatchesOnlyWhileTheBarIsOpenWithAQuery)
     const GraphRowsModel *rows = container->graphView()->rowsModel();
     const QString subject = model.commits().at(3).message.left(6);
 
-    model.setSearchQuery(subject);
+    model.search()->setSearchQuery(subject);
     EXPECT_FALSE(rows->highlightedHashes().has_value()) << "the bar is closed";
 
     container->toggleSearch();
-    model.setSearchQuery(subject);
-    ASSERT_FALSE(model.matchingHashes().isEmpty());
-    EXPECT_EQ(rows->highlightedHashes(), std::optional<QSet<QString>>(model.matchingHashes()));
+    model.search()->setSearchQuery(subject);
+    ASSERT_FALSE(model.search()->matchingHashes().isEmpty());
+    EXPECT_EQ(rows->highlightedHashes(), std::optional<QSet<QString>>(model.search()->matchingHashes()));
 
-    model.setSearchQuery(QString());
+    model.search()->setSearchQuery(QString());
     EXPECT_FALSE(rows->highlightedHashes().has_value()) << "an empty query highlights nothing";
 
-    model.setSearchQuery(u"   "_s);
+    model.search()->setSearchQuery(u"   "_s);
     ASSERT_TRUE(rows->highlightedHashes().has_value()) << "spaces are a query";
-    EXPECT_EQ(*rows->highlightedHashes(), model.matchingHashes());
+    EXPECT_EQ(*rows->highlightedHashes(), model.search()->matchingHashes());
 
     container->toggleSearch();
     EXPECT_FALSE(rows->highlightedHashes().has_value());
@@ -738,8 +739,8 @@ TEST_F(WorkspaceContainerTest, Screenshot)
     workspace.setBranchDeletions(37);
     WorkspaceContainerView::Context context = this->context();
     WorkspaceContainerView view(context);
-    model.toggleSearch();
-    model.setSearchQuery(u"fix"_s);
+    model.search()->toggleSearch();
+    model.search()->setSearchQuery(u"fix"_s);
     // The search selects its first match, which shows that commit's history.
     workspace.setActiveTab(WorkspaceTab::changes);
     saveLightAndDarkScreenshots(view, u"workspace-container"_s, QSize(1200, 700));

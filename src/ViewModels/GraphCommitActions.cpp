@@ -1,0 +1,190 @@
+#include "ViewModels/GraphCommitActions.h"
+
+#include "Models/CommitRow.h"
+#include "Models/StatusResult.h"
+#include "Services/GitServiceProtocol.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "ViewModels/OperationFailure.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/ToastManager.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QMap>
+#include <QtCore/QPointer>
+
+using namespace Qt::StringLiterals;
+
+GraphCommitActions::GraphCommitActions(RepoGraphPaneViewModel &model, QObject *parent)
+    : QObject(parent), m_model(model)
+{
+}
+
+GraphCommitActions::~GraphCommitActions() = default;
+
+QCoro::Task<bool> GraphCommitActions::hasUncommittedChanges()
+{
+    const std::optional<RepoEntry> repo = m_model.repo();
+    if (!repo)
+        co_return false;
+    QFuture<StatusResult> request = m_model.service()->status(*repo);
+    const ServiceAnswer<StatusResult> status = co_await answerOf(request);
+    // A status that cannot be read may hide changes: the user is asked, as for a dirty tree.
+    co_return !status.value || !status.value->files.isEmpty();
+}
+
+std::optional<RepoEntry> GraphCommitActions::actionRepo(ToastManager &toasts) const
+{
+    const std::optional<RepoEntry> &repo = m_model.repo();
+    if (!repo)
+        toasts.show(u"No repository loaded"_s, ToastType::error, 5);
+    return repo;
+}
+
+namespace {
+
+// The texts of the two actions that replay a commit, which differ only in their words.
+struct ReplayTexts
+{
+    const char *doneLine;
+    const char *conflictLine;
+    const char *failedLine;
+    QString doneSignal;
+    QString signal;
+    QString donePrefix;
+    QString conflictPrefix;
+    QString failedPrefix;
+};
+
+const ReplayTexts &replayTexts(bool revert)
+{
+    static const ReplayTexts cherryPick{
+        "op=commit.cherryPicked", "op=commit.cherryPick result=conflict conflictCount=%ld",
+        "op=commit.cherryPick reason=%{public}s", u"commit.cherryPicked"_s, u"commit.cherryPick"_s,
+        u"Cherry-picked "_s, u"Cherry-pick conflict in "_s, u"Cherry-pick failed: "_s};
+    static const ReplayTexts reverting{
+        "op=commit.reverted", "op=commit.revert result=conflict conflictCount=%ld",
+        "op=commit.revert reason=%{public}s", u"commit.reverted"_s, u"commit.revert"_s,
+        u"Reverted "_s, u"Revert conflict in "_s, u"Revert failed: "_s};
+    return revert ? reverting : cherryPick;
+}
+
+const QMap<QString, QString> kErrorParameters{{u"result"_s, u"error"_s}};
+
+} // namespace
+
+QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManager &toasts)
+{
+    const std::optional<RepoEntry> repo = actionRepo(toasts);
+    if (!repo)
+        co_return;
+    QPointer self(this);
+    QPointer<ToastManager> toastGuard(&toasts);
+    std::optional<OperationFailure> failure = co_await failureOf(m_model.service()->reset(*repo, hash, mode));
+    if (!self || !toastGuard)
+        co_return;
+    const QString modeName = rawValue(mode);
+    if (failure) {
+        Log::ops().error("op=commit.reset reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"commit.reset"_s, kErrorParameters);
+        toasts.show(u"Reset failed: "_s + failure->toastText, ToastType::error, 5);
+        co_return;
+    }
+    Log::ops().info("op=commit.reset mode=%s", modeName);
+    sendUsageSignal(u"commit.reset"_s, {{u"mode"_s, modeName}});
+    toasts.show(u"Reset "_s + modeName + u" to "_s + shortHash(hash), ToastType::notice, 3);
+    Q_EMIT resetCompleted();
+}
+
+QCoro::Task<> GraphCommitActions::cherryPick(QString hash, ToastManager &toasts)
+{
+    return replay(false, std::move(hash), toasts);
+}
+
+QCoro::Task<> GraphCommitActions::revert(QString hash, ToastManager &toasts)
+{
+    return replay(true, std::move(hash), toasts);
+}
+
+QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager &toasts)
+{
+    const std::optional<RepoEntry> repo = actionRepo(toasts);
+    if (!repo)
+        co_return;
+    QPointer self(this);
+    QPointer<ToastManager> toastGuard(&toasts);
+    const ReplayTexts &texts = replayTexts(revert);
+    const std::shared_ptr<GitServiceProtocol> &service = m_model.service();
+    QFuture<OperationResult> request = revert ? service->revert(*repo, hash) : service->cherryPick(*repo, hash);
+    const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
+    const std::optional<OperationResult> &result = answer.value;
+    const std::optional<OperationFailure> &failure = answer.failure;
+    if (!self || !toastGuard || answer.cancelled())
+        co_return;
+    if (failure) {
+        Log::ops().error(texts.failedLine, failure->logSafeDescription);
+        sendUsageSignal(texts.signal, kErrorParameters);
+        toasts.show(texts.failedPrefix + failure->toastText, ToastType::error, 5);
+        co_return;
+    }
+    if (const auto *conflict = std::get_if<OperationResult::Conflict>(&result->base())) {
+        const qint64 count = conflict->files.size();
+        Log::ops().info(texts.conflictLine, count);
+        sendUsageSignal(texts.signal, {{u"result"_s, u"conflict"_s}, {u"conflictCount"_s, QString::number(count)}});
+        toasts.show(texts.conflictPrefix + QString::number(count) + u" file(s). Resolve conflicts and commit."_s,
+                    ToastType::warning, 4);
+    } else {
+        Log::ops().info(texts.doneLine);
+        sendUsageSignal(texts.doneSignal);
+        toasts.show(texts.donePrefix + shortHash(hash), ToastType::notice, 3);
+    }
+    Q_EMIT resetCompleted();
+}
+
+QCoro::Task<> GraphCommitActions::createBranch(QString name, QString hash, ToastManager &toasts)
+{
+    const std::optional<RepoEntry> repo = actionRepo(toasts);
+    if (!repo)
+        co_return;
+    QPointer self(this);
+    QPointer<ToastManager> toastGuard(&toasts);
+    std::optional<OperationFailure> failure =
+        co_await failureOf(m_model.service()->createBranch(*repo, name, std::optional<QString>(hash)));
+    if (!self || !toastGuard)
+        co_return;
+    if (failure) {
+        Log::refs().error("op=branch.createAtCommit reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"branch.createAtCommit"_s, kErrorParameters);
+        toasts.show(u"Create branch failed: "_s + failure->toastText, ToastType::error, 5);
+        co_return;
+    }
+    Log::refs().info("op=branch.createAtCommit");
+    sendUsageSignal(u"branch.createAtCommit"_s);
+    toasts.show(u"Created branch '"_s + name + u"' at "_s + shortHash(hash), ToastType::notice, 3);
+}
+
+QCoro::Task<> GraphCommitActions::createTag(QString name, QString hash, std::optional<QString> message,
+                                                ToastManager &toasts)
+{
+    const std::optional<RepoEntry> repo = actionRepo(toasts);
+    if (!repo)
+        co_return;
+    QPointer self(this);
+    QPointer<ToastManager> toastGuard(&toasts);
+    // A message, even an empty one, makes an annotated tag.
+    const bool annotated = message.has_value();
+    std::optional<OperationFailure> failure =
+        co_await failureOf(m_model.service()->createTag(*repo, name, std::optional<QString>(hash), message));
+    if (!self || !toastGuard)
+        co_return;
+    if (failure) {
+        Log::refs().error("op=tag.createAtCommit reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"tag.createAtCommit"_s, kErrorParameters);
+        toasts.show(u"Create tag failed: "_s + failure->toastText, ToastType::error, 5);
+        co_return;
+    }
+    Log::refs().info("op=tag.createAtCommit annotated=%{bool}d", annotated);
+    sendUsageSignal(u"tag.createAtCommit"_s, {{u"annotated"_s, annotated ? u"true"_s : u"false"_s}});
+    toasts.show(u"Created tag '"_s + name + u"' at "_s + shortHash(hash), ToastType::notice, 3);
+}
