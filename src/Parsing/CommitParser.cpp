@@ -374,7 +374,7 @@ QList<CommitEntry> historyOf(QByteArrayView output)
     forEachRecord<historyFieldCount>(output, [&](const auto &fields, qsizetype count) {
         if (count < historyFieldCount || !isHexHash(fields[0]))
             return;
-        CommitEntry entry;
+        CommitEntry &entry = entries.emplaceBack();
         entry.hash = hashes.own(fields[0]);
         entry.abbreviatedHash = decoded(fields[1]);
         const auto &[name, email] = people.get(nameAndEmail(fields[3], fields[4]), [&] {
@@ -391,7 +391,6 @@ QList<CommitEntry> historyOf(QByteArrayView output)
             for (const QStringView ref : QStringView(refs).split(u", "_s, Qt::SkipEmptyParts))
                 entry.refs.append(ref.toString());
         }
-        entries.append(std::move(entry));
     });
     Log::parser().debug("parseCommitHistory: %ld commits", entries.size());
     return entries;
