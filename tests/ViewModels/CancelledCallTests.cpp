@@ -6,10 +6,14 @@
 
 #include "ViewModels/BranchesViewModel.h"
 #include "ViewModels/CloneSheetModel.h"
+#include "ViewModels/CommitPickerModel.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "ViewModels/CreateTagSheetModel.h"
 #include "ViewModels/InitSheetModel.h"
+#include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/TagsViewModel.h"
+#include "ViewModels/WelcomePreviewModel.h"
 
 #include <functional>
 #include <memory>
@@ -166,6 +170,34 @@ TEST_F(CancelledCallTest, EachMainActionEndsCleanlyWhenItsCallIsCancelledWithout
              return Started{editor, [editor] {
                                 EXPECT_FALSE(editor->isLoading());
                                 EXPECT_EQ(editor->loadError(), std::nullopt);
+                            }};
+         }},
+        {"list the remotes", u"listRemotes"_s,
+         [&]() {
+             auto remotes = std::make_shared<ManageRemotesSheetModel>(this->gitService, this->repoAt(folder), nullptr);
+             remotes->loadRemotes();
+             return Started{remotes, [remotes] {
+                                EXPECT_FALSE(remotes->isLoading());
+                                EXPECT_EQ(remotes->loadError(), std::nullopt);
+                            }};
+         }},
+        {"list the commits to tag", u"commitHistory"_s,
+         [&]() {
+             auto tagging = std::make_shared<CreateTagSheetModel>(this->gitService, this->repoAt(folder));
+             tagging->loadCommits();
+             return Started{tagging, [tagging] {
+                                EXPECT_FALSE(tagging->isLoadingCommits());
+                                EXPECT_EQ(tagging->commitPicker()->rowCount(), 1);
+                            }};
+         }},
+        {"preview a recent repository", u"open"_s,
+         [&]() {
+             auto preview = std::make_shared<WelcomePreviewModel>(*this->model, folder);
+             preview->load();
+             return Started{preview, [preview] {
+                                EXPECT_EQ(preview->repoEntry(), std::nullopt);
+                                EXPECT_EQ(preview->recentCommits(), QList<CommitEntry>());
+                                EXPECT_EQ(preview->branches(), QList<BranchEntry>());
                             }};
          }},
     };

@@ -1,9 +1,5 @@
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 
-#include "Views/DesignSystem/ForegroundStyle.h"
-#include "Views/DesignSystem/TextStyle.h"
-#include "Views/DesignSystem/ThemePainting.h"
-
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
@@ -12,29 +8,21 @@
 
 #include <algorithm>
 
-using ThemePainting::withOpacity;
-
 namespace {
 
 constexpr qreal headingTopLarge = 6;  // levels 1 and 2
 constexpr qreal headingTopSmall = 2;  // levels 3 to 6
 constexpr qreal innerSpacing = 4;     // items of a list, blocks of an item or a quote
 constexpr qreal ruleMargin = 4;
-constexpr qreal panelPadding = 12;
 constexpr qreal quoteBar = 3;
 constexpr qreal quotePadding = 12;
 // The list's own indent, the marker's column and the gap after it.
 constexpr qreal listIndent = 8 + 20 + 6;
-constexpr qreal tableColumnGap = 16;
-constexpr qreal tableRowGap = 6;
 
 // Items of a bullet list laid out as one text list.
 constexpr int bulletsPerList = 32;
 
-// Set on every block that holds content, so the next block never takes its place.
-constexpr int usedBlockProperty = QTextFormat::UserProperty + 1;
-
-const QColor codeOrange(0xFF, 0x95, 0x00);
+constexpr int usedBlockProperty = MarkdownFormats::usedBlockProperty;
 
 // Whether the last block holds text once the block is laid out (a frame or a table leaves an
 // empty block after it). False where unsure.
@@ -76,62 +64,9 @@ bool holdsPanel(const MarkdownBlock &block)
     return isPanel(block) || std::any_of(block.children.cbegin(), block.children.cend(), holdsPanel);
 }
 
-QFont styled(TextStyle style, bool monospaced, bool bold = false)
-{
-    QFont font = textStyleFont(style, monospaced);
-    if (bold)
-        font.setBold(true);
-    return font;
-}
-
-QFont headingFont(int level)
-{
-    switch (level) {
-    case 1:
-        return styled(TextStyle::title1, false, true);
-    case 2:
-        return styled(TextStyle::title2, false, true);
-    case 3:
-        return styled(TextStyle::title3, false, true);
-    default:
-        return textStyleFont(TextStyle::headline);
-    }
-}
-
-QTextFrameFormat panelFormat(qreal fillOpacity)
-{
-    QTextFrameFormat format;
-    format.setPadding(panelPadding);
-    format.setBackground(withOpacity(Qt::white, fillOpacity));
-    format.setBorder(1);
-    format.setBorderBrush(withOpacity(Qt::white, 0.08));
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    return format;
-}
-
 } // namespace
 
-MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette)
-    : m_palette(palette), m_body(textStyleFont(TextStyle::body))
-{
-    const QBrush secondary = foregroundStyle(m_palette, ForegroundLevel::secondary);
-    m_text[1].setForeground(secondary);
-    for (int quoted = 0; quoted < 2; ++quoted) {
-        for (int level = 1; level <= 6; ++level) {
-            m_heading[quoted][level] = m_text[quoted];
-            m_heading[quoted][level].setFont(headingFont(level));
-        }
-        m_code[quoted] = m_text[quoted];
-        // Code and tables read at the size of the text around them.
-        m_code[quoted].setFont(textStyleFont(TextStyle::body, true));
-        m_code[quoted].setForeground(secondary);
-        m_cellBody[quoted] = m_text[quoted];
-        m_cellBody[quoted].setFont(textStyleFont(TextStyle::body, true));
-        m_cellHeader[quoted] = m_cellBody[quoted];
-        m_cellHeader[quoted].setFont(styled(TextStyle::body, true, true));
-    }
-    m_spacer.setLineHeight(0, QTextBlockFormat::FixedHeight);
-}
+MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette) : m_formats(palette) {}
 
 void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRenderModel &model) const
 {
@@ -140,7 +75,7 @@ void MarkdownDocumentBuilder::build(QTextDocument &document, const MarkdownRende
     const bool undoRedo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
-    document.setDefaultFont(m_body);
+    document.setDefaultFont(m_formats.bodyFont());
     document.setIndentWidth(listIndent);
     document.setDocumentMargin(0);
     // One edit for the whole text: outside an edit the document rescans all its frames after
@@ -260,15 +195,15 @@ QTextCursor MarkdownDocumentBuilder::frameCursor(const Context &context) const
     // After text the frame follows its block. An empty block (the start of a frame or cell, or
     // what follows a frame) stays in front of the frame: it is made to take no height.
     if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList())
-        cursor.setBlockFormat(m_spacer);
+        cursor.setBlockFormat(m_formats.spacer());
     return cursor;
 }
 
 QTextCursor MarkdownDocumentBuilder::newBlock(const Context &context, qreal topMargin) const
 {
     QTextCursor cursor = context.end();
-    const QTextBlockFormat format = blockFormat(topMargin, context.indentSteps);
-    const QTextCharFormat &text = m_text[context.quoted];
+    const QTextBlockFormat format = m_formats.block(topMargin, context.indentSteps);
+    const QTextCharFormat &text = m_formats.text(context.quoted);
     if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
         cursor.setBlockFormat(format);
         cursor.setBlockCharFormat(text);
@@ -278,19 +213,6 @@ QTextCursor MarkdownDocumentBuilder::newBlock(const Context &context, qreal topM
     return cursor;
 }
 
-QTextBlockFormat MarkdownDocumentBuilder::blockFormat(qreal topMargin, int indentSteps) const
-{
-    const quint64 key = quint64(topMargin * 64) << 32 | quint32(indentSteps);
-    auto found = m_blocks.constFind(key);
-    if (found != m_blocks.constEnd())
-        return *found;
-    QTextBlockFormat format;
-    format.setTopMargin(topMargin);
-    format.setIndent(indentSteps);
-    format.setProperty(usedBlockProperty, true);
-    return *m_blocks.insert(key, format);
-}
-
 void MarkdownDocumentBuilder::insertBlock(const Context &context, const MarkdownBlock &block, bool first) const
 {
     const qreal top = first ? 0 : context.spacing;
@@ -298,7 +220,7 @@ void MarkdownDocumentBuilder::insertBlock(const Context &context, const Markdown
     case MarkdownBlockKind::heading: {
         QTextCursor cursor = newBlock(context, top + (block.level <= 2 ? headingTopLarge : headingTopSmall));
         const int level = std::clamp(block.level, 1, 6);
-        cursor.setBlockCharFormat(m_heading[context.quoted][level]);
+        cursor.setBlockCharFormat(m_formats.heading(context.quoted, level));
         insertRuns(cursor, block.runs, context.quoted, level);
         break;
     }
@@ -330,12 +252,8 @@ void MarkdownDocumentBuilder::insertBlock(const Context &context, const Markdown
         rule.setBottomMargin(ruleMargin);
         rule.setLeftMargin(context.indent);
         QTextTable *table = frameCursor(context).insertTable(1, 1, rule);
-        QTextTableCellFormat line;
-        line.setTopBorder(1);
-        line.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        line.setTopBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
-        table->cellAt(0, 0).setFormat(line);
-        table->cellAt(0, 0).firstCursorPosition().setBlockFormat(m_spacer);
+        table->cellAt(0, 0).setFormat(m_formats.ruleLine());
+        table->cellAt(0, 0).firstCursorPosition().setBlockFormat(m_formats.spacer());
         break;
     }
     case MarkdownBlockKind::quote:
@@ -390,12 +308,12 @@ void MarkdownDocumentBuilder::insertList(const Context &context, const MarkdownB
 
 void MarkdownDocumentBuilder::insertCode(const Context &context, const MarkdownBlock &block, bool first) const
 {
-    QTextFrameFormat format = panelFormat(0.05);
+    QTextFrameFormat format = MarkdownFormats::panel(0.05);
     format.setTopMargin(first ? 0 : context.spacing);
     format.setLeftMargin(context.indent);
     QTextFrame *frame = frameCursor(context).insertFrame(format);
     QTextCursor cursor = frame->firstCursorPosition();
-    const QTextCharFormat &text = m_code[context.quoted];
+    const QTextCharFormat &text = m_formats.code(context.quoted);
     cursor.setBlockCharFormat(text);
     // One block: lines break inside it, so the panel's padding stays around the whole code.
     QString code = block.runs.isEmpty() ? QString() : block.runs.first().text;
@@ -416,9 +334,7 @@ void MarkdownDocumentBuilder::insertQuote(const Context &context, const Markdown
     format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, quoteBar),
                                       QTextLength(QTextLength::VariableLength, 0)});
     QTextTable *table = frameCursor(context).insertTable(1, 2, format);
-    QTextTableCellFormat bar;
-    bar.setBackground(withOpacity(foregroundStyle(m_palette, ForegroundLevel::secondary), 0.4));
-    table->cellAt(0, 0).setFormat(bar);
+    table->cellAt(0, 0).setFormat(m_formats.quoteBar());
     QTextTableCellFormat content;
     content.setLeftPadding(quotePadding);
     table->cellAt(0, 1).setFormat(content);
@@ -432,7 +348,7 @@ void MarkdownDocumentBuilder::insertQuote(const Context &context, const Markdown
 
 void MarkdownDocumentBuilder::insertTable(const Context &context, const MarkdownBlock &block, bool first) const
 {
-    QTextFrameFormat panel = panelFormat(0.03);
+    QTextFrameFormat panel = MarkdownFormats::panel(0.03);
     panel.setTopMargin(first ? 0 : context.spacing);
     panel.setLeftMargin(context.indent);
     QTextFrame *frame = frameCursor(context).insertFrame(panel);
@@ -451,40 +367,16 @@ void MarkdownDocumentBuilder::insertTable(const Context &context, const Markdown
     format.setAlignment(Qt::AlignLeft);
     QTextTable *table = frame->firstCursorPosition().insertTable(int(block.rows.size()), block.columns, format);
 
-    const QTextCharFormat &body = m_cellBody[context.quoted];
-    const QTextCharFormat &header = m_cellHeader[context.quoted];
+    const QTextCharFormat &body = m_formats.cellBody(context.quoted);
+    const QTextCharFormat &header = m_formats.cellHeader(context.quoted);
     const int rows = int(block.rows.size());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < block.columns; ++c) {
             QTextTableCell cell = table->cellAt(r, c);
-            cell.setFormat(cellFormat(r, rows, c, block.columns));
+            cell.setFormat(m_formats.cell(r, rows, c, block.columns));
             cell.firstCursorPosition().insertText(block.rows[r][c], r == 0 ? header : body);
         }
     }
-}
-
-QTextTableCellFormat MarkdownDocumentBuilder::cellFormat(int row, int rows, int column, int columns) const
-{
-    const bool top = row == 0;
-    const bool bottom = row == rows - 1;
-    const bool left = column == 0;
-    const bool right = column == columns - 1;
-    const int key = int(top) | int(bottom) << 1 | int(left) << 2 | int(right) << 3;
-    auto found = m_cells.constFind(key);
-    if (found != m_cells.constEnd())
-        return *found;
-    QTextTableCellFormat format;
-    format.setLeftPadding(left ? 0 : tableColumnGap / 2);
-    format.setRightPadding(right ? 0 : tableColumnGap / 2);
-    format.setTopPadding(top ? 0 : tableRowGap / 2);
-    format.setBottomPadding(bottom ? 0 : tableRowGap / 2);
-    if (top) {
-        // The divider under the header row.
-        format.setBottomBorder(1);
-        format.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setBottomBorderBrush(foregroundStyle(m_palette, ForegroundLevel::quaternary));
-    }
-    return *m_cells.insert(key, format);
 }
 
 void MarkdownDocumentBuilder::insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs, bool quoted,
@@ -494,51 +386,7 @@ void MarkdownDocumentBuilder::insertRuns(QTextCursor &cursor, const QList<Markdo
         QString text = run.text;
         // A hard break stays inside the paragraph.
         text.replace(u'\n', QChar::LineSeparator);
-        if (run.link.isEmpty()) {
-            cursor.insertText(text, runFormat(run, quoted, heading));
-            continue;
-        }
-        QTextCharFormat format = runFormat(run, quoted, heading);
-        format.setAnchor(true);
-        format.setAnchorHref(run.link.toString(QUrl::FullyEncoded));
-        format.setForeground(m_palette.color(QPalette::Link));
-        format.setFontUnderline(true);
-        cursor.insertText(text, format);
+        cursor.insertText(text, run.link.isEmpty() ? m_formats.run(run, quoted, heading)
+                                                   : m_formats.link(run, quoted, heading));
     }
-}
-
-QTextCharFormat MarkdownDocumentBuilder::runFormat(const MarkdownRun &run, bool quoted, int heading) const
-{
-    const int key = int(quoted) | heading << 1 | int(run.font) << 4 | int(run.codeColours) << 6
-                    | int(run.struckThrough) << 7;
-    auto found = m_runs.constFind(key);
-    if (found != m_runs.constEnd())
-        return *found;
-    QTextCharFormat format = heading > 0 ? m_heading[quoted][heading] : m_text[quoted];
-    switch (run.font) {
-    case MarkdownRunFont::inherit:
-        break;
-    case MarkdownRunFont::bold: {
-        QFont font = m_body;
-        font.setBold(true);
-        format.setFont(font);
-        break;
-    }
-    case MarkdownRunFont::italic: {
-        QFont font = m_body;
-        font.setItalic(true);
-        format.setFont(font);
-        break;
-    }
-    case MarkdownRunFont::code:
-        format.setFont(textStyleFont(TextStyle::body, true));
-        break;
-    }
-    if (run.codeColours) {
-        format.setForeground(codeOrange);
-        format.setBackground(withOpacity(Qt::white, 0.08));
-    }
-    if (run.struckThrough)
-        format.setFontStrikeOut(true);
-    return *m_runs.insert(key, format);
 }

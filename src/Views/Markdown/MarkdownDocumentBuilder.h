@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Views/Markdown/MarkdownFormats.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
 
-#include <QtCore/QHash>
 #include <QtGui/QPalette>
-#include <QtGui/QTextFormat>
 
 #include <functional>
 
@@ -13,8 +12,7 @@ class QTextDocument;
 
 // Lays a rendered Markdown text out as one rich-text document: lists as text lists, tables as
 // text tables, code blocks in framed panels, quotes in a one-cell table whose left border is the
-// quote's bar. Colours come from the palette (text strengths) or are fixed (the white panels,
-// the code's orange).
+// quote's bar. How each piece looks comes from MarkdownFormats.
 class MarkdownDocumentBuilder
 {
 public:
@@ -52,27 +50,11 @@ private:
     void insertTable(const Context &context, const MarkdownBlock &block, bool first) const;
     // `heading` is the level of the heading the runs make up, 0 for any other block.
     void insertRuns(QTextCursor &cursor, const QList<MarkdownRun> &runs, bool quoted, int heading) const;
-    QTextCharFormat runFormat(const MarkdownRun &run, bool quoted, int heading) const;
-    QTextBlockFormat blockFormat(qreal topMargin, int indentSteps) const;
-    QTextTableCellFormat cellFormat(int row, int rows, int column, int columns) const;
     // A cursor in a fresh block at the context's end: the empty block a new frame or cell (or the
     // text after a frame) starts with, or a new one.
     QTextCursor newBlock(const Context &context, qreal topMargin) const;
     // Where a frame or table goes: never inside a block that holds content.
     QTextCursor frameCursor(const Context &context) const;
 
-    QPalette m_palette;
-    QFont m_body;
-    // Formats made once and used for every block and run of their kind. The document looks a
-    // format up by its hash, which a shared format computes only once.
-    QTextCharFormat m_text[2];       // by `quoted`
-    QTextCharFormat m_heading[2][7]; // by `quoted` and level
-    QTextCharFormat m_code[2];
-    QTextCharFormat m_cellBody[2];
-    QTextCharFormat m_cellHeader[2];
-    QTextBlockFormat m_spacer;
-    // Built when first used. A builder lays out one document at a time.
-    mutable QHash<int, QTextCharFormat> m_runs;
-    mutable QHash<quint64, QTextBlockFormat> m_blocks;
-    mutable QHash<int, QTextTableCellFormat> m_cells;
+    MarkdownFormats m_formats;
 };

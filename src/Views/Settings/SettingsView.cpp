@@ -1,10 +1,6 @@
 #include "Views/Settings/SettingsView.h"
 
-#include "Services/GitBinaryProberProtocol.h"
-#include "Services/GitConfigProtocol.h"
-#include "Services/GitExecutorProtocol.h"
 #include "Services/LocalizationManager.h"
-#include "Services/SigningKeyServiceProtocol.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
 #include "ViewModels/GitSettingsViewModel.h"

@@ -5,6 +5,7 @@
 #include "Views/Shell/TabBarStyle.h"
 
 #include <QtCore/QParallelAnimationGroup>
+#include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QEnterEvent>
 #include <QtGui/QPainter>
@@ -125,9 +126,12 @@ void TabCloseButton::mouseMoveEvent(QMouseEvent *event)
 
 void TabCloseButton::mouseReleaseEvent(QMouseEvent *event)
 {
+    // Closing the last tab can take the whole bar, this button with it, before the click returns.
+    const QPointer<TabCloseButton> self(this);
     QAbstractButton::mouseReleaseEvent(event);
     // The press ends with the release, also when the pointer left the circle meanwhile.
-    setPressed(false);
+    if (self)
+        setPressed(false);
 }
 
 void TabCloseButton::changeEvent(QEvent *event)

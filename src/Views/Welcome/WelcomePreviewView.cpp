@@ -1,12 +1,7 @@
 #include "Views/Welcome/WelcomePreviewView.h"
 
 #include "Models/LastPathComponent.h"
-#include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ReadmeFile.h"
-#include "Services/RelativeDateFormatter.h"
-#include "ViewModels/AppViewModel.h"
-#include "ViewModels/ServiceAnswer.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -15,12 +10,10 @@
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
 #include "Views/Welcome/FlowLayout.h"
+#include "Views/Welcome/PreviewCommitRow.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEvent>
-#include <QtCore/QThreadPool>
 #include <QtGui/QAbstractTextDocumentLayout>
-#include <QtGui/QPainter>
 #include <QtGui/QShowEvent>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QBoxLayout>
@@ -33,28 +26,6 @@ using namespace Qt::StringLiterals;
 using ThemePainting::setTextColor;
 
 namespace {
-
-// The orange of hashes and notes, as the Markdown view draws inline code.
-const QColor orange(0xFF, 0x95, 0x00);
-
-// One line of text, cut at its end with an ellipsis when it is wider than its place.
-class OneLineLabel : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
 
 QLabel *plainLabel(const QString &text, TextStyle style, const QString &name, QWidget *parent)
 {
@@ -77,7 +48,8 @@ QVBoxLayout *section(QVBoxLayout *column, int spacing)
 } // namespace
 
 WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPath, QWidget *parent)
-    : QScrollArea(parent), m_app(&app), m_repoPath(repoPath), m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    : QScrollArea(parent), m_model(new WelcomePreviewModel(app, repoPath, this)),
+      m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
     setObjectName(u"WelcomePreviewView"_s);
     setFrameShape(QFrame::NoFrame);
@@ -121,7 +93,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     nameFont.setBold(true);
     m_name->setFont(nameFont);
     titles->addWidget(m_name);
-    m_path = plainLabel(m_repoPath, TextStyle::caption, u"preview.path"_s, m_content);
+    m_path = plainLabel(repoPath, TextStyle::caption, u"preview.path"_s, m_content);
     m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     titles->addWidget(m_path);
     m_branchRow = new QWidget(m_content);
@@ -146,10 +118,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     m_open->setAutoDefault(false);
     header->addWidget(m_open, 0, Qt::AlignVCenter);
     column->addLayout(header);
-    connect(m_open, &QPushButton::clicked, this, [this] {
-        if (m_app)
-            m_app->openRepository(m_repoPath);
-    });
+    connect(m_open, &QPushButton::clicked, m_model, &WelcomePreviewModel::open);
     divider();
 
     // README.
@@ -222,19 +191,25 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     showCommits();
     m_built = true;
     applyColors();
+
+    connect(m_model, &WelcomePreviewModel::repoEntryChanged, this, &WelcomePreviewView::showHeader);
+    connect(m_model, &WelcomePreviewModel::readmeChanged, this, &WelcomePreviewView::showReadme);
+    connect(m_model, &WelcomePreviewModel::branchesChanged, this, &WelcomePreviewView::showBranches);
+    connect(m_model, &WelcomePreviewModel::recentCommitsChanged, this, &WelcomePreviewView::showCommits);
+    connect(m_model, &WelcomePreviewModel::loaded, this, &WelcomePreviewView::loaded);
 }
 
 WelcomePreviewView::~WelcomePreviewView() = default;
 
 void WelcomePreviewView::setRepoPath(const QString &path)
 {
-    if (path == m_repoPath)
+    if (path == m_model->repoPath())
         return;
-    m_repoPath = path;
+    m_model->setRepoPath(path);
     m_path->setText(path);
     // A hidden view loads when it is next shown.
     if (isVisible())
-        startLoad();
+        m_model->load();
     else
         showHeader();
 }
@@ -251,7 +226,7 @@ void WelcomePreviewView::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_dateTimer.start();
-    startLoad();
+    m_model->load();
 }
 
 void WelcomePreviewView::hideEvent(QHideEvent *event)
@@ -269,96 +244,24 @@ void WelcomePreviewView::changeEvent(QEvent *event)
         applyColors();
 }
 
-void WelcomePreviewView::startLoad()
-{
-    const quint64 generation = ++m_generation;
-    // Back to the loading state; the README shown so far stays until the new one is read.
-    m_repoEntry.reset();
-    m_recentCommits.reset();
-    m_branches.reset();
-    m_readmeTruncated = false;
-    showHeader();
-    showReadme();
-    showBranches();
-    showCommits();
-    load(generation);
-}
-
-QCoro::Task<> WelcomePreviewView::load(quint64 generation)
-{
-    const QPointer<WelcomePreviewView> self(this);
-    const QString path = m_repoPath;
-
-    QFuture<std::optional<QString>> reading = QtConcurrent::run(QThreadPool::globalInstance(), readReadme, path);
-    QFuture<void> read(reading);
-    co_await read;
-    if (!self || !isCurrent(generation))
-        co_return;
-    const std::optional<QString> readme =
-        reading.resultCount() > 0 ? reading.result() : std::optional<QString>();
-    if (readme) {
-        TruncatedText shown = truncatedToLines(*readme, readmeLineLimit);
-        m_readmeContent = std::move(shown.text);
-        m_readmeTruncated = shown.truncated;
-    } else {
-        m_readmeContent.reset();
-        m_readmeTruncated = false;
-    }
-    showReadme();
-
-    if (!m_app)
-        co_return;
-    // Held here, so that the service outlives the calls even if the application model goes.
-    const std::shared_ptr<GitServiceProtocol> service = m_app->service();
-    QCoro::Task<ServiceAnswer<RepoEntry>> opening = answerOf(service->open(path));
-    const ServiceAnswer<RepoEntry> opened = co_await std::move(opening);
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!opened.value) {
-        // Not a repository, or it cannot be read: nothing to list.
-        m_recentCommits = QList<CommitEntry>();
-        m_branches = QList<BranchEntry>();
-        showBranches();
-        showCommits();
-        Q_EMIT loaded();
-        co_return;
-    }
-    m_repoEntry = opened.value;
-    showHeader();
-
-    QFuture<QList<CommitEntry>> commits = service->commitHistory(*opened.value, commitLimit);
-    QFuture<QList<BranchEntry>> branches = service->branches(*opened.value);
-    QCoro::Task<ServiceAnswer<QList<CommitEntry>>> commitsTask = answerOf(commits);
-    const ServiceAnswer<QList<CommitEntry>> commitsAnswer = co_await std::move(commitsTask);
-    if (!self || !isCurrent(generation))
-        co_return;
-    m_recentCommits = commitsAnswer.value.value_or(QList<CommitEntry>());
-    showCommits();
-    QCoro::Task<ServiceAnswer<QList<BranchEntry>>> branchesTask = answerOf(branches);
-    const ServiceAnswer<QList<BranchEntry>> branchesAnswer = co_await std::move(branchesTask);
-    if (!self || !isCurrent(generation))
-        co_return;
-    m_branches = branchesAnswer.value.value_or(QList<BranchEntry>());
-    showBranches();
-    Q_EMIT loaded();
-}
-
 void WelcomePreviewView::showHeader()
 {
-    m_name->setText(lastPathComponent(m_repoEntry ? m_repoEntry->path : m_repoPath));
-    m_path->setText(m_repoPath);
-    const bool onBranch = m_repoEntry && m_repoEntry->currentBranch;
-    m_branchName->setText(onBranch ? *m_repoEntry->currentBranch : QString());
+    const std::optional<RepoEntry> &entry = m_model->repoEntry();
+    m_name->setText(lastPathComponent(entry ? entry->path : m_model->repoPath()));
+    m_path->setText(m_model->repoPath());
+    const bool onBranch = entry && entry->currentBranch;
+    m_branchName->setText(onBranch ? *entry->currentBranch : QString());
     m_branchRow->setVisible(onBranch);
 }
 
 void WelcomePreviewView::showReadme()
 {
-    if (m_readmeContent)
-        m_readme->setMarkdownText(*m_readmeContent);
-    m_readme->setVisible(m_readmeContent.has_value());
-    m_readmeNote->setVisible(m_readmeContent && m_readmeTruncated);
-    m_noReadme->setVisible(!m_readmeContent);
+    const std::optional<QString> &content = m_model->readmeContent();
+    if (content)
+        m_readme->setMarkdownText(*content);
+    m_readme->setVisible(content.has_value());
+    m_readmeNote->setVisible(content && m_model->readmeTruncated());
+    m_noReadme->setVisible(!content);
 }
 
 QList<BranchChip *> WelcomePreviewView::chips() const
@@ -378,15 +281,16 @@ void WelcomePreviewView::showBranches()
         delete item;
     }
     m_more = nullptr;
-    m_branchesSpinner->setVisible(!m_branches);
-    m_noBranches->setVisible(m_branches && m_branches->isEmpty());
-    m_chipBox->setVisible(m_branches && !m_branches->isEmpty());
-    if (!m_branches)
+    const std::optional<QList<BranchEntry>> &branches = m_model->branches();
+    m_branchesSpinner->setVisible(!branches);
+    m_noBranches->setVisible(branches && branches->isEmpty());
+    m_chipBox->setVisible(branches && !branches->isEmpty());
+    if (!branches)
         return;
-    for (const BranchEntry &branch : m_branches->first(qMin(chipLimit, m_branches->size())))
+    for (const BranchEntry &branch : branches->first(qMin(chipLimit, branches->size())))
         m_chipLayout->addWidget(new BranchChip(branch.name, branch.isCurrent, m_chipBox));
-    if (m_branches->size() > chipLimit) {
-        m_more = plainLabel(localizedFormat(u"+%d more"_s, {int(m_branches->size() - chipLimit)}), TextStyle::caption,
+    if (branches->size() > chipLimit) {
+        m_more = plainLabel(localizedFormat(u"+%d more"_s, {int(branches->size() - chipLimit)}), TextStyle::caption,
                             u"preview.branches.more"_s, m_chipBox);
         m_more->setContentsMargins(8, 4, 8, 4);
         setTextColor(m_more, foregroundStyle(palette(), ForegroundLevel::secondary));
@@ -410,61 +314,24 @@ void WelcomePreviewView::showCommits()
         delete item->widget();
         delete item;
     }
-    m_dates.clear();
-    m_commitsSpinner->setVisible(!m_recentCommits);
-    m_noCommits->setVisible(m_recentCommits && m_recentCommits->isEmpty());
-    m_commitBox->setVisible(m_recentCommits && !m_recentCommits->isEmpty());
-    if (!m_recentCommits)
+    const std::optional<QList<CommitEntry>> &commits = m_model->recentCommits();
+    m_commitsSpinner->setVisible(!commits);
+    m_noCommits->setVisible(commits && commits->isEmpty());
+    m_commitBox->setVisible(commits && !commits->isEmpty());
+    if (!commits)
         return;
     const QColor secondary = foregroundStyle(palette(), ForegroundLevel::secondary);
     const QDateTime now = m_clock();
-    for (const CommitEntry &commit : *m_recentCommits) {
-        auto *row = new QWidget(m_commitBox);
-        row->setObjectName(u"preview.commit"_s);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        auto *hash = new QLabel(commit.abbreviatedHash, row);
-        hash->setObjectName(u"preview.commit.hash"_s);
-        hash->setTextFormat(Qt::PlainText);
-        hash->setFont(textStyleFont(TextStyle::caption, true));
-        hash->setFixedWidth(60);
-        hash->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setTextColor(hash, orange);
-        line->addWidget(hash, 0, Qt::AlignTop);
-
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto *subject = new OneLineLabel(commit.subject, row);
-        subject->setObjectName(u"preview.commit.subject"_s);
-        subject->setTextFormat(Qt::PlainText);
-        subject->setFont(textStyleFont(TextStyle::subheadline));
-        subject->setToolTip(commit.subject);
-        texts->addWidget(subject);
-        auto *meta = new QHBoxLayout;
-        meta->setSpacing(4);
-        QLabel *author = plainLabel(commit.authorName, TextStyle::caption, u"preview.commit.author"_s, row);
-        QLabel *dot = plainLabel(u"·"_s, TextStyle::caption, u"preview.commit.dot"_s, row);
-        QLabel *date = plainLabel(RelativeDateFormatter::shared().text(commit.authorDate, now), TextStyle::caption,
-                                  u"preview.commit.date"_s, row);
-        for (QLabel *label : {author, dot, date}) {
-            setTextColor(label, secondary);
-            meta->addWidget(label);
-        }
-        meta->addStretch(1);
-        texts->addLayout(meta);
-        line->addLayout(texts, 1);
-        m_dates.append({date, commit.authorDate});
-        m_commitLayout->addWidget(row);
-    }
+    for (const CommitEntry &commit : *commits)
+        m_commitLayout->addWidget(new PreviewCommitRow(commit, now, secondary, m_commitBox));
 }
 
 void WelcomePreviewView::refreshDates()
 {
     const QDateTime now = m_clock();
-    for (const DateLabel &date : std::as_const(m_dates)) {
-        if (date.label)
-            date.label->setText(RelativeDateFormatter::shared().text(date.date, now));
+    for (int i = 0; i < m_commitLayout->count(); ++i) {
+        if (auto *row = qobject_cast<PreviewCommitRow *>(m_commitLayout->itemAt(i)->widget()))
+            row->refreshDate(now);
     }
 }
 
@@ -477,7 +344,7 @@ void WelcomePreviewView::applyColors()
     setTextColor(m_branchName, secondary);
     setTextColor(m_path, foregroundStyle(colors, ForegroundLevel::tertiary));
     m_readmeSymbol->setColor(foregroundStyle(colors, ForegroundLevel::primary));
-    setTextColor(m_readmeNote, orange);
+    setTextColor(m_readmeNote, PreviewCommitRow::orange);
     for (QLabel *label : {m_noReadme, m_noBranches, m_noCommits})
         setTextColor(label, secondary);
     m_branchesSpinner->setColor(secondary);

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "Models/BranchEntry.h"
-#include "Models/CommitEntry.h"
-#include "Models/RepoEntry.h"
+#include "ViewModels/WelcomePreviewModel.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QScrollArea>
 
@@ -25,15 +21,15 @@ class TSpinner;
 class TSymbol;
 
 // A recent repository before it is opened: its name, path and current branch, its README, its
-// branches and its latest commits, with Open. It reads the repository and changes nothing; no
-// failure of its reading is reported, a section just shows that it found nothing.
+// branches and its latest commits, with Open. Its model reads the repository and changes
+// nothing; no failure of its reading is reported, a section just shows that it found nothing.
 class WelcomePreviewView : public QScrollArea
 {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype readmeLineLimit = 1500;
-    static constexpr int commitLimit = 10;
+    static constexpr qsizetype readmeLineLimit = WelcomePreviewModel::readmeLineLimit;
+    static constexpr int commitLimit = WelcomePreviewModel::commitLimit;
     static constexpr qsizetype chipLimit = 8;
 
     using Clock = std::function<QDateTime()>;
@@ -41,16 +37,17 @@ public:
     WelcomePreviewView(AppViewModel &app, const QString &repoPath, QWidget *parent = nullptr);
     ~WelcomePreviewView() override;
 
-    const QString &repoPath() const { return m_repoPath; }
+    WelcomePreviewModel &model() const { return *m_model; }
+    const QString &repoPath() const { return m_model->repoPath(); }
     // Loads the other repository (when shown); the README stays until the new one has been read.
     void setRepoPath(const QString &path);
 
     // What the last load found so far; a list is none while it loads.
-    const std::optional<RepoEntry> &repoEntry() const { return m_repoEntry; }
-    const std::optional<QList<CommitEntry>> &recentCommits() const { return m_recentCommits; }
-    const std::optional<QList<BranchEntry>> &branches() const { return m_branches; }
-    const std::optional<QString> &readmeContent() const { return m_readmeContent; }
-    bool readmeTruncated() const { return m_readmeTruncated; }
+    const std::optional<RepoEntry> &repoEntry() const { return m_model->repoEntry(); }
+    const std::optional<QList<CommitEntry>> &recentCommits() const { return m_model->recentCommits(); }
+    const std::optional<QList<BranchEntry>> &branches() const { return m_model->branches(); }
+    const std::optional<QString> &readmeContent() const { return m_model->readmeContent(); }
+    bool readmeTruncated() const { return m_model->readmeTruncated(); }
 
     // The moment the commit dates are told against; the system clock unless replaced.
     void setClock(Clock clock);
@@ -88,33 +85,15 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    struct DateLabel
-    {
-        QPointer<QLabel> label;
-        QDateTime date;
-    };
-
-    void startLoad();
-    QCoro::Task<> load(quint64 generation);
-    bool isCurrent(quint64 generation) const { return generation == m_generation; }
     void showHeader();
     void showReadme();
     void showBranches();
     void showCommits();
     void applyColors();
 
-    QPointer<AppViewModel> m_app;
-    QString m_repoPath;
-    std::optional<RepoEntry> m_repoEntry;
-    std::optional<QList<CommitEntry>> m_recentCommits;
-    std::optional<QList<BranchEntry>> m_branches;
-    std::optional<QString> m_readmeContent;
-    bool m_readmeTruncated = false;
-    // Raised by every load: the answers of an older load are dropped, whatever order they come in.
-    quint64 m_generation = 0;
+    WelcomePreviewModel *m_model;
     Clock m_clock;
     QTimer m_dateTimer;
-    QList<DateLabel> m_dates;
 
     QWidget *m_content;
     TSymbol *m_folder;

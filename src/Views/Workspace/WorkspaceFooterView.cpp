@@ -1,10 +1,9 @@
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include "Models/ThemeTokens.h"
-#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
-#include "Services/SubprocessExecutor.h"
 #include "Services/ThemeEngine.h"
+#include "ViewModels/GitProgramInfo.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Common/Divider.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -12,21 +11,16 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Workspace/BranchDiffStatView.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFutureWatcher>
 #include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
-
-#include <exception>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
 WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, ThemeEngine *engine,
                                          QWidget *parent)
-    : QWidget(parent), m_model(model), m_preferences(preferences), m_engine(engine)
+    : QWidget(parent), m_model(model), m_git(new GitProgramInfo(preferences, this)), m_engine(engine)
 {
     setObjectName(u"workspace.footer"_s);
     auto *column = new QVBoxLayout(this);
@@ -69,6 +63,7 @@ WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences 
         connect(model, &WorkspaceViewModel::branchAdditionsChanged, this, follow);
         connect(model, &WorkspaceViewModel::branchDeletionsChanged, this, follow);
     }
+    connect(m_git, &GitProgramInfo::answered, this, &WorkspaceFooterView::showGitInfo);
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
 }
@@ -88,35 +83,12 @@ QString WorkspaceFooterView::versionText(const QString &applicationVersion)
 void WorkspaceFooterView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    queryGit();
+    m_git->query();
 }
 
-void WorkspaceFooterView::queryGit()
+void WorkspaceFooterView::showGitInfo()
 {
-    const quint64 query = ++m_query;
-    // An executor of the footer's own: it reads the git setting now, and the service's runs are
-    // not queued behind this one.
-    auto executor = std::make_shared<SubprocessExecutor>(m_preferences);
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, query] {
-        watcher->deleteLater();
-        if (query == m_query && watcher->future().resultCount() > 0)
-            setGitInfo(watcher->future().result());
-    });
-    QFuture<QString> line = QtConcurrent::run(gitThreadPool(), [executor] {
-        const QString path = executor->gitPath();
-        std::optional<QString> version;
-        try {
-            version = executor->gitVersion();
-        } catch (const std::exception &) {
-        }
-        return gitInfoLine(version, path);
-    });
-    watcher->setFuture(line);
-}
-
-void WorkspaceFooterView::setGitInfo(const QString &gitInfo)
-{
+    const QString gitInfo = gitInfoLine(m_git->answer()->versionOutput, m_git->answer()->gitPath);
     if (gitInfo == m_gitInfo)
         return;
     m_gitInfo = gitInfo;

@@ -7,6 +7,7 @@
 #include <optional>
 
 class BranchDiffStatView;
+class GitProgramInfo;
 class Preferences;
 class QLabel;
 class ThemeEngine;
@@ -50,16 +51,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void queryGit();
-    void setGitInfo(const QString &gitInfo);
+    void showGitInfo();
     void applyTheme();
 
     QPointer<WorkspaceViewModel> m_model;
-    Preferences &m_preferences;
+    GitProgramInfo *m_git;
     QPointer<ThemeEngine> m_engine;
     QString m_gitInfo;
-    // Only the newest query's answer is applied.
-    quint64 m_query = 0;
     BranchDiffStatView *m_badge;
     QLabel *m_gitInfoLabel;
     QLabel *m_versionLabel;

@@ -244,6 +244,22 @@ TEST_F(WorkspaceTabBarTest, TheCloseButtonOfAnInactiveTabClosesItWithoutSelectin
     EXPECT_EQ(names(bar->rowWidgets()), (QStringList{u"b"_s, u"tab.open"_s}));
 }
 
+TEST_F(WorkspaceTabBarTest, ClosingTheLastTabMayReplaceTheBarWhileItsButtonIsReleased)
+{
+    // The window goes back to the welcome screen at once and drops the bar, the button with it.
+    WorkspaceTabState *a = open(u"/r/a"_s);
+    auto bar = makeBar();
+    QObject::connect(model.get(), &AppViewModel::activeTabIDChanged, [&](const std::optional<QUuid> &id) {
+        if (!id)
+            bar.reset();
+    });
+    TabCloseButton *close = bar->itemFor(a->id())->closeButton();
+    ASSERT_TRUE(close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(9, 9));
+    EXPECT_TRUE(model->openTabs().isEmpty());
+    EXPECT_EQ(bar, nullptr);
+}
+
 TEST_F(WorkspaceTabBarTest, AClickWhereAHiddenCloseButtonSitsSelectsTheTab)
 {
     WorkspaceTabState *a = open(u"/r/a"_s);
