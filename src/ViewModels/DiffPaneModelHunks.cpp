@@ -1,0 +1,139 @@
+#include "ViewModels/DiffPaneModel.h"
+
+#include "Services/GitServiceProtocol.h"
+#include "Services/UsageAnalytics.h"
+#include "Support/Log.h"
+#include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
+#include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtCore/QPointer>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+DiffPaneModel::HunkCallbacks DiffPaneModel::hunkCallbacks() const
+{
+    HunkCallbacks callbacks;
+    if (m_workspace->diffSourceCommitHash() || m_fullContext)
+        return callbacks;
+    // The callbacks may outlive the model inside the views that hold them.
+    QPointer self(const_cast<DiffPaneModel *>(this));
+    if (m_workspace->diffSourceIsStaged()) {
+        callbacks.onUnstageHunk = [self](const DiffHunk &hunk) {
+            if (self)
+                self->unstageHunk(hunk);
+        };
+    } else {
+        callbacks.onStageHunk = [self](const DiffHunk &hunk) {
+            if (self)
+                self->stageHunk(hunk);
+        };
+        callbacks.onDiscardHunk = [self](const DiffHunk &hunk) {
+            if (self)
+                self->requestDiscardHunk(hunk);
+        };
+    }
+    return callbacks;
+}
+
+void DiffPaneModel::stageHunk(const DiffHunk &hunk) { startHunkAction(HunkOperation::stage, hunk); }
+
+void DiffPaneModel::unstageHunk(const DiffHunk &hunk) { startHunkAction(HunkOperation::unstage, hunk); }
+
+void DiffPaneModel::discardHunk(const DiffHunk &hunk) { startHunkAction(HunkOperation::discard, hunk); }
+
+void DiffPaneModel::requestDiscardHunk(const DiffHunk &hunk)
+{
+    m_pendingDiscardHunk = hunk;
+    setShowDiscardHunkConfirm(true);
+}
+
+void DiffPaneModel::confirmDiscardHunk()
+{
+    if (m_pendingDiscardHunk)
+        discardHunk(*m_pendingDiscardHunk);
+}
+
+void DiffPaneModel::setShowDiscardHunkConfirm(bool show)
+{
+    if (m_showDiscardHunkConfirm == show)
+        return;
+    m_showDiscardHunkConfirm = show;
+    Q_EMIT showDiscardHunkConfirmChanged();
+}
+
+void DiffPaneModel::clearHunkActionError() { setHunkActionError(std::nullopt); }
+
+void DiffPaneModel::setHunkActionError(const std::optional<QString> &error)
+{
+    if (m_hunkActionError == error)
+        return;
+    m_hunkActionError = error;
+    Q_EMIT hunkActionErrorChanged();
+}
+
+void DiffPaneModel::startHunkAction(HunkOperation operation, const DiffHunk &hunk)
+{
+    const std::optional<RepoEntry> &repo = m_diff->repo();
+    if (!repo)
+        return;
+    const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
+    if (!file)
+        return;
+    // Not kept: the action ends on its own, even after the pane is gone.
+    runHunkAction(QPointer(this), m_diff->service(), QPointer(m_diff), operation, *repo, file->path, hunk);
+}
+
+QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
+                                           QPointer<DiffDetailViewModel> diff, HunkOperation operation,
+                                           RepoEntry repo, QString path, DiffHunk hunk)
+{
+    QFuture<void> action;
+    switch (operation) {
+    case HunkOperation::stage:
+        action = service->stageHunk(repo, path, hunk);
+        break;
+    case HunkOperation::unstage:
+        action = service->unstageHunk(repo, path, hunk);
+        break;
+    case HunkOperation::discard:
+        action = service->discardHunk(repo, path, hunk);
+        break;
+    }
+    std::optional<QString> failure;
+    std::optional<QString> logged;
+    try {
+        co_await action;
+    } catch (const std::exception &error) {
+        logged = logSafeDescription(error);
+        // Paths stay, as the user needs them; a token in a URL does not.
+        failure = toastErrorText(error);
+    }
+    if (failure) {
+        switch (operation) {
+        case HunkOperation::stage:
+            Log::ui().error("op=diff.stageHunk err=%{public}s", *logged);
+            sendUsageSignal(u"diff.stageHunk"_s, {{u"result"_s, u"error"_s}});
+            break;
+        case HunkOperation::unstage:
+            Log::ui().error("op=diff.unstageHunk err=%{public}s", *logged);
+            sendUsageSignal(u"diff.unstageHunk"_s, {{u"result"_s, u"error"_s}});
+            break;
+        case HunkOperation::discard:
+            Log::ui().error("op=diff.discardHunk err=%{public}s", *logged);
+            sendUsageSignal(u"diff.discardHunk"_s, {{u"result"_s, u"error"_s}});
+            break;
+        }
+        if (self)
+            self->setHunkActionError(failure);
+        co_return;
+    }
+    if (self)
+        co_await self->loadDiff();
+    if (diff)
+        Q_EMIT diff->needsStatusRefresh();
+}
