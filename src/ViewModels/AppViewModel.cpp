@@ -186,20 +186,18 @@ void AppViewModel::wireActivityReports(WorkspaceTabState &tab)
 {
     // One entry per tab on the stack: a new report from the pane replaces the tab's previous one.
     auto slot = std::make_shared<std::optional<QUuid>>();
-    QPointer self(this);
-    tab.changesPaneViewModel()->setActivityMessage([self, slot](const std::optional<QString> &message) {
-        if (!self)
-            return;
-        if (message) {
-            if (*slot)
-                self->popActivity(**slot);
-            *slot = self->pushActivity(*message);
-        } else if (*slot) {
-            const QUuid id = **slot;
-            slot->reset();
-            self->popActivity(id);
-        }
-    });
+    connect(tab.changesPaneViewModel(), &ChangesPaneViewModel::activityChanged, this,
+            [this, slot](const std::optional<QString> &message) {
+                if (message) {
+                    if (*slot)
+                        popActivity(**slot);
+                    *slot = pushActivity(*message);
+                } else if (*slot) {
+                    const QUuid id = **slot;
+                    slot->reset();
+                    popActivity(id);
+                }
+            });
 }
 
 void AppViewModel::closeTab(const QUuid &id)

@@ -237,11 +237,6 @@ void ChangesPaneViewModel::setSelectedFiles(const QSet<FileChange> &files)
 
 void ChangesPaneViewModel::setToastManager(ToastManager *manager) { m_toastManager = manager; }
 
-void ChangesPaneViewModel::setActivityMessage(ActivityCallback callback)
-{
-    m_setActivityMessage = std::move(callback);
-}
-
 std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
 {
     for (const FileChange &file : std::as_const(m_unstagedFiles)) {

@@ -65,8 +65,6 @@ class ChangesPaneViewModel : public QObject
 
 public:
     using TreeEntry = FileTreeEntry;
-    // Called with a text when a long operation of the pane starts, with none when it ends.
-    using ActivityCallback = std::function<void(const std::optional<QString> &)>;
 
     static constexpr int subjectCharacterLimit = 72;
 
@@ -140,8 +138,6 @@ public:
     // Set by the application model and the workspace tab after construction.
     ToastManager *toastManager() const { return m_toastManager; }
     void setToastManager(ToastManager *manager);
-    const ActivityCallback &activityMessageCallback() const { return m_setActivityMessage; }
-    void setActivityMessage(ActivityCallback callback);
 
     // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
     // stays the same while the path stays unmerged.
@@ -232,6 +228,8 @@ Q_SIGNALS:
     void commitSucceeded();
     // After a file went into a stash.
     void stashCompleted();
+    // With a text when a long operation of the pane starts, with none when it ends.
+    void activityChanged(const std::optional<QString> &message);
 
 private:
     QCoro::Task<> refreshStagedDiffStat(quint64 generation);
@@ -303,5 +301,4 @@ private:
     mutable std::optional<QList<FileTreeNode>> m_unstagedTree;
     mutable std::optional<QList<FileTreeNode>> m_stagedTree;
     QPointer<ToastManager> m_toastManager;
-    ActivityCallback m_setActivityMessage;
 };

@@ -58,8 +58,7 @@ QCoro::Task<> fetchAfterPush(QPointer<ChangesPaneViewModel> model, std::shared_p
 
 void ChangesPaneViewModel::setActivity(const std::optional<QString> &message)
 {
-    if (m_setActivityMessage)
-        m_setActivityMessage(message);
+    Q_EMIT activityChanged(message);
 }
 
 void ChangesPaneViewModel::setCommitting(bool committing)

@@ -16,6 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a tab's changes pane tells of its activity; nothing once the pane is gone.
+std::function<void(const std::optional<QString> &)> activityReport(WorkspaceTabState *tab)
+{
+    const QPointer<ChangesPaneViewModel> pane(tab->changesPaneViewModel());
+    return [pane](const std::optional<QString> &message) {
+        if (pane)
+            Q_EMIT pane->activityChanged(message);
+    };
+}
+
 RepoEntry openedEntry(const QString &path, const QString &branch = u"main"_s)
 {
     RepoEntry entry;
@@ -74,7 +84,11 @@ TEST_F(AppViewModelTest, OpeningMakesALoadedActiveTabAndEntersTheWorkingScreen)
     EXPECT_EQ(model->activeTabID(), tab->id());
     EXPECT_EQ(model->activeTab(), tab);
     EXPECT_EQ(tab->changesPaneViewModel()->toastManager(), &model->toastManager());
-    EXPECT_TRUE(tab->changesPaneViewModel()->activityMessageCallback());
+    // The pane's activity reaches the window's status.
+    Q_EMIT tab->changesPaneViewModel()->activityChanged(u"Committing…"_s);
+    EXPECT_EQ(model->activityMessage(), u"Committing…"_s);
+    Q_EMIT tab->changesPaneViewModel()->activityChanged(std::nullopt);
+    EXPECT_EQ(model->activityMessage(), std::nullopt);
     EXPECT_EQ(tabCalls->texts(), QStringList{u"loadData /work/a"_s});
     // The full entry enters the recent list, not only its path.
     ASSERT_FALSE(model->recentRepositories().isEmpty());
@@ -332,7 +346,7 @@ TEST_F(AppViewModelTest, ATabsReportsKeepOneEntryOnTheActivityStack)
 {
     auto model = makeModel();
     openAll(*model, {u"/r/a"_s});
-    const auto report = model->activeTab()->changesPaneViewModel()->activityMessageCallback();
+    const auto report = activityReport(model->activeTab());
     const QUuid fetch = model->pushActivity(u"Fetching…"_s);
 
     report(u"Amending…"_s);
@@ -382,8 +396,8 @@ TEST_F(AppViewModelTest, TwoTabsReportIndependently)
 {
     auto model = makeModel();
     openAll(*model, {u"/r/a"_s, u"/r/b"_s});
-    const auto reportA = model->openTabs().at(0)->changesPaneViewModel()->activityMessageCallback();
-    const auto reportB = model->openTabs().at(1)->changesPaneViewModel()->activityMessageCallback();
+    const auto reportA = activityReport(model->openTabs().at(0));
+    const auto reportB = activityReport(model->openTabs().at(1));
     reportA(u"Amending…"_s);
     reportB(u"Pushing…"_s);
     reportA(std::nullopt);
@@ -395,7 +409,7 @@ TEST_F(AppViewModelTest, AReportAfterTheModelIsGoneDoesNothing)
 {
     auto model = makeModel();
     openAll(*model, {u"/r/a"_s});
-    const auto report = model->activeTab()->changesPaneViewModel()->activityMessageCallback();
+    const auto report = activityReport(model->activeTab());
     report(u"Amending…"_s);
     EXPECT_EQ(model->activityMessage(), u"Amending…"_s);
     const QPointer<ToastManager> toasts(&model->toastManager());

@@ -76,7 +76,7 @@ protected:
         initializeUsageAnalytics(u"tests"_s, usage);
         model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         model->setToastManager(&toasts);
-        model->setActivityMessage([this](const std::optional<QString> &message) {
+        QObject::connect(model.get(), &ChangesPaneViewModel::activityChanged, [this](const std::optional<QString> &message) {
             activity.append(message.value_or(u"<none>"_s));
         });
         QObject::connect(model.get(), &ChangesPaneViewModel::commitSucceeded, [this] { ++commitSuccesses; });
