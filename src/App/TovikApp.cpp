@@ -22,6 +22,7 @@
 #include "ViewModels/AppearanceController.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "Views/Changes/StashPromptWindowController.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Shell/MainView.h"
 #include "Views/Shell/RepositoryFolderChooser.h"
 
@@ -37,6 +38,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     if (!m_dialogs.chooseFolder)
         m_dialogs.chooseFolder = chooseRepositoryFolder;
     m_themeEngine = std::make_unique<ThemeEngine>(preferences);
+    m_windowTheme = std::make_unique<WindowTheme>(*m_themeEngine);
     m_keybindingStore = std::make_unique<KeybindingStore>(preferences);
     LocalizationManager::shared();
     initializeUsageAnalytics();
@@ -71,7 +73,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     // The controller keeps the desktop's own palette, so it is made after the style and before
     // any appearance is applied.
     m_desktop = desktop ? std::move(desktop) : std::make_unique<DesktopSettings>();
-    m_appearance = std::make_unique<AppearanceController>(m_desktop.get());
+    m_appearance = std::make_unique<AppearanceController>(m_desktop.get(), m_themeEngine.get());
     m_windows = std::make_unique<WindowRegistry>();
     registerWindows();
     // Its Stash button hands the chosen name to the stash flow and closes at once.

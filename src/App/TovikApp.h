@@ -28,6 +28,7 @@ class TerminationSignals;
 class ThemeEngine;
 class UpdaterController;
 class WindowRegistry;
+class WindowTheme;
 class QWidget;
 
 // The program: it builds every long-lived service in a fixed order on the GUI thread, owns them
@@ -132,6 +133,8 @@ private:
     Preferences &m_preferences;
     PlatformDialogs m_dialogs;
     std::unique_ptr<ThemeEngine> m_themeEngine;
+    // Gives every window the engine as it is shown.
+    std::unique_ptr<WindowTheme> m_windowTheme;
     std::unique_ptr<KeybindingStore> m_keybindingStore;
     std::unique_ptr<UpdaterController> m_updaterController;
     std::unique_ptr<CredentialManager> m_credentialManager;

@@ -4,9 +4,9 @@
 
 #include <QtGui/QPalette>
 
-// The two application palettes of the appearance setting. Light is Fusion's standard palette; dark
-// is Tovik's own, with a dark window colour so colorSchemeOf reads it as dark. Every widget then
-// takes the matching token set.
+// The two application palettes of the appearance setting, for the standard widgets. Light is
+// Fusion's standard palette; dark is Tovik's own. Themed widgets take their token set from the
+// scheme the theme engine carries, not from these colours.
 namespace AppearancePalettes {
 
 QPalette light();

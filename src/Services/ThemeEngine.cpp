@@ -179,6 +179,15 @@ const ThemeTokens &ThemeEngine::tokens(ColorScheme scheme) const
     return scheme == ColorScheme::dark ? theme->palette.dark : theme->palette.light;
 }
 
+void ThemeEngine::setColorScheme(ColorScheme scheme)
+{
+    if (scheme == m_colorScheme)
+        return;
+    m_colorScheme = scheme;
+    Q_EMIT colorSchemeChanged();
+    Q_EMIT tokensChanged();
+}
+
 ThemeFont ThemeEngine::resolvedFont(const ThemeFont &font, bool monospaced) const
 {
     ThemeFont resolved = font;

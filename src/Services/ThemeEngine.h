@@ -89,6 +89,14 @@ public:
 
     // The active palette's tokens for a scheme; "dala"'s when the id names no catalogue theme.
     const ThemeTokens &tokens(ColorScheme scheme) const;
+    // The same for the scheme the engine carries.
+    const ThemeTokens &tokens() const { return tokens(m_colorScheme); }
+
+    // Light or dark: set by the appearance setting and carried as it is, never read back from
+    // the colours of a palette (a theme may well have a light-coloured dark set). Dark until set.
+    ColorScheme colorScheme() const { return m_colorScheme; }
+    // Signals colorSchemeChanged and tokensChanged when the scheme is another one.
+    void setColorScheme(ColorScheme scheme);
     // The font with the user's size offset (never below 8) and family override applied.
     ThemeFont resolvedFont(const ThemeFont &font, bool monospaced) const;
 
@@ -130,7 +138,8 @@ Q_SIGNALS:
     void savedThemeIDChanged();
     void pendingThemeIDChanged();
     void snapshotChanged();
-    // The active palette changed: themed widgets repaint.
+    void colorSchemeChanged();
+    // The active palette or the scheme changed: themed widgets repaint.
     void tokensChanged();
 
 private:
@@ -165,4 +174,5 @@ private:
     QString m_savedThemeID;
     std::optional<QString> m_pendingThemeID;
     std::optional<Snapshot> m_snapshot;
+    ColorScheme m_colorScheme = ColorScheme::dark;
 };

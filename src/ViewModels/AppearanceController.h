@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ColorScheme.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
@@ -7,19 +9,21 @@
 
 class DesktopSettingsProtocol;
 class Preferences;
+class ThemeEngine;
 
 // Puts the appearance setting into effect for the whole application: "light" and "dark" (exact
 // text) install the light or the dark palette; anything else follows the desktop's colour scheme,
-// and without one restores the palette the application started with. Widgets learn of it through
-// their palette change and take the matching token set. GUI thread.
+// and without one restores the palette the application started with. The theme engine is told the
+// scheme in so many words, and themed widgets take the matching token set. GUI thread.
 class AppearanceController : public QObject
 {
     Q_OBJECT
 
 public:
     // Captures the application's palette now, before anything is applied. The desktop source may
-    // be null (no desktop preference).
-    explicit AppearanceController(DesktopSettingsProtocol *desktop, QObject *parent = nullptr);
+    // be null (no desktop preference); so may the engine (nothing themed).
+    explicit AppearanceController(DesktopSettingsProtocol *desktop, ThemeEngine *engine = nullptr,
+                                  QObject *parent = nullptr);
 
     // Does nothing without a QGuiApplication.
     void apply(const QString &value);
@@ -30,8 +34,10 @@ public:
 
 private:
     void applyPalette();
+    void applyScheme(const QPalette &palette, ColorScheme scheme);
 
     QPointer<DesktopSettingsProtocol> m_desktop;
+    QPointer<ThemeEngine> m_engine;
     QPalette m_startPalette;
     QString m_value;
 };

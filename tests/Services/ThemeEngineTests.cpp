@@ -522,6 +522,30 @@ TEST_F(ThemeEngineTest, TokensChangeOnlyWhenTheActivePaletteDoes)
     EXPECT_EQ(engine->tokens(ColorScheme::dark), TovikTheme::shoq().palette.dark);
 }
 
+// The scheme is whatever was set, light or dark, and a change of it is a change of the tokens.
+TEST_F(ThemeEngineTest, CarriesTheSchemeItIsGiven)
+{
+    const auto engine = makeEngine();
+    QSignalSpy tokens(engine.get(), &ThemeEngine::tokensChanged);
+    QSignalSpy scheme(engine.get(), &ThemeEngine::colorSchemeChanged);
+    EXPECT_EQ(engine->colorScheme(), ColorScheme::dark);
+    EXPECT_EQ(engine->tokens(), TovikTheme::dala().palette.dark);
+
+    engine->setColorScheme(ColorScheme::light);
+    EXPECT_EQ(engine->colorScheme(), ColorScheme::light);
+    EXPECT_EQ(engine->tokens(), TovikTheme::dala().palette.light);
+    EXPECT_EQ(scheme.count(), 1);
+    EXPECT_EQ(tokens.count(), 1);
+    engine->setColorScheme(ColorScheme::light);
+    EXPECT_EQ(tokens.count(), 1) << "the same scheme again repaints nothing";
+
+    engine->preview(TovikTheme::shoq());
+    EXPECT_EQ(engine->tokens(), TovikTheme::shoq().palette.light) << "a new palette keeps the scheme";
+    engine->setColorScheme(ColorScheme::dark);
+    EXPECT_EQ(engine->tokens(), TovikTheme::shoq().palette.dark);
+    EXPECT_EQ(scheme.count(), 2);
+}
+
 TEST_F(ThemeEngineTest, SettingTheCurrentThemeStoresNothing)
 {
     const auto engine = makeEngine();

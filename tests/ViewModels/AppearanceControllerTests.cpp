@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 
 #include "support/FakeDesktopSettings.h"
+#include "support/TestThemeEngine.h"
 #include "support/ThemePrinters.h"
 
 #include <QtCore/QTemporaryDir>
@@ -36,7 +37,7 @@ protected:
     {
         original = QGuiApplication::palette();
         QGuiApplication::setPalette(QPalette(QColor(0xd0, 0xd0, 0xd0), kStartWindow));
-        controller = std::make_unique<AppearanceController>(&desktop);
+        controller = std::make_unique<AppearanceController>(&desktop, &theme.engine());
     }
 
     void TearDown() override
@@ -51,6 +52,7 @@ protected:
     QTemporaryDir dir;
     Preferences preferences{dir.filePath(u"Tovik.ini"_s)};
     FakeDesktopSettings desktop;
+    TestThemeEngine theme;
     std::unique_ptr<AppearanceController> controller;
 };
 
@@ -60,11 +62,16 @@ TEST_P(AppearanceApply, MapsTheStoredValueAndTheDesktop)
     if (row.stored)
         preferences.setValue(u"appearance"_s, *row.stored);
     desktop.setColorScheme(row.desktop);
+    // The engine is told the scheme, from the other one; the start palette, which comes with
+    // none, counts as dark by its window colour.
+    const ColorScheme expected = row.expected.value_or(ColorScheme::dark);
+    theme->setColorScheme(expected == ColorScheme::dark ? ColorScheme::light : ColorScheme::dark);
     applySavedAppearance(preferences, *controller);
     if (row.expected)
         EXPECT_EQ(window(), AppearancePalettes::forScheme(*row.expected).color(QPalette::Window));
     else
         EXPECT_EQ(window(), kStartWindow);
+    EXPECT_EQ(theme->colorScheme(), expected);
     EXPECT_EQ(controller->appliedValue(), row.stored.value_or(u"system"_s));
 }
 

@@ -150,13 +150,14 @@ TEST_F(AppearanceToggleTest, AClickTouchesNoTheme)
 }
 
 // What the themed main window requires: every themed widget paints with the current theme's
-// tokens for the application's scheme, and follows a preview at once.
+// tokens for the scheme the controller gives the engine, and follows a preview at once.
 TEST_F(AppearanceToggleTest, ThemedWidgetsFollowTheAppearanceAndThePreview)
 {
     TestThemeEngine theme;
+    AppearanceController themedController(&desktop, &theme.engine());
     QWidget mainWindow;
     auto *layout = new QHBoxLayout(&mainWindow);
-    auto *toggle = new AppearanceToggleButton(preferences, controller.get(), &mainWindow);
+    auto *toggle = new AppearanceToggleButton(preferences, &themedController, &mainWindow);
     auto *themed = new TButton(QString(), TButtonKind::secondary, &theme.engine(), &mainWindow);
     themed->setFixedSize(80, 30);
     layout->addWidget(toggle);

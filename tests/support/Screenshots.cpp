@@ -32,6 +32,8 @@ QString saveScreenshot(QWidget &widget, const QString &name)
 
 void setScheme(QWidget &widget, ColorScheme scheme)
 {
+    // The scheme first: the palette change that follows makes the themed widgets repaint in it.
+    widget.setProperty(colorSchemeProperty, int(scheme));
     widget.setPalette(AppearancePalettes::forScheme(scheme));
     QCoreApplication::sendPostedEvents();
 }

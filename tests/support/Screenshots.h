@@ -19,5 +19,6 @@ QString saveScreenshot(QWidget &widget, const QString &name);
 // <name>-light.png and <name>-dark.png. The widget keeps the last palette (dark) afterwards.
 void saveLightAndDarkScreenshots(QWidget &widget, const QString &name, QSize size);
 
-// One of the two: sets the palette the appearance setting would give and resizes.
+// One of the two: gives the widget, as its window, the scheme and the palette the appearance setting
+// would give.
 void setScheme(QWidget &widget, ColorScheme scheme);

@@ -27,7 +27,6 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-
 } // namespace
 
 StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<void()> confirm,
@@ -91,6 +90,7 @@ StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<v
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void StashPromptWindow::cancel()
@@ -105,12 +105,6 @@ void StashPromptWindow::stash()
     if (m_confirm)
         m_confirm();
     hide();
-}
-
-void StashPromptWindow::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void StashPromptWindow::applyTheme()

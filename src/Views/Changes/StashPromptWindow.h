@@ -36,9 +36,6 @@ public:
     // Starts the stash, then hides the window at once.
     void stash();
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void applyTheme();
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class ThemeEngine;
@@ -13,10 +12,4 @@ class Divider : public QWidget
 public:
     // The engine may be null (the default tokens).
     explicit Divider(ThemeEngine *engine, QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };

@@ -27,7 +27,6 @@ namespace {
 constexpr int symbolSize = 28;
 constexpr int revealSymbolSize = 13;
 
-
 bool isReturn(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -110,6 +109,7 @@ CredentialPromptView::CredentialPromptView(CredentialManager *manager, ThemeEngi
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
     m_field->setFocus();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 bool CredentialPromptView::isSecretPrompt(const QString &text)
@@ -152,12 +152,6 @@ bool CredentialPromptView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void CredentialPromptView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void CredentialPromptView::followPrompt(const QString &message)

@@ -1,22 +1,58 @@
 #include "Views/DesignSystem/ThemeObserver.h"
 
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
 ThemeObserver::ThemeObserver(QWidget *widget, ThemeEngine *engine, std::function<void()> onChange)
-    : QObject(widget), m_onChange(std::move(onChange))
+    : QObject(widget), m_widget(widget), m_engineGiven(engine != nullptr), m_engine(engine),
+      m_onChange(std::move(onChange))
 {
     widget->installEventFilter(this);
     if (engine)
-        connect(engine, &ThemeEngine::tokensChanged, this, &ThemeObserver::notify);
+        m_connection = connect(engine, &ThemeEngine::tokensChanged, this, &ThemeObserver::notify);
+    else
+        followWindowEngine();
+}
+
+bool ThemeObserver::followWindowEngine()
+{
+    if (m_engineGiven)
+        return false;
+    ThemeEngine *engine = WindowTheme::engineOf(m_widget);
+    if (engine == m_engine)
+        return false;
+    disconnect(m_connection);
+    m_engine = engine;
+    if (engine)
+        m_connection = connect(engine, &ThemeEngine::tokensChanged, this, &ThemeObserver::notify);
+    return true;
+}
+
+void ThemeObserver::refresh()
+{
+    followWindowEngine();
+    notify();
 }
 
 bool ThemeObserver::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange && watched == parent())
-        notify();
+    if (watched == m_widget) {
+        switch (event->type()) {
+        case QEvent::PaletteChange:
+            notify();
+            break;
+        case QEvent::Show:
+        case QEvent::ParentChange:
+            if (followWindowEngine())
+                notify();
+            break;
+        default:
+            break;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QtCore/QMetaObject>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 
 #include <functional>
 
@@ -8,22 +10,33 @@ class QWidget;
 class ThemeEngine;
 
 // Tells a widget when the tokens it paints with may have changed: the engine's palette was
-// previewed, committed or reverted, or the widget's own palette turned light or dark. A widget
-// that only paints passes update(); one with child labels recolours them.
+// previewed, committed or reverted, its scheme turned light or dark, or the widget's palette
+// changed. A widget that only paints passes update(); one with child labels recolours them.
 class ThemeObserver : public QObject
 {
     Q_OBJECT
 
 public:
-    // Owned by the widget; the engine may be null (the widget then only follows its palette).
+    // Owned by the widget. Without an engine it follows the engine of the widget's window, found
+    // again when the widget is shown or moved to another parent.
     ThemeObserver(QWidget *widget, ThemeEngine *engine, std::function<void()> onChange);
+
+    // Looks up the window's engine again and tells the widget (its window got an engine or a
+    // scheme).
+    void refresh();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Follows the window's engine when none was given; true when it is another one than before.
+    bool followWindowEngine();
     void notify();
 
+    QWidget *m_widget;
+    bool m_engineGiven;
+    QPointer<ThemeEngine> m_engine;
+    QMetaObject::Connection m_connection;
     std::function<void()> m_onChange;
     bool m_notifying = false;
 };

@@ -3,6 +3,10 @@
 #include "Models/ColorScheme.h"
 #include "Models/ThemeFont.h"
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/WindowTheme.h"
+
+#include <QtCore/QPointer>
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -13,8 +17,33 @@ namespace ThemePainting {
 const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget)
 {
     if (!engine)
+        engine = WindowTheme::engineOf(widget);
+    if (!engine)
         return ThemeTokens::defaultTokens();
-    return engine->tokens(colorSchemeOf(widget->palette()));
+    return engine->tokens(WindowTheme::schemeOf(widget, engine));
+}
+
+const ThemeTokens &tokensOf(const QWidget *widget) { return tokensFor(nullptr, widget); }
+
+ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine)
+{
+    return WindowTheme::schemeOf(widget, engine);
+}
+
+void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface)
+{
+    // The fill goes in a role that no child paints with, so the children keep the window's own
+    // colours (a label's text, a list's base) while this widget takes the theme's surface.
+    const QPointer<ThemeEngine> given(engine);
+    const auto apply = [widget, given, surface] {
+        QPalette colours = widget->palette();
+        colours.setColor(QPalette::AlternateBase, tokensFor(given, widget).*surface);
+        widget->setPalette(colours);
+    };
+    widget->setBackgroundRole(QPalette::AlternateBase);
+    widget->setAutoFillBackground(true);
+    new ThemeObserver(widget, engine, apply);
+    apply();
 }
 
 QFont designFont(double size, const QString &weight, const QString &design)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ColorScheme.h"
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 
@@ -12,13 +13,22 @@ class QRectF;
 class QWidget;
 class ThemeEngine;
 
-// What every themed widget paints with. A widget holds the one theme engine (or none, in windows
-// that are not themed) and reads the scheme from its own palette, so a light or dark application
-// palette picks the matching token set.
+// What every themed widget paints with. The tokens come from the engine a widget was given or, without
+// one, from the engine of its window, in the scheme its window carries (WindowTheme).
 namespace ThemePainting {
 
-// The engine's tokens for the widget's scheme; Dala's dark set without an engine.
+// The engine's tokens for the widget's scheme; the window's engine when none is given; Dala's dark
+// set without either.
 const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget);
+// The tokens of the widget's window.
+const ThemeTokens &tokensOf(const QWidget *widget);
+// Light or dark, as the widget's window carries it, else as the given engine or the window's does.
+ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine = nullptr);
+
+// Fills the widget's background with a token surface (&ThemeTokens::panel, ::window, ...) through
+// its palette, and again whenever the tokens change. Called last in a constructor: the palette
+// change it makes reaches the widget's own changeEvent.
+void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface);
 
 // The system font at a size given in points of the design (logical pixels).
 // weight: "semibold", "medium", ... as in theme files; design: "monospaced" or none.

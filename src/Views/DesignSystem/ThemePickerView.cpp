@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/ThemeCardGridLayout.h"
 #include "Views/DesignSystem/ThemeCardView.h"
 #include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QButtonGroup>
@@ -108,7 +109,7 @@ void ThemePickerView::setModeOverride(std::optional<ColorScheme> mode)
     refreshCards();
 }
 
-ColorScheme ThemePickerView::cardMode() const { return m_modeOverride.value_or(colorSchemeOf(palette())); }
+ColorScheme ThemePickerView::cardMode() const { return m_modeOverride.value_or(ThemePainting::schemeOf(this, m_engine)); }
 
 void ThemePickerView::refreshCards()
 {

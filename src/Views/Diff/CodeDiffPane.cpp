@@ -66,6 +66,7 @@ CodeDiffPane::CodeDiffPane(ThemeEngine *engine, QWidget *parent)
     m_content = CodeDiffRouting::content(m_inputs.mode, m_inputs.fileDiff, m_inputs.inspection,
                                          m_inputs.forceLargeFile);
     showHunks(HunkLayout::unified);
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 CodeDiffPane::~CodeDiffPane() = default;
@@ -193,10 +194,4 @@ std::optional<FileBytesReader> CodeDiffPane::fileReader() const
     if (!m_inputs.sourceCommit)
         return objectReader(u":0:"_s + path);
     return objectReader(CodeDiffRouting::blobObject(*m_inputs.sourceCommit, m_inputs.fileDiff));
-}
-
-void CodeDiffPane::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
 }

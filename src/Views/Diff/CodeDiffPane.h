@@ -80,10 +80,6 @@ Q_SIGNALS:
     // "Show Anyway" was clicked: the owner sets forceLargeFile.
     void forceLargeFileRequested();
 
-protected:
-    // The theme's window colour, as the code rows have it.
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void showHunks(HunkLayout layout);
     // Where the whole file or the image is read from; none without a repository.

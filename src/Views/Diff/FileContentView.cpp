@@ -38,6 +38,7 @@ FileContentView::FileContentView(ThemeEngine *engine, QWidget *parent)
     new ThemeObserver(this, engine, [this] { update(); });
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_rows);
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 void FileContentView::setSource(std::optional<FileBytesReader> reader, const QString &filePath)
@@ -113,10 +114,4 @@ void FileContentView::showContent()
         m_markdownCurrent = true;
     }
     m_stack->setCurrentWidget(m_markdownPage);
-}
-
-void FileContentView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
 }

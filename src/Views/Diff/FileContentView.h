@@ -48,10 +48,6 @@ Q_SIGNALS:
     // The file's text or a placeholder is shown.
     void contentShown();
 
-protected:
-    // The theme's window colour, as the code rows have it.
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     QCoro::Task<> load(quint64 generation, FileBytesReader reader);
     void apply(FileTextModel::Lines lines, bool placeholder);

@@ -23,6 +23,7 @@ ImageComparisonView::ImageComparisonView(ThemeEngine *engine, QWidget *parent)
     row->addWidget(m_before, 1);
     row->addWidget(m_after, 1);
     new ThemeObserver(this, engine, [this] { update(); });
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 void ImageComparisonView::setSources(std::optional<Source> before, std::optional<Source> after)
@@ -32,10 +33,4 @@ void ImageComparisonView::setSources(std::optional<Source> before, std::optional
         if (*source)
             view->setSource((*source)->reader);
     }
-}
-
-void ImageComparisonView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
 }

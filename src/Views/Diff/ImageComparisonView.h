@@ -31,10 +31,6 @@ public:
     ImageFileView *beforeView() const { return m_before; }
     ImageFileView *afterView() const { return m_after; }
 
-protected:
-    // The theme's window colour, as the image views have it.
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     ThemeEngine *m_engine;
     ImageFileView *m_before;

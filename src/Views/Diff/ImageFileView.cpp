@@ -66,6 +66,7 @@ ImageFileView::ImageFileView(ThemeEngine *engine, QWidget *parent)
     if (engine)
         connect(engine, &ThemeEngine::fontsChanged, this, &ImageFileView::applyColors);
     applyColors();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 void ImageFileView::applyColors()
@@ -135,9 +136,3 @@ void ImageFileView::apply(const QImage &image)
 }
 
 QString ImageFileView::dimensionsText() const { return m_dimensions->text(); }
-
-void ImageFileView::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(this);
-    painter.fillRect(event->rect(), ThemePainting::tokensFor(m_engine, this).window);
-}

@@ -43,10 +43,6 @@ Q_SIGNALS:
     // The image or the failure view is shown.
     void loadFinished();
 
-protected:
-    // The theme's window colour, as the code rows have it.
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     QCoro::Task<> load(quint64 generation, FileBytesReader reader);
     void apply(const QImage &image);

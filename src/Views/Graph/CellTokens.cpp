@@ -1,16 +1,15 @@
 #include "Views/Graph/CellTokens.h"
 
-#include "Models/ColorScheme.h"
 #include "Models/ThemeTokens.h"
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtWidgets/QStyleOptionViewItem>
 #include <QtWidgets/QWidget>
 
 const ThemeTokens &cellTokens(const ThemeEngine *engine, const QStyleOptionViewItem &option)
 {
-    if (!engine)
-        return ThemeTokens::defaultTokens();
-    const QPalette &palette = option.widget ? option.widget->palette() : option.palette;
-    return engine->tokens(colorSchemeOf(palette));
+    if (!option.widget)
+        return engine ? engine->tokens() : ThemeTokens::defaultTokens();
+    return ThemePainting::tokensFor(engine, option.widget);
 }

@@ -1,11 +1,11 @@
 #include "Views/Graph/GitGraphView.h"
 
-#include "Models/ColorScheme.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Graph/GraphCellPainter.h"
 #include "Views/Graph/GraphColumns.h"
 #include "Views/Graph/GraphTextDelegate.h"
@@ -303,7 +303,7 @@ std::unique_ptr<QMenu> GitGraphView::contextMenuForRow(int row)
     add(reset, localized(u"Mixed: keep changes unstaged"_s), GraphContextMenuAction::resetMixed(hash));
     QAction *hard = add(reset, localized(u"Hard: discard all changes"_s), GraphContextMenuAction::resetHard(hash));
     hard->setProperty(kDestructive, true);
-    const ThemeTokens &tokens = m_engine ? m_engine->tokens(colorSchemeOf(palette())) : ThemeTokens::defaultTokens();
+    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
     auto *style = new DestructiveItemStyle(tokens.del);
     style->setParent(reset);
     reset->setStyle(style);

@@ -1,6 +1,5 @@
 #include "Views/Graph/GraphSearchBar.h"
 
-#include "Models/ColorScheme.h"
 #include "Models/CommitSearchType.h"
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
@@ -10,6 +9,7 @@
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtCore/QEvent>
 #include <QtWidgets/QBoxLayout>
@@ -137,7 +137,7 @@ void GraphSearchBar::updateMatches()
 
 void GraphSearchBar::applyTheme()
 {
-    const ThemeTokens &tokens = m_engine ? m_engine->tokens(colorSchemeOf(palette())) : ThemeTokens::defaultTokens();
+    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
     const ThemeFonts &fonts = m_engine && m_engine->currentTheme().fonts ? *m_engine->currentTheme().fonts
                                                                          : ThemeFonts::defaults();
     const ThemeFont body = m_engine ? m_engine->resolvedFont(fonts.body, false) : fonts.body;

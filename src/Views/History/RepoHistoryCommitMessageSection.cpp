@@ -7,6 +7,7 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QFutureWatcher>
@@ -197,6 +198,6 @@ void RepoHistoryCommitMessageSection::applyColors()
     QPalette hash = m_hash->palette();
     hash.setColor(QPalette::WindowText, secondary);
     m_hash->setPalette(hash);
-    m_copy->setIcon(m_showCopyCheck ? Symbols::icon(u"checkmark.diamond"_s, QColor(52, 199, 89))
+    m_copy->setIcon(m_showCopyCheck ? Symbols::icon(u"checkmark.diamond"_s, ThemePainting::tokensOf(this).add)
                                     : Symbols::icon(u"square.on.square"_s, secondary));
 }

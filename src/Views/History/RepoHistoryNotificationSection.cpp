@@ -1,12 +1,12 @@
 #include "Views/History/RepoHistoryNotificationSection.h"
 
-#include "Models/ColorScheme.h"
 #include "Services/LocalizationManager.h"
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -59,11 +59,6 @@ std::optional<QString> RepoHistoryNotificationSection::bannerText(qsizetype chan
     return localizedFormat(u"%d file(s) changed"_s, {qint64(changedFiles)});
 }
 
-QColor RepoHistoryNotificationSection::warningColor(const QPalette &palette)
-{
-    return colorSchemeOf(palette) == ColorScheme::dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
-}
-
 void RepoHistoryNotificationSection::refresh()
 {
     const std::optional<QString> text = bannerText(m_content ? m_content->fileChanges().size() : 0);
@@ -74,10 +69,10 @@ void RepoHistoryNotificationSection::refresh()
 
 void RepoHistoryNotificationSection::applyColors()
 {
-    const QColor orange = warningColor(palette());
-    m_symbol->setColor(orange);
+    const QColor warning = ThemePainting::tokensOf(this).mod;
+    m_symbol->setColor(warning);
     QPalette colours = m_text->palette();
-    colours.setColor(QPalette::WindowText, orange);
+    colours.setColor(QPalette::WindowText, warning);
     m_text->setPalette(colours);
     const QColor accent = palette().color(QPalette::Highlight);
     m_goToChanges->setStyleSheet(

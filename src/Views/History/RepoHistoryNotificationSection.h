@@ -25,8 +25,6 @@ public:
 
     // The banner's text for a number of changed files; none for no change.
     static std::optional<QString> bannerText(qsizetype changedFiles);
-    // The system orange of a light or a dark palette.
-    static QColor warningColor(const QPalette &palette);
 
 private:
     void refresh();

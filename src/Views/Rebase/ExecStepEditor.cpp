@@ -92,6 +92,7 @@ ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, Theme
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
     markValidity();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void ExecStepEditor::setCommand(const QString &command)
@@ -116,10 +117,4 @@ void ExecStepEditor::applyTheme()
     m_word->setPalette(colours);
     m_remove->setIcon(Symbols::icon(u"xmark.circle.fill"_s, tokens.fg3, 14));
     update();
-}
-
-void ExecStepEditor::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).panel);
 }

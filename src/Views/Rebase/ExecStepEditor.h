@@ -24,9 +24,6 @@ public:
     TovikTextField *field() const { return m_field; }
     QToolButton *removeButton() const { return m_remove; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void applyTheme();
     void markValidity();

@@ -123,7 +123,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(GeneralSettingsViewModel *generalVM
     m_importError->setObjectName(u"settings.appearance.import-error"_s);
     m_importError->setWordWrap(true);
     m_importError->setFont(textStyleFont(TextStyle::caption));
-    setTextColor(m_importError, errorColor());
+    setErrorColour(m_importError);
     m_importError->hide();
     custom->addWidget(m_noCustomThemes);
     custom->addWidget(m_customThemes);
@@ -316,7 +316,7 @@ void AppearanceSettingsTab::showCustomThemes()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto *card = new ThemeCardView(theme.id, theme.name, swatchesOf(theme), cardFrame(theme),
-                                       colorSchemeOf(palette()), theme.id == currentID,
+                                       ThemePainting::schemeOf(this, m_engine), theme.id == currentID,
                                        [engine, theme] {
                                            if (engine)
                                                engine->setCurrentTheme(theme);
@@ -327,7 +327,7 @@ void AppearanceSettingsTab::showCustomThemes()
         remove->setObjectName(u"settings.appearance.remove-theme."_s + theme.id);
         remove->setAutoRaise(true);
         remove->setAccessibleName(localizedFormat(u"Remove theme %@"_s, {theme.name}));
-        remove->setIcon(Symbols::icon(u"trash"_s, SettingsForm::errorColor()));
+        remove->setIcon(Symbols::icon(u"trash"_s, errorColor(this)));
         remove->setIconSize(QSize(16, 16));
         // Removal takes effect at once: the file goes and the row with it.
         connect(remove, &QToolButton::clicked, this, [engine, theme] {
@@ -352,7 +352,7 @@ ThemePalette AppearanceSettingsTab::cardFrame(const Theme &theme) const
 
 void AppearanceSettingsTab::showCardModes()
 {
-    const ColorScheme mode = colorSchemeOf(palette());
+    const ColorScheme mode = ThemePainting::schemeOf(this, m_engine);
     for (const auto &[id, card] : std::as_const(m_cards))
         card->setMode(mode);
 }

@@ -2,6 +2,7 @@
 
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Settings/SettingsSectionPanel.h"
 
 #include <QtWidgets/QFormLayout>
@@ -122,6 +123,16 @@ void SettingsForm::recolourLabels()
         colours.setColor(QPalette::WindowText, foregroundStyle(palette(), level));
         label->setPalette(colours);
     }
+    for (const QPointer<QLabel> &label : std::as_const(m_errorLabels)) {
+        if (label)
+            ThemePainting::setTextColor(label, errorColor(this));
+    }
+}
+
+void SettingsForm::setErrorColour(QLabel *label)
+{
+    m_errorLabels.append(label);
+    ThemePainting::setTextColor(label, errorColor(this));
 }
 
 QLabel *SettingsForm::addErrorSection(const QString &objectName)
@@ -133,10 +144,8 @@ QLabel *SettingsForm::addErrorSection(const QString &objectName)
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     text->setFont(textStyleFont(TextStyle::callout));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, errorColor());
-    text->setPalette(palette);
     column->addWidget(text);
+    setErrorColour(text);
     sectionOf(column)->hide();
     return text;
 }
@@ -147,7 +156,7 @@ void SettingsForm::showError(QLabel *errorText, const std::optional<QString> &me
     sectionOf(errorText->parentWidget()->layout())->setVisible(message.has_value());
 }
 
-QColor SettingsForm::errorColor() { return QColor(0xFF, 0x3B, 0x30); }
+QColor SettingsForm::errorColor(const QWidget *widget) { return ThemePainting::tokensOf(widget).del; }
 
 QWidget *SettingsForm::sectionOf(QLayout *sectionLayout)
 {

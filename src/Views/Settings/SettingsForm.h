@@ -39,7 +39,10 @@ public:
     // while there is a message (an empty one included); see showError.
     QLabel *addErrorSection(const QString &objectName);
     static void showError(QLabel *errorText, const std::optional<QString> &message);
-    static QColor errorColor();
+    // The theme's red, from the widget's window.
+    static QColor errorColor(const QWidget *widget);
+    // Colours a label's text in the error colour, now and whenever the theme changes.
+    void setErrorColour(QLabel *label);
     // The section (header and panel) that holds a section's layout, to show or hide it whole.
     static QWidget *sectionOf(QLayout *sectionLayout);
 
@@ -55,4 +58,5 @@ private:
     QWidget *m_content;
     QVBoxLayout *m_column;
     QList<std::pair<QPointer<QLabel>, ForegroundLevel>> m_styledLabels;
+    QList<QPointer<QLabel>> m_errorLabels;
 };

@@ -1,6 +1,6 @@
 #include "Views/Settings/SettingsSectionPanel.h"
 
-#include "Models/ColorScheme.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -13,9 +13,9 @@ constexpr qreal kRadius = 8;
 
 SettingsSectionPanel::SettingsSectionPanel(QWidget *parent) : QWidget(parent) {}
 
-QColor SettingsSectionPanel::fillColor(const QPalette &palette)
+QColor SettingsSectionPanel::fillColor(const QPalette &palette, ColorScheme scheme)
 {
-    if (colorSchemeOf(palette) == ColorScheme::dark)
+    if (scheme == ColorScheme::dark)
         return palette.color(QPalette::Window).lighter(125);
     return palette.color(QPalette::Base);
 }
@@ -33,6 +33,6 @@ void SettingsSectionPanel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(outlineColor(palette()), 1));
-    painter.setBrush(fillColor(palette()));
+    painter.setBrush(fillColor(palette(), ThemePainting::schemeOf(this)));
     painter.drawRoundedRect(bounds, kRadius, kRadius);
 }

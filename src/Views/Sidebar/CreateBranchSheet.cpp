@@ -178,6 +178,7 @@ CreateBranchSheet::CreateBranchSheet(const QString &startPoint, ThemeEngine *eng
     updateState();
     adjustSize();
     m_nameField->setFocus(Qt::OtherFocusReason);
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 QString CreateBranchSheet::sanitize(const QString &text, const QString &spaceReplacement)
@@ -329,12 +330,6 @@ void CreateBranchSheet::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyTheme();
-}
-
-void CreateBranchSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void CreateBranchSheet::applyTheme()

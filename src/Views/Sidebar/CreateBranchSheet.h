@@ -64,7 +64,6 @@ Q_SIGNALS:
     void createRequested(const QString &name, bool checkout, LocalChangesOption localChanges);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

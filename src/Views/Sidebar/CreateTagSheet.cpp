@@ -189,6 +189,7 @@ CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, Theme
     updateState();
     m_nameField->setFocus(Qt::OtherFocusReason);
     m_model->loadCommits();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 std::optional<QString> CreateTagSheet::rejectionFor(const QString &trimmedName)
@@ -273,12 +274,6 @@ void CreateTagSheet::changeEvent(QEvent *event)
         applyTheme();
 }
 
-void CreateTagSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
-}
-
 void CreateTagSheet::applyTheme()
 {
     const ThemeTokens &tokens = tokensFor(m_engine, this);
@@ -289,8 +284,7 @@ void CreateTagSheet::applyTheme()
         setTextColor(label, tokens.fg2);
     setTextColor(m_summaryArrow, tokens.fg3);
     setTextColor(m_loadingLabel, tokens.fg3);
-    // The system's red, the same in every theme.
-    setTextColor(m_validation, QColor(255, 59, 48));
+    setTextColor(m_validation, tokens.del);
     m_spinner->setColor(tokens.accent);
     update();
 }

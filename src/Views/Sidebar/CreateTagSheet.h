@@ -61,7 +61,6 @@ Q_SIGNALS:
                          const std::optional<QString> &message);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "ViewModels/RemoteListModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/Common/DestructiveAlert.h"
+#include "Views/Common/Divider.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TInlineBanner.h"
@@ -48,23 +49,6 @@ bool isReturn(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
-
-// A hairline in the stroke colour.
-class Divider final : public QWidget
-{
-public:
-    Divider(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), tokensFor(m_engine, this).stroke);
-    }
-
-private:
-    QPointer<ThemeEngine> m_engine;
-};
 
 } // namespace
 
@@ -215,6 +199,7 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
     updateContent();
     updateAddSection();
     m_model->loadRemotes();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 ManageRemotesSheet::~ManageRemotesSheet() { m_model->windowClosed(); }
@@ -328,12 +313,6 @@ void ManageRemotesSheet::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         applyTheme();
-}
-
-void ManageRemotesSheet::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }
 
 void ManageRemotesSheet::updateContent()

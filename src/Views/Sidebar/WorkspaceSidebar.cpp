@@ -142,6 +142,7 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
     updateContent();
     syncConfirmations();
     syncRebaseSheet();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 WorkspaceSidebar::~WorkspaceSidebar() = default;
@@ -194,12 +195,6 @@ void WorkspaceSidebar::showSearchResults()
 QSize WorkspaceSidebar::sizeHint() const
 {
     return QSize(idealSidebarWidth, QWidget::sizeHint().height());
-}
-
-void WorkspaceSidebar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).panel);
 }
 
 void WorkspaceSidebar::applyTheme()

@@ -107,9 +107,6 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void updateContent();
     ConfirmationSpec confirmationSpec(Confirmation kind);

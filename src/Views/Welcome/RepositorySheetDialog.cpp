@@ -28,7 +28,6 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
-
 } // namespace
 
 RepositorySheetDialog::RepositorySheetDialog(const QString &title, const QString &subtitle,
@@ -75,6 +74,7 @@ RepositorySheetDialog::RepositorySheetDialog(const QString &title, const QString
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void RepositorySheetDialog::addFieldRow(const QString &label, QWidget *field)
@@ -138,11 +138,4 @@ void RepositorySheetDialog::applyTheme()
         setTextColor(label, tokens.fg2);
     m_spinner->setColor(tokens.accent);
     update();
-}
-
-void RepositorySheetDialog::paintEvent(QPaintEvent *)
-{
-    // The panel colour, painted rather than set in the palette: the palette tells light from dark.
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
 }

@@ -47,7 +47,6 @@ protected:
     bool isBusy() const { return m_busy; }
     // What Cancel does when the sheet is not busy; closes by default.
     virtual void cancelRequested();
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyTheme();

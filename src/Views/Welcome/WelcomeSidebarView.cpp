@@ -112,6 +112,7 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
     showSelection();
     showKeyHints();
     new ThemeObserver(this, engine, [this] { update(); });
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void WelcomeSidebarView::setKeyBindings(KeybindingStore *bindings)
@@ -233,10 +234,4 @@ void WelcomeSidebarView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         Log::ui().info("op=welcome.shown");
-}
-
-void WelcomeSidebarView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).panel);
 }

@@ -42,7 +42,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     WelcomeActionRow *addAction(const QString &symbol, const QString &title, const QString &hint,

@@ -68,12 +68,7 @@ StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, 
 
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
-}
-
-void StashNameAlert::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), tokensFor(m_engine, this).panel);
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
 }
 
 void StashNameAlert::applyTheme()

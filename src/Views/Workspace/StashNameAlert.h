@@ -28,9 +28,6 @@ public:
 Q_SIGNALS:
     void textEdited(const QString &text);
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     void applyTheme();
 

@@ -156,6 +156,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
     if (m_diffPane->isVisibleTo(m_layers))
         m_diffPane->raise();
+    ThemePainting::fillBackground(this, m_context.engine, &ThemeTokens::window);
 }
 
 WorkspaceContainerView::~WorkspaceContainerView() = default;
@@ -172,12 +173,6 @@ QMessageBox *WorkspaceContainerView::openConfirmation() const
             return dialog;
     }
     return nullptr;
-}
-
-void WorkspaceContainerView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_context.engine, this).window);
 }
 
 bool WorkspaceContainerView::reducesMotion() const

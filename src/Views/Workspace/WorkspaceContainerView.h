@@ -123,9 +123,6 @@ public:
     CreateTagSheet *createTagSheet() const;
     QMessageBox *discardAlert() const { return m_discardAlert; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     enum class Confirmation { resetHard, resetSoft, resetMixed, cherryPick, revert };
 

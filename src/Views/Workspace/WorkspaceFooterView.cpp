@@ -66,6 +66,7 @@ WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences 
     connect(m_git, &GitProgramInfo::answered, this, &WorkspaceFooterView::showGitInfo);
     new ThemeObserver(this, engine, [this] { applyTheme(); });
     applyTheme();
+    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
 }
 
 QString WorkspaceFooterView::gitInfoLine(const std::optional<QString> &versionOutput, const QString &gitPath)
@@ -96,12 +97,6 @@ void WorkspaceFooterView::showGitInfo()
     m_gitInfoLabel->setToolTip(gitInfo);
     m_gitInfoLabel->setVisible(!gitInfo.isEmpty());
     Q_EMIT gitInfoChanged(gitInfo);
-}
-
-void WorkspaceFooterView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).window);
 }
 
 void WorkspaceFooterView::applyTheme()

@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
+#include "support/Screenshots.h"
 #include "support/PixelProbe.h"
 #include "support/TestThemeEngine.h"
 
@@ -118,7 +119,7 @@ class TButtonWidget : public testing::Test
 protected:
     void SetUp() override
     {
-        host.setPalette(AppearancePalettes::dark());
+        setScheme(host, ColorScheme::dark);
         host.setAutoFillBackground(true);
         auto *layout = new QHBoxLayout(&host);
         layout->setContentsMargins(10, 10, 10, 10);
@@ -235,7 +236,7 @@ TEST_F(TButtonWidget, RepaintsInTheNewColoursAfterAPreviewAndAPaletteChange)
     theme->preview(TovikTheme::shoq());
     EXPECT_TRUE(near(centreOf(button), TovikTheme::shoq().palette.dark.panel));
 
-    host.setPalette(AppearancePalettes::light());
+    setScheme(host, ColorScheme::light);
     EXPECT_TRUE(near(centreOf(button), TovikTheme::shoq().palette.light.panel));
 }
 
@@ -246,7 +247,7 @@ TEST_F(TButtonWidget, WithoutAnEngineItPaintsWithTheDefaultTokens)
     host.layout()->addWidget(button);
     host.layout()->activate();
     // Dala's dark set even under the light palette.
-    host.setPalette(AppearancePalettes::light());
+    setScheme(host, ColorScheme::light);
     EXPECT_TRUE(near(centreOf(button), ThemeTokens::defaultTokens().accent));
 }
 

@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TSymbol.h"
 
+#include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
 #include <QtWidgets/QLabel>
@@ -100,7 +101,7 @@ TEST_F(TEmptyStateWidget, HeadingUsesTheSerifFaceAtEighteenPoints)
 TEST_F(TEmptyStateWidget, RecoloursTileAndTextsWithThePalette)
 {
     TEmptyState state(u"No stashes"_s, u"Nothing saved."_s, nullptr, &theme.engine());
-    state.setPalette(AppearancePalettes::light());
+    setScheme(state, ColorScheme::light);
     theme->preview(TovikTheme::tunPerde());
     const ThemeTokens &tokens = TovikTheme::tunPerde().palette.light;
     auto *tile = state.findChild<TSymbol *>();
@@ -111,7 +112,7 @@ TEST_F(TEmptyStateWidget, RecoloursTileAndTextsWithThePalette)
     EXPECT_EQ(label(state, 0)->palette().color(QPalette::WindowText), tokens.fg);
     EXPECT_EQ(label(state, 1)->palette().color(QPalette::WindowText), tokens.fg3);
 
-    state.setPalette(AppearancePalettes::dark());
+    setScheme(state, ColorScheme::dark);
     EXPECT_EQ(tile->color(), TovikTheme::tunPerde().palette.dark.fg3);
     EXPECT_EQ(label(state, 0)->palette().color(QPalette::WindowText), TovikTheme::tunPerde().palette.dark.fg);
 }

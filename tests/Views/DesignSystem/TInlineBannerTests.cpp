@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
+#include "support/Screenshots.h"
 #include "support/PixelProbe.h"
 #include "support/TestThemeEngine.h"
 
@@ -111,7 +112,7 @@ TEST_F(TInlineBannerWidget, SymbolStaysOnTheTitleLineWhenTheSubtitleWraps)
 TEST_F(TInlineBannerWidget, PaintsInTheToneAndFollowsAPreview)
 {
     TInlineBanner banner(TBannerKind::success, u"Pushed"_s, std::nullopt, &theme.engine());
-    banner.setPalette(AppearancePalettes::dark());
+    setScheme(banner, ColorScheme::dark);
     banner.setAutoFillBackground(true);
     banner.resize(300, banner.heightForWidth(300));
     const QColor background = banner.palette().color(QPalette::Window);

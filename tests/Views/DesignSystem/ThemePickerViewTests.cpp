@@ -137,7 +137,7 @@ TEST_F(ThemePickerTest, AnUnknownSavedIdMarksNoCard)
 TEST_F(ThemePickerTest, ModeOverridesTheWindowSchemeWithoutTouchingTheEngine)
 {
     ThemePickerView picker(&theme.engine());
-    picker.setPalette(AppearancePalettes::dark());
+    setScheme(picker, ColorScheme::dark);
     show(picker);
     QSignalSpy pending(&theme.engine(), &ThemeEngine::pendingThemeIDChanged);
     QSignalSpy tokens(&theme.engine(), &ThemeEngine::tokensChanged);
@@ -154,15 +154,15 @@ TEST_F(ThemePickerTest, ModeOverridesTheWindowSchemeWithoutTouchingTheEngine)
 
     auto *system = picker.findChild<QToolButton *>(u"settings.appearance.mode-picker.system"_s);
     QTest::mouseClick(system, Qt::LeftButton);
-    picker.setPalette(AppearancePalettes::light());
+    setScheme(picker, ColorScheme::light);
     for (ThemeCardView *view : picker.cards())
         EXPECT_EQ(view->mode(), ColorScheme::light) << "System follows the window";
-    picker.setPalette(AppearancePalettes::dark());
+    setScheme(picker, ColorScheme::dark);
     EXPECT_EQ(picker.cards().first()->mode(), ColorScheme::dark);
 
     auto *dark = picker.findChild<QToolButton *>(u"settings.appearance.mode-picker.dark"_s);
     QTest::mouseClick(dark, Qt::LeftButton);
-    picker.setPalette(AppearancePalettes::light());
+    setScheme(picker, ColorScheme::light);
     EXPECT_EQ(picker.cards().last()->mode(), ColorScheme::dark) << "Dark whatever the window";
 
     EXPECT_EQ(pending.count(), 0);

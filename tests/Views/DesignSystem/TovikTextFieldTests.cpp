@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextFieldStyle.h"
 
+#include "support/Screenshots.h"
 #include "support/PixelProbe.h"
 #include "support/TestThemeEngine.h"
 
@@ -34,7 +35,7 @@ class TovikTextFieldWidget : public testing::Test
 protected:
     void SetUp() override
     {
-        window.setPalette(AppearancePalettes::dark());
+        setScheme(window, ColorScheme::dark);
         auto *layout = new QVBoxLayout(&window);
         first = new TovikTextField(&theme.engine(), &window);
         second = new TovikTextField(&theme.engine(), &window);
@@ -89,7 +90,7 @@ TEST_F(TovikTextFieldWidget, FollowsAPreviewAndThePalette)
     EXPECT_TRUE(near(edgeOf(first), TovikTheme::shoq().palette.dark.input));
     EXPECT_EQ(first->palette().color(QPalette::Text), TovikTheme::shoq().palette.dark.fg);
 
-    window.setPalette(AppearancePalettes::light());
+    setScheme(window, ColorScheme::light);
     EXPECT_TRUE(near(edgeOf(first), TovikTheme::shoq().palette.light.input));
     EXPECT_EQ(first->palette().color(QPalette::Text), TovikTheme::shoq().palette.light.fg);
 }

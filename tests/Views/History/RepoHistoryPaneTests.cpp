@@ -1,9 +1,11 @@
 #include "Views/History/RepoHistoryPane.h"
 
 #include "Models/DiffResult.h"
+#include "Models/TovikTheme.h"
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/GraphPaneFixture.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/History/RepoHistoryAuthorsSection.h"
 #include "Views/History/RepoHistoryCommitMessageSection.h"
 #include "Views/History/RepoHistoryFileChangesSection.h"
@@ -167,6 +169,24 @@ TEST_F(HistoryPaneTest, BannerFollowsTheWorkingTreeChanges)
 
     setWorkingChanges({});
     EXPECT_FALSE(shown(u"history.banner"_s));
+}
+
+// The banner warns in the theme's colour for changes, in the scheme of its window, and follows a
+// switch of either at once.
+TEST_F(HistoryPaneTest, BannerWarnsInTheColourOfTheWindowsTheme)
+{
+    WindowTheme windowTheme(theme.engine());
+    theme->preview(TovikTheme::shoq());
+    theme->setColorScheme(ColorScheme::light);
+    build();
+    setWorkingChanges({workingChange(u"a.txt"_s, FileStatusKind::untracked())});
+    ASSERT_TRUE(shown(u"history.banner"_s));
+    const auto warning = [this] { return part<QLabel>(u"history.banner.text"_s)->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(warning(), TovikTheme::shoq().palette.light.mod);
+    theme->setColorScheme(ColorScheme::dark);
+    EXPECT_EQ(warning(), TovikTheme::shoq().palette.dark.mod);
+    theme->preview(TovikTheme::aiqyn());
+    EXPECT_EQ(warning(), TovikTheme::aiqyn().palette.dark.mod);
 }
 
 TEST_F(HistoryPaneTest, GoToChangesSwitchesThePaneAndNothingElse)

@@ -238,7 +238,7 @@ TEST_F(AppearanceSettingsTabTest, AnImportErrorStaysUnderTheButtonAfterALaterSuc
     EXPECT_TRUE(tab->importErrorText()->isVisibleTo(tab.get()));
     const QString error = tab->importErrorText()->text();
     EXPECT_TRUE(error.startsWith(u"Invalid theme file"_s)) << error.toStdString();
-    EXPECT_EQ(tab->importErrorText()->palette().color(QPalette::WindowText), SettingsForm::errorColor());
+    EXPECT_EQ(tab->importErrorText()->palette().color(QPalette::WindowText), SettingsForm::errorColor(tab.get()));
     EXPECT_EQ(tab->customThemeCards().size(), 2);
 
     import(source(u"fresh.json"_s, themeBytes(u"fresh"_s, u"Fresh"_s)));
@@ -295,9 +295,9 @@ TEST_F(AppearanceSettingsTabTest, AUserThemesCardIsDrawnLikeACatalogueCard)
     }
 
     // The cards follow the window between light and dark.
-    tab->setPalette(AppearancePalettes::dark());
+    setScheme(*tab, ColorScheme::dark);
     EXPECT_EQ(card(u"ocean"_s)->mode(), ColorScheme::dark);
-    tab->setPalette(AppearancePalettes::light());
+    setScheme(*tab, ColorScheme::light);
     EXPECT_EQ(card(u"ocean"_s)->mode(), ColorScheme::light);
 
     // Another saved palette gives the cards its surfaces.

@@ -198,7 +198,7 @@ TEST_F(GitSettingsTabTest, ErrorsShowLastAsTheyStandWhileThereIsOne)
     EXPECT_TRUE(tab->errorText()->isVisible());
     EXPECT_EQ(tab->errorText()->text(), u"Failed: <b>x</b>"_s);
     EXPECT_EQ(tab->errorText()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(tab->errorText()->palette().color(QPalette::WindowText), SettingsForm::errorColor());
+    EXPECT_EQ(tab->errorText()->palette().color(QPalette::WindowText), SettingsForm::errorColor(tab.get()));
     model->setErrorMessage(QString());
     EXPECT_TRUE(tab->errorText()->isVisible());
     model->setErrorMessage(std::nullopt);

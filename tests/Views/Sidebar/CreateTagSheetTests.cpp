@@ -139,6 +139,8 @@ TEST_F(CreateTagSheetTest, ARejectedNameShowsTheRulesUntilTheNextKeystroke)
     EXPECT_TRUE(created.isEmpty());
     EXPECT_EQ(sheet->validationLabel()->text(), u"Invalid tag name: containsSpace"_s);
     EXPECT_TRUE(sheet->validationLabel()->isVisible());
+    EXPECT_EQ(sheet->validationLabel()->palette().color(QPalette::WindowText), theme->tokens().del)
+        << "the theme's red";
     QTest::keyClicks(sheet->nameField(), u"c"_s);
     EXPECT_FALSE(sheet->validationErrorMessage().has_value());
     EXPECT_FALSE(sheet->validationLabel()->isVisible());
