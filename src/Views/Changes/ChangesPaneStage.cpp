@@ -1,5 +1,7 @@
 #include "Views/Changes/ChangesPaneStage.h"
 
+#include "Views/Common/ConfirmationBinding.h"
+
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
@@ -47,14 +49,6 @@ namespace {
 
 constexpr int fadeMilliseconds = 120;
 constexpr double warningSeconds = 4;
-
-// File names are the user's data, never markup.
-void setPlainInformativeText(QMessageBox *box, const QString &text)
-{
-    box->setInformativeText(text);
-    if (auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s))
-        label->setTextFormat(Qt::PlainText);
-}
 
 } // namespace
 
@@ -115,6 +109,8 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     connect(viewModel, &ChangesPaneViewModel::isDiscardingAllChanged, this, &ChangesPaneStage::discardingChanged);
     connect(viewModel, &ChangesPaneViewModel::stagedAdditionsChanged, this, &ChangesPaneStage::updateStat);
     connect(viewModel, &ChangesPaneViewModel::stagedDeletionsChanged, this, &ChangesPaneStage::updateStat);
+    for (Confirmation kind : {Confirmation::discard, Confirmation::untracked, Confirmation::remove})
+        m_confirmations[size_t(kind)] = new ConfirmationBinding(confirmationSpec(kind), this);
     connect(m_state, &ChangesPaneStageState::confirmationTargetsChanged, this, &ChangesPaneStage::syncConfirmations);
     connect(m_state, &ChangesPaneStageState::blameChanged, this, &ChangesPaneStage::syncBlameSheet);
     connect(m_state, &ChangesPaneStageState::historyChanged, this, &ChangesPaneStage::syncHistorySheet);
@@ -472,27 +468,61 @@ void ChangesPaneStage::syncHistorySheet()
     sheet->open();
 }
 
-QMessageBox *ChangesPaneStage::openConfirmation(const QString &title, const QString &message)
+ConfirmationSpec ChangesPaneStage::confirmationSpec(Confirmation kind)
 {
-    auto *box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(title);
-    // In the text, not only the window title: some window managers show no title on a sheet.
-    box->setText(title);
-    setPlainInformativeText(box, message);
-    box->setTextFormat(Qt::PlainText);
-    return box;
+    ChangesPaneStageState *state = m_state;
+    ConfirmationSpec spec;
+    switch (kind) {
+    case Confirmation::discard:
+        spec = {u"changes.discard-confirmation"_s, localized(u"Discard"_s),
+                [] { return localized(u"Discard Changes"_s); },
+                [state] { return ChangesPaneStageState::discardMessage(*state->fileToDiscard()); },
+                [state]() -> std::optional<QString> {
+                    if (const auto &file = state->fileToDiscard())
+                        return ChangesPaneStageState::discardMessage(*file);
+                    return std::nullopt;
+                },
+                [state] { state->setFileToDiscard(std::nullopt); }, [state] { state->confirmDiscard(); }};
+        break;
+    case Confirmation::untracked:
+        spec = {u"changes.untracked-confirmation"_s, localized(u"Delete File"_s),
+                [state] { return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard()); },
+                [] {
+                    return localized(
+                        u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s);
+                },
+                [state]() -> std::optional<QString> {
+                    if (state->untrackedToDiscard())
+                        return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard());
+                    return std::nullopt;
+                },
+                [state] { state->setUntrackedToDiscard(std::nullopt); }, [state] { state->deleteUntracked(); },
+                localized(u"Stash File"_s), [state] { state->stashUntracked(); }};
+        break;
+    case Confirmation::remove:
+        spec = {u"changes.delete-confirmation"_s, localized(u"Delete"_s),
+                [] { return localized(u"Delete File"_s); },
+                [state] { return ChangesPaneStageState::deleteMessage(*state->fileToDelete()); },
+                [state]() -> std::optional<QString> {
+                    if (const auto &file = state->fileToDelete())
+                        return ChangesPaneStageState::deleteMessage(*file);
+                    return std::nullopt;
+                },
+                [state] { state->setFileToDelete(std::nullopt); }, [state] { state->confirmDelete(); }};
+        break;
+    }
+    // A second request replaces the file the open question is about.
+    spec.reopensOnNewTarget = false;
+    return spec;
+}
+
+QMessageBox *ChangesPaneStage::confirmationDialog(Confirmation kind) const
+{
+    return m_confirmations[size_t(kind)]->dialog();
 }
 
 void ChangesPaneStage::syncConfirmations()
 {
-    const auto closeBox = [](QPointer<QMessageBox> &box) {
-        if (box && box->isVisible())
-            box->reject();
-        box = nullptr;
-    };
     // While everything is being discarded there is nothing to ask about.
     if (m_viewModel && m_viewModel->isDiscardingAll()) {
         m_state->setFileToDiscard(std::nullopt);
@@ -500,81 +530,8 @@ void ChangesPaneStage::syncConfirmations()
         m_state->setFileToDelete(std::nullopt);
         return;
     }
-    const std::optional<FileChange> &discard = m_state->fileToDiscard();
-    if (!discard) {
-        closeBox(m_discardBox);
-    } else if (m_discardBox) {
-        // A second request replaces the file the question is about.
-        setPlainInformativeText(m_discardBox, ChangesPaneStageState::discardMessage(*discard));
-    } else {
-        QMessageBox *box = openConfirmation(localized(u"Discard Changes"_s), ChangesPaneStageState::discardMessage(*discard));
-        QPushButton *cancel = box->addButton(localized(u"Cancel"_s), QMessageBox::RejectRole);
-        QPushButton *confirm = box->addButton(localized(u"Discard"_s), QMessageBox::DestructiveRole);
-        box->setDefaultButton(cancel);
-        box->setEscapeButton(cancel);
-        m_discardBox = box;
-        connect(box, &QMessageBox::finished, this, [this, box, confirm] {
-            if (m_discardBox == box)
-                m_discardBox = nullptr;
-            if (box->clickedButton() == confirm)
-                m_state->confirmDiscard();
-            else if (m_state->fileToDiscard())
-                m_state->setFileToDiscard(std::nullopt);
-        });
-        box->open();
-    }
-
-    const std::optional<FileChange> &untracked = m_state->untrackedToDiscard();
-    if (!untracked) {
-        closeBox(m_untrackedBox);
-    } else if (m_untrackedBox) {
-        m_untrackedBox->setWindowTitle(ChangesPaneStageState::untrackedTitle(untracked));
-        m_untrackedBox->setText(ChangesPaneStageState::untrackedTitle(untracked));
-    } else {
-        QMessageBox *box = openConfirmation(
-            ChangesPaneStageState::untrackedTitle(untracked),
-            localized(u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s));
-        QPushButton *remove = box->addButton(localized(u"Delete File"_s), QMessageBox::DestructiveRole);
-        QPushButton *stash = box->addButton(localized(u"Stash File"_s), QMessageBox::ActionRole);
-        QPushButton *cancel = box->addButton(localized(u"Cancel"_s), QMessageBox::RejectRole);
-        box->setDefaultButton(cancel);
-        box->setEscapeButton(cancel);
-        m_untrackedBox = box;
-        connect(box, &QMessageBox::finished, this, [this, box, remove, stash] {
-            if (m_untrackedBox == box)
-                m_untrackedBox = nullptr;
-            if (box->clickedButton() == remove)
-                m_state->deleteUntracked();
-            else if (box->clickedButton() == stash)
-                m_state->stashUntracked();
-            else if (m_state->untrackedToDiscard())
-                m_state->setUntrackedToDiscard(std::nullopt);
-        });
-        box->open();
-    }
-
-    const std::optional<FileChange> &doomed = m_state->fileToDelete();
-    if (!doomed) {
-        closeBox(m_deleteBox);
-    } else if (m_deleteBox) {
-        setPlainInformativeText(m_deleteBox, ChangesPaneStageState::deleteMessage(*doomed));
-    } else {
-        QMessageBox *box = openConfirmation(localized(u"Delete File"_s), ChangesPaneStageState::deleteMessage(*doomed));
-        QPushButton *cancel = box->addButton(localized(u"Cancel"_s), QMessageBox::RejectRole);
-        QPushButton *confirm = box->addButton(localized(u"Delete"_s), QMessageBox::DestructiveRole);
-        box->setDefaultButton(cancel);
-        box->setEscapeButton(cancel);
-        m_deleteBox = box;
-        connect(box, &QMessageBox::finished, this, [this, box, confirm] {
-            if (m_deleteBox == box)
-                m_deleteBox = nullptr;
-            if (box->clickedButton() == confirm)
-                m_state->confirmDelete();
-            else if (m_state->fileToDelete())
-                m_state->setFileToDelete(std::nullopt);
-        });
-        box->open();
-    }
+    for (ConfirmationBinding *binding : m_confirmations)
+        binding->sync();
 }
 
 void ChangesPaneStage::copyPath(const FileChange &file)

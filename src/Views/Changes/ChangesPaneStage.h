@@ -19,6 +19,7 @@
 
 class BranchDiffStatView;
 class CapsuleButton;
+class ConfirmationBinding;
 class ChangesPaneStageState;
 class ChangesPaneViewModel;
 class QLabel;
@@ -30,6 +31,7 @@ class StageFileRowDelegate;
 class StageListModel;
 class ThemeEngine;
 class WorkspaceViewModel;
+struct ConfirmationSpec;
 
 // The middle of the changes pane: the unstaged and the staged list under their headers, flat or
 // as folder trees, with the rows' stage buttons and menus. While everything is being discarded
@@ -55,9 +57,9 @@ public:
     CapsuleButton *bulkButton(bool staged) const { return section(staged).bulk; }
     bool isShowingDiscardPlaceholder() const;
     // The open confirmations, if any.
-    QMessageBox *discardConfirmation() const { return m_discardBox; }
-    QMessageBox *untrackedConfirmation() const { return m_untrackedBox; }
-    QMessageBox *deleteConfirmation() const { return m_deleteBox; }
+    QMessageBox *discardConfirmation() const { return confirmationDialog(Confirmation::discard); }
+    QMessageBox *untrackedConfirmation() const { return confirmationDialog(Confirmation::untracked); }
+    QMessageBox *deleteConfirmation() const { return confirmationDialog(Confirmation::remove); }
     // The open sheets, if any.
     BlameSheet *blameSheet() const { return m_blameSheet; }
     HistorySheet *historySheet() const { return m_historySheet; }
@@ -112,7 +114,9 @@ private:
     void syncConfirmations();
     void syncBlameSheet();
     void syncHistorySheet();
-    QMessageBox *openConfirmation(const QString &title, const QString &message);
+    enum class Confirmation { discard, untracked, remove };
+    ConfirmationSpec confirmationSpec(Confirmation kind);
+    QMessageBox *confirmationDialog(Confirmation kind) const;
     void copyPath(const FileChange &file);
     void reveal(const FileChange &file);
     void openInDefaultEditor(const FileChange &file);
@@ -129,9 +133,7 @@ private:
     QWidget *m_discarding;
     QLabel *m_discardingLabel;
     std::array<Section, 2> m_sections;
-    QPointer<QMessageBox> m_discardBox;
-    QPointer<QMessageBox> m_untrackedBox;
-    QPointer<QMessageBox> m_deleteBox;
+    std::array<ConfirmationBinding *, 3> m_confirmations{};
     QPointer<BlameSheet> m_blameSheet;
     QPointer<HistorySheet> m_historySheet;
 };

@@ -8,7 +8,7 @@
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
-#include "Views/Common/DestructiveAlert.h"
+#include "Views/Common/ConfirmationBinding.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TEmptyState.h"
 #include "Views/DesignSystem/TLoadingState.h"
@@ -50,36 +50,6 @@ constexpr std::array allConfirmations{WorkspaceSidebar::Confirmation::forceDelet
                                       WorkspaceSidebar::Confirmation::remoteDeleteBranch,
                                       WorkspaceSidebar::Confirmation::deleteTag,
                                       WorkspaceSidebar::Confirmation::dropStash};
-
-QString confirmationObjectName(WorkspaceSidebar::Confirmation kind)
-{
-    switch (kind) {
-    case WorkspaceSidebar::Confirmation::forceDeleteBranch:
-        return u"sidebar.force-delete-alert"_s;
-    case WorkspaceSidebar::Confirmation::remoteDeleteBranch:
-        return u"sidebar.remote-delete-alert"_s;
-    case WorkspaceSidebar::Confirmation::deleteTag:
-        return u"sidebar.delete-tag-alert"_s;
-    case WorkspaceSidebar::Confirmation::dropStash:
-        return u"sidebar.drop-stash-alert"_s;
-    }
-    return {};
-}
-
-QString confirmText(WorkspaceSidebar::Confirmation kind)
-{
-    switch (kind) {
-    case WorkspaceSidebar::Confirmation::forceDeleteBranch:
-        return localized(u"Force Delete"_s);
-    case WorkspaceSidebar::Confirmation::remoteDeleteBranch:
-        return localized(u"Delete on Remote"_s);
-    case WorkspaceSidebar::Confirmation::deleteTag:
-        return localized(u"Delete Tag"_s);
-    case WorkspaceSidebar::Confirmation::dropStash:
-        return localized(u"Drop"_s);
-    }
-    return {};
-}
 
 } // namespace
 
@@ -162,6 +132,8 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
 
     for (auto signal : {&SidebarViewModel::loadingChanged, &SidebarViewModel::branchesChanged})
         connect(&model, signal, this, &WorkspaceSidebar::updateContent);
+    for (Confirmation kind : allConfirmations)
+        m_confirmations[size_t(kind)] = new ConfirmationBinding(confirmationSpec(kind), this);
     connect(&model, &SidebarViewModel::pendingChanged, this, &WorkspaceSidebar::syncConfirmations);
     connect(&model, &SidebarViewModel::interactiveRebaseContextChanged, this, &WorkspaceSidebar::syncRebaseSheet);
 
@@ -307,127 +279,71 @@ QString WorkspaceSidebar::confirmationMessage(Confirmation kind, const std::opti
     return {};
 }
 
-std::optional<QString> WorkspaceSidebar::pendingTarget(Confirmation kind) const
+ConfirmationSpec WorkspaceSidebar::confirmationSpec(Confirmation kind)
 {
+    SidebarViewModel &model = m_model;
+    const auto toasts = [this] { return m_toasts.data(); };
     switch (kind) {
     case Confirmation::forceDeleteBranch:
-        if (const auto &branch = m_model.pendingForceDeleteBranch())
-            return branch->fullRefName + u'\n' + branch->name;
-        return std::nullopt;
+        return {u"sidebar.force-delete-alert"_s, localized(u"Force Delete"_s),
+                [&model, kind] { return confirmationTitle(kind, model.pendingForceDeleteBranch()->name); },
+                [kind] { return confirmationMessage(kind, std::nullopt); },
+                [&model]() -> std::optional<QString> {
+                    if (const auto &branch = model.pendingForceDeleteBranch())
+                        return branch->fullRefName + u'\n' + branch->name;
+                    return std::nullopt;
+                },
+                [&model] { model.setPendingForceDeleteBranch(std::nullopt); },
+                [&model, toasts] { model.confirmForceDeleteBranch(toasts()); }};
     case Confirmation::remoteDeleteBranch:
-        if (const auto &branch = m_model.pendingRemoteDeleteBranch())
-            return branch->fullRefName;
-        return std::nullopt;
+        // "origin/feature": the tree's "feature" does not say where the delete happens.
+        return {u"sidebar.remote-delete-alert"_s, localized(u"Delete on Remote"_s),
+                [&model, kind] {
+                    return confirmationTitle(kind, BranchRowMenu::remoteShortName(*model.pendingRemoteDeleteBranch()));
+                },
+                [kind] { return confirmationMessage(kind, std::nullopt); },
+                [&model]() -> std::optional<QString> {
+                    if (const auto &branch = model.pendingRemoteDeleteBranch())
+                        return branch->fullRefName;
+                    return std::nullopt;
+                },
+                [&model] { model.setPendingRemoteDeleteBranch(std::nullopt); },
+                [&model, toasts] { model.confirmDeleteRemoteBranch(toasts()); }};
     case Confirmation::deleteTag:
-        if (const auto &tag = m_model.pendingDeleteTag())
-            return tag->id();
-        return std::nullopt;
+        return {u"sidebar.delete-tag-alert"_s, localized(u"Delete Tag"_s),
+                [&model, kind] { return confirmationTitle(kind, model.pendingDeleteTag()->name); },
+                [kind] { return confirmationMessage(kind, std::nullopt); },
+                [&model]() -> std::optional<QString> {
+                    if (const auto &tag = model.pendingDeleteTag())
+                        return tag->id();
+                    return std::nullopt;
+                },
+                [&model] { model.setPendingDeleteTag(std::nullopt); },
+                [&model, toasts] { model.confirmDeleteTag(toasts()); }};
     case Confirmation::dropStash:
-        if (const auto &stash = m_model.pendingDropStash())
-            return stash->hash + u'\n' + stash->message;
-        return std::nullopt;
+        break;
     }
-    return std::nullopt;
+    return {u"sidebar.drop-stash-alert"_s, localized(u"Drop"_s),
+            [kind] { return confirmationTitle(kind, QString()); },
+            [&model, kind] { return confirmationMessage(kind, model.pendingDropStash()->message); },
+            [&model]() -> std::optional<QString> {
+                if (const auto &stash = model.pendingDropStash())
+                    return stash->hash + u'\n' + stash->message;
+                return std::nullopt;
+            },
+            [&model] { model.setPendingDropStash(std::nullopt); },
+            [&model, toasts] { model.confirmDropStash(toasts()); }};
 }
 
 QMessageBox *WorkspaceSidebar::confirmation(Confirmation kind) const
 {
-    return m_confirmations[size_t(kind)];
+    return m_confirmations[size_t(kind)]->dialog();
 }
 
 void WorkspaceSidebar::syncConfirmations()
 {
-    for (Confirmation kind : allConfirmations) {
-        const size_t slot = size_t(kind);
-        const std::optional<QString> target = pendingTarget(kind);
-        if (m_confirmations[slot] && target == m_confirmationTargets[slot])
-            continue;
-        // Forgotten first, so its closing leaves the field alone.
-        if (const QPointer<QMessageBox> old = std::exchange(m_confirmations[slot], nullptr); old && old->isVisible())
-            old->done(QDialog::Rejected);
-        m_confirmationTargets[slot].reset();
-        if (target)
-            openConfirmation(kind);
-    }
-}
-
-void WorkspaceSidebar::openConfirmation(Confirmation kind)
-{
-    const size_t slot = size_t(kind);
-    QString name;
-    std::optional<QString> messageName;
-    switch (kind) {
-    case Confirmation::forceDeleteBranch:
-        name = m_model.pendingForceDeleteBranch()->name;
-        break;
-    case Confirmation::remoteDeleteBranch:
-        // "origin/feature": the tree's "feature" does not say where the delete happens.
-        name = BranchRowMenu::remoteShortName(*m_model.pendingRemoteDeleteBranch());
-        break;
-    case Confirmation::deleteTag:
-        name = m_model.pendingDeleteTag()->name;
-        break;
-    case Confirmation::dropStash:
-        messageName = m_model.pendingDropStash()->message;
-        break;
-    }
-    const QPointer<WorkspaceSidebar> self(this);
-    auto shown = std::make_shared<QPointer<QMessageBox>>();
-    QMessageBox *alert = openDestructiveAlert(
-        this, confirmationTitle(kind, name), confirmationMessage(kind, messageName), confirmText(kind),
-        [self, kind] {
-            // Runs before the close below: the operation takes the target while it is still pending.
-            if (self)
-                self->confirm(kind);
-        },
-        [self, kind, shown] {
-            if (!self || self->m_confirmations[size_t(kind)] != *shown)
-                return;
-            self->m_confirmations[size_t(kind)] = nullptr;
-            self->m_confirmationTargets[size_t(kind)].reset();
-            self->clearPending(kind);
-        });
-    *shown = alert;
-    alert->setObjectName(confirmationObjectName(kind));
-    m_confirmations[slot] = alert;
-    m_confirmationTargets[slot] = pendingTarget(kind);
-}
-
-void WorkspaceSidebar::clearPending(Confirmation kind)
-{
-    switch (kind) {
-    case Confirmation::forceDeleteBranch:
-        m_model.setPendingForceDeleteBranch(std::nullopt);
-        break;
-    case Confirmation::remoteDeleteBranch:
-        m_model.setPendingRemoteDeleteBranch(std::nullopt);
-        break;
-    case Confirmation::deleteTag:
-        m_model.setPendingDeleteTag(std::nullopt);
-        break;
-    case Confirmation::dropStash:
-        m_model.setPendingDropStash(std::nullopt);
-        break;
-    }
-}
-
-void WorkspaceSidebar::confirm(Confirmation kind)
-{
-    // Each operation reads and clears its pending field before its first wait.
-    switch (kind) {
-    case Confirmation::forceDeleteBranch:
-        m_model.confirmForceDeleteBranch(m_toasts);
-        break;
-    case Confirmation::remoteDeleteBranch:
-        m_model.confirmDeleteRemoteBranch(m_toasts);
-        break;
-    case Confirmation::deleteTag:
-        m_model.confirmDeleteTag(m_toasts);
-        break;
-    case Confirmation::dropStash:
-        m_model.confirmDropStash(m_toasts);
-        break;
-    }
+    for (ConfirmationBinding *binding : m_confirmations)
+        binding->sync();
 }
 
 void WorkspaceSidebar::syncRebaseSheet()

@@ -13,6 +13,7 @@
 #include <array>
 #include <optional>
 
+class ConfirmationBinding;
 class CreateBranchSheet;
 class CreateTagSheet;
 class InteractiveRebaseSheet;
@@ -33,6 +34,7 @@ class TEmptyState;
 class TLoadingState;
 class ThemeEngine;
 class ToastManager;
+struct ConfirmationSpec;
 
 // The sidebar column of a workspace tab: while the first load runs a spinner, after a failed
 // first load the error with Retry, an empty repository's notice, and otherwise the outline of
@@ -107,12 +109,9 @@ public:
 
 private:
     void updateContent();
+    ConfirmationSpec confirmationSpec(Confirmation kind);
     void syncConfirmations();
     void syncRebaseSheet();
-    void openConfirmation(Confirmation kind);
-    std::optional<QString> pendingTarget(Confirmation kind) const;
-    void clearPending(Confirmation kind);
-    void confirm(Confirmation kind);
     void applyTheme();
     void installSearchBar();
     void showSearchResults();
@@ -137,9 +136,7 @@ private:
     QPointer<SidebarSearchBar> m_searchBar;
     TEmptyState *m_empty = nullptr;
 
-    std::array<QPointer<QMessageBox>, 4> m_confirmations;
-    // The target each open confirmation was opened for: a new target replaces the alert.
-    std::array<std::optional<QString>, 4> m_confirmationTargets;
+    std::array<ConfirmationBinding *, 4> m_confirmations{};
     QPointer<InteractiveRebaseSheet> m_rebaseSheet;
     std::optional<QUuid> m_rebaseSheetId;
     QPointer<ManageRemotesSheet> m_remotesSheet;

@@ -13,7 +13,7 @@
 #include "ViewModels/WorkspaceTabState.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Changes/ChangesPane.h"
-#include "Views/Common/DestructiveAlert.h"
+#include "Views/Common/ConfirmationBinding.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Diff/DiffPane.h"
 #include "Views/Graph/GitGraphView.h"
@@ -117,6 +117,9 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_footer = new WorkspaceFooterView(&m_context.workspace, m_context.preferences, engine, this);
     column->addWidget(m_footer);
 
+    for (int kind = 0; kind < int(m_confirmations.size()); ++kind)
+        m_confirmations[kind] = new ConfirmationBinding(confirmationSpec(Confirmation(kind)), this);
+
     // Escape belongs to the container only while the search is open; elsewhere it keeps its meaning.
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -165,9 +168,9 @@ QWidget *WorkspaceContainerView::leftPane() const
 
 QMessageBox *WorkspaceContainerView::openConfirmation() const
 {
-    for (const QPointer<QMessageBox> &alert : m_alerts) {
-        if (alert)
-            return alert;
+    for (const ConfirmationBinding *binding : m_confirmations) {
+        if (QMessageBox *dialog = binding->dialog())
+            return dialog;
     }
     return nullptr;
 }
@@ -306,95 +309,59 @@ void WorkspaceContainerView::perform(const GraphContextMenuAction &action)
     }
 }
 
-std::optional<QString> &WorkspaceContainerView::target(Confirmation kind)
+ConfirmationSpec WorkspaceContainerView::confirmationSpec(Confirmation kind)
 {
-    switch (kind) {
-    case Confirmation::resetHard:
-        return m_resetHardTarget;
-    case Confirmation::resetSoft:
-        return m_resetSoftTarget;
-    case Confirmation::resetMixed:
-        return m_resetMixedTarget;
-    case Confirmation::cherryPick:
-        return m_cherryPickTarget;
-    case Confirmation::revert:
-        break;
-    }
-    return m_revertTarget;
+    struct Texts
+    {
+        const char16_t *objectName;
+        const char16_t *title;
+        const char16_t *message;
+        const char16_t *confirmText;
+    };
+    static constexpr Texts texts[] = {
+        {u"workspace.reset-hard-confirmation", u"Hard Reset",
+         u"Reset to %@? This will move HEAD to that commit and discard any uncommitted changes plus any commits "
+         u"that are not reachable from another branch. This cannot be undone.",
+         u"Reset"},
+        {u"workspace.reset-soft-confirmation", u"Soft Reset",
+         u"Soft reset to %@? HEAD will move to that commit and any commits in between will be squashed into staged "
+         u"changes. Uncommitted changes are preserved.",
+         u"Reset"},
+        {u"workspace.reset-mixed-confirmation", u"Mixed Reset",
+         u"Mixed reset to %@? HEAD will move to that commit and any commits in between will be unstaged. "
+         u"Uncommitted changes are preserved.",
+         u"Reset"},
+        {u"workspace.cherry-pick-confirmation", u"Cherry-pick onto Dirty Working Tree",
+         u"Cherry-pick %@ onto a working tree with uncommitted changes? Conflicts are possible.", u"Apply"},
+        {u"workspace.revert-confirmation", u"Revert onto Dirty Working Tree",
+         u"Revert %@ onto a working tree with uncommitted changes? Conflicts are possible.", u"Revert"},
+    };
+    const Texts &text = texts[int(kind)];
+    std::optional<QString> &target = m_targets[int(kind)];
+    ConfirmationSpec spec{QString::fromUtf16(text.objectName),
+                          localized(QString::fromUtf16(text.confirmText)),
+                          [text] { return localized(QString::fromUtf16(text.title)); },
+                          [text, &target] {
+                              return localizedFormat(QString::fromUtf16(text.message), {shortHash(*target)});
+                          },
+                          [&target] { return target; },
+                          [&target] { target.reset(); },
+                          [this, kind] { confirm(kind); }};
+    // A second request while the question is open asks about the newer commit.
+    spec.reopensOnNewTarget = false;
+    return spec;
 }
 
 void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash)
 {
-    target(kind) = hash;
-    const QString shortened = shortHash(hash);
-    QString title;
-    QString message;
-    QString confirmText;
-    switch (kind) {
-    case Confirmation::resetHard:
-        title = localized(u"Hard Reset"_s);
-        message = localizedFormat(u"Reset to %@? This will move HEAD to that commit and discard any uncommitted "
-                                  u"changes plus any commits that are not reachable from another branch. This "
-                                  u"cannot be undone."_s,
-                                  {shortened});
-        confirmText = localized(u"Reset"_s);
-        break;
-    case Confirmation::resetSoft:
-        title = localized(u"Soft Reset"_s);
-        message = localizedFormat(u"Soft reset to %@? HEAD will move to that commit and any commits in between will "
-                                  u"be squashed into staged changes. Uncommitted changes are preserved."_s,
-                                  {shortened});
-        confirmText = localized(u"Reset"_s);
-        break;
-    case Confirmation::resetMixed:
-        title = localized(u"Mixed Reset"_s);
-        message = localizedFormat(u"Mixed reset to %@? HEAD will move to that commit and any commits in between will "
-                                  u"be unstaged. Uncommitted changes are preserved."_s,
-                                  {shortened});
-        confirmText = localized(u"Reset"_s);
-        break;
-    case Confirmation::cherryPick:
-        title = localized(u"Cherry-pick onto Dirty Working Tree"_s);
-        message = localizedFormat(
-            u"Cherry-pick %@ onto a working tree with uncommitted changes? Conflicts are possible."_s, {shortened});
-        confirmText = localized(u"Apply"_s);
-        break;
-    case Confirmation::revert:
-        title = localized(u"Revert onto Dirty Working Tree"_s);
-        message = localizedFormat(u"Revert %@ onto a working tree with uncommitted changes? Conflicts are possible."_s,
-                                  {shortened});
-        confirmText = localized(u"Revert"_s);
-        break;
-    }
-    QPointer<QMessageBox> &alert = m_alerts[int(kind)];
-    if (alert) {
-        // A second request while the question is open asks about the newer commit.
-        alert->setInformativeText(message);
-        return;
-    }
-    const QPointer<WorkspaceContainerView> self(this);
-    alert = openDestructiveAlert(
-        this, title, message, confirmText,
-        [self, kind] {
-            if (self)
-                self->confirm(kind);
-        },
-        [self, kind] {
-            if (self)
-                self->target(kind).reset();
-        });
-    static constexpr const char16_t *names[] = {u"workspace.reset-hard-confirmation",
-                                                u"workspace.reset-soft-confirmation",
-                                                u"workspace.reset-mixed-confirmation",
-                                                u"workspace.cherry-pick-confirmation",
-                                                u"workspace.revert-confirmation"};
-    alert->setObjectName(QString::fromUtf16(names[int(kind)]));
+    m_targets[int(kind)] = hash;
+    m_confirmations[int(kind)]->sync();
 }
 
 void WorkspaceContainerView::confirm(Confirmation kind)
 {
     // The target as it is at the press.
-    const std::optional<QString> hash = target(kind);
+    const std::optional<QString> hash = m_targets[int(kind)];
     if (!hash || !m_graph)
         return;
     ToastManager &toasts = m_context.toasts;

@@ -12,10 +12,12 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class ChangesPaneViewModel;
+class ConfirmationBinding;
 class CreateBranchSheet;
 class CreateTagSheet;
 class ContentViewModel;
@@ -34,6 +36,7 @@ class ToastManager;
 class WorkspaceFooterView;
 class WorkspaceTabState;
 class WorkspaceViewModel;
+struct ConfirmationSpec;
 struct GraphContextMenuAction;
 
 // The main area of one repository's tab: the working changes or the selected commit's history on
@@ -90,11 +93,11 @@ public:
 
     // The commit actions' targets; none while nothing waits.
     const std::optional<QString> &contextMenuTargetHash() const { return m_contextMenuTargetHash; }
-    const std::optional<QString> &resetHardTargetHash() const { return m_resetHardTarget; }
-    const std::optional<QString> &resetSoftTargetHash() const { return m_resetSoftTarget; }
-    const std::optional<QString> &resetMixedTargetHash() const { return m_resetMixedTarget; }
-    const std::optional<QString> &cherryPickConfirmHash() const { return m_cherryPickTarget; }
-    const std::optional<QString> &revertConfirmHash() const { return m_revertTarget; }
+    const std::optional<QString> &resetHardTargetHash() const { return m_targets[int(Confirmation::resetHard)]; }
+    const std::optional<QString> &resetSoftTargetHash() const { return m_targets[int(Confirmation::resetSoft)]; }
+    const std::optional<QString> &resetMixedTargetHash() const { return m_targets[int(Confirmation::resetMixed)]; }
+    const std::optional<QString> &cherryPickConfirmHash() const { return m_targets[int(Confirmation::cherryPick)]; }
+    const std::optional<QString> &revertConfirmHash() const { return m_targets[int(Confirmation::revert)]; }
     bool showsCreateBranchSheet() const { return createBranchSheet() != nullptr; }
     bool showsCreateTagSheet() const { return createTagSheet() != nullptr; }
 
@@ -129,7 +132,7 @@ private:
     void updateDiffPane();
     void selectedCommitChanged();
     void closeSearchOnEscape();
-    std::optional<QString> &target(Confirmation kind);
+    ConfirmationSpec confirmationSpec(Confirmation kind);
     void requestConfirmation(Confirmation kind, const QString &hash);
     void confirm(Confirmation kind);
     QCoro::Task<> cherryPickOrRevert(bool revert, QString hash);
@@ -163,12 +166,9 @@ private:
 
     std::optional<QString> m_lastSelectedHash;
     std::optional<QString> m_contextMenuTargetHash;
-    std::optional<QString> m_resetHardTarget;
-    std::optional<QString> m_resetSoftTarget;
-    std::optional<QString> m_resetMixedTarget;
-    std::optional<QString> m_cherryPickTarget;
-    std::optional<QString> m_revertTarget;
-    QPointer<QMessageBox> m_alerts[5];
+    // What each confirmation asks about; none while nothing waits.
+    std::array<std::optional<QString>, 5> m_targets;
+    std::array<ConfirmationBinding *, 5> m_confirmations{};
     QPointer<CreateBranchSheet> m_branchSheet;
     QPointer<CreateTagSheet> m_tagSheet;
     QPointer<QMessageBox> m_discardAlert;
