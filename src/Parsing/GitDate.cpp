@@ -81,7 +81,7 @@ std::optional<QDateTime> readDate(View text)
     // QDate and QTime cost most of a commit's parse.
     const qint64 seconds = daysSinceEpoch(year, month, day) * 86400 + hour * 3600 + minute * 60 + second
         - offsetSeconds;
-    // Set on a copy of a UTC moment, which skips choosing the time spec again for every date.
+    // Set on a copy of a UTC moment, so the time zone is settled once rather than for every date.
     static const QDateTime utc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     QDateTime moment = utc;
     moment.setMSecsSinceEpoch(seconds * 1000);

@@ -110,7 +110,7 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     connect(viewModel, &ChangesPaneViewModel::stagedAdditionsChanged, this, &ChangesPaneStage::updateStat);
     connect(viewModel, &ChangesPaneViewModel::stagedDeletionsChanged, this, &ChangesPaneStage::updateStat);
     for (Confirmation kind : {Confirmation::discard, Confirmation::untracked, Confirmation::remove})
-        m_confirmations[size_t(kind)] = new ConfirmationBinding(confirmationSpec(kind), this);
+        m_confirmations[size_t(kind)] = new ConfirmationBinding(confirmationSetup(kind), this);
     connect(m_state, &ChangesPaneStageState::confirmationTargetsChanged, this, &ChangesPaneStage::syncConfirmations);
     connect(m_state, &ChangesPaneStageState::blameChanged, this, &ChangesPaneStage::syncBlameSheet);
     connect(m_state, &ChangesPaneStageState::historyChanged, this, &ChangesPaneStage::syncHistorySheet);
@@ -468,13 +468,13 @@ void ChangesPaneStage::syncHistorySheet()
     sheet->open();
 }
 
-ConfirmationSpec ChangesPaneStage::confirmationSpec(Confirmation kind)
+ConfirmationSetup ChangesPaneStage::confirmationSetup(Confirmation kind)
 {
     ChangesPaneStageState *state = m_state;
-    ConfirmationSpec spec;
+    ConfirmationSetup setup;
     switch (kind) {
     case Confirmation::discard:
-        spec = {u"changes.discard-confirmation"_s, localized(u"Discard"_s),
+        setup = {u"changes.discard-confirmation"_s, localized(u"Discard"_s),
                 [] { return localized(u"Discard Changes"_s); },
                 [state] { return ChangesPaneStageState::discardMessage(*state->fileToDiscard()); },
                 [state]() -> std::optional<QString> {
@@ -485,7 +485,7 @@ ConfirmationSpec ChangesPaneStage::confirmationSpec(Confirmation kind)
                 [state] { state->setFileToDiscard(std::nullopt); }, [state] { state->confirmDiscard(); }};
         break;
     case Confirmation::untracked:
-        spec = {u"changes.untracked-confirmation"_s, localized(u"Delete File"_s),
+        setup = {u"changes.untracked-confirmation"_s, localized(u"Delete File"_s),
                 [state] { return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard()); },
                 [] {
                     return localized(
@@ -500,7 +500,7 @@ ConfirmationSpec ChangesPaneStage::confirmationSpec(Confirmation kind)
                 localized(u"Stash File"_s), [state] { state->stashUntracked(); }};
         break;
     case Confirmation::remove:
-        spec = {u"changes.delete-confirmation"_s, localized(u"Delete"_s),
+        setup = {u"changes.delete-confirmation"_s, localized(u"Delete"_s),
                 [] { return localized(u"Delete File"_s); },
                 [state] { return ChangesPaneStageState::deleteMessage(*state->fileToDelete()); },
                 [state]() -> std::optional<QString> {
@@ -512,8 +512,8 @@ ConfirmationSpec ChangesPaneStage::confirmationSpec(Confirmation kind)
         break;
     }
     // A second request replaces the file the open question is about.
-    spec.reopensOnNewTarget = false;
-    return spec;
+    setup.reopensOnNewTarget = false;
+    return setup;
 }
 
 QMessageBox *ChangesPaneStage::confirmationDialog(Confirmation kind) const

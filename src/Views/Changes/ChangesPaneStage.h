@@ -31,7 +31,7 @@ class StageFileRowDelegate;
 class StageListModel;
 class ThemeEngine;
 class WorkspaceViewModel;
-struct ConfirmationSpec;
+struct ConfirmationSetup;
 
 // The middle of the changes pane: the unstaged and the staged list under their headers, flat or
 // as folder trees, with the rows' stage buttons and menus. While everything is being discarded
@@ -115,7 +115,7 @@ private:
     void syncBlameSheet();
     void syncHistorySheet();
     enum class Confirmation { discard, untracked, remove };
-    ConfirmationSpec confirmationSpec(Confirmation kind);
+    ConfirmationSetup confirmationSetup(Confirmation kind);
     QMessageBox *confirmationDialog(Confirmation kind) const;
     void copyPath(const FileChange &file);
     void reveal(const FileChange &file);

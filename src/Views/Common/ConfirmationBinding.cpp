@@ -9,22 +9,22 @@
 
 using namespace Qt::StringLiterals;
 
-ConfirmationBinding::ConfirmationBinding(ConfirmationSpec spec, QWidget *host)
-    : QObject(host), m_spec(std::move(spec)), m_host(host)
+ConfirmationBinding::ConfirmationBinding(ConfirmationSetup setup, QWidget *host)
+    : QObject(host), m_setup(std::move(setup)), m_host(host)
 {
 }
 
 void ConfirmationBinding::sync()
 {
-    const std::optional<QString> target = m_spec.target();
+    const std::optional<QString> target = m_setup.target();
     if (m_dialog && target == m_target)
         return;
-    if (m_dialog && target && !m_spec.reopensOnNewTarget) {
+    if (m_dialog && target && !m_setup.reopensOnNewTarget) {
         m_target = target;
-        const QString title = m_spec.title();
+        const QString title = m_setup.title();
         m_dialog->setWindowTitle(title);
         m_dialog->setText(title);
-        m_dialog->setInformativeText(m_spec.message());
+        m_dialog->setInformativeText(m_setup.message());
         return;
     }
     // Forgotten first, so its closing leaves the target alone.
@@ -38,17 +38,17 @@ void ConfirmationBinding::sync()
 void ConfirmationBinding::open(const QString &target)
 {
     const QPointer<ConfirmationBinding> self(this);
-    QMessageBox *dialog = openDestructiveAlert(m_host, m_spec.title(), m_spec.message(), m_spec.confirmText, [self] {
-        if (self && self->m_spec.run)
-            self->m_spec.run();
+    QMessageBox *dialog = openDestructiveAlert(m_host, m_setup.title(), m_setup.message(), m_setup.confirmText, [self] {
+        if (self && self->m_setup.run)
+            self->m_setup.run();
     });
-    dialog->setObjectName(m_spec.objectName);
-    if (!m_spec.alternativeText.isEmpty()) {
-        QPushButton *alternative = dialog->addButton(m_spec.alternativeText, QMessageBox::ActionRole);
+    dialog->setObjectName(m_setup.objectName);
+    if (!m_setup.alternativeText.isEmpty()) {
+        QPushButton *alternative = dialog->addButton(m_setup.alternativeText, QMessageBox::ActionRole);
         alternative->setObjectName(u"alert.alternative"_s);
         connect(dialog, &QMessageBox::finished, this, [this, dialog, alternative] {
-            if (dialog->clickedButton() == alternative && m_spec.alternative)
-                m_spec.alternative();
+            if (dialog->clickedButton() == alternative && m_setup.alternative)
+                m_setup.alternative();
         });
     }
     // After the answers above: an action still finds its target set.
@@ -64,6 +64,6 @@ void ConfirmationBinding::closed(QMessageBox *dialog)
         return;
     m_dialog = nullptr;
     const std::optional<QString> target = std::exchange(m_target, std::nullopt);
-    if (target && m_spec.target() == target && m_spec.clear)
-        m_spec.clear();
+    if (target && m_setup.target() == target && m_setup.clear)
+        m_setup.clear();
 }

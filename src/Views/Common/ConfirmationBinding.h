@@ -12,7 +12,7 @@ class QWidget;
 
 // One kind of confirmation: what it says and what its answers do. The texts are read when the
 // question opens and again when its target changes.
-struct ConfirmationSpec
+struct ConfirmationSetup
 {
     QString objectName;
     // The destructive button.
@@ -33,7 +33,7 @@ struct ConfirmationSpec
     bool reopensOnNewTarget = true;
 };
 
-// Keeps one confirmation dialog in step with its spec's target: open while a target is set,
+// Keeps one confirmation dialog in step with its setup's target: open while a target is set,
 // asking about the new one when it changes, closed when it is cleared. A dismissal clears the
 // target; the confirm button runs the action, then clears a target the action left set. The
 // host calls sync after every change of the target.
@@ -43,7 +43,7 @@ class ConfirmationBinding final : public QObject
 
 public:
     // The dialogs are window-modal over the host, which owns the binding.
-    ConfirmationBinding(ConfirmationSpec spec, QWidget *host);
+    ConfirmationBinding(ConfirmationSetup setup, QWidget *host);
 
     void sync();
     // The open dialog; null while none is open.
@@ -53,7 +53,7 @@ private:
     void open(const QString &target);
     void closed(QMessageBox *dialog);
 
-    ConfirmationSpec m_spec;
+    ConfirmationSetup m_setup;
     QWidget *m_host;
     QPointer<QMessageBox> m_dialog;
     // The target the open dialog asks about.

@@ -133,7 +133,7 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
     for (auto signal : {&SidebarViewModel::loadingChanged, &SidebarViewModel::branchesChanged})
         connect(&model, signal, this, &WorkspaceSidebar::updateContent);
     for (Confirmation kind : allConfirmations)
-        m_confirmations[size_t(kind)] = new ConfirmationBinding(confirmationSpec(kind), this);
+        m_confirmations[size_t(kind)] = new ConfirmationBinding(confirmationSetup(kind), this);
     connect(&model, &SidebarViewModel::pendingChanged, this, &WorkspaceSidebar::syncConfirmations);
     connect(&model, &SidebarViewModel::interactiveRebaseContextChanged, this, &WorkspaceSidebar::syncRebaseSheet);
 
@@ -279,7 +279,7 @@ QString WorkspaceSidebar::confirmationMessage(Confirmation kind, const std::opti
     return {};
 }
 
-ConfirmationSpec WorkspaceSidebar::confirmationSpec(Confirmation kind)
+ConfirmationSetup WorkspaceSidebar::confirmationSetup(Confirmation kind)
 {
     SidebarViewModel &model = m_model;
     const auto toasts = [this] { return m_toasts.data(); };

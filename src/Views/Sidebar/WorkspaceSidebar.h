@@ -34,7 +34,7 @@ class TEmptyState;
 class TLoadingState;
 class ThemeEngine;
 class ToastManager;
-struct ConfirmationSpec;
+struct ConfirmationSetup;
 
 // The sidebar column of a workspace tab: while the first load runs a spinner, after a failed
 // first load the error with Retry, an empty repository's notice, and otherwise the outline of
@@ -109,7 +109,7 @@ public:
 
 private:
     void updateContent();
-    ConfirmationSpec confirmationSpec(Confirmation kind);
+    ConfirmationSetup confirmationSetup(Confirmation kind);
     void syncConfirmations();
     void syncRebaseSheet();
     void applyTheme();

@@ -118,7 +118,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     column->addWidget(m_footer);
 
     for (int kind = 0; kind < int(m_confirmations.size()); ++kind)
-        m_confirmations[kind] = new ConfirmationBinding(confirmationSpec(Confirmation(kind)), this);
+        m_confirmations[kind] = new ConfirmationBinding(confirmationSetup(Confirmation(kind)), this);
 
     // Escape belongs to the container only while the search is open; elsewhere it keeps its meaning.
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -309,7 +309,7 @@ void WorkspaceContainerView::perform(const GraphContextMenuAction &action)
     }
 }
 
-ConfirmationSpec WorkspaceContainerView::confirmationSpec(Confirmation kind)
+ConfirmationSetup WorkspaceContainerView::confirmationSetup(Confirmation kind)
 {
     struct Texts
     {
@@ -338,7 +338,7 @@ ConfirmationSpec WorkspaceContainerView::confirmationSpec(Confirmation kind)
     };
     const Texts &text = texts[int(kind)];
     std::optional<QString> &target = m_targets[int(kind)];
-    ConfirmationSpec spec{QString::fromUtf16(text.objectName),
+    ConfirmationSetup setup{QString::fromUtf16(text.objectName),
                           localized(QString::fromUtf16(text.confirmText)),
                           [text] { return localized(QString::fromUtf16(text.title)); },
                           [text, &target] {
@@ -348,8 +348,8 @@ ConfirmationSpec WorkspaceContainerView::confirmationSpec(Confirmation kind)
                           [&target] { target.reset(); },
                           [this, kind] { confirm(kind); }};
     // A second request while the question is open asks about the newer commit.
-    spec.reopensOnNewTarget = false;
-    return spec;
+    setup.reopensOnNewTarget = false;
+    return setup;
 }
 
 void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash)

@@ -36,7 +36,7 @@ class ToastManager;
 class WorkspaceFooterView;
 class WorkspaceTabState;
 class WorkspaceViewModel;
-struct ConfirmationSpec;
+struct ConfirmationSetup;
 struct GraphContextMenuAction;
 
 // The main area of one repository's tab: the working changes or the selected commit's history on
@@ -132,7 +132,7 @@ private:
     void updateDiffPane();
     void selectedCommitChanged();
     void closeSearchOnEscape();
-    ConfirmationSpec confirmationSpec(Confirmation kind);
+    ConfirmationSetup confirmationSetup(Confirmation kind);
     void requestConfirmation(Confirmation kind, const QString &hash);
     void confirm(Confirmation kind);
     QCoro::Task<> cherryPickOrRevert(bool revert, QString hash);

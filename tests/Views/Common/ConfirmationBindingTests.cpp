@@ -54,7 +54,7 @@ protected:
         host.resize(400, 300);
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-        ConfirmationSpec spec{u"test.confirmation"_s,
+        ConfirmationSetup setup{u"test.confirmation"_s,
                               u"Delete"_s,
                               [this] { return u"Delete '%1'?"_s.arg(*target); },
                               [this] { return u"'%1' cannot be restored."_s.arg(*target); },
@@ -68,8 +68,8 @@ protected:
                               [this] { runsOn.append(target.value_or(u"(none)"_s)); },
                               u"Keep a Copy"_s,
                               [this] { alternativesOn.append(target.value_or(u"(none)"_s)); }};
-        spec.reopensOnNewTarget = GetParam().reopensOnNewTarget;
-        binding = new ConfirmationBinding(std::move(spec), &host);
+        setup.reopensOnNewTarget = GetParam().reopensOnNewTarget;
+        binding = new ConfirmationBinding(std::move(setup), &host);
     }
 
     void press(const QString &button)
