@@ -20,6 +20,8 @@ QFont chipFont() { return designFont(TButtonStyle::chipFontSize, {}, u"monospace
 
 } // namespace
 
+TButton::TButton(const QString &text, TButtonKind kind, QWidget *parent) : TButton(text, kind, nullptr, parent) {}
+
 TButton::TButton(const QString &text, TButtonKind kind, ThemeEngine *engine, QWidget *parent)
     : QPushButton(text, parent), m_engine(engine), m_spinner(new TSpinner(this))
 {

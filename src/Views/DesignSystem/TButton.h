@@ -16,6 +16,8 @@ class TButton : public QPushButton
 
 public:
     // The engine may be null (windows that are not themed paint with the default tokens).
+    // Paints with the theme of its window.
+    TButton(const QString &text, TButtonKind kind, QWidget *parent = nullptr);
     TButton(const QString &text, TButtonKind kind, ThemeEngine *engine, QWidget *parent = nullptr);
 
     const TButtonStyle &buttonStyle() const { return m_style; }

@@ -27,6 +27,11 @@ QLabel *centredLabel(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
+TEmptyState::TEmptyState(const QString &heading, const QString &prose, QWidget *cta, QWidget *parent)
+    : TEmptyState(heading, prose, cta, nullptr, parent)
+{
+}
+
 TEmptyState::TEmptyState(const QString &heading, const QString &prose, QWidget *cta, ThemeEngine *engine,
                          QWidget *parent)
     : QWidget(parent), m_engine(engine), m_tile(new TSymbol(u"tray"_s, 22, this)),

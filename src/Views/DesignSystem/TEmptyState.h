@@ -15,6 +15,7 @@ class TEmptyState : public QWidget
 
 public:
     // cta may be null; otherwise it is placed under the text and reparented, its look its own.
+    TEmptyState(const QString &heading, const QString &prose, QWidget *cta, QWidget *parent = nullptr);
     TEmptyState(const QString &heading, const QString &prose, QWidget *cta, ThemeEngine *engine,
                 QWidget *parent = nullptr);
 

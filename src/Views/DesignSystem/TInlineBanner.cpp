@@ -22,6 +22,12 @@ constexpr qreal kRadius = 6;
 } // namespace
 
 TInlineBanner::TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
+                             QWidget *parent)
+    : TInlineBanner(kind, title, subtitle, nullptr, parent)
+{
+}
+
+TInlineBanner::TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
                              ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_kind(kind), m_title(title), m_subtitle(subtitle), m_engine(engine),
       m_symbol(new TSymbol(symbolName(kind), 14, this)), m_titleLabel(new QLabel(this)),

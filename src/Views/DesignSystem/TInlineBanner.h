@@ -22,6 +22,8 @@ class TInlineBanner : public QWidget
 
 public:
     TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
+                  QWidget *parent = nullptr);
+    TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
                   ThemeEngine *engine, QWidget *parent = nullptr);
 
     // info, warn, error, success.

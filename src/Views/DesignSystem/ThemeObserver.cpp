@@ -6,15 +6,29 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
+ThemeObserver::ThemeObserver(QWidget *widget, std::function<void()> onChange)
+    : ThemeObserver(widget, nullptr, std::move(onChange))
+{
+}
+
 ThemeObserver::ThemeObserver(QWidget *widget, ThemeEngine *engine, std::function<void()> onChange)
-    : QObject(widget), m_widget(widget), m_engineGiven(engine != nullptr), m_engine(engine),
-      m_onChange(std::move(onChange))
+    : QObject(widget), m_widget(widget), m_engineGiven(engine != nullptr), m_onChange(std::move(onChange))
 {
     widget->installEventFilter(this);
-    if (engine)
-        m_connection = connect(engine, &ThemeEngine::tokensChanged, this, &ThemeObserver::notify);
-    else
-        followWindowEngine();
+    follow(engine ? engine : WindowTheme::engineOf(widget));
+}
+
+void ThemeObserver::follow(ThemeEngine *engine)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_engine = engine;
+    if (!engine)
+        return;
+    m_connections = {connect(engine, &ThemeEngine::tokensChanged, this, &ThemeObserver::notify),
+                     connect(engine, &ThemeEngine::currentThemeChanged, this, &ThemeObserver::notify),
+                     connect(engine, &ThemeEngine::fontsChanged, this, &ThemeObserver::notify)};
 }
 
 bool ThemeObserver::followWindowEngine()
@@ -24,10 +38,7 @@ bool ThemeObserver::followWindowEngine()
     ThemeEngine *engine = WindowTheme::engineOf(m_widget);
     if (engine == m_engine)
         return false;
-    disconnect(m_connection);
-    m_engine = engine;
-    if (engine)
-        m_connection = connect(engine, &ThemeEngine::tokensChanged, this, &ThemeObserver::notify);
+    follow(engine);
     return true;
 }
 

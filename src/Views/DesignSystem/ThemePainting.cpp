@@ -30,6 +30,8 @@ ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine)
     return WindowTheme::schemeOf(widget, engine);
 }
 
+void fillBackground(QWidget *widget, QColor ThemeTokens::*surface) { fillBackground(widget, nullptr, surface); }
+
 void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface)
 {
     // The fill goes in a role that no child paints with, so the children keep the window's own
@@ -57,6 +59,11 @@ QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool mon
                                                                      : ThemeFonts::defaults();
     const ThemeFont &font = fonts.*role;
     return (engine ? engine->resolvedFont(font, monospaced) : font).font();
+}
+
+QFont themeFont(const QWidget *widget, ThemeFont ThemeFonts::*role, bool monospaced)
+{
+    return themeFont(WindowTheme::engineOf(widget), role, monospaced);
 }
 
 QColor withOpacity(QColor color, qreal opacity)

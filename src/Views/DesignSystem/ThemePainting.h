@@ -13,8 +13,8 @@ class QRectF;
 class QWidget;
 class ThemeEngine;
 
-// What every themed widget paints with. The tokens come from the engine a widget was given or, without
-// one, from the engine of its window, in the scheme its window carries (WindowTheme).
+// What every themed widget paints with. The tokens and fonts come from the engine of the widget's
+// window, in the scheme its window carries (WindowTheme).
 namespace ThemePainting {
 
 // The engine's tokens for the widget's scheme; the window's engine when none is given; Dala's dark
@@ -28,6 +28,7 @@ ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine = nullptr)
 // Fills the widget's background with a token surface (&ThemeTokens::panel, ::window, ...) through
 // its palette, and again whenever the tokens change. Called last in a constructor: the palette
 // change it makes reaches the widget's own changeEvent.
+void fillBackground(QWidget *widget, QColor ThemeTokens::*surface);
 void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface);
 
 // The system font at a size given in points of the design (logical pixels).
@@ -37,6 +38,9 @@ QFont designFont(double size, const QString &weight = {}, const QString &design 
 // The current theme's font of a role (&ThemeFonts::caption, ::body, ...), the default fonts when
 // the theme defines none or there is no engine, with the user's family and size offset applied.
 QFont themeFont(const ThemeEngine *engine, ThemeFont ThemeFonts::*role, bool monospaced = false);
+// The same through the engine of the widget's window. A widget sets such fonts in its
+// ThemeObserver's callback: the window has no engine before it is first shown.
+QFont themeFont(const QWidget *widget, ThemeFont ThemeFonts::*role, bool monospaced = false);
 
 QColor withOpacity(QColor color, qreal opacity);
 

@@ -3,6 +3,7 @@
 #include "Models/ThemeFonts.h"
 #include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtCore/QParallelAnimationGroup>
 #include <QtCore/QPropertyAnimation>
@@ -85,10 +86,11 @@ QString ToastBadge::symbolName() const { return toastSymbolName(m_toast.type); }
 void ToastBadge::refreshTheme()
 {
     static const Theme fallback = ThemeEngine::fallbackTheme();
-    const Theme &theme = m_engine ? m_engine->currentTheme() : fallback;
+    const ThemeEngine *engine = m_engine ? m_engine.data() : WindowTheme::engineOf(this);
+    const Theme &theme = engine ? engine->currentTheme() : fallback;
     m_iconColor = toastColor(m_toast.type, theme.colors);
     const ThemeFont caption = theme.fonts.value_or(ThemeFonts::defaults()).caption;
-    m_font = (m_engine ? m_engine->resolvedFont(caption, false) : caption).font();
+    m_font = (engine ? engine->resolvedFont(caption, false) : caption).font();
     m_font.setWeight(QFont::Medium);
     if (m_maxCardWidth > 0)
         layoutFor(m_maxCardWidth);

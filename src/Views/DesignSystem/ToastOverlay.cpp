@@ -2,9 +2,12 @@
 
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ToastManager.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ToastBadge.h"
 
 #include <QtCore/QEvent>
+
+ToastOverlay::ToastOverlay(ToastManager *manager, QWidget *parent) : ToastOverlay(manager, nullptr, parent) {}
 
 ToastOverlay::ToastOverlay(ToastManager *manager, ThemeEngine *engine, QWidget *parent)
     : QWidget(parent), m_manager(manager), m_engine(engine)
@@ -17,10 +20,7 @@ ToastOverlay::ToastOverlay(ToastManager *manager, ThemeEngine *engine, QWidget *
         parent->installEventFilter(this);
     }
     connect(manager, &ToastManager::toastsChanged, this, &ToastOverlay::sync);
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &ToastOverlay::refreshTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &ToastOverlay::refreshTheme);
-    }
+    new ThemeObserver(this, engine, [this] { refreshTheme(); });
     raise();
     sync();
 }

@@ -19,6 +19,8 @@ class ToastOverlay : public QWidget
 
 public:
     // The manager and the engine (which may be null) must outlive the overlay.
+    // Its badges paint with the theme of its window.
+    ToastOverlay(ToastManager *manager, QWidget *parent);
     ToastOverlay(ToastManager *manager, ThemeEngine *engine, QWidget *parent);
 
     // The badges of the current toasts, in list order (leaving ones excluded).

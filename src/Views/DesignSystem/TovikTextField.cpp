@@ -10,6 +10,8 @@
 
 using namespace ThemePainting;
 
+TovikTextField::TovikTextField(QWidget *parent) : TovikTextField(nullptr, parent) {}
+
 TovikTextField::TovikTextField(ThemeEngine *engine, QWidget *parent) : QLineEdit(parent), m_engine(engine)
 {
     setFrame(false);

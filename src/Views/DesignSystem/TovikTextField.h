@@ -13,6 +13,7 @@ class TovikTextField : public QLineEdit
 
 public:
     // The engine may be null (the default tokens).
+    explicit TovikTextField(QWidget *parent = nullptr);
     explicit TovikTextField(ThemeEngine *engine, QWidget *parent = nullptr);
 
 protected:

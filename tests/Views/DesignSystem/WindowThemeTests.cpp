@@ -2,6 +2,7 @@
 
 #include "Models/AppearancePalettes.h"
 #include "Models/TovikTheme.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
 #include "support/PixelProbe.h"
@@ -163,6 +164,44 @@ TEST_F(WindowThemeTest, AWidgetMovedIntoAThemedWindowFollowsIt)
     pane->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*pane, QPoint(20, 20)), TovikTheme::shoq().palette.dark.panel));
+}
+
+
+// A label that takes its font from the theme in its observer, as the views do.
+struct ThemedLabelFont
+{
+    explicit ThemedLabelFont(QWidget *parent) : label(new QWidget(parent))
+    {
+        new ThemeObserver(label, [this] {
+            label->setFont(ThemePainting::themeFont(label, &ThemeFonts::body));
+            ++told;
+        });
+    }
+
+    QWidget *label;
+    int told = 0;
+};
+
+// Built before its window has an engine, a widget gets the theme's font with the user's size once
+// the window is shown, and again when the user changes the size.
+TEST_F(WindowThemeTest, AFontReadThroughTheWindowFollowsTheEnginesFonts)
+{
+    WindowTheme windowTheme(theme.engine());
+    const QFont defaultFont = ThemePainting::themeFont(static_cast<const ThemeEngine *>(nullptr), &ThemeFonts::body);
+    const auto engineFont = [this] { return ThemePainting::themeFont(&theme.engine(), &ThemeFonts::body); };
+    ThemedWindow window;
+    ThemedLabelFont themed(window.window.get());
+    theme->setFontSizeOffset(3);
+    ASSERT_NE(engineFont(), defaultFont);
+    EXPECT_NE(themed.label->font(), engineFont()) << "no engine before the window is shown";
+
+    window.show();
+    EXPECT_EQ(themed.label->font(), engineFont());
+
+    const int toldBefore = themed.told;
+    theme->setFontSizeOffset(-2);
+    EXPECT_GT(themed.told, toldBefore);
+    EXPECT_EQ(themed.label->font(), engineFont());
 }
 
 } // namespace
