@@ -24,10 +24,10 @@ RepoHistoryPane::RepoHistoryPane(ContentViewModel *content, WorkspaceViewModel *
     m_authors = new RepoHistoryAuthorsSection(graph, engine, this);
     m_files = new RepoHistoryFileChangesSection(graph, workspace, engine, this);
     column->addWidget(m_banner);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_message);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_authors);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_files, 1);
 }

@@ -5,6 +5,7 @@
 #include "ViewModels/GraphPaneFixture.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/History/HistoryFileRowDelegate.h"
 
 #include "support/Screenshots.h"
@@ -65,6 +66,7 @@ protected:
     void build()
     {
         section = std::make_unique<RepoHistoryFileChangesSection>(&model, &workspace, &theme.engine());
+        WindowTheme::attach(section.get(), &theme.engine());
         section->resize(320, 420);
         section->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(section.get()));

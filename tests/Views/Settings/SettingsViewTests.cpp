@@ -11,6 +11,7 @@
 #include "ViewModels/GitSettingsViewModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/ToastOverlay.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Settings/GitSettingsTab.h"
 #include "Views/Settings/SettingsPathRow.h"
 
@@ -88,6 +89,7 @@ protected:
         view = std::make_unique<SettingsView>(SettingsView::Services{
             config, prober, keys, nullptr, preferences, localization, scheduler, &engine.engine(), nullptr,
             &keybindings, files.chooser()});
+        WindowTheme::attach(view.get(), &engine.engine());
         return *view;
     }
 

@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
 #include "ViewModels/RemoteListModel.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Sidebar/RemoteRowDelegate.h"
 
 #include "support/EventLoop.h"
@@ -59,6 +60,7 @@ protected:
             order.append(u"changed"_s);
         });
         sheet = new ManageRemotesSheet(std::move(model), &theme.engine(), [this] { ++dismissed; });
+        WindowTheme::attach(sheet, &theme.engine());
         sheet->show();
     }
 
