@@ -22,6 +22,7 @@
 #include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include "support/DiffSamples.h"
