@@ -20,7 +20,6 @@ class QToolButton;
 class QTreeView;
 class RepoGraphPaneViewModel;
 class StageListModel;
-class ThemeEngine;
 class TLoadingState;
 class TovikTextField;
 class WorkspaceViewModel;
@@ -35,9 +34,9 @@ class RepoHistoryFileChangesSection : public QWidget
     Q_OBJECT
 
 public:
-    // Both models must outlive the section; the engine may be null (default fonts and colours).
+    // Both models must outlive the section. Fonts and colours come from the theme of its window.
     RepoHistoryFileChangesSection(RepoGraphPaneViewModel *graph, WorkspaceViewModel *workspace,
-                                  ThemeEngine *engine, QWidget *parent = nullptr);
+                                  QWidget *parent = nullptr);
     ~RepoHistoryFileChangesSection() override;
 
     bool isSearchActive() const { return m_isSearchActive; }
@@ -67,7 +66,6 @@ private:
 
     QPointer<RepoGraphPaneViewModel> m_graph;
     QPointer<WorkspaceViewModel> m_workspace;
-    QPointer<ThemeEngine> m_engine;
 
     bool m_isSearchActive = false;
     QString m_searchText;
