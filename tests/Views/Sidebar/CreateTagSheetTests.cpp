@@ -8,6 +8,7 @@
 #include "Views/DesignSystem/TovikTextField.h"
 
 #include "Views/DesignSystem/WindowTheme.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/Screenshots.h"
