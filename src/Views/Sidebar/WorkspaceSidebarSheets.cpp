@@ -69,7 +69,7 @@ void WorkspaceSidebar::syncRebaseSheet()
             if (self)
                 self->m_model.setInteractiveRebaseContext(std::nullopt);
         },
-        m_engine, this);
+        this);
     m_rebaseSheet->setObjectName(u"sidebar.rebase-sheet"_s);
     m_rebaseSheet->setWindowModality(Qt::WindowModal);
     m_rebaseSheetId = context->id;
