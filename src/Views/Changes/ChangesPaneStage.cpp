@@ -76,11 +76,11 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
         part.view->setParent(lists);
     }
     column->addWidget(m_sections[0].header);
-    column->addWidget(new Divider(engine, lists));
+    column->addWidget(new Divider(lists));
     column->addWidget(m_sections[0].view, 1);
-    column->addWidget(new Divider(engine, lists));
+    column->addWidget(new Divider(lists));
     column->addWidget(m_sections[1].header);
-    column->addWidget(new Divider(engine, lists));
+    column->addWidget(new Divider(lists));
     column->addWidget(m_sections[1].view, 1);
 
     m_discarding->setObjectName(u"changes-pane.discarding"_s);
@@ -437,7 +437,7 @@ void ChangesPaneStage::syncBlameSheet()
     auto *sheet = new BlameSheet(name, m_state->blameEntries(), [state = QPointer(m_state)] {
         if (state)
             state->closeBlame();
-    }, m_engine, this);
+    }, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_blameSheet = sheet;
     sheet->open();

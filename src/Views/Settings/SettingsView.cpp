@@ -74,7 +74,7 @@ SettingsView::SettingsView(Services services, QWidget *parent)
     m_tabs->setCurrentIndex(0);
     column->addWidget(m_tabs, 1);
 
-    column->addWidget(new Divider(m_services.engine));
+    column->addWidget(new Divider());
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 12, 12, 12);
