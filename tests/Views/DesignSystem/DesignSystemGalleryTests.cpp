@@ -3,6 +3,7 @@
 #include "Views/DesignSystem/TEmptyState.h"
 #include "Views/DesignSystem/TInlineBanner.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/DesignSystem/TovikTextField.h"
 
 #include "support/Screenshots.h"
@@ -24,17 +25,12 @@ namespace {
 class Surface : public QWidget
 {
 public:
-    explicit Surface(ThemeEngine *engine) : m_engine(engine) {}
-
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), ThemePainting::tokensFor(m_engine, this).window);
+        painter.fillRect(rect(), ThemePainting::tokensOf(this).window);
     }
-
-private:
-    ThemeEngine *m_engine;
 };
 
 QString kindName(TButtonKind kind)
@@ -56,8 +52,8 @@ QString kindName(TButtonKind kind)
 TEST(DesignSystemGallery, RendersEveryControlLightAndDark)
 {
     TestThemeEngine theme;
-    ThemeEngine *engine = &theme.engine();
-    Surface surface(engine);
+    Surface surface;
+    WindowTheme::attach(&surface, &theme.engine());
     auto *column = new QVBoxLayout(&surface);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
@@ -71,11 +67,11 @@ TEST(DesignSystemGallery, RendersEveryControlLightAndDark)
          {TButtonKind::primary, TButtonKind::secondary, TButtonKind::ghost, TButtonKind::destructive}) {
         for (const TButtonSize size : {TButtonSize::regular, TButtonSize::small}) {
             auto *label = new TButton(kindName(kind) + (size == TButtonSize::small ? u" small"_s : QString()),
-                                      TButtonKind::ghost, engine, &surface);
+                                      TButtonKind::ghost, &surface);
             label->setEnabled(false);
             buttons->addWidget(label, row, 0, Qt::AlignLeft);
             for (int state = 0; state < states.size(); ++state) {
-                auto *button = new TButton(states.at(state), kind, engine, &surface);
+                auto *button = new TButton(states.at(state), kind, &surface);
                 button->setButtonSize(size);
                 if (row == 0 && state == 0)
                     button->setKbdHint(u"Ctrl+Return"_s);
@@ -91,19 +87,18 @@ TEST(DesignSystemGallery, RendersEveryControlLightAndDark)
     }
     column->addLayout(buttons);
 
-    column->addWidget(new TInlineBanner(TBannerKind::info, u"A new version of git is available"_s, std::nullopt,
-                                        engine, &surface));
+    column->addWidget(new TInlineBanner(TBannerKind::info, u"A new version of git is available"_s, std::nullopt, &surface));
     column->addWidget(new TInlineBanner(TBannerKind::warn, u"Disk almost full"_s,
-                                        u"312 MB left on /home; a clone of this size needs about 1.4 GB"_s, engine,
+                                        u"312 MB left on /home; a clone of this size needs about 1.4 GB"_s,
                                         &surface));
     column->addWidget(new TInlineBanner(TBannerKind::error, u"Push rejected"_s,
-                                        u"! [rejected] main -> main (fetch first)"_s, engine, &surface));
-    column->addWidget(new TInlineBanner(TBannerKind::success, u"Rebase finished"_s, std::nullopt, engine, &surface));
+                                        u"! [rejected] main -> main (fetch first)"_s, &surface));
+    column->addWidget(new TInlineBanner(TBannerKind::success, u"Rebase finished"_s, std::nullopt, &surface));
 
     auto *fields = new QHBoxLayout;
-    auto *focused = new TovikTextField(engine, &surface);
+    auto *focused = new TovikTextField(&surface);
     focused->setText(u"feature/gallery"_s);
-    auto *plain = new TovikTextField(engine, &surface);
+    auto *plain = new TovikTextField(&surface);
     plain->setPlaceholderText(u"Branch name"_s);
     fields->addWidget(focused);
     fields->addWidget(plain);
@@ -112,7 +107,7 @@ TEST(DesignSystemGallery, RendersEveryControlLightAndDark)
     column->addWidget(new TEmptyState(u"No stashes"_s,
                                       u"Stashed changes appear here. Stash your work in progress to switch branches "
                                       u"with a clean tree."_s,
-                                      new TButton(u"Stash Changes"_s, TButtonKind::primary, engine), engine,
+                                      new TButton(u"Stash Changes"_s, TButtonKind::primary),
                                       &surface));
 
     surface.resize(760, 1060);

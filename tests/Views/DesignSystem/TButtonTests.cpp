@@ -4,6 +4,7 @@
 #include "Models/TovikTheme.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/PixelProbe.h"
@@ -119,6 +120,7 @@ class TButtonWidget : public testing::Test
 protected:
     void SetUp() override
     {
+        WindowTheme::attach(&host, &theme.engine());
         setScheme(host, ColorScheme::dark);
         host.setAutoFillBackground(true);
         auto *layout = new QHBoxLayout(&host);
@@ -129,7 +131,7 @@ protected:
     // A button with an empty label, so its centre shows only the fill.
     TButton *addButton(TButtonKind kind)
     {
-        auto *button = new TButton(QString(), kind, &theme.engine(), &host);
+        auto *button = new TButton(QString(), kind, &host);
         button->setFixedSize(80, 30);
         host.layout()->addWidget(button);
         host.layout()->activate();
@@ -197,7 +199,7 @@ TEST_F(TButtonWidget, PressedButtonShrinksSlightlyUnlessLoading)
 
 TEST_F(TButtonWidget, LoadingKeepsTheSizeOfTheLabelAndChip)
 {
-    TButton button(u"Clone"_s, TButtonKind::primary, &theme.engine());
+    TButton button(u"Clone"_s, TButtonKind::primary);
     button.setKbdHint(u"Ctrl+Return"_s);
     const QSize normal = button.sizeHint();
     button.setLoading(true);
@@ -209,10 +211,10 @@ TEST_F(TButtonWidget, LoadingKeepsTheSizeOfTheLabelAndChip)
 
 TEST_F(TButtonWidget, OnlyAHintWithTextGetsAChip)
 {
-    TButton plain(u"Fetch"_s, TButtonKind::secondary, &theme.engine());
-    TButton empty(u"Fetch"_s, TButtonKind::secondary, &theme.engine());
+    TButton plain(u"Fetch"_s, TButtonKind::secondary);
+    TButton empty(u"Fetch"_s, TButtonKind::secondary);
     empty.setKbdHint(QString());
-    TButton hinted(u"Fetch"_s, TButtonKind::secondary, &theme.engine());
+    TButton hinted(u"Fetch"_s, TButtonKind::secondary);
     hinted.setKbdHint(u"F"_s);
     EXPECT_EQ(empty.sizeHint(), plain.sizeHint()) << "no empty box beside the label";
     // The chip's padding (5 + 5), the spacing (4) before it and its text.
@@ -221,8 +223,8 @@ TEST_F(TButtonWidget, OnlyAHintWithTextGetsAChip)
 
 TEST_F(TButtonWidget, SmallButtonsAreShorterAndNarrower)
 {
-    TButton regular(u"Browse..."_s, TButtonKind::ghost, &theme.engine());
-    TButton small(u"Browse..."_s, TButtonKind::ghost, &theme.engine());
+    TButton regular(u"Browse..."_s, TButtonKind::ghost);
+    TButton small(u"Browse..."_s, TButtonKind::ghost);
     small.setButtonSize(TButtonSize::small);
     EXPECT_LT(small.sizeHint().width(), regular.sizeHint().width());
     EXPECT_LT(small.sizeHint().height(), regular.sizeHint().height());
@@ -242,13 +244,13 @@ TEST_F(TButtonWidget, RepaintsInTheNewColoursAfterAPreviewAndAPaletteChange)
 
 TEST_F(TButtonWidget, WithoutAnEngineItPaintsWithTheDefaultTokens)
 {
-    auto *button = new TButton(QString(), TButtonKind::primary, nullptr, &host);
-    button->setFixedSize(80, 30);
-    host.layout()->addWidget(button);
-    host.layout()->activate();
+    QWidget bare;
+    bare.resize(100, 50);
+    auto *button = new TButton(QString(), TButtonKind::primary, &bare);
+    button->setGeometry(10, 10, 80, 30);
     // Dala's dark set even under the light palette.
-    setScheme(host, ColorScheme::light);
-    EXPECT_TRUE(near(centreOf(button), ThemeTokens::defaultTokens().accent));
+    setScheme(bare, ColorScheme::light);
+    EXPECT_TRUE(near(pixelAt(bare, button->geometry().center()), ThemeTokens::defaultTokens().accent));
 }
 
 TEST_F(TButtonWidget, KeyboardFocusDrawsARingAndMouseFocusDoesNot)

@@ -4,6 +4,7 @@
 #include "Models/TovikTheme.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -33,7 +34,7 @@ TEST_P(TEmptyStateNames, JoinHeadingAndProseWithAFullStop)
 {
     const NameCase &row = GetParam();
     TestThemeEngine theme;
-    TEmptyState state(row.heading, row.prose, nullptr, &theme.engine());
+    TEmptyState state(row.heading, row.prose, nullptr);
     EXPECT_EQ(state.accessibleName(), row.name);
 }
 
@@ -56,8 +57,8 @@ TEST_F(TEmptyStateWidget, ProseWrapsAtItsWidthAndShortProseStaysNarrow)
     TEmptyState longState(u"No changes"_s,
                           u"Your working tree matches the last commit. Edit a file, or switch branches, and "
                           u"the changes show up here."_s,
-                          nullptr, &theme.engine());
-    TEmptyState shortState(u"No changes"_s, u"All clean."_s, nullptr, &theme.engine());
+                          nullptr);
+    TEmptyState shortState(u"No changes"_s, u"All clean."_s, nullptr);
     for (TEmptyState *state : {&longState, &shortState}) {
         state->resize(600, 400);
         state->show();
@@ -75,8 +76,8 @@ TEST_F(TEmptyStateWidget, ProseWrapsAtItsWidthAndShortProseStaysNarrow)
 
 TEST_F(TEmptyStateWidget, KeepsTheCallToActionAsGivenBelowTheText)
 {
-    auto *cta = new TButton(u"Open Repository"_s, TButtonKind::primary, &theme.engine());
-    TEmptyState state(u"No repository"_s, u"Open one to start."_s, cta, &theme.engine());
+    auto *cta = new TButton(u"Open Repository"_s, TButtonKind::primary);
+    TEmptyState state(u"No repository"_s, u"Open one to start."_s, cta);
     state.resize(500, 400);
     state.show();
     QCoreApplication::sendPostedEvents();
@@ -92,7 +93,7 @@ TEST_F(TEmptyStateWidget, HeadingUsesTheSerifFaceAtEighteenPoints)
     const QFont font = TEmptyState::headingFont();
     EXPECT_EQ(font.families(), (QStringList{u"New York"_s, u"DejaVu Serif"_s, u"serif"_s}));
     EXPECT_DOUBLE_EQ(font.pointSizeF(), 13.5);
-    TEmptyState state(u"No tags"_s, u"Create one from a commit."_s, nullptr, &theme.engine());
+    TEmptyState state(u"No tags"_s, u"Create one from a commit."_s, nullptr);
     state.setFont(QFont(u"DejaVu Sans Mono"_s, 30));
     EXPECT_EQ(label(state, 0)->font().families(), font.families()) << "the surrounding font does not reach it";
     EXPECT_DOUBLE_EQ(label(state, 0)->font().pointSizeF(), 13.5);
@@ -100,7 +101,8 @@ TEST_F(TEmptyStateWidget, HeadingUsesTheSerifFaceAtEighteenPoints)
 
 TEST_F(TEmptyStateWidget, RecoloursTileAndTextsWithThePalette)
 {
-    TEmptyState state(u"No stashes"_s, u"Nothing saved."_s, nullptr, &theme.engine());
+    TEmptyState state(u"No stashes"_s, u"Nothing saved."_s, nullptr);
+    WindowTheme::attach(&state, &theme.engine());
     setScheme(state, ColorScheme::light);
     theme->preview(TovikTheme::tunPerde());
     const ThemeTokens &tokens = TovikTheme::tunPerde().palette.light;

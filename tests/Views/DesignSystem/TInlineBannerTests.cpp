@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/PixelProbe.h"
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(TInlineBannerWidget, SetsItsAccessibleNameFromKindAndTitleOnly)
 {
-    TInlineBanner banner(TBannerKind::warn, u"Disk full"_s, u"12 MB left"_s, &theme.engine());
+    TInlineBanner banner(TBannerKind::warn, u"Disk full"_s, u"12 MB left"_s);
     EXPECT_EQ(banner.accessibleName(), u"Warning: Disk full"_s);
     banner.setTitle(QString());
     EXPECT_EQ(banner.accessibleName(), u"Warning: "_s);
@@ -82,7 +83,7 @@ TEST_F(TInlineBannerWidget, SetsItsAccessibleNameFromKindAndTitleOnly)
 
 TEST_F(TInlineBannerWidget, WithoutSubtitleIsOneLineHigh)
 {
-    TInlineBanner banner(TBannerKind::info, u"Rebase finished"_s, std::nullopt, &theme.engine());
+    TInlineBanner banner(TBannerKind::info, u"Rebase finished"_s, std::nullopt);
     banner.resize(400, banner.heightForWidth(400));
     const int titleHeight = banner.findChildren<QLabel *>().first()->sizeHint().height();
     // Padding 8 above and below the taller of the title and the symbol's 17-pixel frame.
@@ -92,7 +93,7 @@ TEST_F(TInlineBannerWidget, WithoutSubtitleIsOneLineHigh)
 TEST_F(TInlineBannerWidget, SymbolStaysOnTheTitleLineWhenTheSubtitleWraps)
 {
     const QString longSubtitle = u"error: cannot lock ref 'refs/heads/main': is at 1a2b3c4d but expected 5e6f7a8b"_s;
-    TInlineBanner banner(TBannerKind::error, u"Push failed"_s, longSubtitle, &theme.engine());
+    TInlineBanner banner(TBannerKind::error, u"Push failed"_s, longSubtitle);
     banner.resize(260, banner.heightForWidth(260));
     banner.show();
     QCoreApplication::sendPostedEvents();
@@ -111,7 +112,8 @@ TEST_F(TInlineBannerWidget, SymbolStaysOnTheTitleLineWhenTheSubtitleWraps)
 
 TEST_F(TInlineBannerWidget, PaintsInTheToneAndFollowsAPreview)
 {
-    TInlineBanner banner(TBannerKind::success, u"Pushed"_s, std::nullopt, &theme.engine());
+    TInlineBanner banner(TBannerKind::success, u"Pushed"_s, std::nullopt);
+    WindowTheme::attach(&banner, &theme.engine());
     setScheme(banner, ColorScheme::dark);
     banner.setAutoFillBackground(true);
     banner.resize(300, banner.heightForWidth(300));
@@ -134,7 +136,7 @@ TEST_F(TInlineBannerWidget, PaintsInTheToneAndFollowsAPreview)
 
 TEST_F(TInlineBannerWidget, ShowsTextsAsGiven)
 {
-    TInlineBanner banner(TBannerKind::info, u"<b>main</b>"_s, u"&amp;"_s, &theme.engine());
+    TInlineBanner banner(TBannerKind::info, u"<b>main</b>"_s, u"&amp;"_s);
     const QList<QLabel *> labels = banner.findChildren<QLabel *>();
     EXPECT_EQ(labels.at(0)->textFormat(), Qt::PlainText);
     EXPECT_EQ(labels.at(1)->textFormat(), Qt::PlainText);

@@ -4,6 +4,7 @@
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/ToastBadge.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/ManualAnimationDriver.h"
 #include "support/ManualScheduler.h"
@@ -37,7 +38,8 @@ protected:
         button = new QPushButton(u"Underneath"_s, &window);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(button);
-        overlay = new ToastOverlay(&manager, &theme.engine(), &window);
+        WindowTheme::attach(&window, &theme.engine());
+        overlay = new ToastOverlay(&manager, &window);
         window.resize(600, 400);
         window.show();
         QCoreApplication::sendPostedEvents();
@@ -192,7 +194,8 @@ TEST(ToastOverlayScreenshot, RendersLightAndDark)
     auto *layout = new QVBoxLayout(&window);
     for (int i = 0; i < 8; ++i)
         layout->addWidget(new QLabel(u"Commit %1 · refactor the lane layout of the graph"_s.arg(i + 1), &window));
-    ToastOverlay overlay(&manager, &theme.engine(), &window);
+    WindowTheme::attach(&window, &theme.engine());
+    ToastOverlay overlay(&manager, &window);
     manager.show(u"Fetched from origin"_s, ToastType::notice, 3);
     manager.show(u"3 files have conflicts after the cherry-pick"_s, ToastType::warning, 4);
     manager.show(u"Push failed: ! [rejected] main -> main (fetch first)\nhint: Updates were rejected because "

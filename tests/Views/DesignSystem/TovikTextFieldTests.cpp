@@ -4,6 +4,7 @@
 #include "Models/TovikTheme.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextFieldStyle.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/PixelProbe.h"
@@ -35,10 +36,11 @@ class TovikTextFieldWidget : public testing::Test
 protected:
     void SetUp() override
     {
+        WindowTheme::attach(&window, &theme.engine());
         setScheme(window, ColorScheme::dark);
         auto *layout = new QVBoxLayout(&window);
-        first = new TovikTextField(&theme.engine(), &window);
-        second = new TovikTextField(&theme.engine(), &window);
+        first = new TovikTextField(&window);
+        second = new TovikTextField(&window);
         first->setText(u"feature/login"_s);
         layout->addWidget(first);
         layout->addWidget(second);
