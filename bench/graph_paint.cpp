@@ -97,8 +97,8 @@ QList<Row> screenful()
 struct Screen
 {
     RowsModel model{screenful()};
-    GraphCellDelegate graph{nullptr};
-    RefPillDelegate refs{nullptr};
+    GraphCellDelegate graph;
+    RefPillDelegate refs;
     QImage image{graphWidth + refsWidth, rowCount * rowHeight, QImage::Format_ARGB32_Premultiplied};
     QStyleOptionViewItem option;
 

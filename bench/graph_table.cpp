@@ -32,7 +32,7 @@ struct Table
     QImage image;
 
     explicit Table(GraphBench::BigRepo &big)
-        : model(big.service, big.scheduler), view(&model, nullptr),
+        : model(big.service, big.scheduler), view(&model),
           image(QSize(1200, 800), QImage::Format_ARGB32_Premultiplied)
     {
         view.resize(1200, 800);

@@ -7,6 +7,7 @@
 #include "ViewModels/GraphRowsModel.h"
 #include "Views/Graph/GraphCellDelegate.h"
 #include "Views/Graph/GraphColumns.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Graph/GraphTextDelegate.h"
 
 #include "support/Screenshots.h"
@@ -53,7 +54,7 @@ protected:
     void show(const QList<GraphCommit> &list, QSize size = {900, 600})
     {
         loadWith(list);
-        view = std::make_unique<GitGraphView>(&model, nullptr);
+        view = std::make_unique<GitGraphView>(&model);
         view->resize(size);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
@@ -337,7 +338,7 @@ TEST_F(GitGraphViewTest, TheApplicationsActionOwnsCtrlF)
     QObject::connect(action, &QAction::triggered, model.search(), &GraphSearch::toggleSearch);
     QSignalSpy triggered(action, &QAction::triggered);
     loadWith(chain(u"c"_s, 3));
-    auto *table = new GitGraphView(&model, nullptr);
+    auto *table = new GitGraphView(&model);
     window.setCentralWidget(table);
     window.resize(800, 400);
     window.show();
@@ -359,7 +360,8 @@ TEST_F(GitGraphViewTest, RendersTheLongHistoryLightAndDark)
     QList<GraphCommit> list = MockGitService::longHistorySampleGraph();
     model.setWIPCounts(3, 2);
     loadWith(list);
-    GitGraphView table(&model, &theme.engine());
+    GitGraphView table(&model);
+    WindowTheme::attach(&table, &theme.engine());
     model.setSelectedHash(model.commits().at(4).hash);
     QSet<QString> matches;
     for (int row : {2, 4, 5, 9, 13})

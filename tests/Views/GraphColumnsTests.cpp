@@ -1,6 +1,7 @@
 #include "Models/ColorScheme.h"
 #include "Models/ThemeTokens.h"
 #include "Models/TovikTheme.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Graph/GraphCellDelegate.h"
 #include "Views/Graph/GraphCellPainter.h"
 #include "Views/Graph/GraphColumns.h"
@@ -75,7 +76,8 @@ protected:
             setRow(model, row, laneRow(row), refsOf(row));
 
         view.setModel(&model);
-        columns = new GraphColumns(&view, &theme.engine());
+        columns = new GraphColumns(&view);
+        WindowTheme::attach(&view, &theme.engine());
         view.verticalHeader()->hide();
         view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view.verticalHeader()->setDefaultSectionSize(24);
@@ -283,7 +285,8 @@ TEST(GraphColumnsScreenshot, RendersSampleHistoryLightAndDark)
     fillSampleHistory(model);
     QTableView view;
     view.setModel(&model);
-    GraphColumns columns(&view, &theme.engine());
+    GraphColumns columns(&view);
+    WindowTheme::attach(&view, &theme.engine());
     view.verticalHeader()->hide();
     view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view.verticalHeader()->setDefaultSectionSize(24);

@@ -1,9 +1,13 @@
 #include "Views/Graph/GraphSearchBar.h"
 
 #include "Models/CommitSearchType.h"
+#include "Models/ThemeFonts.h"
+#include "Models/ThemeTokens.h"
+#include "Models/TovikTheme.h"
 #include "ViewModels/GraphPaneFixture.h"
 #include "ViewModels/GraphSearch.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -34,7 +38,8 @@ protected:
         list[0].isHead = true;
         loadWith(list);
         model.search()->toggleSearch();
-        bar = std::make_unique<GraphSearchBar>(&model, theme.operator->());
+        bar = std::make_unique<GraphSearchBar>(&model);
+        WindowTheme::attach(bar.get(), &theme.engine());
         bar->resize(700, 31);
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
@@ -140,7 +145,7 @@ TEST_F(GraphSearchBarTest, ShowingTheBarFocusesTheField)
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *other = new QLineEdit(&window);
-    auto *shown = new GraphSearchBar(&model, nullptr, &window);
+    auto *shown = new GraphSearchBar(&model, &window);
     layout->addWidget(other);
     layout->addWidget(shown);
     shown->hide();
@@ -163,19 +168,45 @@ TEST_F(GraphSearchBarTest, RendersLightAndDark)
     EXPECT_EQ(child<QLabel>(u"graph.search-counter"_s)->text(), u"2 of 12"_s);
 }
 
+// The bar is built before its window has a theme; it takes the fonts and colours of the theme its
+// window gets, and follows later changes of it.
+TEST_F(GraphSearchBarTest, TakesTheFontsAndColoursOfItsWindowsTheme)
+{
+    theme->setFontSizeOffset(3);
+    theme->saveSnapshot();
+    theme->preview(TovikTheme::shoq());
+    QWidget host;
+    auto *built = new GraphSearchBar(&model, &host);
+    auto *field = built->findChild<QLineEdit *>(u"graph.search-field"_s);
+    auto *counter = built->findChild<QLabel *>(u"graph.search-counter"_s);
+    const QFont engineBody = ThemePainting::themeFont(theme.operator->(), &ThemeFonts::body);
+    ASSERT_NE(field->font().pointSizeF(), engineBody.pointSizeF()) << "the offset must show";
+
+    WindowTheme::attach(&host, &theme.engine());
+    EXPECT_EQ(field->font().pointSizeF(), engineBody.pointSizeF());
+    EXPECT_EQ(counter->font().pointSizeF(), ThemePainting::themeFont(theme.operator->(), &ThemeFonts::caption).pointSizeF());
+    EXPECT_EQ(counter->palette().color(QPalette::WindowText), TovikTheme::shoq().palette.dark.fg2);
+
+    theme->setFontSizeOffset(0);
+    theme->revert();
+    EXPECT_EQ(field->font().pointSizeF(), ThemePainting::themeFont(theme.operator->(), &ThemeFonts::body).pointSizeF());
+    EXPECT_EQ(counter->palette().color(QPalette::WindowText), theme->tokens(ColorScheme::dark).fg2);
+}
+
 // The bar lies on the workspace's surface, which fills itself from its palette; the hairline
 // under the bar must still be drawn in the stroke colour over that surface.
 TEST_F(GraphSearchBarTest, ItsHairlineShowsOverASurfaceThatFillsItself)
 {
     QWidget host;
-    ThemePainting::fillBackground(&host, theme.operator->(), &ThemeTokens::window);
-    auto *onSurface = new GraphSearchBar(&model, theme.operator->(), &host);
+    ThemePainting::fillBackground(&host, &ThemeTokens::window);
+    auto *onSurface = new GraphSearchBar(&model, &host);
+    WindowTheme::attach(&host, &theme.engine());
     host.resize(700, 31);
     onSurface->resize(700, 31);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
 
-    const ThemeTokens &tokens = ThemePainting::tokensFor(theme.operator->(), onSurface);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(onSurface);
     const QImage image = host.grab().toImage();
     const QColor line = image.pixelColor(350, image.height() - 1);
     const QColor surface = tokens.window;

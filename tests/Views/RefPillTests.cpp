@@ -279,7 +279,7 @@ TEST(RefPillDelegateFit, NamesTheRefsANarrowCellLeavesOut)
     commit.hash = u"abc"_s;
     setRow(model, 0, commit,
            RowRefs{{local(u"main"_s), tag(u"v1.0"_s), remote(u"origin/main"_s)}, false, {{u"localBranch:main"_s, 0.9}}});
-    RefPillDelegate delegate(nullptr);
+    RefPillDelegate delegate;
     const QModelIndex index = model.index(0, 1);
     EXPECT_TRUE(delegate.leftOutRefs(index, delegate.contentWidth(index)).isEmpty());
     EXPECT_EQ(delegate.leftOutRefs(index, 1), (QStringList{u"origin/main"_s, u"v1.0"_s, u"main"_s}));

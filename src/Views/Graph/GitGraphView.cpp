@@ -2,7 +2,6 @@
 
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -84,20 +83,20 @@ private:
 
 } // namespace
 
-GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent)
-    : QTableView(parent), m_graph(graph), m_engine(engine), m_rows(new GraphRowsModel(graph, this))
+GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
+    : QTableView(parent), m_graph(graph), m_rows(new GraphRowsModel(graph, this))
 {
     setObjectName(u"graph.table"_s);
     setModel(m_rows);
-    m_columns = new GraphColumns(this, engine, GraphRowsModel::graphColumn, GraphRowsModel::refsColumn);
+    m_columns = new GraphColumns(this, GraphRowsModel::graphColumn, GraphRowsModel::refsColumn);
     setItemDelegateForColumn(GraphRowsModel::messageColumn,
-                             new GraphTextDelegate(GraphTextDelegate::Kind::message, engine, this));
+                             new GraphTextDelegate(GraphTextDelegate::Kind::message, this));
     setItemDelegateForColumn(GraphRowsModel::authorColumn,
-                             new GraphTextDelegate(GraphTextDelegate::Kind::author, engine, this));
+                             new GraphTextDelegate(GraphTextDelegate::Kind::author, this));
     setItemDelegateForColumn(GraphRowsModel::hashColumn,
-                             new GraphTextDelegate(GraphTextDelegate::Kind::hash, engine, this));
+                             new GraphTextDelegate(GraphTextDelegate::Kind::hash, this));
     setItemDelegateForColumn(GraphRowsModel::dateColumn,
-                             new GraphTextDelegate(GraphTextDelegate::Kind::date, engine, this));
+                             new GraphTextDelegate(GraphTextDelegate::Kind::date, this));
 
     setShowGrid(false);
     setAlternatingRowColors(false);
@@ -303,7 +302,7 @@ std::unique_ptr<QMenu> GitGraphView::contextMenuForRow(int row)
     add(reset, localized(u"Mixed: keep changes unstaged"_s), GraphContextMenuAction::resetMixed(hash));
     QAction *hard = add(reset, localized(u"Hard: discard all changes"_s), GraphContextMenuAction::resetHard(hash));
     hard->setProperty(kDestructive, true);
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     auto *style = new DestructiveItemStyle(tokens.del);
     style->setParent(reset);
     reset->setStyle(style);

@@ -15,12 +15,12 @@ class GraphColumns;
 class GraphRowsModel;
 class QMenu;
 class RepoGraphPaneViewModel;
-class ThemeEngine;
 
 // The history of a tab as a six-column table: lanes, ref pills, message, author, short hash and
 // date. It follows the graph pane model's selected hash (selecting and scrolling to its row) and
 // writes the user's choice back, dims rows outside the highlighted hashes and offers the commit
-// actions on a right-click. Rows are painted by delegates: no widget per row.
+// actions on a right-click. Rows are painted by delegates, in the tokens of the table's window: no
+// widget per row.
 class GitGraphView final : public QTableView
 {
     Q_OBJECT
@@ -28,8 +28,7 @@ class GitGraphView final : public QTableView
 public:
     static constexpr int rowHeight = 24;
 
-    // `engine` may be null: the default tokens are painted then.
-    GitGraphView(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent = nullptr);
     ~GitGraphView() override;
 
     GraphRowsModel *rowsModel() const { return m_rows; }
@@ -69,7 +68,6 @@ private:
     void perform(const GraphContextMenuAction &action);
 
     QPointer<RepoGraphPaneViewModel> m_graph;
-    QPointer<ThemeEngine> m_engine;
     GraphRowsModel *m_rows;
     GraphColumns *m_columns;
     std::function<void(const QString &)> m_onUserSelect;

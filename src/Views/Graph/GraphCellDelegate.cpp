@@ -1,7 +1,7 @@
 #include "Views/Graph/GraphCellDelegate.h"
 
 #include "ViewModels/GraphRowRole.h"
-#include "Views/Graph/CellTokens.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Graph/GraphSideOffsets.h"
 
 #include <QtGui/QPainter>
@@ -12,10 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-GraphCellDelegate::GraphCellDelegate(ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine)
-{
-}
+GraphCellDelegate::GraphCellDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 void GraphCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
@@ -35,7 +32,7 @@ void GraphCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     m_painter.paint(*painter, rect, index.data(GraphRowRole::Lanes).value<QList<GraphLane>>(),
                     index.data(GraphRowRole::ActiveLane).toInt(),
                     index.data(GraphRowRole::Hash).toString() == u"wip"_s,
-                    cellTokens(m_engine, option), offset);
+                    ThemePainting::tokensOf(option.widget), offset);
     painter->restore();
 }
 

@@ -4,17 +4,17 @@
 
 #include <QtWidgets/QStyledItemDelegate>
 
-class ThemeEngine;
 struct GraphSideOffsets;
 
 // Paints the graph column of the commit table from GraphRowRole::Lanes, ActiveLane and Hash (the
-// working-changes row is "wip"), at the row's GraphRowRole::Opacity.
+// working-changes row is "wip"), at the row's GraphRowRole::Opacity, in the tokens of the table's
+// window.
 class GraphCellDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit GraphCellDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+    explicit GraphCellDelegate(QObject *parent = nullptr);
 
     // The sideways offsets to paint with; none paints unscrolled.
     void setOffsets(const GraphSideOffsets *offsets) { m_offsets = offsets; }
@@ -24,7 +24,6 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    ThemeEngine *m_engine;
     const GraphSideOffsets *m_offsets = nullptr;
     mutable GraphCellPainter m_painter;
 };

@@ -1,6 +1,6 @@
 #include "Views/Graph/GraphColumns.h"
 
-#include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/Graph/GraphCellDelegate.h"
 #include "Views/Graph/GraphCellPainter.h"
 #include "Views/Graph/RefPillDelegate.h"
@@ -12,13 +12,13 @@
 
 #include <cmath>
 
-GraphColumns::GraphColumns(QTableView *view, ThemeEngine *engine, int graphColumn, int refsColumn)
+GraphColumns::GraphColumns(QTableView *view, int graphColumn, int refsColumn)
     : QObject(view),
       m_view(view),
       m_graphColumn(graphColumn),
       m_refsColumn(refsColumn),
-      m_graphDelegate(new GraphCellDelegate(engine, this)),
-      m_refsDelegate(new RefPillDelegate(engine, this)),
+      m_graphDelegate(new GraphCellDelegate(this)),
+      m_refsDelegate(new RefPillDelegate(this)),
       m_viewport(view->viewport())
 {
     m_graphDelegate->setOffsets(&m_offsets);
@@ -27,10 +27,7 @@ GraphColumns::GraphColumns(QTableView *view, ThemeEngine *engine, int graphColum
     view->setItemDelegateForColumn(refsColumn, m_refsDelegate);
     m_viewport->installEventFilter(this);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GraphColumns::forgetHiddenRows);
-    if (engine) {
-        QWidget *viewport = view->viewport();
-        connect(engine, &ThemeEngine::tokensChanged, viewport, qOverload<>(&QWidget::update));
-    }
+    new ThemeObserver(view, [viewport = m_viewport] { viewport->update(); });
     watchModel();
 }
 

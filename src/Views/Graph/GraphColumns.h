@@ -10,14 +10,14 @@ class QAbstractItemModel;
 class QTableView;
 class QWheelEvent;
 class RefPillDelegate;
-class ThemeEngine;
 class QWidget;
 
 // The painted columns of a commit table: installs the graph and pill delegates on their columns,
 // keeps the table's sideways offsets and moves them with horizontal wheel gestures over those
 // columns. Every other wheel gesture, equal deltas included, scrolls the table as usual.
 // The graph column scrolls as a whole; a row of pills scrolls on its own and is back at its left end
-// when its data changes or it leaves the visible rows. Repaints the table when the theme changes.
+// when its data changes or it leaves the visible rows. Paints in the tokens of the table's window
+// and repaints the table when they change.
 class GraphColumns final : public QObject
 {
     Q_OBJECT
@@ -27,8 +27,8 @@ public:
     // desktop's number of wheel lines).
     static constexpr qreal wheelLineStep = 20;
 
-    // Becomes a child of `view`. `engine` may be null: the default tokens are painted then.
-    GraphColumns(QTableView *view, ThemeEngine *engine, int graphColumn = 0, int refsColumn = 1);
+    // Becomes a child of `view`.
+    explicit GraphColumns(QTableView *view, int graphColumn = 0, int refsColumn = 1);
 
     GraphCellDelegate *graphDelegate() const { return m_graphDelegate; }
     RefPillDelegate *refsDelegate() const { return m_refsDelegate; }

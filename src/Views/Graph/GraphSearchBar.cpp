@@ -4,14 +4,13 @@
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
-#include <QtCore/QEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -36,8 +35,7 @@ QToolButton *symbolButton(const QString &objectName, const QString &label, QWidg
 
 } // namespace
 
-GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_graph(graph), m_engine(engine)
+GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, QWidget *parent) : QWidget(parent), m_graph(graph)
 {
     setObjectName(u"graph.search-bar"_s);
     auto *column = new QVBoxLayout(this);
@@ -104,11 +102,7 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engin
     connect(graph->search(), &GraphSearch::matchingHashesOrderedChanged, this, &GraphSearchBar::updateMatches);
     connect(graph->search(), &GraphSearch::currentMatchIndexChanged, this, &GraphSearchBar::updateMatches);
     connect(graph->search(), &GraphSearch::searchFoundNothingChanged, this, &GraphSearchBar::updateMatches);
-    if (engine) {
-        connect(engine, &ThemeEngine::tokensChanged, this, &GraphSearchBar::applyTheme);
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &GraphSearchBar::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &GraphSearchBar::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateMatches();
 }
@@ -139,13 +133,9 @@ void GraphSearchBar::updateMatches()
 
 void GraphSearchBar::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
-    const ThemeFonts &fonts = m_engine && m_engine->currentTheme().fonts ? *m_engine->currentTheme().fonts
-                                                                         : ThemeFonts::defaults();
-    const ThemeFont body = m_engine ? m_engine->resolvedFont(fonts.body, false) : fonts.body;
-    const ThemeFont caption = m_engine ? m_engine->resolvedFont(fonts.caption, false) : fonts.caption;
-    m_field->setFont(body.font());
-    m_counter->setFont(caption.font());
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
+    m_field->setFont(ThemePainting::themeFont(this, &ThemeFonts::body));
+    m_counter->setFont(ThemePainting::themeFont(this, &ThemeFonts::caption));
     QPalette counterPalette = m_counter->palette();
     counterPalette.setColor(QPalette::WindowText, tokens.fg2);
     m_counter->setPalette(counterPalette);
@@ -162,11 +152,4 @@ void GraphSearchBar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_field->setFocus(Qt::OtherFocusReason);
-}
-
-void GraphSearchBar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        applyTheme();
 }

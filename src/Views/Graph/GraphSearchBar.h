@@ -9,11 +9,11 @@ class QLineEdit;
 class QToolButton;
 class RepoGraphPaneViewModel;
 class TSymbol;
-class ThemeEngine;
 
 // The one-line bar in which the commit search is typed, scoped and stepped through, above the
 // graph table while the search is shown. It binds to the graph pane model's query and scope,
 // shows "n of m" while there are matches, and closes the search. Showing it focuses the field.
+// Fonts and colours come from the theme of its window.
 class GraphSearchBar final : public QWidget
 {
     Q_OBJECT
@@ -21,14 +21,12 @@ class GraphSearchBar final : public QWidget
 public:
     static constexpr int rowHeight = 30;
 
-    // `engine` may be null: the default fonts and tokens are used then.
-    GraphSearchBar(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit GraphSearchBar(RepoGraphPaneViewModel *graph, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void applyTheme();
@@ -36,7 +34,6 @@ private:
     void close();
 
     QPointer<RepoGraphPaneViewModel> m_graph;
-    QPointer<ThemeEngine> m_engine;
     TSymbol *m_icon;
     QLineEdit *m_field;
     QComboBox *m_scope;

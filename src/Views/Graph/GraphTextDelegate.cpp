@@ -3,7 +3,7 @@
 #include "Models/ThemeFont.h"
 #include "Models/ThemeTokens.h"
 #include "ViewModels/GraphRowRole.h"
-#include "Views/Graph/CellTokens.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
@@ -30,10 +30,7 @@ QFont sizedFont(QFont font, double points, QFont::Weight weight)
 
 } // namespace
 
-GraphTextDelegate::GraphTextDelegate(Kind kind, ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_kind(kind), m_engine(engine)
-{
-}
+GraphTextDelegate::GraphTextDelegate(Kind kind, QObject *parent) : QStyledItemDelegate(parent), m_kind(kind) {}
 
 QFont GraphTextDelegate::font(bool workingChanges) const
 {
@@ -66,7 +63,7 @@ void GraphTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
     const bool workingChanges = index.data(GraphRowRole::Hash).toString() == u"wip"_s;
-    const ThemeTokens &tokens = cellTokens(m_engine, option);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(option.widget);
     QColor color = tokens.fg;
     switch (m_kind) {
     case Kind::message:

@@ -3,12 +3,10 @@
 #include <QtGui/QFont>
 #include <QtWidgets/QStyledItemDelegate>
 
-class ThemeEngine;
-
 // Paints the four text columns of the commit table: message, author, short hash and date, each in
-// its font and token colour, elided at the end, 6 points in from each side, at the row's
-// GraphRowRole::Opacity. The working-changes row shows its message in italics and its change counts
-// in the modified colour.
+// its font and in a token colour of the table's window, elided at the end, 6 points in from each
+// side, at the row's GraphRowRole::Opacity. The working-changes row shows its message in italics and
+// its change counts in the modified colour.
 class GraphTextDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -16,7 +14,7 @@ class GraphTextDelegate final : public QStyledItemDelegate
 public:
     enum class Kind { message, author, hash, date };
 
-    GraphTextDelegate(Kind kind, ThemeEngine *engine, QObject *parent = nullptr);
+    explicit GraphTextDelegate(Kind kind, QObject *parent = nullptr);
 
     // The font of a cell of this column; `workingChanges` for the working-changes row.
     QFont font(bool workingChanges) const;
@@ -27,5 +25,4 @@ public:
 
 private:
     Kind m_kind;
-    ThemeEngine *m_engine;
 };

@@ -2,7 +2,7 @@
 
 #include "Models/ThemeTokens.h"
 #include "ViewModels/GraphRowRole.h"
-#include "Views/Graph/CellTokens.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Graph/GraphSideOffsets.h"
 
 #include <QtGui/QGuiApplication>
@@ -15,9 +15,8 @@
 
 #include <cmath>
 
-RefPillDelegate::RefPillDelegate(ThemeEngine *engine, QObject *parent)
+RefPillDelegate::RefPillDelegate(QObject *parent)
     : QStyledItemDelegate(parent),
-      m_engine(engine),
       m_appFont(QGuiApplication::font()),
       m_painter(RefPillPainter::pillFont())
 {
@@ -59,7 +58,7 @@ void RefPillDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QStyle *style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
-    const ThemeTokens &tokens = cellTokens(m_engine, option);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(option.widget);
     const QList<RefPill> rowPills = pills(index, tokens);
     if (!rowPills.isEmpty()) {
         RefPillPainter &pillPainter = this->pillPainter();

@@ -5,18 +5,17 @@
 
 #include <QtWidgets/QStyledItemDelegate>
 
-class ThemeEngine;
 struct GraphSideOffsets;
 
 // Paints the refs column of the commit table: the pills made from GraphRowRole::Refs, IsHead and
 // RefOpacities, at the row's GraphRowRole::Opacity. Pills that do not fit give way to a "+N" pill
-// until the row is scrolled sideways.
+// until the row is scrolled sideways. Colours are the tokens of the table's window.
 class RefPillDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    explicit RefPillDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+    explicit RefPillDelegate(QObject *parent = nullptr);
 
     // The sideways offsets to paint with; none paints every row at its left end.
     void setOffsets(const GraphSideOffsets *offsets) { m_offsets = offsets; }
@@ -40,7 +39,6 @@ private:
     // Follows a change of the application font.
     RefPillPainter &pillPainter() const;
 
-    ThemeEngine *m_engine;
     const GraphSideOffsets *m_offsets = nullptr;
     mutable QFont m_appFont;
     mutable RefPillPainter m_painter;

@@ -1,7 +1,6 @@
 #include "Views/Rebase/ExecStepEditor.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/RebaseEntriesModel.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -24,7 +23,7 @@ namespace {
 class CommandField : public TovikTextField
 {
 public:
-    CommandField(ThemeEngine *engine, QWidget *parent) : TovikTextField(engine, parent), m_engine(engine) {}
+    explicit CommandField(QWidget *parent) : TovikTextField(parent) {}
 
     void setInvalid(bool invalid)
     {
@@ -43,19 +42,18 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         ThemePainting::strokeInside(painter, rect(), TovikTextFieldStyle::cornerRadius,
-                                    ThemePainting::tokensFor(m_engine, this).del, 1);
+                                    ThemePainting::tokensOf(this).del, 1);
     }
 
 private:
-    QPointer<ThemeEngine> m_engine;
     bool m_invalid = false;
 };
 
 } // namespace
 
-ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_model(model), m_id(id), m_engine(engine), m_word(new QLabel(u"exec"_s, this)),
-      m_field(new CommandField(engine, this)), m_remove(new QToolButton(this))
+ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, QWidget *parent)
+    : QWidget(parent), m_model(model), m_id(id), m_word(new QLabel(u"exec"_s, this)),
+      m_field(new CommandField(this)), m_remove(new QToolButton(this))
 {
     setObjectName(u"rebase-sheet.exec-row"_s);
     m_word->setFont(textStyleFont(TextStyle::caption, true));
@@ -89,10 +87,10 @@ ExecStepEditor::ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, Theme
         if (m_model)
             m_model->removeEntries(m_id);
     });
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     markValidity();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 void ExecStepEditor::setCommand(const QString &command)
@@ -111,7 +109,7 @@ void ExecStepEditor::markValidity()
 
 void ExecStepEditor::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPalette colours = m_word->palette();
     colours.setColor(QPalette::WindowText, tokens.fg3);
     m_word->setPalette(colours);

@@ -7,7 +7,6 @@
 class QLabel;
 class QToolButton;
 class RebaseEntriesModel;
-class ThemeEngine;
 class TovikTextField;
 
 // An exec step of the rebase sheet: "exec", the shell command as typed, and a button that removes
@@ -17,7 +16,7 @@ class ExecStepEditor : public QWidget
     Q_OBJECT
 
 public:
-    ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, ThemeEngine *engine, QWidget *parent = nullptr);
+    ExecStepEditor(RebaseEntriesModel *model, const QUuid &id, QWidget *parent = nullptr);
 
     // Shown without moving the cursor when it is already the field's text.
     void setCommand(const QString &command);
@@ -30,7 +29,6 @@ private:
 
     QPointer<RebaseEntriesModel> m_model;
     QUuid m_id;
-    QPointer<ThemeEngine> m_engine;
     QLabel *m_word;
     TovikTextField *m_field;
     QToolButton *m_remove;

@@ -2,7 +2,6 @@
 
 #include "Services/LocalizationManager.h"
 #include "Services/RebaseActionNames.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/RebaseEntriesModel.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -13,7 +12,6 @@
 #include "Views/Rebase/RebaseRowDelegate.h"
 #include "Views/Rebase/RewordMessageDialog.h"
 
-#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -24,28 +22,27 @@ using namespace ThemePainting;
 
 namespace {
 
-
 QWidget *divider(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
+    fillBackground(line, &ThemeTokens::stroke);
     return line;
 }
 
 } // namespace
 
 InteractiveRebaseSheet::InteractiveRebaseSheet(const QString &ontoBranch, QList<RebaseTodoEntry> initialEntries,
-                                               StartHandler onStart, CancelHandler onCancel, ThemeEngine *engine,
-                                               QWidget *parent)
+                                               StartHandler onStart, CancelHandler onCancel, QWidget *parent)
     : QDialog(parent), m_onto(ontoBranch), m_initialEntries(std::move(initialEntries)), m_onStart(std::move(onStart)),
-      m_onCancel(std::move(onCancel)), m_engine(engine), m_model(new RebaseEntriesModel(this)),
-      m_delegate(new RebaseRowDelegate(m_model, engine, this)),
+      m_onCancel(std::move(onCancel)), m_model(new RebaseEntriesModel(this)),
+      m_delegate(new RebaseRowDelegate(m_model, this)),
       m_title(new QLabel(localized(u"Interactive Rebase"_s), this)), m_subtitle(new QLabel(this)),
       m_topDivider(divider(this)), m_list(new QListView(this)), m_bottomDivider(divider(this)),
-      m_autosquash(new TButton(localized(u"Autosquash"_s), TButtonKind::secondary, engine, this)),
-      m_addExec(new TButton(localized(u"Add Exec"_s), TButtonKind::secondary, engine, this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_start(new TButton(localized(u"Start Rebase"_s), TButtonKind::primary, engine, this))
+      m_autosquash(new TButton(localized(u"Autosquash"_s), TButtonKind::secondary, this)),
+      m_addExec(new TButton(localized(u"Add Exec"_s), TButtonKind::secondary, this)),
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_start(new TButton(localized(u"Start Rebase"_s), TButtonKind::primary, this))
 {
     setObjectName(u"rebase-sheet"_s);
     setWindowTitle(localized(u"Interactive Rebase"_s));
@@ -124,9 +121,10 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(const QString &ontoBranch, QList<
     connect(m_cancel, &QPushButton::clicked, this, &InteractiveRebaseSheet::reject);
     connect(m_start, &QPushButton::clicked, this, &InteractiveRebaseSheet::start);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     entriesChanged();
+    fillBackground(this, &ThemeTokens::panel);
 }
 
 InteractiveRebaseSheet::~InteractiveRebaseSheet() = default;
@@ -208,7 +206,7 @@ void InteractiveRebaseSheet::editMessage(int row)
     const RebaseTodoEntry &entry = m_model->entries().at(row);
     m_rewordText = entry.rewordMessage.value_or(entry.subject);
     m_rewordingId = entry.id;
-    auto *editor = new RewordMessageDialog(m_rewordText, m_engine, this);
+    auto *editor = new RewordMessageDialog(m_rewordText, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_rewordEditor = editor;
     // The dialog reports finished before accepted: the entry is named here, not read back.
@@ -243,20 +241,10 @@ void InteractiveRebaseSheet::dismiss()
 
 void InteractiveRebaseSheet::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_subtitle, tokens.fg2);
     QPalette colours = m_list->palette();
     colours.setColor(QPalette::Base, tokens.panel);
     m_list->setPalette(colours);
-    update();
-}
-
-void InteractiveRebaseSheet::paintEvent(QPaintEvent *)
-{
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
-    QPainter painter(this);
-    painter.fillRect(rect(), tokens.panel);
-    painter.fillRect(m_topDivider->geometry(), tokens.stroke);
-    painter.fillRect(m_bottomDivider->geometry(), tokens.stroke);
 }

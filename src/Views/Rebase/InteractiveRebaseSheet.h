@@ -17,7 +17,6 @@ class RebaseEntriesModel;
 class RebaseRowDelegate;
 class RewordMessageDialog;
 class TButton;
-class ThemeEngine;
 
 // The todo list of an interactive rebase, edited before it starts: an action per commit, a new
 // message for a reworded commit, exec steps, drag to reorder and autosquash. It runs no git and
@@ -31,9 +30,8 @@ public:
     using StartHandler = std::function<void(const RebasePlan &)>;
     using CancelHandler = std::function<void()>;
 
-    // The engine may be null (default tokens).
     InteractiveRebaseSheet(const QString &ontoBranch, QList<RebaseTodoEntry> initialEntries, StartHandler onStart,
-                           CancelHandler onCancel, ThemeEngine *engine, QWidget *parent = nullptr);
+                           CancelHandler onCancel, QWidget *parent = nullptr);
     ~InteractiveRebaseSheet() override;
 
     RebaseEntriesModel *entriesModel() const { return m_model; }
@@ -60,7 +58,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     void start();
@@ -75,7 +72,6 @@ private:
     QList<RebaseTodoEntry> m_initialEntries;
     StartHandler m_onStart;
     CancelHandler m_onCancel;
-    QPointer<ThemeEngine> m_engine;
     RebaseEntriesModel *m_model;
     RebaseRowDelegate *m_delegate;
     QLabel *m_title;

@@ -1,7 +1,6 @@
 #include "Views/Rebase/RebaseRowDelegate.h"
 
 #include "Services/RebaseActionNames.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/RebaseEntriesModel.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -16,8 +15,8 @@
 
 using namespace Qt::StringLiterals;
 
-RebaseRowDelegate::RebaseRowDelegate(RebaseEntriesModel *model, ThemeEngine *engine, QObject *parent)
-    : QAbstractItemDelegate(parent), m_model(model), m_engine(engine)
+RebaseRowDelegate::RebaseRowDelegate(RebaseEntriesModel *model, QObject *parent)
+    : QAbstractItemDelegate(parent), m_model(model)
 {
 }
 
@@ -40,7 +39,7 @@ QSize RebaseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 void RebaseRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QWidget *widget = option.widget;
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, widget);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(widget);
     const QRect row = option.rect;
     painter->save();
     painter->fillRect(row, tokens.panel);
@@ -133,7 +132,7 @@ QWidget *RebaseRowDelegate::createEditor(QWidget *parent, const QStyleOptionView
 {
     if (RebaseAction(index.data(RebaseEntriesModel::ActionRole).toInt()) != RebaseAction::exec)
         return nullptr;
-    return new ExecStepEditor(m_model, index.data(RebaseEntriesModel::IdRole).toUuid(), m_engine, parent);
+    return new ExecStepEditor(m_model, index.data(RebaseEntriesModel::IdRole).toUuid(), parent);
 }
 
 void RebaseRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -2,14 +2,12 @@
 
 #include <QtWidgets/QAbstractItemDelegate>
 
-#include <QtCore/QPointer>
-
 class RebaseEntriesModel;
-class ThemeEngine;
 
 // Paints a commit row of the rebase sheet: the action as a menu label in its colour, the short
 // hash, the subject and, for a reword, the edit button; a drop is dimmed and struck through.
-// An exec row is covered by its editor (ExecStepEditor), which the delegate creates.
+// An exec row is covered by its editor (ExecStepEditor), which the delegate creates. Colours are
+// the tokens of the list's window.
 class RebaseRowDelegate : public QAbstractItemDelegate
 {
     Q_OBJECT
@@ -22,7 +20,7 @@ public:
     static constexpr int hashWidth = 60;
     static constexpr int editButtonSize = 20;
 
-    RebaseRowDelegate(RebaseEntriesModel *model, ThemeEngine *engine, QObject *parent = nullptr);
+    explicit RebaseRowDelegate(RebaseEntriesModel *model, QObject *parent = nullptr);
 
     // Where the action menu's label and the edit button sit in a row.
     static QRect actionRect(const QRect &row);
@@ -45,5 +43,4 @@ Q_SIGNALS:
 
 private:
     RebaseEntriesModel *m_model;
-    QPointer<ThemeEngine> m_engine;
 };

@@ -1,7 +1,6 @@
 #include "Views/Rebase/RewordMessageDialog.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -21,10 +20,10 @@ constexpr qreal editorRadius = 3;
 
 } // namespace
 
-RewordMessageDialog::RewordMessageDialog(const QString &text, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_engine(engine), m_editor(new QPlainTextEdit(text, this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_save(new TButton(localized(u"Save"_s), TButtonKind::primary, engine, this))
+RewordMessageDialog::RewordMessageDialog(const QString &text, QWidget *parent)
+    : QDialog(parent), m_editor(new QPlainTextEdit(text, this)),
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_save(new TButton(localized(u"Save"_s), TButtonKind::primary, this))
 {
     setObjectName(u"rebase-sheet.reword"_s);
     setWindowTitle(localized(u"Edit Commit Message"_s));
@@ -69,7 +68,7 @@ RewordMessageDialog::RewordMessageDialog(const QString &text, ThemeEngine *engin
             accept();
     });
     updateSave();
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     m_editor->setFocus();
 }
@@ -78,7 +77,7 @@ QString RewordMessageDialog::text() const { return m_editor->toPlainText(); }
 
 void RewordMessageDialog::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPalette colours = m_editor->palette();
     colours.setColor(QPalette::Base, tokens.input);
     colours.setColor(QPalette::Text, tokens.fg);
@@ -93,7 +92,7 @@ void RewordMessageDialog::applyTheme()
 
 void RewordMessageDialog::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.fillRect(rect(), tokens.panel);
     painter.setRenderHint(QPainter::Antialiasing);

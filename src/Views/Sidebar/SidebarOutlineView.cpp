@@ -102,6 +102,11 @@ SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *to
 
 SidebarOutlineView::~SidebarOutlineView() = default;
 
+TagDetailSheet *SidebarOutlineView::tagDetailSheet() const
+{
+    return m_detailSheet;
+}
+
 void SidebarOutlineView::applyExpansion(const QModelIndex &index)
 {
     // Depth first over the subtree: every group opens or stays closed as it was left. With the

@@ -44,7 +44,7 @@ public:
     void pushTagFromButton(const TagEntry &tag);
     // Asks the model for the tag's description and shows it; nothing when there is none.
     void showTagDetail(const TagEntry &tag);
-    TagDetailSheet *tagDetailSheet() const { return m_detailSheet; }
+    TagDetailSheet *tagDetailSheet() const;
 
     // The visual rectangle of the row with that id; empty when it is not shown.
     QRect rowRect(const QString &id) const;

@@ -109,6 +109,7 @@ public:
 
 private:
     void updateContent();
+    void installConfirmations();
     ConfirmationSetup confirmationSetup(Confirmation kind);
     void syncConfirmations();
     void syncRebaseSheet();

@@ -69,7 +69,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     auto *graphLayout = new QVBoxLayout(m_graphColumn);
     graphLayout->setContentsMargins(0, 0, 0, 0);
     graphLayout->setSpacing(0);
-    m_searchBar = new GraphSearchBar(&m_context.graph, engine, m_graphColumn);
+    m_searchBar = new GraphSearchBar(&m_context.graph, m_graphColumn);
     m_searchBar->setObjectName(u"workspace.search-bar"_s);
     m_searchBar->hide();
     graphLayout->addWidget(m_searchBar);
@@ -80,7 +80,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_layers->setObjectName(u"workspace.graph-layers"_s);
     m_layerStack = new QStackedLayout(m_layers);
     m_layerStack->setStackingMode(QStackedLayout::StackAll);
-    m_graphView = new GitGraphView(&m_context.graph, engine, m_layers);
+    m_graphView = new GitGraphView(&m_context.graph, m_layers);
     m_graphView->setObjectName(u"workspace.graph"_s);
     m_layerStack->addWidget(m_graphView);
     m_diffPane = m_panes.diffPane ? m_panes.diffPane(m_layers)

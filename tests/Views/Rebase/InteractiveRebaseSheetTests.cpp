@@ -1,8 +1,12 @@
 #include "Views/Rebase/InteractiveRebaseSheet.h"
 
+#include "Models/ColorScheme.h"
+#include "Models/ThemeTokens.h"
+#include "Models/TovikTheme.h"
 #include "ViewModels/RebaseEntriesModel.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Rebase/ExecStepEditor.h"
 #include "Views/Rebase/RebaseRowDelegate.h"
 #include "Views/Rebase/RewordMessageDialog.h"
@@ -67,6 +71,7 @@ class InteractiveRebaseSheetTest : public testing::Test
 protected:
     InteractiveRebaseSheetTest()
     {
+        WindowTheme::attach(&sheet, &theme.engine());
         sheet.setAttribute(Qt::WA_DontShowOnScreen);
         sheet.show();
         settle();
@@ -114,7 +119,7 @@ protected:
     QList<RebasePlan> started;
     int cancels = 0;
     InteractiveRebaseSheet sheet{u"main"_s, listed(), [this](const RebasePlan &plan) { started.append(plan); },
-                                 [this] { ++cancels; }, &theme.engine()};
+                                 [this] { ++cancels; }};
 };
 
 } // namespace
@@ -307,11 +312,39 @@ INSTANTIATE_TEST_SUITE_P(
                     RewordCase{"cancel_stores_nothing", u"kept"_s, u"kept"_s, u"changed"_s, false, true, u"kept"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The sheet and its hairlines take the colours of its window's theme, in the window's scheme.
+TEST_F(InteractiveRebaseSheetTest, FillsWithThePanelAndDividesWithTheStrokeOfItsWindowsTheme)
+{
+    theme->saveSnapshot();
+    theme->preview(TovikTheme::shoq());
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        WindowTheme::setScheme(&sheet, scheme);
+        settle();
+        const ThemeTokens &tokens = scheme == ColorScheme::light ? TovikTheme::shoq().palette.light
+                                                                 : TovikTheme::shoq().palette.dark;
+        const QImage image = sheet.grab().toImage();
+        const int x = sheet.width() / 2;
+        const QColor panel = image.pixelColor(x, 4);
+        EXPECT_EQ(panel.rgb(), tokens.panel.rgb()) << int(scheme);
+        const auto over = [&](double top, double under) {
+            return top * tokens.stroke.alphaF() + under * (1 - tokens.stroke.alphaF());
+        };
+        for (const int y : {list()->geometry().top() - 1, list()->geometry().bottom() + 1}) {
+            const QColor line = image.pixelColor(x, y);
+            EXPECT_NEAR(line.redF(), over(tokens.stroke.redF(), tokens.panel.redF()), 2.0 / 255) << int(scheme) << " " << y;
+            EXPECT_NEAR(line.greenF(), over(tokens.stroke.greenF(), tokens.panel.greenF()), 2.0 / 255) << int(scheme);
+            EXPECT_NEAR(line.blueF(), over(tokens.stroke.blueF(), tokens.panel.blueF()), 2.0 / 255) << int(scheme);
+        }
+    }
+    theme->revert();
+}
+
 TEST_F(InteractiveRebaseSheetTest, RendersTheTodoList)
 {
     QList<RebaseTodoEntry> entries = listed();
     entries.append(commit(u"3a4b5c6d"_s, u"fixup! Fix parser"_s));
-    InteractiveRebaseSheet shown(u"origin/main"_s, entries, nullptr, nullptr, &theme.engine());
+    InteractiveRebaseSheet shown(u"origin/main"_s, entries, nullptr, nullptr);
+    WindowTheme::attach(&shown, &theme.engine());
     shown.setAttribute(Qt::WA_DontShowOnScreen);
     shown.show();
     settle();

@@ -21,6 +21,7 @@
 #include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include "support/DiffSamples.h"
@@ -108,6 +109,7 @@ protected:
         if (load)
             loadWith(MockGitService::longHistorySampleGraph());
         container = std::make_unique<WorkspaceContainerView>(context(), standIns());
+        WindowTheme::attach(container.get(), &theme.engine());
         container->resize(1200, 700);
         container->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(container.get()));
@@ -739,6 +741,7 @@ TEST_F(WorkspaceContainerTest, Screenshot)
     workspace.setBranchDeletions(37);
     WorkspaceContainerView::Context context = this->context();
     WorkspaceContainerView view(context);
+    WindowTheme::attach(&view, &theme.engine());
     model.search()->toggleSearch();
     model.search()->setSearchQuery(u"fix"_s);
     // The search selects its first match, which shows that commit's history.
