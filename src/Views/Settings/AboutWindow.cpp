@@ -134,7 +134,7 @@ AboutWindow::AboutWindow(const AppInfo &info, const std::optional<QString> &cred
     panelRow->addWidget(m_creditsPanel);
     column->addLayout(panelRow, 1);
 
-    new ThemeObserver(this, nullptr, [this] { recolour(); });
+    new ThemeObserver(this, [this] { recolour(); });
     recolour();
 }
 

@@ -100,8 +100,8 @@ SettingsView::SettingsView(Services services, QWidget *parent)
     connect(m_git, &GitSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
     connect(m_signing, &SigningSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
 
-    m_overlay = new ToastOverlay(m_toasts, m_services.engine, this);
-    new ThemeObserver(this, m_services.engine, [this] { refreshTabIcons(); });
+    m_overlay = new ToastOverlay(m_toasts, this);
+    new ThemeObserver(this, [this] { refreshTabIcons(); });
     refreshTabIcons();
     updateButtons();
 

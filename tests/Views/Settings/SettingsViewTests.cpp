@@ -421,6 +421,7 @@ TEST_F(SettingsViewTest, AnExecutableThatIsNoGitIsRefusedAndLeavesApplyOff)
     view = std::make_unique<SettingsView>(SettingsView::Services{
         config, std::make_shared<ProcessGitBinaryProber>(), keys, nullptr, preferences, localization, scheduler,
         &engine.engine(), nullptr, &keybindings, files.chooser()});
+    WindowTheme::attach(view.get(), &engine.engine());
     showView();
     GitSettingsTab *tab = view->findChild<GitSettingsTab *>();
     view->tabs()->setCurrentWidget(view->tabs()->widget(2));
@@ -638,6 +639,7 @@ TEST_F(SettingsViewTest, ChoosingALanguageRetranslatesTheOpenWindows)
     view = std::make_unique<SettingsView>(SettingsView::Services{config, prober, keys, nullptr, preferences, shared,
                                                                  scheduler, &engine.engine(), nullptr, &keybindings,
                                                                  files.chooser()});
+    WindowTheme::attach(view.get(), &engine.engine());
     QWidget other;
     auto *fetch = new QPushButton(localized(u"Fetch"_s), &other);
     auto *commit = new QLabel(localized(u"Commit"_s), &other);
