@@ -2,16 +2,16 @@
 
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
+#include "Models/Theme.h"
 #include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Common/WindowThemeColors.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/MiddleElidedLabel.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
-#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/HeaderSymbolButton.h"
 
 #include <QtGui/QPaintEvent>
@@ -58,12 +58,10 @@ QString modeHelp(CodeDiffMode mode)
 QString modeName(CodeDiffMode mode) { return rawValue(mode).toLower(); }
 
 // The colour of a tracked status from the theme's file-status colours; none for the rest.
-std::optional<QColor> statusColor(const std::optional<TrackedStatus> &status, const ThemeEngine *engine)
+std::optional<QColor> statusColor(const std::optional<TrackedStatus> &status, const FileStatusColors &colors)
 {
     if (!status)
         return std::nullopt;
-    const FileStatusColors &colors =
-        (engine ? engine->currentTheme() : ThemeEngine::fallbackTheme()).colors.fileStatus;
     switch (*status) {
     case TrackedStatus::added:
         return colors.added.color();
@@ -216,7 +214,7 @@ void DiffPaneHeader::refresh()
         m_icon->setName(statusSymbol(status));
         // Untracked, conflicted and ignored files take no status colour.
         const bool isTracked = std::holds_alternative<FileStatusKind::Tracked>(file->status);
-        m_icon->setColor(isTracked ? statusColor(status, WindowTheme::engineOf(this)).value_or(foregroundStyle(palette(), ForegroundLevel::secondary))
+        m_icon->setColor(isTracked ? statusColor(status, windowThemeColors(this).fileStatus).value_or(foregroundStyle(palette(), ForegroundLevel::secondary))
                                    : foregroundStyle(palette(), ForegroundLevel::secondary));
         m_path->setText(file->path);
         const bool renamed = file->originalPath && (status == TrackedStatus::renamed || status == TrackedStatus::copied);
@@ -244,9 +242,7 @@ void DiffPaneHeader::paintEvent(QPaintEvent *event)
     const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     painter.fillRect(event->rect(), tokens.panel);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeEngine *engine = WindowTheme::engineOf(this);
-    const QColor hunkHeader = engine ? engine->currentTheme().colors.diff.hunkHeader.color()
-                                     : ThemePainting::withOpacity(tokens.fg, 0.1);
+    const QColor hunkHeader = windowThemeColors(this).diff.hunkHeader.color();
     QPainterPath picker;
     picker.addRoundedRect(QRectF(m_picker->geometry()), pickerRadius, pickerRadius);
     painter.fillPath(picker, hunkHeader);

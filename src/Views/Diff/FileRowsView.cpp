@@ -1,8 +1,7 @@
 #include "Views/Diff/FileRowsView.h"
 
-#include "Services/ThemeEngine.h"
-#include "Views/DesignSystem/ThemePainting.h"
-#include "Views/DesignSystem/WindowTheme.h"
+#include "Models/Theme.h"
+#include "Views/Common/WindowThemeColors.h"
 #include "Views/Diff/FileLineDelegate.h"
 
 #include <QtGui/QFontMetricsF>
@@ -35,10 +34,7 @@ void FileRowsView::setShownAsAdded(bool added)
 
 QColor FileRowsView::addedBackground() const
 {
-    if (const ThemeEngine *engine = WindowTheme::engineOf(this))
-        return engine->currentTheme().colors.diff.addition.color();
-    // The built-in theme's addition colour: the token at 15 %.
-    return ThemePainting::withOpacity(themeTokens().add, 0.15);
+    return windowThemeColors(this).diff.addition.color();
 }
 
 void FileRowsView::rebuildStyle()

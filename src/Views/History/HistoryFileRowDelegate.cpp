@@ -9,7 +9,7 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
-#include "Views/History/WindowThemeColors.h"
+#include "Views/Common/WindowThemeColors.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>

@@ -13,7 +13,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextField.h"
 #include "Views/History/HistoryFileRowDelegate.h"
-#include "Views/History/WindowThemeColors.h"
+#include "Views/Common/WindowThemeColors.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>

@@ -1,4 +1,4 @@
-#include "Views/History/WindowThemeColors.h"
+#include "Views/Common/WindowThemeColors.h"
 
 #include "Models/Theme.h"
 #include "Services/ThemeEngine.h"
