@@ -115,7 +115,7 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *eng
     rows->addLayout(messageRow);
     rows->addLayout(buttonRow);
     column->addWidget(m_strip);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
 
     connect(m_openMergeEditor, &QPushButton::clicked, this, &ConflictBanner::openMergeEditor);
     // Each press is its own operation; the model runs one control at a time.
@@ -191,7 +191,7 @@ void ConflictBanner::openMergeEditor()
         previous->close();
     }
     m_conflictViewModel = std::make_shared<ConflictResolutionViewModel>(m_viewModel->repo(), *conflict, m_viewModel->service());
-    auto *editor = new ConflictResolutionView(m_conflictViewModel, m_engine, this);
+    auto *editor = new ConflictResolutionView(m_conflictViewModel, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
     connect(editor, &QDialog::finished, this, [this, editor] {
