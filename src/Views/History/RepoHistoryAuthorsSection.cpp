@@ -178,7 +178,7 @@ void RepoHistoryAuthorsSection::rebuild()
             auto *inset = new QWidget(list);
             auto *line = new QHBoxLayout(inset);
             line->setContentsMargins(8, 0, 8, 0);
-            line->addWidget(new Divider(m_engine, inset));
+            line->addWidget(new Divider(inset));
             inset->setObjectName(u"history.author.divider"_s);
             rows->addWidget(inset);
         }

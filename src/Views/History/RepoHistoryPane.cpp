@@ -22,12 +22,12 @@ RepoHistoryPane::RepoHistoryPane(ContentViewModel *content, WorkspaceViewModel *
     m_banner = new RepoHistoryNotificationSection(content, workspace, this);
     m_message = new RepoHistoryCommitMessageSection(graph, scheduler, this);
     m_authors = new RepoHistoryAuthorsSection(graph, engine, this);
-    m_files = new RepoHistoryFileChangesSection(graph, workspace, engine, this);
+    m_files = new RepoHistoryFileChangesSection(graph, workspace, this);
     column->addWidget(m_banner);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_message);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_authors);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_files, 1);
 }
