@@ -95,7 +95,7 @@ MainViewParts mainView(TovikApp &app)
         WorkspaceContainerView::Panes panes;
         panes.historyPane = [&app, &tab](QWidget *paneParent) -> QWidget * {
             return new RepoHistoryPane(tab.contentViewModel(), tab.workspaceViewModel(), tab.repoGraphPaneViewModel(),
-                                       app.scheduler(), &app.themeEngine(), paneParent);
+                                       app.scheduler(), paneParent);
         };
         auto *container = new WorkspaceContainerView(context, std::move(panes), parent);
         // The graph's menu names the key the menu bar's command has now.

@@ -2,7 +2,6 @@
 
 #include "Services/LocalizationManager.h"
 #include "Services/SheetDateFormats.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/Common/Divider.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -42,9 +41,8 @@ QString firstCharacter(const QString &word)
 
 } // namespace
 
-RepoHistoryAuthorsSection::RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, ThemeEngine *engine,
-                                                     QWidget *parent)
-    : QWidget(parent), m_graph(graph), m_engine(engine)
+RepoHistoryAuthorsSection::RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, QWidget *parent)
+    : QWidget(parent), m_graph(graph)
 {
     setObjectName(u"history.authors"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -54,7 +52,7 @@ RepoHistoryAuthorsSection::RepoHistoryAuthorsSection(RepoGraphPaneViewModel *gra
     if (graph)
         connect(graph, &RepoGraphPaneViewModel::selectedCommitChanged, this, &RepoHistoryAuthorsSection::rebuild);
     // The rows are rebuilt in the colours of the new palette.
-    new ThemeObserver(this, engine, [this] { rebuild(); });
+    new ThemeObserver(this, [this] { rebuild(); });
     rebuild();
 }
 
