@@ -71,7 +71,7 @@ MainViewParts mainView(TovikApp &app)
     };
     parts.workspaceSidebar = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {
         return new WorkspaceSidebar(*tab.sidebarViewModel(), app.scheduler(), &app.appViewModel().toastManager(),
-                                    &app.themeEngine(), &app.commandFlows(), parent);
+                                    &app.commandFlows(), parent);
     };
     parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
         auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);

@@ -56,7 +56,7 @@ void TovikApp::presentMenuCreateBranch()
 {
     CreateBranchSheet *sheet =
         CommandSheets::openCreateBranch(m_mainWindow.get(), u"menu.create-branch-sheet"_s,
-                                        CommandSheets::activeBranchName(*m_appViewModel), m_themeEngine.get());
+                                        CommandSheets::activeBranchName(*m_appViewModel));
     connect(sheet, &QDialog::finished, this, [this] { setShowMenuCreateBranch(false); });
     connect(sheet, &CreateBranchSheet::createRequested, this, &TovikApp::menuRequestCreateBranch);
 }
@@ -109,7 +109,7 @@ void TovikApp::presentMenuCreateTag()
 {
     CreateTagSheet *sheet =
         CommandSheets::openCreateTag(m_mainWindow.get(), u"menu.create-tag-sheet"_s, m_appViewModel->service(),
-                                     m_appViewModel->activeRepository(), m_themeEngine.get());
+                                     m_appViewModel->activeRepository());
     if (!sheet) {
         setShowMenuCreateTag(false);
         return;

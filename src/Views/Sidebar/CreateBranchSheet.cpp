@@ -2,7 +2,6 @@
 
 #include "Services/BranchSpaceReplacement.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Support/TextScanning.h"
 #include "Views/Common/DisclosureGroup.h"
 #include "Views/DesignSystem/Symbols.h"
@@ -75,21 +74,21 @@ QString collapse(QString text, const QString &doubled, const QString &single)
 
 } // namespace
 
-CreateBranchSheet::CreateBranchSheet(const QString &startPoint, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_engine(engine),
+CreateBranchSheet::CreateBranchSheet(const QString &startPoint, QWidget *parent)
+    : QDialog(parent),
       m_title(plainLabel(localized(u"Create Branch"_s), this, TextStyle::headline)),
       m_subtitle(plainLabel(localized(u"Create new branch"_s), this, TextStyle::subheadline)),
       m_startLabel(plainLabel(localized(u"Create branch at:"_s), this, TextStyle::body)),
       m_startSymbol(new QLabel(this)), m_startName(plainLabel(startPoint, this, TextStyle::body)),
       m_nameLabel(plainLabel(localized(u"Branch name:"_s), this, TextStyle::body)),
-      m_nameField(new TovikTextField(engine, this)), m_hint(plainLabel(QString(), this, TextStyle::caption)),
+      m_nameField(new TovikTextField(this)), m_hint(plainLabel(QString(), this, TextStyle::caption)),
       m_counter(plainLabel(QString(), this, TextStyle::caption2)),
       m_advanced(new DisclosureGroup(localized(u"Advanced Settings"_s), this)),
       m_checkoutToggle(new QCheckBox(localized(u"Check out after create"_s), this)),
       m_localChangesLabel(plainLabel(localized(u"Local changes:"_s), this, TextStyle::body)),
       m_localChangesGroup(new QButtonGroup(this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_create(new TButton(QString(), TButtonKind::primary, engine, this))
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_create(new TButton(QString(), TButtonKind::primary, this))
 {
     setObjectName(u"create-branch-sheet"_s);
     setWindowTitle(localized(u"Create Branch"_s));
@@ -173,12 +172,12 @@ CreateBranchSheet::CreateBranchSheet(const QString &startPoint, ThemeEngine *eng
     connect(m_cancel, &QPushButton::clicked, this, &CreateBranchSheet::reject);
     connect(m_create, &QPushButton::clicked, this, &CreateBranchSheet::submit);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateState();
     adjustSize();
     m_nameField->setFocus(Qt::OtherFocusReason);
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 QString CreateBranchSheet::sanitize(const QString &text, const QString &spaceReplacement)
@@ -334,7 +333,7 @@ void CreateBranchSheet::changeEvent(QEvent *event)
 
 void CreateBranchSheet::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextAndButtonColor(m_title, tokens.fg);
     setTextAndButtonColor(m_subtitle, tokens.fg2);
     for (QWidget *label : {static_cast<QWidget *>(m_startLabel), static_cast<QWidget *>(m_startName),

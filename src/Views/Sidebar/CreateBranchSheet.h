@@ -3,7 +3,6 @@
 #include "Models/BranchNameValidator.h"
 #include "Models/LocalChangesOption.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
 #include <optional>
@@ -14,7 +13,6 @@ class QCheckBox;
 class QLabel;
 class QRadioButton;
 class TButton;
-class ThemeEngine;
 class TovikTextField;
 
 // The window in which the user names a new branch, chooses whether to check it out and what to
@@ -27,7 +25,7 @@ class CreateBranchSheet final : public QDialog
 
 public:
     // The start point is shown as given.
-    CreateBranchSheet(const QString &startPoint, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit CreateBranchSheet(const QString &startPoint, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 400;
 
@@ -71,7 +69,6 @@ private:
     void updateState();
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     QList<BranchNameValidator::ValidationError> m_validationErrors;
     bool m_hasCreated = false;
 

@@ -3,7 +3,6 @@
 #include "Models/BranchNameValidator.h"
 #include "Models/TextTrimming.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/CommitPickerModel.h"
 #include "ViewModels/CreateTagSheetModel.h"
 #include "Views/Common/DisclosureGroup.h"
@@ -43,12 +42,12 @@ QLabel *plainLabel(const QString &text, QWidget *parent, TextStyle style, bool m
 class PickerFrame final : public QWidget
 {
 public:
-    PickerFrame(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine) {}
+    explicit PickerFrame(QWidget *parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ThemeTokens &tokens = tokensFor(m_engine, this);
+        const ThemeTokens &tokens = tokensOf(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
@@ -56,32 +55,29 @@ protected:
         painter.fillPath(shape, tokens.input);
         strokeInside(painter, QRectF(rect()), pickerRadius, tokens.stroke, 1);
     }
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };
 
 } // namespace
 
-CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_model(model.release()), m_engine(engine),
+CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, QWidget *parent)
+    : QDialog(parent), m_model(model.release()),
       m_title(plainLabel(localized(u"Create Tag"_s), this, TextStyle::headline)),
       m_subtitle(plainLabel(localized(u"Tag a specific commit with a version label"_s), this, TextStyle::subheadline)),
       m_nameLabel(plainLabel(localized(u"Tag name:"_s), this, TextStyle::body)),
-      m_nameField(new TovikTextField(engine, this)),
+      m_nameField(new TovikTextField(this)),
       m_advanced(new DisclosureGroup(localized(u"Advanced Options"_s), this)),
       m_messageLabel(plainLabel(localized(u"Tag message (creates annotated tag):"_s), this, TextStyle::caption)),
-      m_messageField(new TovikTextField(engine, this)),
+      m_messageField(new TovikTextField(this)),
       m_commitLabel(plainLabel(localized(u"Tag at commit:"_s), this, TextStyle::caption)),
       m_loadingRow(new QWidget(this)), m_spinner(new TSpinner(m_loadingRow)),
       m_loadingLabel(plainLabel(localized(u"Loading commits..."_s), m_loadingRow, TextStyle::caption)),
-      m_pickerFrame(new PickerFrame(engine, this)), m_picker(new QListView(m_pickerFrame)),
+      m_pickerFrame(new PickerFrame(this)), m_picker(new QListView(m_pickerFrame)),
       m_summary(new QWidget(this)), m_summaryArrow(plainLabel(u"->"_s, m_summary, TextStyle::body)),
       m_summaryHash(plainLabel(QString(), m_summary, TextStyle::caption, true)),
       m_summarySubject(plainLabel(QString(), m_summary, TextStyle::caption)),
       m_validation(plainLabel(QString(), this, TextStyle::caption)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_create(new TButton(localized(u"Create Tag"_s), TButtonKind::primary, engine, this))
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_create(new TButton(localized(u"Create Tag"_s), TButtonKind::primary, this))
 {
     m_model->setParent(this);
     setObjectName(u"create-tag-sheet"_s);
@@ -183,13 +179,13 @@ CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, Theme
     connect(m_create, &QPushButton::clicked, this, &CreateTagSheet::submit);
     connect(m_model, &CreateTagSheetModel::isLoadingCommitsChanged, this, &CreateTagSheet::updateState);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateSelectionSummary();
     updateState();
     m_nameField->setFocus(Qt::OtherFocusReason);
     m_model->loadCommits();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 std::optional<QString> CreateTagSheet::rejectionFor(const QString &trimmedName)
@@ -276,7 +272,7 @@ void CreateTagSheet::changeEvent(QEvent *event)
 
 void CreateTagSheet::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     for (QWidget *label : {static_cast<QWidget *>(m_subtitle), static_cast<QWidget *>(m_nameLabel),
                            static_cast<QWidget *>(m_messageLabel), static_cast<QWidget *>(m_commitLabel),

@@ -2,7 +2,6 @@
 
 #include "Models/CommitEntry.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
 #include <memory>
@@ -14,7 +13,6 @@ class QLabel;
 class QListView;
 class TButton;
 class TSpinner;
-class ThemeEngine;
 class TovikTextField;
 
 // The window in which the user names a new tag, may add a message and may pick one of the last
@@ -28,7 +26,7 @@ class CreateTagSheet final : public QDialog
 
 public:
     // The window owns the model and starts its load.
-    CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 480;
     static constexpr int pickerHeight = 160;
@@ -70,7 +68,6 @@ private:
     void applyTheme();
 
     CreateTagSheetModel *m_model;
-    QPointer<ThemeEngine> m_engine;
     std::optional<QString> m_validationErrorMessage;
     bool m_hasCreated = false;
 

@@ -2,7 +2,6 @@
 
 #include "Models/TextTrimming.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/RemoteListModel.h"
 #include "ViewModels/ToastManager.h"
@@ -52,21 +51,20 @@ bool isReturn(const QKeyEvent *event)
 
 } // namespace
 
-ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, ThemeEngine *engine,
-                                       QWidget *parent)
-    : QDialog(parent), m_model(std::move(model)), m_engine(engine),
+ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, QWidget *parent)
+    : QDialog(parent), m_model(std::move(model)),
       m_title(plainLabel(localized(u"Manage Remotes"_s), this)),
-      m_done(new TButton(localized(u"Done"_s), TButtonKind::secondary, engine, this)),
+      m_done(new TButton(localized(u"Done"_s), TButtonKind::secondary, this)),
       m_content(new QStackedWidget(this)), m_loadingLabel(plainLabel(localized(u"Loading remotes…"_s), this)),
-      m_loadErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, engine, this)),
+      m_loadErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, this)),
       m_list(new QListView(this)), m_emptyTitle(plainLabel(localized(u"No remotes configured"_s), this)),
       m_emptySubtitle(plainLabel(localized(u"Add a remote to push and pull from a server."_s), this)),
       m_divider1(new Divider(this)), m_divider2(new Divider(this)),
-      m_addRemote(new TButton(localized(u"Add Remote"_s), TButtonKind::ghost, engine, this)), m_form(new QWidget(this)),
-      m_nameField(new TovikTextField(engine, m_form)), m_urlField(new TovikTextField(engine, m_form)),
-      m_add(new TButton(localized(u"Add"_s), TButtonKind::primary, engine, m_form)),
-      m_cancelAdd(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, m_form)),
-      m_addErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, engine, this))
+      m_addRemote(new TButton(localized(u"Add Remote"_s), TButtonKind::ghost, this)), m_form(new QWidget(this)),
+      m_nameField(new TovikTextField(m_form)), m_urlField(new TovikTextField(m_form)),
+      m_add(new TButton(localized(u"Add"_s), TButtonKind::primary, m_form)),
+      m_cancelAdd(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, m_form)),
+      m_addErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, this))
 {
     setWindowTitle(localized(u"Manage Remotes"_s));
     setWindowModality(Qt::WindowModal);
@@ -194,12 +192,12 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
     connect(m_model.get(), &ManageRemotesSheetModel::addSectionChanged, this, &ManageRemotesSheet::updateAddSection);
     connect(m_model.get(), &ManageRemotesSheetModel::remoteAdded, this, &ManageRemotesSheet::clearFields);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateContent();
     updateAddSection();
     m_model->loadRemotes();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 ManageRemotesSheet::~ManageRemotesSheet() { m_model->windowClosed(); }
@@ -341,7 +339,7 @@ void ManageRemotesSheet::updateAddSection()
 
 void ManageRemotesSheet::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_loadingLabel, tokens.fg2);
     setTextColor(m_emptyTitle, foregroundStyle(palette(), ForegroundLevel::secondary));

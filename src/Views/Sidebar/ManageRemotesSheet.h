@@ -16,7 +16,6 @@ class QMenu;
 class QStackedWidget;
 class TButton;
 class TInlineBanner;
-class ThemeEngine;
 class TovikTextField;
 
 // The window that lists a repository's remotes, copies their URLs, adds one and removes one
@@ -25,7 +24,6 @@ class TovikTextField;
 //
 // The window starts its model's first load, which is dropped with the window; an add or a
 // removal, once started, finishes even after the window has gone and its model still tells.
-// The engine must outlive the window (it may be null).
 class ManageRemotesSheet final : public QDialog
 {
     Q_OBJECT
@@ -33,8 +31,7 @@ class ManageRemotesSheet final : public QDialog
 public:
     enum class ContentState { loading, error, list, empty };
 
-    ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, ThemeEngine *engine,
-                       QWidget *parent = nullptr);
+    explicit ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, QWidget *parent = nullptr);
     ~ManageRemotesSheet() override;
 
     static constexpr int sheetWidth = 520;
@@ -81,7 +78,6 @@ private:
     void applyTheme();
 
     std::shared_ptr<ManageRemotesSheetModel> m_model;
-    QPointer<ThemeEngine> m_engine;
     std::optional<RemoteEntry> m_remoteToDelete;
 
     QLabel *m_title;

@@ -1,7 +1,6 @@
 #include "Views/Sidebar/WorkspaceSidebar.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/SidebarSearch.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/RepoCommandFlows.h"
@@ -27,8 +26,8 @@
 using namespace Qt::StringLiterals;
 
 WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler, ToastManager *toasts,
-                                   ThemeEngine *engine, RepoCommandFlows *flows, QWidget *parent)
-    : QWidget(parent), m_model(model), m_toasts(toasts), m_engine(engine), m_flows(flows),
+                                   RepoCommandFlows *flows, QWidget *parent)
+    : QWidget(parent), m_model(model), m_toasts(toasts), m_flows(flows),
       m_search(new SidebarSearch(model, scheduler, toasts, this))
 {
     setObjectName(u"WorkspaceSidebar"_s);

@@ -32,7 +32,6 @@ class SidebarViewModel;
 class TButton;
 class TEmptyState;
 class TLoadingState;
-class ThemeEngine;
 class ToastManager;
 struct ConfirmationSetup;
 
@@ -54,11 +53,11 @@ public:
     static constexpr int idealSidebarWidth = 280;
     static constexpr int maximumSidebarWidth = 420;
 
-    // The model, the scheduler, the toast manager, the engine and the flows must outlive the view;
-    // the toast manager, the engine and the flows may be null (no toasts, default tokens, no
-    // branch flow). The scheduler times the search's debounce.
-    WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler, ToastManager *toasts, ThemeEngine *engine,
-                     RepoCommandFlows *flows, QWidget *parent = nullptr);
+    // The model, the scheduler, the toast manager and the flows must outlive the view; the toast
+    // manager and the flows may be null (no toasts, no branch flow). The scheduler times the
+    // search's debounce.
+    WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler, ToastManager *toasts, RepoCommandFlows *flows,
+                     QWidget *parent = nullptr);
     ~WorkspaceSidebar() override;
 
     SidebarViewModel &model() const { return m_model; }
@@ -122,7 +121,6 @@ private:
 
     SidebarViewModel &m_model;
     QPointer<ToastManager> m_toasts;
-    QPointer<ThemeEngine> m_engine;
     QPointer<RepoCommandFlows> m_flows;
     ContentState m_state = ContentState::empty;
 

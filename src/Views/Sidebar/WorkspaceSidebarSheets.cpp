@@ -1,6 +1,5 @@
 #include "Views/Sidebar/WorkspaceSidebar.h"
 
-#include "Services/ThemeEngine.h"
 #include "ViewModels/CommandRoute.h"
 #include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/RepoCommandFlows.h"
@@ -92,7 +91,7 @@ void WorkspaceSidebar::showManageRemotes()
         if (self)
             self->m_model.loadBranches(*repo);
     });
-    m_remotesSheet = new ManageRemotesSheet(std::move(remotes), m_engine, this);
+    m_remotesSheet = new ManageRemotesSheet(std::move(remotes), this);
     CommandSheets::openSheet(m_remotesSheet, u"sidebar.remotes-sheet"_s);
 }
 
@@ -100,8 +99,7 @@ void WorkspaceSidebar::showNewBranchSheet()
 {
     if (newBranchSheet())
         return;
-    m_newBranchSheet =
-        CommandSheets::openCreateBranch(this, u"sidebar.new-branch-sheet"_s, currentBranchName(), m_engine);
+    m_newBranchSheet = CommandSheets::openCreateBranch(this, u"sidebar.new-branch-sheet"_s, currentBranchName());
     connect(m_newBranchSheet, &CreateBranchSheet::createRequested, this,
             [this](const QString &name, bool checkout, LocalChangesOption option) {
                 if (checkout && m_flows)
@@ -139,8 +137,7 @@ void WorkspaceSidebar::showNewTagSheet()
 {
     if (newTagSheet())
         return;
-    m_newTagSheet =
-        CommandSheets::openCreateTag(this, u"sidebar.new-tag-sheet"_s, m_model.service(), m_model.repo(), m_engine);
+    m_newTagSheet = CommandSheets::openCreateTag(this, u"sidebar.new-tag-sheet"_s, m_model.service(), m_model.repo());
     if (!m_newTagSheet)
         return;
     connect(m_newTagSheet, &CreateTagSheet::createRequested, this,

@@ -31,10 +31,9 @@ void openSheet(QDialog *sheet, const QString &objectName)
     sheet->open();
 }
 
-CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint,
-                                    ThemeEngine *engine)
+CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint)
 {
-    return opened(new CreateBranchSheet(startPoint.isEmpty() ? u"HEAD"_s : startPoint, engine, parent), objectName);
+    return opened(new CreateBranchSheet(startPoint.isEmpty() ? u"HEAD"_s : startPoint, parent), objectName);
 }
 
 QString activeBranchName(const AppViewModel &model)
@@ -57,13 +56,12 @@ QMessageBox *openDiscardAlert(QWidget *parent, const QString &objectName, int fi
 
 CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
                               const std::shared_ptr<GitServiceProtocol> &service,
-                              const std::optional<RepoEntry> &repo, ThemeEngine *engine)
+                              const std::optional<RepoEntry> &repo)
 {
     // Without a repository there is nothing to tag; an empty window would only have to be closed.
     if (!repo || !service)
         return nullptr;
-    return opened(new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), engine, parent),
-                  objectName);
+    return opened(new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), parent), objectName);
 }
 
 } // namespace CommandSheets

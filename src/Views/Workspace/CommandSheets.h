@@ -13,7 +13,6 @@ class GitServiceProtocol;
 class QDialog;
 class QMessageBox;
 class QWidget;
-class ThemeEngine;
 
 // The windows through which the repository commands ask the user, shared by all their hosts: the
 // main window's menus, the Git toolbar, the sidebar's branch rows and the graph's commit rows.
@@ -25,8 +24,7 @@ namespace CommandSheets {
 void openSheet(QDialog *sheet, const QString &objectName);
 
 // The create-branch sheet showing the start point; an empty one shows as "HEAD".
-CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint,
-                                    ThemeEngine *engine);
+CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint);
 
 // The start point the menus and the toolbar offer: the active tab's current branch, or none.
 QString activeBranchName(const AppViewModel &model);
@@ -40,6 +38,6 @@ QMessageBox *openDiscardAlert(QWidget *parent, const QString &objectName, int fi
 // the result is null. The service must outlive the window.
 CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
                               const std::shared_ptr<GitServiceProtocol> &service,
-                              const std::optional<RepoEntry> &repo, ThemeEngine *engine);
+                              const std::optional<RepoEntry> &repo);
 
 } // namespace CommandSheets

@@ -333,7 +333,7 @@ void GitToolbar::showForcePushAlert()
 void GitToolbar::showCreateBranchSheet()
 {
     CreateBranchSheet *sheet = CommandSheets::openCreateBranch(this, u"git-toolbar.create-branch-sheet"_s,
-                                                               CommandSheets::activeBranchName(m_model), m_engine);
+                                                               CommandSheets::activeBranchName(m_model));
     connect(sheet, &QDialog::finished, this, [this] { setShowCreateBranch(false); });
     connect(sheet, &CreateBranchSheet::createRequested, this,
             [self = QPointer<GitToolbar>(this)](const QString &name, bool checkout, LocalChangesOption option) {
@@ -398,7 +398,7 @@ void GitToolbar::cancelDiscardAndCreateBranch()
 void GitToolbar::showCreateTagSheet()
 {
     CreateTagSheet *sheet = CommandSheets::openCreateTag(this, u"git-toolbar.create-tag-sheet"_s, m_model.service(),
-                                                         m_model.activeRepository(), m_engine);
+                                                         m_model.activeRepository());
     if (!sheet) {
         setShowCreateTag(false);
         return;

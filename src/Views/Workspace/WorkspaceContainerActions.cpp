@@ -177,8 +177,7 @@ void WorkspaceContainerView::openCreateBranchSheet()
     if (m_branchSheet)
         m_branchSheet->close();
     const QString hash = *m_contextMenuTargetHash;
-    m_branchSheet = CommandSheets::openCreateBranch(this, u"workspace.create-branch-sheet"_s, shortHash(hash),
-                                                    m_context.engine);
+    m_branchSheet = CommandSheets::openCreateBranch(this, u"workspace.create-branch-sheet"_s, shortHash(hash));
     connect(m_branchSheet, &CreateBranchSheet::createRequested, this,
             [this, hash](const QString &name, bool checkout, LocalChangesOption option) {
                 createBranch(name, checkout, option, hash);
@@ -232,7 +231,7 @@ void WorkspaceContainerView::openCreateTagSheet()
         m_tagSheet->close();
     const QString hash = *m_contextMenuTargetHash;
     m_tagSheet = CommandSheets::openCreateTag(this, u"workspace.create-tag-sheet"_s, m_graph->service(),
-                                              m_graph->repo(), m_context.engine);
+                                              m_graph->repo());
     if (!m_tagSheet)
         return;
     connect(m_tagSheet, &CreateTagSheet::createRequested, this,

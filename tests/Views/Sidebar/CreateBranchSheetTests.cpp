@@ -124,7 +124,7 @@ class CreateBranchSheetTest : public testing::Test
 protected:
     void SetUp() override
     {
-        sheet = std::make_unique<CreateBranchSheet>(u"main"_s, &theme.engine());
+        sheet = std::make_unique<CreateBranchSheet>(u"main"_s);
         WindowTheme::attach(sheet.get(), &theme.engine());
         QObject::connect(sheet.get(), &CreateBranchSheet::createRequested,
                          [this](const QString &name, bool checkout, LocalChangesOption option) {
@@ -156,7 +156,7 @@ TEST_F(CreateBranchSheetTest, TypingShowsTheCleanedNameTheHintAndTheCounter)
     EXPECT_FALSE(sheet->createButton()->isEnabled());
     EXPECT_EQ(sheet->createButton()->text(), u"Create and Checkout"_s);
 
-    const ThemeTokens &tokens = ThemePainting::tokensFor(&theme.engine(), sheet.get());
+    const ThemeTokens &tokens = ThemePainting::tokensOf(sheet.get());
     sheet->nameField()->setText(QString(255, u'a'));
     const QColor atLimit = sheet->counterLabel()->palette().color(QPalette::WindowText);
     EXPECT_TRUE(sheet->createButton()->isEnabled());

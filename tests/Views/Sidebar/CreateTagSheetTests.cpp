@@ -82,7 +82,7 @@ protected:
     void open()
     {
         repo.path = u"/r"_s;
-        sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo), &theme.engine());
+        sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo));
         WindowTheme::attach(sheet.get(), &theme.engine());
         QObject::connect(
             sheet.get(), &CreateTagSheet::createRequested,

@@ -60,7 +60,7 @@ protected:
             ++changed;
             order.append(u"changed"_s);
         });
-        sheet = new ManageRemotesSheet(std::move(model), &theme.engine());
+        sheet = new ManageRemotesSheet(std::move(model));
         WindowTheme::attach(sheet, &theme.engine());
         QObject::connect(sheet, &QDialog::rejected, [this] { ++dismissed; });
         sheet->show();

@@ -53,7 +53,7 @@ protected:
                               RemoteEntry{u"upstream"_s, u"https://h/u.git"_s, u"https://h/u.git"_s}};
         window.resize(900, 700);
         WindowTheme::attach(&window, &theme.engine());
-        view = new WorkspaceSidebar(model, scheduler, &toasts, &theme.engine(), nullptr, &window);
+        view = new WorkspaceSidebar(model, scheduler, &toasts, nullptr, &window);
         other = new QLineEdit(&window);
         other->setGeometry(400, 10, 200, 24);
         view->setGeometry(0, 0, 280, 640);
@@ -336,12 +336,11 @@ TEST_F(WorkspaceSidebarBranchMenuTest, NewTagHandsTheSheetsValuesOn)
 
 TEST(WorkspaceSidebarWithoutRepository, NewTagOpensNoSheet)
 {
-    TestThemeEngine theme;
     auto git = std::make_shared<FakeGitService>();
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
     SidebarViewModel model(git, scheduler);
-    WorkspaceSidebar view(model, scheduler, &toasts, &theme.engine(), nullptr);
+    WorkspaceSidebar view(model, scheduler, &toasts, nullptr);
     view.showNewTagSheet();
     EXPECT_EQ(view.newTagSheet(), nullptr);
 }

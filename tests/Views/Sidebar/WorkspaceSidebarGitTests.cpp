@@ -19,7 +19,6 @@
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
-#include "support/TestThemeEngine.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -71,13 +70,12 @@ protected:
     ManualScheduler scheduler;
     ToastManager toasts{scheduler};
     SidebarViewModel model{git, scheduler};
-    TestThemeEngine theme;
 };
 
 TEST_F(WorkspaceSidebarGit, RebaseFromARemoteRowRebasesOntoTheRemoteTrackingBranch)
 {
     load();
-    WorkspaceSidebar view(model, scheduler, &toasts, &theme.engine(), nullptr);
+    WorkspaceSidebar view(model, scheduler, &toasts, nullptr);
     const QModelIndex row = view.outline()->treeModel()->indexOfId(u"refs/remotes/origin/feature"_s);
     ASSERT_TRUE(row.isValid());
     std::unique_ptr<QMenu> menu(view.makeBranchMenu(row, &view));
@@ -103,7 +101,7 @@ TEST_F(WorkspaceSidebarGit, ANewBranchWithAnExistingNameFailsAndLeavesHeadAlone)
     load();
     const QString head = revParse(u"HEAD"_s);
 
-    WorkspaceSidebar view(model, scheduler, &toasts, &theme.engine(), &flows);
+    WorkspaceSidebar view(model, scheduler, &toasts, &flows);
     view.showNewBranchSheet();
     CreateBranchSheet *sheet = view.newBranchSheet();
     ASSERT_NE(sheet, nullptr);

@@ -70,7 +70,7 @@ protected:
         parentWindow.resize(900, 700);
         parentWindow.show();
         WindowTheme::attach(&parentWindow, &theme.engine());
-        view = new WorkspaceSidebar(model, scheduler, &toasts, &theme.engine(), nullptr, &parentWindow);
+        view = new WorkspaceSidebar(model, scheduler, &toasts, nullptr, &parentWindow);
         view->resize(280, 640);
         view->show();
     }
@@ -509,12 +509,12 @@ TEST_F(WorkspaceSidebarTest, Pictures)
         EXPECT_TRUE(branch.name.startsWith(u"main"_s)) << branch.name.toStdString();
 
     SidebarViewModel fresh(git, scheduler);
-    WorkspaceSidebar error(fresh, scheduler, &toasts, &theme.engine(), nullptr);
+    WorkspaceSidebar error(fresh, scheduler, &toasts, nullptr);
     WindowTheme::attach(&error, &theme.engine());
     git->hold(u"branches"_s);
     fresh.loadBranches(repo);
     ManualScheduler::settle();
-    WorkspaceSidebar loading(fresh, scheduler, &toasts, &theme.engine(), nullptr);
+    WorkspaceSidebar loading(fresh, scheduler, &toasts, nullptr);
     WindowTheme::attach(&loading, &theme.engine());
     saveLightAndDarkScreenshots(loading, u"workspace-sidebar-loading"_s, QSize(280, 400));
     git->fail(u"branches"_s, 0,
