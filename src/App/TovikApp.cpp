@@ -78,7 +78,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     registerWindows();
     // Its Stash button hands the chosen name to the stash flow and closes at once.
     m_stashPrompt = std::make_unique<StashPromptWindowController>(
-        m_themeEngine.get(), [flows = m_flows.get()](AppViewModel &) { flows->confirmStashPrompt(); });
+        [flows = m_flows.get()](AppViewModel &) { flows->confirmStashPrompt(); });
     connect(this, &TovikApp::showMenuCreateBranchChanged, this, [this](bool show) {
         if (show)
             presentMenuCreateBranch();

@@ -33,11 +33,11 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new ChangesPaneHeader(viewModel, engine, this));
-    column->addWidget(new ConflictBanner(viewModel, engine, this));
+    column->addWidget(new ChangesPaneHeader(viewModel, this));
+    column->addWidget(new ConflictBanner(viewModel, this));
     column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, engine, std::move(reduceMotion), this), 1);
     column->addWidget(new Divider(this));
-    column->addWidget(new ChangesPaneCommit(viewModel, engine, this));
+    column->addWidget(new ChangesPaneCommit(viewModel, this));
 
     connect(viewModel, &ChangesPaneViewModel::selectedFilesChanged, this, &ChangesPane::selectionChanged);
     connect(viewModel, &ChangesPaneViewModel::stagedFilesChanged, this, &ChangesPane::listsChanged);

@@ -5,7 +5,6 @@
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Support/TextScanning.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "Views/Common/DestructiveAlert.h"
@@ -34,7 +33,7 @@ constexpr int submitHeight = 28;
 class DescriptionBox final : public QWidget
 {
 public:
-    DescriptionBox(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine) {}
+    explicit DescriptionBox(QWidget *parent) : QWidget(parent) {}
 
     // A few lines; the form stays at this height and the lists above take the rest.
     QSize sizeHint() const override { return {200, 80}; }
@@ -44,11 +43,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        strokeInside(painter, QRectF(rect()), 4, tokensFor(m_engine, this).stroke, 1);
+        strokeInside(painter, QRectF(rect()), 4, tokensOf(this).stroke, 1);
     }
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };
 
 bool isClean(RepositoryState state) { return state == RepositoryState::clean; }
@@ -66,11 +62,11 @@ ChangesPaneCommit::SubjectLength ChangesPaneCommit::subjectLengthKind(qsizetype 
     return SubjectLength::withinLimit;
 }
 
-ChangesPaneCommit::ChangesPaneCommit(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_engine(engine),
+ChangesPaneCommit::ChangesPaneCommit(ChangesPaneViewModel *viewModel, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel),
       m_amend(new QCheckBox(localized(u"Amend"_s), this)),
       m_push(new QCheckBox(localized(u"Commit and Push"_s), this)), m_subject(new QLineEdit(this)),
-      m_counter(new QLabel(this)), m_descriptionBox(new DescriptionBox(engine, this)),
+      m_counter(new QLabel(this)), m_descriptionBox(new DescriptionBox(this)),
       m_description(new QPlainTextEdit(m_descriptionBox)), m_submit(new QPushButton(this)),
       m_wasClean(isClean(viewModel->repoState()))
 {
@@ -151,11 +147,7 @@ ChangesPaneCommit::ChangesPaneCommit(ChangesPaneViewModel *viewModel, ThemeEngin
             &ChangesPaneCommit::pendingAmendPushChanged);
     connect(m_submit, &QPushButton::clicked, viewModel, &ChangesPaneViewModel::commit);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &ChangesPaneCommit::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &ChangesPaneCommit::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     m_push->setEnabled(m_wasClean);
     m_push->setToolTip(m_wasClean ? QString() : localized(u"Push is disabled during merge/rebase/cherry-pick"_s));
@@ -183,7 +175,7 @@ void ChangesPaneCommit::repoStateChanged()
 
 void ChangesPaneCommit::updateSubject()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     const qsizetype length = subjectLength(m_viewModel->commitSubject());
     m_counter->setText(localizedFormat(u"%lld/72"_s, {qint64(length)}));
     const SubjectLength kind = subjectLengthKind(length);
@@ -239,10 +231,10 @@ void ChangesPaneCommit::pendingAmendPushChanged(bool pending)
 
 void ChangesPaneCommit::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
-    m_subject->setFont(themeFont(m_engine, &ThemeFonts::body));
-    m_counter->setFont(themeFont(m_engine, &ThemeFonts::caption));
-    m_description->setFont(themeFont(m_engine, &ThemeFonts::commitMessage));
+    const ThemeTokens &tokens = tokensOf(this);
+    m_subject->setFont(themeFont(this, &ThemeFonts::body));
+    m_counter->setFont(themeFont(this, &ThemeFonts::caption));
+    m_description->setFont(themeFont(this, &ThemeFonts::commitMessage));
     QPalette descriptionColours = m_description->palette();
     descriptionColours.setColor(QPalette::PlaceholderText, tokens.fg3);
     m_description->setPalette(descriptionColours);

@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class ThemeEngine;
 
 // The commit form at the foot of the changes pane: Amend and Commit and Push, the subject with its
 // live counter, the description and the submit button, plus the question whether an amended commit
@@ -27,8 +26,8 @@ public:
     static qsizetype subjectLength(const QString &subject);
     static SubjectLength subjectLengthKind(qsizetype length);
 
-    // The model must outlive the form; the engine may be null (the default tokens and fonts).
-    ChangesPaneCommit(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The model must outlive the form. Its colours and fonts are the theme of its window's.
+    ChangesPaneCommit(ChangesPaneViewModel *viewModel, QWidget *parent = nullptr);
 
     QCheckBox *amendBox() const { return m_amend; }
     QCheckBox *pushBox() const { return m_push; }
@@ -51,7 +50,6 @@ private:
     void applyTheme();
 
     QPointer<ChangesPaneViewModel> m_viewModel;
-    QPointer<ThemeEngine> m_engine;
     QCheckBox *m_amend;
     QCheckBox *m_push;
     QLineEdit *m_subject;

@@ -2,7 +2,6 @@
 
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "Views/Common/DestructiveAlert.h"
 #include "Views/Common/Divider.h"
@@ -36,8 +35,8 @@ QToolButton *plainButton(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-ChangesPaneHeader::ChangesPaneHeader(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_engine(engine)
+ChangesPaneHeader::ChangesPaneHeader(ChangesPaneViewModel *viewModel, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel)
 {
     setObjectName(u"changes.header"_s);
     m_column = new QVBoxLayout(this);
@@ -95,7 +94,7 @@ ChangesPaneHeader::ChangesPaneHeader(ChangesPaneViewModel *viewModel, ThemeEngin
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ChangesPaneHeader::updateDiscardEnabled);
     connect(viewModel, &ChangesPaneViewModel::stagedFilesChanged, this, &ChangesPaneHeader::updateDiscardEnabled);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     searchActiveChanged(viewModel->isSearchActive());
     updateDisplayMode();
     updateDiscardEnabled();
@@ -154,7 +153,7 @@ void ChangesPaneHeader::confirmDiscardAll()
 
 void ChangesPaneHeader::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     const bool active = m_viewModel && m_viewModel->isSearchActive();
     m_filterButton->setIcon(Symbols::icon(u"text.magnifyingglass"_s, active ? tokens.accent : tokens.fg2, 14));
     m_listButton->setIcon(Symbols::icon(u"list.dash"_s, tokens.fg, 12));

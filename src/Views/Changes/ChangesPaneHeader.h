@@ -9,7 +9,6 @@ class ChangesPaneViewModel;
 class QButtonGroup;
 class QToolButton;
 class QVBoxLayout;
-class ThemeEngine;
 
 // The strip above the changes lists: the filter button, the list/tree switch and "Discard All",
 // then the filter field while filtering, then a divider.
@@ -18,8 +17,8 @@ class ChangesPaneHeader : public QWidget
     Q_OBJECT
 
 public:
-    // The model must outlive the header; the engine may be null (the default tokens).
-    ChangesPaneHeader(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The model must outlive the header. Its icons take the colours of its window's theme.
+    ChangesPaneHeader(ChangesPaneViewModel *viewModel, QWidget *parent = nullptr);
 
     QToolButton *filterButton() const { return m_filterButton; }
     QToolButton *listButton() const { return m_listButton; }
@@ -38,7 +37,6 @@ private:
     void applyTheme();
 
     QPointer<ChangesPaneViewModel> m_viewModel;
-    QPointer<ThemeEngine> m_engine;
     QVBoxLayout *m_column;
     QToolButton *m_filterButton;
     QWidget *m_switch;

@@ -178,7 +178,6 @@ void ChangesPaneStage::buildSection(Section &part, ThemeEngine *engine)
     part.view->viewport()->setAutoFillBackground(false);
     part.view->viewport()->installEventFilter(this);
     part.delegate = new StageFileRowDelegate(
-        engine,
         [this, staged](const QModelIndex &index) {
             const FileChange *file = section(staged).model->fileAt(index);
             const QVariant name = index.data(StageListModel::DisplayNameRole);
@@ -221,10 +220,17 @@ void ChangesPaneStage::applyTheme()
 {
     const ThemeTokens &tokens = tokensFor(m_engine, this);
     const QFont caption = themeFont(m_engine, &ThemeFonts::caption);
+    const QFont body = themeFont(m_engine, &ThemeFonts::body);
+    // The rows are as tall as the theme's fonts make them: other fonts lay them out again.
+    const bool refit = body != m_rowBodyFont || caption != m_rowCaptionFont;
+    m_rowBodyFont = body;
+    m_rowCaptionFont = caption;
     for (Section &part : m_sections) {
         setTextColor(part.title, tokens.fg);
         part.bulk->setFont(caption);
         part.bulk->setColor(part.staged ? tokens.mod : tokens.add);
+        if (refit)
+            part.view->doItemsLayout();
         part.view->viewport()->update();
     }
     setTextColor(m_discardingLabel, tokens.fg2);

@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QUrl>
+#include <QtGui/QFont>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
@@ -133,6 +134,9 @@ private:
     QWidget *m_discarding;
     QLabel *m_discardingLabel;
     std::array<Section, 2> m_sections;
+    // The fonts the rows were last laid out in.
+    QFont m_rowBodyFont;
+    QFont m_rowCaptionFont;
     std::array<ConfirmationBinding *, 3> m_confirmations{};
     QPointer<BlameSheet> m_blameSheet;
     QPointer<HistorySheet> m_historySheet;

@@ -3,7 +3,6 @@
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Common/DestructiveAlert.h"
@@ -55,24 +54,21 @@ std::optional<StateLook> lookOf(RepositoryState state)
 class BannerStrip final : public QWidget
 {
 public:
-    BannerStrip(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine) {}
+    explicit BannerStrip(QWidget *parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const ThemeTokens &tokens = tokensFor(m_engine, this);
+        const ThemeTokens &tokens = tokensOf(this);
         QPainter painter(this);
         painter.fillRect(rect(), withOpacity(tokens.del, 0.12));
         strokeInside(painter, QRectF(rect()), 0, withOpacity(tokens.del, 0.5), 1);
     }
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };
 
-TButton *bannerButton(const QString &text, const QString &objectName, ThemeEngine *engine, QWidget *parent)
+TButton *bannerButton(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *button = new TButton(text, TButtonKind::destructive, engine, parent);
+    auto *button = new TButton(text, TButtonKind::destructive, parent);
     button->setButtonSize(TButtonSize::small);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
@@ -81,25 +77,25 @@ TButton *bannerButton(const QString &text, const QString &objectName, ThemeEngin
 
 } // namespace
 
-ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_engine(engine)
+ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel)
 {
     setObjectName(u"changes.banner"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_strip = new BannerStrip(engine, this);
+    m_strip = new BannerStrip(this);
     m_strip->setObjectName(u"conflict-banner"_s);
     m_symbol = new TSymbol(QString(), 12, m_strip);
     // The message has a line of its own above the buttons and wraps in a narrow pane: it is
     // never cut.
     m_message = new WrappingLabel(QString(), m_strip);
     m_message->setObjectName(u"conflict-banner.message"_s);
-    m_openMergeEditor = bannerButton(localized(u"Open Merge Editor"_s), u"conflict-banner.open-merge-editor"_s, engine, m_strip);
-    m_skip = bannerButton(localized(u"Skip"_s), u"conflict-banner.skip"_s, engine, m_strip);
-    m_continue = bannerButton(localized(u"Continue"_s), u"conflict-banner.continue"_s, engine, m_strip);
-    m_abort = bannerButton(localized(u"Abort"_s), u"conflict-banner.abort"_s, engine, m_strip);
+    m_openMergeEditor = bannerButton(localized(u"Open Merge Editor"_s), u"conflict-banner.open-merge-editor"_s, m_strip);
+    m_skip = bannerButton(localized(u"Skip"_s), u"conflict-banner.skip"_s, m_strip);
+    m_continue = bannerButton(localized(u"Continue"_s), u"conflict-banner.continue"_s, m_strip);
+    m_abort = bannerButton(localized(u"Abort"_s), u"conflict-banner.abort"_s, m_strip);
 
     auto *rows = new QVBoxLayout(m_strip);
     rows->setContentsMargins(10, 8, 10, 8);
@@ -125,11 +121,7 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *eng
     connect(viewModel, &ChangesPaneViewModel::repoStateChanged, this, &ConflictBanner::updateState);
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ConflictBanner::updateConflict);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine)
-        connect(engine, &ThemeEngine::fontsChanged, this, &ConflictBanner::applyTheme);
-    if (engine)
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &ConflictBanner::applyTheme);
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateState();
 }
@@ -259,10 +251,8 @@ void ConflictBanner::confirmAbort()
 
 void ConflictBanner::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
-    const ThemeFonts &fonts = m_engine && m_engine->currentTheme().fonts ? *m_engine->currentTheme().fonts
-                                                                         : ThemeFonts::defaults();
-    QFont caption = (m_engine ? m_engine->resolvedFont(fonts.caption, false) : fonts.caption).font();
+    const ThemeTokens &tokens = tokensOf(this);
+    QFont caption = themeFont(this, &ThemeFonts::caption);
     caption.setWeight(QFont::Medium);
     m_message->setFont(caption);
     QPalette colours = m_message->palette();

@@ -14,7 +14,6 @@ class ConflictResolutionViewModel;
 class QLabel;
 class TButton;
 class TSymbol;
-class ThemeEngine;
 
 // The strip at the top of the changes pane while a merge, rebase, cherry-pick or revert is in
 // progress: what is going on, the merge editor on the first conflicted file, the rebase's Skip and
@@ -25,8 +24,8 @@ class ConflictBanner : public QWidget
     Q_OBJECT
 
 public:
-    // The model must outlive the banner; the engine may be null (the default tokens).
-    ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The model must outlive the banner. It paints in the theme of its window.
+    ConflictBanner(ChangesPaneViewModel *viewModel, QWidget *parent = nullptr);
     ~ConflictBanner() override;
 
     // The title of the abort confirmation in a state; "Abort" when nothing is in progress.
@@ -57,7 +56,6 @@ private:
     void applyTheme();
 
     QPointer<ChangesPaneViewModel> m_viewModel;
-    QPointer<ThemeEngine> m_engine;
     QWidget *m_strip;
     TSymbol *m_symbol;
     QLabel *m_message;

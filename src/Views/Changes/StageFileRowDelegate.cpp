@@ -2,7 +2,6 @@
 
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
-#include "Services/ThemeEngine.h"
 #include "Views/Changes/CapsuleButton.h"
 #include "Views/Changes/StageListModel.h"
 #include "Views/DesignSystem/InkLineHeight.h"
@@ -45,28 +44,37 @@ QColor tintColor(const ThemeTokens &tokens, StageFileRowView::Tint tint)
 
 } // namespace
 
-StageFileRowDelegate::StageFileRowDelegate(ThemeEngine *engine, RowBuilder rowFor, ButtonOpacity buttonOpacity,
-                                           QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine), m_rowFor(std::move(rowFor)),
-      m_buttonOpacity(std::move(buttonOpacity))
+StageFileRowDelegate::StageFileRowDelegate(RowBuilder rowFor, ButtonOpacity buttonOpacity, QWidget *view)
+    : QStyledItemDelegate(view), m_view(view), m_rowFor(std::move(rowFor)), m_buttonOpacity(std::move(buttonOpacity))
 {
 }
 
-QFont StageFileRowDelegate::bodyFont() const { return themeFont(m_engine, &ThemeFonts::body); }
+const QWidget *StageFileRowDelegate::paintedIn(const QStyleOptionViewItem &option) const
+{
+    return option.widget ? option.widget : m_view.data();
+}
 
-QFont StageFileRowDelegate::captionFont() const { return themeFont(m_engine, &ThemeFonts::caption); }
+QFont StageFileRowDelegate::bodyFont(const QStyleOptionViewItem &option) const
+{
+    return themeFont(paintedIn(option), &ThemeFonts::body);
+}
+
+QFont StageFileRowDelegate::captionFont(const QStyleOptionViewItem &option) const
+{
+    return themeFont(paintedIn(option), &ThemeFonts::caption);
+}
 
 QRect StageFileRowDelegate::stageButtonRect(const QStyleOptionViewItem &option, const StageFileRowView &row) const
 {
-    const QSize size = CapsuleButton::capsuleSize(row.stageButton().title, captionFont());
+    const QSize size = CapsuleButton::capsuleSize(row.stageButton().title, captionFont(option));
     const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     return QRect(QPoint(area.right() + 1 - size.width(), area.center().y() - size.height() / 2), size);
 }
 
 QSize StageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int body = QFontMetrics(bodyFont()).height();
-    const int button = CapsuleButton::capsuleSize(u"Stage"_s, captionFont()).height();
+    const int body = QFontMetrics(bodyFont(option)).height();
+    const int button = CapsuleButton::capsuleSize(u"Stage"_s, captionFont(option)).height();
     int height = std::max({body, button, iconWidth});
     if (index.data(StageListModel::IsFolderRole).toBool())
         return {option.rect.width(), height + 2 * verticalPadding};
@@ -78,8 +86,7 @@ QSize StageFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *view = option.widget;
-    const ThemeTokens &tokens = tokensFor(m_engine, view);
+    const ThemeTokens &tokens = tokensOf(paintedIn(option));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect area = option.rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
@@ -117,7 +124,7 @@ void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const QRect button = stageButtonRect(option, row);
     const QRect nameArea(QPoint(area.left() + iconWidth + spacing, area.top()),
                          QPoint(button.left() - spacing, area.bottom()));
-    const QFont body = bodyFont();
+    const QFont body = bodyFont(option);
     const QFontMetrics bodyMetrics(body);
     painter->setFont(body);
     painter->setPen(tokens.fg);
@@ -145,7 +152,7 @@ void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const qreal opacity = m_buttonOpacity ? m_buttonOpacity(index) : 0;
     if (opacity > 0) {
         const StageFileRowView::StageButton stage = row.stageButton();
-        CapsuleButton::paintCapsule(*painter, QRectF(button), stage.title, captionFont(), tintColor(tokens, stage.tint),
+        CapsuleButton::paintCapsule(*painter, QRectF(button), stage.title, captionFont(option), tintColor(tokens, stage.tint),
                                     opacity);
     }
     painter->restore();

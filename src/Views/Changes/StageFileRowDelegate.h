@@ -4,10 +4,9 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QWidget>
 
 #include <functional>
-
-class ThemeEngine;
 
 // Paints the rows of a changes list from their StageFileRowView: status icon, name (and the
 // earlier name of a rename), the highlight of the file the diff shows, and the stage button of
@@ -21,7 +20,8 @@ public:
     // How visible the hover button of a row is now, 0 to 1.
     using ButtonOpacity = std::function<qreal(const QModelIndex &)>;
 
-    StageFileRowDelegate(ThemeEngine *engine, RowBuilder rowFor, ButtonOpacity buttonOpacity, QObject *parent = nullptr);
+    // Paints in view, whose window's theme it takes; the view owns it.
+    StageFileRowDelegate(RowBuilder rowFor, ButtonOpacity buttonOpacity, QWidget *view);
 
     // Where the stage button of a row lies (it keeps its place while hidden).
     QRect stageButtonRect(const QStyleOptionViewItem &option, const StageFileRowView &row) const;
@@ -37,10 +37,12 @@ protected:
                      const QModelIndex &index) override;
 
 private:
-    QFont bodyFont() const;
-    QFont captionFont() const;
+    // The widget an option paints in: its own, else the view the delegate was made for.
+    const QWidget *paintedIn(const QStyleOptionViewItem &option) const;
+    QFont bodyFont(const QStyleOptionViewItem &option) const;
+    QFont captionFont(const QStyleOptionViewItem &option) const;
 
-    QPointer<ThemeEngine> m_engine;
+    QPointer<QWidget> m_view;
     RowBuilder m_rowFor;
     ButtonOpacity m_buttonOpacity;
 };

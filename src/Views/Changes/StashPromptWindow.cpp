@@ -1,7 +1,6 @@
 #include "Views/Changes/StashPromptWindow.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/AppViewModel.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -29,15 +28,14 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
-StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<void()> confirm,
-                                     ThemeEngine *engine, QWidget *parent)
+StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<void()> confirm, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_appViewModel(appViewModel), m_confirm(std::move(confirm)), m_engine(engine),
+      m_appViewModel(appViewModel), m_confirm(std::move(confirm)),
       m_title(plainLabel(localized(u"Stash Changes"_s), designFont(15, u"semibold"_s), this)),
       m_hint(plainLabel(localized(u"Enter a name for this stash, or leave empty for default"_s), designFont(13), this)),
-      m_field(new TovikTextField(engine, this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, engine, this))
+      m_field(new TovikTextField(this)),
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, this))
 {
     setObjectName(u"menu-stash.window"_s);
     setWindowTitle(localized(u"Stash Changes"_s));
@@ -88,9 +86,9 @@ StashPromptWindow::StashPromptWindow(AppViewModel &appViewModel, std::function<v
         connect(submit, &QShortcut::activated, this, &StashPromptWindow::stash);
     }
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 void StashPromptWindow::cancel()
@@ -109,7 +107,7 @@ void StashPromptWindow::stash()
 
 void StashPromptWindow::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_hint, tokens.fg2);
     update();

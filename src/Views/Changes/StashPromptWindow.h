@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -8,7 +7,6 @@
 class AppViewModel;
 class QLabel;
 class TButton;
-class ThemeEngine;
 class TovikTextField;
 
 // The small window in which "Stash Changes…" asks for a stash name. The name and its generated
@@ -23,9 +21,8 @@ public:
     static constexpr int windowHeight = 180;
 
     // `confirm` starts the stash of the model's draft and returns without waiting for it. The
-    // model must outlive the window; the engine may be null (the default tokens).
-    StashPromptWindow(AppViewModel &appViewModel, std::function<void()> confirm, ThemeEngine *engine,
-                      QWidget *parent = nullptr);
+    // model must outlive the window, which takes the theme the application gives it when shown.
+    StashPromptWindow(AppViewModel &appViewModel, std::function<void()> confirm, QWidget *parent = nullptr);
 
     TovikTextField *nameField() const { return m_field; }
     TButton *cancelButton() const { return m_cancel; }
@@ -41,7 +38,6 @@ private:
 
     AppViewModel &m_appViewModel;
     std::function<void()> m_confirm;
-    QPointer<ThemeEngine> m_engine;
     QLabel *m_title;
     QLabel *m_hint;
     TovikTextField *m_field;

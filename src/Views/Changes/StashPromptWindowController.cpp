@@ -1,13 +1,11 @@
 #include "Views/Changes/StashPromptWindowController.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/Changes/StashPromptWindow.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
-StashPromptWindowController::StashPromptWindowController(ThemeEngine *engine, Confirm confirm)
-    : m_engine(engine), m_confirm(std::move(confirm))
+StashPromptWindowController::StashPromptWindowController(Confirm confirm) : m_confirm(std::move(confirm))
 {
 }
 
@@ -18,7 +16,7 @@ void StashPromptWindowController::showStashPrompt(AppViewModel &appViewModel)
     if (!m_window) {
         AppViewModel *model = &appViewModel;
         m_window = std::make_unique<StashPromptWindow>(
-            appViewModel, [confirm = m_confirm, model] { if (confirm) confirm(*model); }, m_engine);
+            appViewModel, [confirm = m_confirm, model] { if (confirm) confirm(*model); });
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = m_window->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

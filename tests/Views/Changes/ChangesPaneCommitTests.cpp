@@ -8,7 +8,9 @@
 #include "Models/TovikTheme.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ToastManager.h"
+#include "Models/ThemeFonts.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
@@ -60,7 +62,8 @@ protected:
 
     void build()
     {
-        form = std::make_unique<ChangesPaneCommit>(&model, &theme.engine());
+        form = std::make_unique<ChangesPaneCommit>(&model);
+        WindowTheme::attach(form.get(), &theme.engine());
         form->resize(320, 220);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -353,6 +356,26 @@ INSTANTIATE_TEST_SUITE_P(
             info.param.first->id + (info.param.second == ColorScheme::dark ? u"_dark"_s : u"_light"_s);
         return name.toStdString();
     });
+
+TEST_F(ChangesPaneCommitFormTest, TakesTheThemeOfTheWindowItIsIn)
+{
+    // Made before its window has a theme, as the program makes it, and themed when it gets one.
+    form = std::make_unique<ChangesPaneCommit>(&model);
+    model.setCommitSubject(QString(81, u'a'));
+    theme->setFontSizeOffset(4);
+    WindowTheme::attach(form.get(), &theme.engine());
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        WindowTheme::setScheme(form.get(), scheme);
+        EXPECT_EQ(form->counterColor(), theme->tokens(scheme).del);
+        EXPECT_EQ(form->subjectTextColor(), theme->tokens(scheme).del);
+    }
+    const QFont body = ThemePainting::themeFont(&theme.engine(), &ThemeFonts::body);
+    EXPECT_NE(body.pointSizeF(), ThemeFonts::defaults().body.font().pointSizeF());
+    EXPECT_EQ(form->subjectField()->font().pointSizeF(), body.pointSizeF());
+    // And it follows the theme's fonts as they change.
+    theme->setFontSizeOffset(0);
+    EXPECT_EQ(form->subjectField()->font().pointSizeF(), ThemePainting::themeFont(&theme.engine(), &ThemeFonts::body).pointSizeF());
+}
 
 TEST_F(ChangesPaneCommitFormTest, Screenshot)
 {

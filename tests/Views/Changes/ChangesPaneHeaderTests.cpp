@@ -58,7 +58,7 @@ protected:
 
     void build()
     {
-        header = std::make_unique<ChangesPaneHeader>(&model, nullptr);
+        header = std::make_unique<ChangesPaneHeader>(&model);
         header->resize(320, 80);
         header->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(header.get()));

@@ -195,6 +195,20 @@ TEST_F(ChangesPaneStageTest, APartlyStagedFileShowsTheSideItWasClickedIn)
     EXPECT_TRUE(workspace.diffSourceIsStaged());
 }
 
+TEST_F(ChangesPaneStageTest, RowsAreLaidOutAgainInTheThemesNewFontSize)
+{
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s)});
+    build();
+    const int before = rowRect(false, u"a.c"_s).height();
+    theme->setFontSizeOffset(8);
+    const QRect first = rowRect(false, u"a.c"_s);
+    EXPECT_GT(first.height(), before);
+    // The next row starts below the taller one: no row is drawn over another.
+    EXPECT_GT(rowRect(false, u"b.c"_s).top(), first.bottom());
+    theme->setFontSizeOffset(0);
+    EXPECT_EQ(rowRect(false, u"a.c"_s).height(), before);
+}
+
 TEST_F(ChangesPaneStageTest, TheHoverButtonStagesTheRowWithoutSelectingIt)
 {
     git.hold(u"stage"_s);

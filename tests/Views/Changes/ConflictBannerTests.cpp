@@ -56,7 +56,7 @@ protected:
 
     void build()
     {
-        banner = std::make_unique<ConflictBanner>(&model, &theme.engine());
+        banner = std::make_unique<ConflictBanner>(&model);
         WindowTheme::attach(banner.get(), &theme.engine());
         banner->resize(560, 60);
         banner->show();

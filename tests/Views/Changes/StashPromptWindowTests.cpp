@@ -5,6 +5,7 @@
 #include "Views/Changes/StashPromptWindow.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -33,7 +34,7 @@ protected:
         preferences = std::make_unique<Preferences>(dir.filePath(u"prefs.ini"_s));
         app = std::make_unique<AppViewModel>(git, *preferences, scheduler);
         // What the menu's stash does: the message is the trimmed draft, else the placeholder.
-        controller = std::make_unique<StashPromptWindowController>(&theme.engine(), [this](AppViewModel &model) {
+        controller = std::make_unique<StashPromptWindowController>([this](AppViewModel &model) {
             const QString trimmed = model.stashPromptDraft().trimmed();
             stashed.append(trimmed.isEmpty() ? model.stashPromptPlaceholder() : trimmed);
             model.setStashPromptDraft(QString());
@@ -57,6 +58,8 @@ protected:
     ManualScheduler scheduler;
     std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
     TestThemeEngine theme;
+    // As in the program: a window gets the theme as it is first shown.
+    WindowTheme windowTheme{theme.engine()};
     std::unique_ptr<AppViewModel> app;
     QStringList stashed;
     std::unique_ptr<StashPromptWindowController> controller;
@@ -204,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StashPromptTest, Renders)
 {
     StashPromptWindow *window = open();
+    EXPECT_EQ(WindowTheme::engineOf(window), &theme.engine());
+    EXPECT_EQ(window->palette().color(window->backgroundRole()), theme->tokens(WindowTheme::schemeOf(window)).panel);
     QTest::keyClicks(window->nameField(), u"login form halfway"_s);
     saveLightAndDarkScreenshots(*window, u"stash-prompt-window"_s, QSize(420, 180));
     QTest::keyClick(window->nameField(), Qt::Key_A, Qt::ControlModifier);
