@@ -68,7 +68,7 @@ void BM_FirstPaint(benchmark::State &state)
     const auto side = MergeLineListModel::Side(state.range(0));
     for (auto _ : state) {
         MergeLineListModel rows(side, model.get());
-        MergeLineListView list(&rows, nullptr);
+        MergeLineListView list(&rows);
         list.resize(500, 400);
         benchmark::DoNotOptimize(list.grab());
     }

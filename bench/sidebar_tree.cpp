@@ -82,7 +82,7 @@ BENCHMARK(BM_BuildSidebarTreeModel)->Unit(benchmark::kMillisecond);
 void BM_PaintVisibleSidebarRows(benchmark::State &state)
 {
     Loaded loaded;
-    SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+    SidebarOutlineView view(*loaded.model, nullptr);
     view.resize(280, 600);
     view.show();
     view.expandAll();
@@ -102,7 +102,7 @@ void BM_OpenSidebarOutline(benchmark::State &state)
     Loaded loaded;
     QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+        SidebarOutlineView view(*loaded.model, nullptr);
         view.resize(280, 600);
         QPainter painter(&image);
         view.render(&painter);
@@ -115,7 +115,7 @@ BENCHMARK(BM_OpenSidebarOutline)->Unit(benchmark::kMillisecond);
 void BM_RefreshOpenSidebarOutline(benchmark::State &state)
 {
     Loaded loaded;
-    SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+    SidebarOutlineView view(*loaded.model, nullptr);
     view.resize(280, 600);
     view.expandAll();
     QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);
@@ -132,7 +132,7 @@ BENCHMARK(BM_RefreshOpenSidebarOutline)->Unit(benchmark::kMillisecond);
 void BM_SelectBranchInOpenOutline(benchmark::State &state)
 {
     Loaded loaded;
-    SidebarOutlineView view(*loaded.model, nullptr, nullptr);
+    SidebarOutlineView view(*loaded.model, nullptr);
     view.resize(280, 600);
     view.expandAll();
     QImage image(280, 600, QImage::Format_ARGB32_Premultiplied);

@@ -191,7 +191,7 @@ void ConflictBanner::openMergeEditor()
         previous->close();
     }
     m_conflictViewModel = std::make_shared<ConflictResolutionViewModel>(m_viewModel->repo(), *conflict, m_viewModel->service());
-    auto *editor = new ConflictResolutionView(m_conflictViewModel, m_engine, this);
+    auto *editor = new ConflictResolutionView(m_conflictViewModel, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
     connect(editor, &QDialog::finished, this, [this, editor] {

@@ -2,7 +2,6 @@
 
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Conflict/MergePanelsView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -14,6 +13,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -35,9 +35,9 @@ void fillWith(QWidget *widget, QPalette::ColorRole role)
     widget->setBackgroundRole(role);
 }
 
-TButton *smallButton(const QString &text, TButtonKind kind, ThemeEngine *engine, const QString &name, QWidget *parent)
+TButton *smallButton(const QString &text, TButtonKind kind, const QString &name, QWidget *parent)
 {
-    auto *button = new TButton(text, kind, engine, parent);
+    auto *button = new TButton(text, kind, parent);
     button->setButtonSize(TButtonSize::small);
     button->setObjectName(name);
     button->setAutoDefault(false);
@@ -80,9 +80,8 @@ QCoro::Task<> backToMerge(QPointer<View> view, std::shared_ptr<Model> model, boo
 
 } // namespace
 
-ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model,
-                                               ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_model(std::move(model)), m_engine(engine)
+ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model, QWidget *parent)
+    : QDialog(parent), m_model(std::move(model))
 {
     setObjectName(u"merge-editor"_s);
     setWindowModality(Qt::WindowModal);
@@ -101,7 +100,7 @@ ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutio
     m_content->setObjectName(u"merge-editor.content"_s);
     m_loadingPage = makeLoadingPage();
     m_loadErrorPage = makeLoadErrorPage();
-    m_mergePage = new MergePanelsView(this, m_engine, m_content);
+    m_mergePage = new MergePanelsView(this, m_content);
     m_rawTextPage = makeRawTextPage();
     for (QWidget *page : {m_loadingPage, m_loadErrorPage, static_cast<QWidget *>(m_mergePage), m_rawTextPage})
         m_content->addWidget(page);
@@ -125,11 +124,7 @@ ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutio
     connect(this, &View::modeChanged, this, refresh);
     connect(this, &View::currentConflictIndexChanged, this, &View::updateHeader);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &View::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &View::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     refresh();
     updateSaveError();
@@ -152,11 +147,11 @@ QWidget *ConflictResolutionView::makeHeader()
     m_counter = new QLabel(header);
     m_counter->setObjectName(u"merge-editor.conflict-count"_s);
     m_counter->setTextFormat(Qt::PlainText);
-    m_toggle = smallButton(localized(u"Open in Text Editor"_s), TButtonKind::secondary, m_engine,
-                           u"merge-editor.toggle-raw-text"_s, header);
-    m_cancel = smallButton(localized(u"Cancel"_s), TButtonKind::secondary, m_engine, u"merge-editor.cancel"_s, header);
+    m_toggle = smallButton(localized(u"Open in Text Editor"_s), TButtonKind::secondary, u"merge-editor.toggle-raw-text"_s,
+                           header);
+    m_cancel = smallButton(localized(u"Cancel"_s), TButtonKind::secondary, u"merge-editor.cancel"_s, header);
     // "&&": a single ampersand would mark a mnemonic and vanish from the label.
-    m_save = smallButton(localized(u"Save & Stage"_s).replace(u'&', u"&&"_s), TButtonKind::primary, m_engine,
+    m_save = smallButton(localized(u"Save & Stage"_s).replace(u'&', u"&&"_s), TButtonKind::primary,
                          u"merge-editor.save"_s, header);
     row->addWidget(m_symbol);
     row->addWidget(m_path, 1);
@@ -191,8 +186,7 @@ QWidget *ConflictResolutionView::makeSaveErrorBanner()
     m_saveErrorText->setObjectName(u"merge-editor.save-error-text"_s);
     m_saveErrorText->setTextFormat(Qt::PlainText);
     m_saveErrorText->setWordWrap(true);
-    m_retrySave = smallButton(localized(u"Try Save Again"_s), TButtonKind::secondary, m_engine,
-                              u"merge-editor.retry-save"_s, strip);
+    m_retrySave = smallButton(localized(u"Try Save Again"_s), TButtonKind::secondary, u"merge-editor.retry-save"_s, strip);
     row->addWidget(m_warning);
     row->addWidget(m_saveErrorText, 1);
     row->addWidget(m_retrySave);
@@ -234,7 +228,7 @@ QWidget *ConflictResolutionView::makeLoadErrorPage()
     m_loadErrorText->setWordWrap(true);
     m_loadErrorText->setAlignment(Qt::AlignCenter);
     ThemePainting::setTextColor(m_loadErrorText, errorRed);
-    auto *retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, m_engine, page);
+    auto *retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, page);
     retry->setObjectName(u"merge-editor.retry-load"_s);
     retry->setAutoDefault(false);
     column->addStretch(1);
@@ -414,10 +408,10 @@ void ConflictResolutionView::goToNextConflict()
 
 void ConflictResolutionView::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     const QPalette &palette = this->palette();
     const QColor secondary = foregroundStyle(palette, ForegroundLevel::secondary);
-    QFont caption = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
+    QFont caption = ThemePainting::themeFont(this, &ThemeFonts::caption);
     m_symbol->setColor(secondary);
     QFont pathFont = caption;
     pathFont.setWeight(QFont::DemiBold);
@@ -427,7 +421,7 @@ void ConflictResolutionView::applyTheme()
     m_saveErrorText->setFont(caption);
     m_rawNoticeText->setFont(caption);
     ThemePainting::setTextColor(m_rawNoticeText, secondary);
-    m_rawEditor->setFont(ThemePainting::themeFont(m_engine, &ThemeFonts::monospaced, true));
+    m_rawEditor->setFont(ThemePainting::themeFont(this, &ThemeFonts::monospaced, true));
     for (QWidget *divider : std::as_const(m_dividers)) {
         QPalette dividerPalette = divider->palette();
         dividerPalette.setColor(QPalette::Window, tokens.stroke);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
 #include <memory>
@@ -13,7 +12,6 @@ class QPlainTextEdit;
 class QStackedWidget;
 class TButton;
 class TSymbol;
-class ThemeEngine;
 
 // The merge editor: a window-modal sheet in which the user resolves one unmerged file, either by
 // choosing lines in the merge view or by editing the file as text, and saves the result staged.
@@ -27,8 +25,7 @@ class ConflictResolutionView : public QDialog
 public:
     enum class Mode { merge, rawText };
 
-    ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model, ThemeEngine *engine,
-                           QWidget *parent = nullptr);
+    explicit ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model, QWidget *parent = nullptr);
     ~ConflictResolutionView() override;
 
     ConflictResolutionViewModel *model() const { return m_model.get(); }
@@ -81,7 +78,6 @@ private:
     void updateSaveError();
 
     const std::shared_ptr<ConflictResolutionViewModel> m_model;
-    QPointer<ThemeEngine> m_engine;
     Mode m_mode = Mode::merge;
     int m_currentConflictIndex = 0;
     bool m_shownOnce = false;

@@ -1,6 +1,5 @@
 #include "Views/Conflict/MergeLineDelegate.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/Conflict/MergeLineListModel.h"
 #include "Views/Conflict/MergeLineRowLayout.h"
 #include "Views/Conflict/MergeLineRowPainter.h"
@@ -9,8 +8,11 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
-MergeLineDelegate::MergeLineDelegate(ThemeEngine *engine, QObject *parent) : QStyledItemDelegate(parent), m_engine(engine)
+MergeLineDelegate::MergeLineDelegate(QWidget *view) : QStyledItemDelegate(view), m_view(view) {}
+
+const QWidget *MergeLineDelegate::viewOf(const QStyleOptionViewItem &option) const
 {
+    return option.widget ? option.widget : m_view.data();
 }
 
 void MergeLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -18,7 +20,9 @@ void MergeLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     auto *model = qobject_cast<MergeLineListModel *>(const_cast<QAbstractItemModel *>(index.model()));
     if (!model)
         return;
-    const QWidget *widget = option.widget;
+    const QWidget *widget = viewOf(option);
+    if (!widget)
+        return;
     MergeLineRow row;
     row.lineNumber = index.data(MergeLineListModel::LineNumberRole).toLongLong();
     row.text = index.data(Qt::DisplayRole).toString();
@@ -31,15 +35,15 @@ void MergeLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QVariant identifier = index.data(MergeLineListModel::IdentifierRole);
     if (identifier.isValid())
         row.identifier = identifier.toString();
-    const MergeLineRowPainter rowPainter = MergeLineRowPainter::forWidget(m_engine, widget);
+    const MergeLineRowPainter rowPainter = MergeLineRowPainter::forWidget(widget);
     rowPainter.paint(*painter, option.rect, row, model->tokens(index.row()));
     if (option.state & QStyle::State_Selected)
         painter->fillRect(option.rect, ThemePainting::withOpacity(option.palette.color(QPalette::Highlight), 0.3));
 }
 
-QSize MergeLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize MergeLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(1, MergeLineRowLayout::rowHeight(MergeLineRowPainter::rowFont(m_engine)));
+    return QSize(1, MergeLineRowLayout::rowHeight(MergeLineRowPainter::rowFont(viewOf(option))));
 }
 
 bool MergeLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

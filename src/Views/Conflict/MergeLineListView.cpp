@@ -1,18 +1,16 @@
 #include "Views/Conflict/MergeLineListView.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/Common/RowCopy.h"
 #include "Views/Conflict/MergeLineDelegate.h"
 #include "Views/Conflict/MergeLineListModel.h"
 #include "Views/DesignSystem/ThemeObserver.h"
-#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QScrollBar>
 
-MergeLineListView::MergeLineListView(MergeLineListModel *model, ThemeEngine *engine, QWidget *parent)
-    : QListView(parent), m_model(model), m_delegate(new MergeLineDelegate(engine, this)), m_engine(engine)
+MergeLineListView::MergeLineListView(MergeLineListModel *model, QWidget *parent)
+    : QListView(parent), m_model(model), m_delegate(new MergeLineDelegate(this))
 {
     setModel(model);
     setItemDelegate(m_delegate);
@@ -26,12 +24,11 @@ MergeLineListView::MergeLineListView(MergeLineListModel *model, ThemeEngine *eng
     // Clicks select and focus a panel; Tab does not stop in it.
     setFocusPolicy(Qt::ClickFocus);
     setFrameShape(QFrame::NoFrame);
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        // Row heights follow the theme's font.
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &QListView::doItemsLayout);
-        connect(engine, &ThemeEngine::fontsChanged, this, &QListView::doItemsLayout);
-    }
+    new ThemeObserver(this, [this] {
+        applyTheme();
+        // Row heights follow the font of the window's theme.
+        doItemsLayout();
+    });
     m_scroll = new QVariantAnimation(this);
     m_scroll->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_scroll, &QVariantAnimation::valueChanged, this,

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QListView>
 
 class MergeLineDelegate;
 class MergeLineListModel;
 class QVariantAnimation;
-class ThemeEngine;
 
 // A painted list of merge lines: one row height for all, scrolled by pixels, on the side's accent
 // colour at 12 % (or the plain base for the output). Lines are selected whole, with the mouse or
@@ -16,7 +14,7 @@ class MergeLineListView : public QListView
     Q_OBJECT
 
 public:
-    MergeLineListView(MergeLineListModel *model, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit MergeLineListView(MergeLineListModel *model, QWidget *parent = nullptr);
 
     MergeLineListModel *lineModel() const { return m_model; }
     MergeLineDelegate *delegate() const { return m_delegate; }
@@ -39,7 +37,6 @@ private:
 
     MergeLineListModel *m_model;
     MergeLineDelegate *m_delegate;
-    QPointer<ThemeEngine> m_engine;
     QColor m_accent;
     bool m_tintBackground = false;
     int m_scrollDuration = 150;

@@ -2,13 +2,13 @@
 
 #include "Models/ThemeFonts.h"
 #include "Services/SyntaxHighlighter.h"
-#include "Services/ThemeEngine.h"
 #include "Views/Common/CodeRowsView.h"
 #include "Views/Common/CodeTextLayout.h"
 #include "Views/Conflict/MergeLineRowLayout.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
@@ -29,17 +29,17 @@ MergeLineRowPainter::MergeLineRowPainter(QFont font, QColor secondary, QColor te
 {
 }
 
-QFont MergeLineRowPainter::rowFont(const ThemeEngine *engine)
+QFont MergeLineRowPainter::rowFont(const QWidget *widget)
 {
-    return ThemePainting::themeFont(engine, &ThemeFonts::monospaced, true);
+    return ThemePainting::themeFont(widget, &ThemeFonts::monospaced, true);
 }
 
-MergeLineRowPainter MergeLineRowPainter::forWidget(const ThemeEngine *engine, const QWidget *widget)
+MergeLineRowPainter MergeLineRowPainter::forWidget(const QWidget *widget)
 {
     const QPalette &palette = widget->palette();
     const std::array<QColor, 9> colors = CodeRowsView::readableSyntaxColors(
-        SyntaxHighlighter(engine).palette(), ThemePainting::tokensFor(engine, widget));
-    return MergeLineRowPainter(rowFont(engine), foregroundStyle(palette, ForegroundLevel::secondary),
+        SyntaxHighlighter(WindowTheme::engineOf(widget)).palette(), ThemePainting::tokensOf(widget));
+    return MergeLineRowPainter(rowFont(widget), foregroundStyle(palette, ForegroundLevel::secondary),
                                foregroundStyle(palette, ForegroundLevel::tertiary), colors);
 }
 

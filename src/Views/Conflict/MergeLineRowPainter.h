@@ -12,20 +12,19 @@
 class QPainter;
 class QRect;
 class QWidget;
-class ThemeEngine;
 
-// Draws merge line rows. Made afresh for each paint from the theme engine and the widget's
-// palette, so a change of theme, font settings or light and dark shows at the next paint.
+// Draws merge line rows. Made afresh for each paint from the theme of the widget's window and the
+// widget's palette, so a change of theme, font settings or light and dark shows at the next paint.
 class MergeLineRowPainter
 {
 public:
     MergeLineRowPainter(QFont font, QColor secondary, QColor tertiary, std::array<QColor, 9> syntaxColors);
 
-    // The engine may be null (default fonts and tokens).
-    static MergeLineRowPainter forWidget(const ThemeEngine *engine, const QWidget *widget);
-    // The current theme's monospaced font (the default one when the theme has none) with the
-    // user's size offset and family override.
-    static QFont rowFont(const ThemeEngine *engine);
+    // Default fonts and tokens while the widget's window has no theme engine.
+    static MergeLineRowPainter forWidget(const QWidget *widget);
+    // The monospaced font of the theme of the widget's window (the default one when the theme has
+    // none) with the user's size offset and family override.
+    static QFont rowFont(const QWidget *widget);
 
     const QFont &font() const { return m_font; }
     int rowHeight() const;

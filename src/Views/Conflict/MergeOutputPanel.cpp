@@ -2,7 +2,6 @@
 
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Conflict/ConflictResolutionView.h"
 #include "Views/Conflict/MergeLineListModel.h"
@@ -30,8 +29,8 @@ void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 
 } // namespace
 
-MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_editor(editor), m_engine(engine)
+MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, QWidget *parent)
+    : QWidget(parent), m_editor(editor)
 {
     setObjectName(u"merge-editor.output-panel"_s);
     setMinimumHeight(180);
@@ -50,7 +49,7 @@ MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *
     m_counter = new QLabel(toolbar);
     m_counter->setObjectName(u"merge-editor.output-counter"_s);
     const auto button = [&](const QString &text, const QString &name) {
-        auto *b = new TButton(text, TButtonKind::secondary, engine, toolbar);
+        auto *b = new TButton(text, TButtonKind::secondary, toolbar);
         b->setButtonSize(TButtonSize::small);
         b->setAutoDefault(false);
         b->setObjectName(name);
@@ -97,7 +96,7 @@ MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *
     connect(m_next, &QPushButton::clicked, editor, &ConflictResolutionView::goToNextConflict);
 
     m_lineModel = new MergeLineListModel(MergeLineListModel::Side::output, model, this);
-    m_list = new MergeLineListView(m_lineModel, engine, this);
+    m_list = new MergeLineListView(m_lineModel, this);
     m_list->setObjectName(u"merge-editor.output-list"_s);
 
     auto *divider = new QWidget(this);
@@ -111,11 +110,7 @@ MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *
 
     connect(model, &ConflictResolutionViewModel::hunksChanged, this, &MergeOutputPanel::updateToolbar);
     connect(editor, &ConflictResolutionView::currentConflictIndexChanged, this, &MergeOutputPanel::updateToolbar);
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &MergeOutputPanel::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &MergeOutputPanel::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateToolbar();
 }
@@ -137,8 +132,8 @@ void MergeOutputPanel::updateToolbar()
 
 void MergeOutputPanel::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
-    QFont title = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
+    QFont title = ThemePainting::themeFont(this, &ThemeFonts::caption);
     m_counter->setFont(title);
     setColor(m_counter, QPalette::WindowText, foregroundStyle(palette(), ForegroundLevel::secondary));
     title.setBold(true);

@@ -9,7 +9,6 @@ class MergeLineListModel;
 class MergeLineListView;
 class QLabel;
 class TButton;
-class ThemeEngine;
 
 // The merged text as the current choices make it, with the moves between conflicts and the four
 // choices for the current conflict.
@@ -18,7 +17,7 @@ class MergeOutputPanel : public QWidget
     Q_OBJECT
 
 public:
-    MergeOutputPanel(ConflictResolutionView *editor, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit MergeOutputPanel(ConflictResolutionView *editor, QWidget *parent = nullptr);
 
     MergeLineListView *list() const { return m_list; }
     MergeLineListModel *lineModel() const { return m_lineModel; }
@@ -29,7 +28,6 @@ private:
     void applyTheme();
 
     QPointer<ConflictResolutionView> m_editor;
-    QPointer<ThemeEngine> m_engine;
     MergeLineListModel *m_lineModel;
     MergeLineListView *m_list;
     QLabel *m_title;

@@ -12,7 +12,7 @@
 
 using namespace Qt::StringLiterals;
 
-MergePanelsView::MergePanelsView(ConflictResolutionView *editor, ThemeEngine *engine, QWidget *parent)
+MergePanelsView::MergePanelsView(ConflictResolutionView *editor, QWidget *parent)
     : QWidget(parent), m_editor(editor)
 {
     setObjectName(u"merge-editor.panels"_s);
@@ -25,9 +25,9 @@ MergePanelsView::MergePanelsView(ConflictResolutionView *editor, ThemeEngine *en
     auto *sides = new QSplitter(Qt::Horizontal, vertical);
     sides->setChildrenCollapsible(false);
     sides->setMinimumHeight(200);
-    m_ours = new MergeSidePanel(false, model, engine, sides);
-    m_theirs = new MergeSidePanel(true, model, engine, sides);
-    m_output = new MergeOutputPanel(editor, engine, vertical);
+    m_ours = new MergeSidePanel(false, model, sides);
+    m_theirs = new MergeSidePanel(true, model, sides);
+    m_output = new MergeOutputPanel(editor, vertical);
     vertical->setStretchFactor(0, 3);
     vertical->setStretchFactor(1, 2);
     column->addWidget(vertical);

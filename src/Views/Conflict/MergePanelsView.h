@@ -9,7 +9,6 @@ class ConflictResolutionView;
 class MergeOutputPanel;
 class MergeSidePanel;
 class QSplitter;
-class ThemeEngine;
 
 // The merge view of the merge editor: our side and their side next to each other above the
 // merged output. Every choice goes to the editor's model at once; the panels keep no state.
@@ -18,7 +17,7 @@ class MergePanelsView : public QWidget
     Q_OBJECT
 
 public:
-    MergePanelsView(ConflictResolutionView *editor, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit MergePanelsView(ConflictResolutionView *editor, QWidget *parent = nullptr);
 
     MergeSidePanel *oursPanel() const { return m_ours; }
     MergeSidePanel *theirsPanel() const { return m_theirs; }

@@ -3,7 +3,6 @@
 #include "Models/CommitRow.h"
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Conflict/MergeLineDelegate.h"
 #include "Views/Conflict/MergeLineListView.h"
@@ -30,8 +29,8 @@ void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 
 } // namespace
 
-MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_isTheirs(isTheirs), m_engine(engine)
+MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, QWidget *parent)
+    : QWidget(parent), m_isTheirs(isTheirs)
 {
     setObjectName(isTheirs ? u"merge-editor.theirs-panel"_s : u"merge-editor.ours-panel"_s);
     setMinimumWidth(260);
@@ -60,7 +59,7 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
 
     m_lineModel = new MergeLineListModel(isTheirs ? MergeLineListModel::Side::theirs : MergeLineListModel::Side::ours,
                                          model, this);
-    m_list = new MergeLineListView(m_lineModel, engine, this);
+    m_list = new MergeLineListView(m_lineModel, this);
     m_list->setObjectName(isTheirs ? u"merge-editor.theirs-list"_s : u"merge-editor.ours-list"_s);
     QPointer<ConflictResolutionViewModel> guarded(model);
     m_list->delegate()->setOnToggle([guarded, isTheirs](qint64 hunkID, qint64 line) {
@@ -75,8 +74,7 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
     auto *footer = new QWidget(this);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(10, 6, 10, 6);
-    m_takeAll = new TButton(localized(isTheirs ? u"Take all B"_s : u"Take all A"_s), TButtonKind::secondary, engine,
-                            footer);
+    m_takeAll = new TButton(localized(isTheirs ? u"Take all B"_s : u"Take all A"_s), TButtonKind::secondary, footer);
     m_takeAll->setButtonSize(TButtonSize::small);
     m_takeAll->setAutoDefault(false);
     m_takeAll->setObjectName(isTheirs ? u"merge-editor.take-all-theirs"_s : u"merge-editor.take-all-ours"_s);
@@ -103,11 +101,7 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
     column->addWidget(divider());
     column->addWidget(footer);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &MergeSidePanel::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &MergeSidePanel::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -139,9 +133,9 @@ QString MergeSidePanel::subtitle(bool isTheirs, const ConflictSides &sides)
 
 void MergeSidePanel::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     const QColor accent = m_isTheirs ? tokens.info : tokens.add;
-    QFont title = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
+    QFont title = ThemePainting::themeFont(this, &ThemeFonts::caption);
     const QFont caption = title;
     title.setBold(true);
     m_title->setFont(title);

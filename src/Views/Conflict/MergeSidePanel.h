@@ -3,14 +3,12 @@
 #include "Models/ConflictSides.h"
 #include "Views/Conflict/MergeLineListModel.h"
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class ConflictResolutionViewModel;
 class MergeLineListView;
 class QLabel;
 class TButton;
-class ThemeEngine;
 
 // One side of the merge view: "A · OURS" or "B · THEIRS" with its commit, the side's lines with a
 // checkbox on every line of a conflict, and the take-all button.
@@ -19,7 +17,7 @@ class MergeSidePanel : public QWidget
     Q_OBJECT
 
 public:
-    MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, ThemeEngine *engine, QWidget *parent = nullptr);
+    MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model, QWidget *parent = nullptr);
 
     // The commit the side comes from in the operation's own terms: "Commit abc1234 on HEAD",
     // "Rebasing onto commit abc1234 (HEAD)", "Commit def5678 of feature being replayed"; "Ours" or
@@ -33,7 +31,6 @@ private:
     void applyTheme();
 
     const bool m_isTheirs;
-    QPointer<ThemeEngine> m_engine;
     MergeLineListModel *m_lineModel;
     MergeLineListView *m_list;
     QWidget *m_header;

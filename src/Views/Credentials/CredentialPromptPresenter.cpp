@@ -1,14 +1,12 @@
 #include "Views/Credentials/CredentialPromptPresenter.h"
 
 #include "Services/CredentialManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/Credentials/CredentialPromptView.h"
 
 #include <QtWidgets/QWidget>
 
-CredentialPromptPresenter::CredentialPromptPresenter(QWidget *window, CredentialManager *manager,
-                                                     ThemeEngine *engine, Host host)
-    : QObject(window), m_window(window), m_host(std::move(host)), m_manager(manager), m_engine(engine)
+CredentialPromptPresenter::CredentialPromptPresenter(QWidget *window, CredentialManager *manager, Host host)
+    : QObject(window), m_window(window), m_host(std::move(host)), m_manager(manager)
 {
     connect(manager, &CredentialManager::isShowingPromptChanged, this, &CredentialPromptPresenter::showingChanged);
     if (manager->isShowingPrompt())
@@ -21,7 +19,7 @@ void CredentialPromptPresenter::showingChanged(bool showing)
         if (m_dialog || !m_manager)
             return;
         QWidget *over = m_host ? m_host() : nullptr;
-        auto *dialog = new CredentialPromptView(m_manager, m_engine, over ? over : m_window.data());
+        auto *dialog = new CredentialPromptView(m_manager, over ? over : m_window.data());
         m_dialog = dialog;
         m_shown = dialog;
         connect(dialog, &QDialog::finished, this, [this, dialog] { dialogFinished(dialog); });

@@ -8,7 +8,6 @@
 class CredentialManager;
 class CredentialPromptView;
 class QWidget;
-class ThemeEngine;
 
 // Shows the credential dialog over a window exactly while the bridge shows a question, and makes
 // every way the dialog goes away (an answer, Cancel, Escape, the close button, the bridge
@@ -23,9 +22,9 @@ public:
     // be the presenter's own (a clone started from another window asks there).
     using Host = std::function<QWidget *()>;
 
-    // A child of the window; the manager and the engine (which may be null) must outlive it.
-    // Without a host, or when it names no window, the dialog appears over the presenter's window.
-    CredentialPromptPresenter(QWidget *window, CredentialManager *manager, ThemeEngine *engine, Host host = {});
+    // A child of the window; the manager must outlive it. Without a host, or when it names no
+    // window, the dialog appears over the presenter's window.
+    CredentialPromptPresenter(QWidget *window, CredentialManager *manager, Host host = {});
 
     // The dialog on screen, or null.
     CredentialPromptView *dialog() const { return m_dialog; }
@@ -39,6 +38,5 @@ private:
     // The dialog that owes the dismissal; kept apart from m_dialog, which a deleted dialog clears.
     const QObject *m_shown = nullptr;
     QPointer<CredentialManager> m_manager;
-    QPointer<ThemeEngine> m_engine;
     QPointer<CredentialPromptView> m_dialog;
 };

@@ -2,7 +2,6 @@
 
 #include "Services/CredentialManager.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -34,13 +33,13 @@ bool isReturn(const QKeyEvent *event)
 
 } // namespace
 
-CredentialPromptView::CredentialPromptView(CredentialManager *manager, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_manager(manager), m_engine(engine),
+CredentialPromptView::CredentialPromptView(CredentialManager *manager, QWidget *parent)
+    : QDialog(parent), m_manager(manager),
       m_symbol(new TSymbol(u"lock.shield"_s, symbolSize, this)), m_title(new QLabel(localized(u"Git Credential Request"_s), this)),
-      m_question(new WrappingLabel(QString(), this)), m_field(new TovikTextField(engine, this)),
+      m_question(new WrappingLabel(QString(), this)), m_field(new TovikTextField(this)),
       m_reveal(new QToolButton(this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_ok(new TButton(localized(u"OK"_s), TButtonKind::primary, engine, this))
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_ok(new TButton(localized(u"OK"_s), TButtonKind::primary, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(localized(u"Git Credential Request"_s));
@@ -106,10 +105,10 @@ CredentialPromptView::CredentialPromptView(CredentialManager *manager, ThemeEngi
         followPrompt(manager->promptMessage());
     }
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     m_field->setFocus();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 bool CredentialPromptView::isSecretPrompt(const QString &text)
@@ -192,7 +191,7 @@ void CredentialPromptView::updateEntry()
 
 void CredentialPromptView::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     m_symbol->setColor(tokens.accent);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_question, tokens.fg2);

@@ -8,7 +8,6 @@ class QLabel;
 class QToolButton;
 class TButton;
 class TSymbol;
-class ThemeEngine;
 class TovikTextField;
 
 // The window in which the user answers a question that git (or the ssh it starts) asks through
@@ -22,8 +21,8 @@ class CredentialPromptView : public QDialog
     Q_OBJECT
 
 public:
-    // The manager and the engine (which may be null) must outlive the dialog.
-    CredentialPromptView(CredentialManager *manager, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The manager must outlive the dialog.
+    explicit CredentialPromptView(CredentialManager *manager, QWidget *parent = nullptr);
 
     // Whether a question asks for a secret: a plain substring test on the lower-cased text, so
     // the "pin" of a host name counts too; hiding a user name by mistake costs little.
@@ -58,7 +57,6 @@ private:
     void fitHeight();
 
     QPointer<CredentialManager> m_manager;
-    QPointer<ThemeEngine> m_engine;
     TSymbol *m_symbol;
     QLabel *m_title;
     QLabel *m_question;

@@ -2,7 +2,6 @@
 
 #include "Models/FileChange.h"
 #include "Models/Theme.h"
-#include "Services/ThemeEngine.h"
 #include "Views/Changes/StageFileRowView.h"
 #include "Views/Changes/StageListModel.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -10,6 +9,7 @@
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/History/WindowThemeColors.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
@@ -24,9 +24,9 @@ constexpr int labelSpacing = 8;
 constexpr int folderSpacing = 6;
 constexpr int folderSymbolSize = 12;
 
-QFont boldCaption(const ThemeEngine *engine)
+QFont boldCaption(const QWidget *view)
 {
-    QFont font = ThemePainting::themeFont(engine, &ThemeFonts::caption);
+    QFont font = ThemePainting::themeFont(view, &ThemeFonts::caption);
     font.setBold(true);
     return font;
 }
@@ -40,9 +40,8 @@ QString HistoryFileRowDelegate::folderOf(const QString &path)
 }
 
 void HistoryFileRowDelegate::paintNameAndFolder(QPainter &painter, const QRect &rect, const QString &name,
-                                                const QString &folder, const QPalette &palette) const
+                                                const QString &folder, const QPalette &palette, const QFont &body)
 {
-    const QFont body = ThemePainting::themeFont(m_engine, &ThemeFonts::body);
     const QFontMetrics bodyMetrics(body);
     painter.setFont(body);
     painter.setPen(foregroundStyle(palette, ForegroundLevel::primary));
@@ -61,14 +60,11 @@ void HistoryFileRowDelegate::paintNameAndFolder(QPainter &painter, const QRect &
     painter.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft, smallMetrics.elidedText(folder, Qt::ElideMiddle, rest.width()));
 }
 
-HistoryFileRowDelegate::HistoryFileRowDelegate(ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine)
-{
-}
+HistoryFileRowDelegate::HistoryFileRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QSize HistoryFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    const int body = QFontMetrics(ThemePainting::themeFont(m_engine, &ThemeFonts::body)).height();
+    const int body = QFontMetrics(ThemePainting::themeFont(option.widget, &ThemeFonts::body)).height();
     int height = std::max({body, QFontMetrics(option.font).height(), folderSymbolSize});
     if (m_twoLineRows)
         height = std::max(height, body + 1 + inkLineHeight(textStyleFont(TextStyle::caption2)));
@@ -99,13 +95,12 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     }
 
     // The letter column is as wide as the widest single letter, so the names line up.
-    const QFont letterFont = boldCaption(m_engine);
+    const QFont letterFont = boldCaption(option.widget);
     const QFontMetrics letterMetrics(letterFont);
     const QString code = file->statusCode();
     const int letterWidth = std::max(letterMetrics.horizontalAdvance(u"M"_s), letterMetrics.horizontalAdvance(code));
-    const ThemeColors &colors = (m_engine ? m_engine->currentTheme() : ThemeEngine::fallbackTheme()).colors;
     painter->setFont(letterFont);
-    painter->setPen(file->statusColor(colors));
+    painter->setPen(file->statusColor(windowThemeColors(option.widget)));
     painter->drawText(QRect(area.left(), area.top(), letterWidth, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
                       code);
 
@@ -115,7 +110,7 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     if (displayName.isValid())
         row.displayName = displayName.toString();
     const QRect names = area.adjusted(letterWidth + labelSpacing, 0, 0, 0);
-    const QFont body = ThemePainting::themeFont(m_engine, &ThemeFonts::body);
+    const QFont body = ThemePainting::themeFont(option.widget, &ThemeFonts::body);
     const QFontMetrics bodyMetrics(body);
     painter->setFont(body);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::primary));
@@ -123,7 +118,7 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const QString folder = index.parent().isValid() ? QString() : folderOf(file->path);
     const std::optional<QString> earlier = row.originalNameLine();
     if (!earlier) {
-        paintNameAndFolder(*painter, names, row.shownName(), folder, palette);
+        paintNameAndFolder(*painter, names, row.shownName(), folder, palette, body);
         painter->restore();
         return;
     }
@@ -134,7 +129,7 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int block = bodyMetrics.height() + 1 + smallHeight;
     const int top = names.center().y() + 1 - block / 2;
     paintNameAndFolder(*painter, QRect(names.left(), top, names.width(), bodyMetrics.height()), row.shownName(), folder,
-                       palette);
+                       palette, body);
     painter->setFont(small);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::tertiary));
     painter->drawText(QRect(names.left(), top + bodyMetrics.height() + 1, names.width(), smallHeight),

@@ -1,21 +1,17 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
-
-class ThemeEngine;
 
 // Paints the rows of a commit's changed files: a file's status letter in its colour, its name and,
 // in the flat list, its folder (over the earlier name of a rename or copy), or a folder's symbol
-// and name. Every row has one
-// height, so a list of tens of thousands of files lays out at once.
+// and name, in the fonts and colours of the list's window. Every row has one height, so a list of
+// tens of thousands of files lays out at once.
 class HistoryFileRowDelegate final : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    // The engine may be null (the default fonts and colours).
-    explicit HistoryFileRowDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+    explicit HistoryFileRowDelegate(QObject *parent = nullptr);
 
     // Rows tall enough for a second line: set while any shown file carries its earlier name.
     void setTwoLineRows(bool twoLines) { m_twoLineRows = twoLines; }
@@ -28,9 +24,8 @@ public:
     static QString folderOf(const QString &path);
 
 private:
-    void paintNameAndFolder(QPainter &painter, const QRect &rect, const QString &name, const QString &folder,
-                            const QPalette &palette) const;
+    static void paintNameAndFolder(QPainter &painter, const QRect &rect, const QString &name, const QString &folder,
+                                   const QPalette &palette, const QFont &body);
 
-    QPointer<ThemeEngine> m_engine;
     bool m_twoLineRows = false;
 };

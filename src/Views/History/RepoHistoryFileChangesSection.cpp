@@ -2,7 +2,6 @@
 
 #include "Models/Theme.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Changes/StageListModel.h"
@@ -14,6 +13,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextField.h"
 #include "Views/History/HistoryFileRowDelegate.h"
+#include "Views/History/WindowThemeColors.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -56,7 +56,7 @@ const QList<FileChange> &noFiles()
 RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewModel *graph,
                                                              WorkspaceViewModel *workspace, ThemeEngine *engine,
                                                              QWidget *parent)
-    : QWidget(parent), m_graph(graph), m_workspace(workspace), m_engine(engine)
+    : QWidget(parent), m_graph(graph), m_workspace(workspace)
 {
     setObjectName(u"history.files"_s);
     auto *outer = new QVBoxLayout(this);
@@ -105,7 +105,7 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
     auto *controlRow = new QHBoxLayout(controls);
     controlRow->setContentsMargins(8, 4, 8, 4);
     controlRow->setSpacing(6);
-    m_filter = new TovikTextField(engine, controls);
+    m_filter = new TovikTextField(controls);
     m_filter->setObjectName(u"history.files.filter"_s);
     m_filter->setPlaceholderText(localized(u"Filter files…"_s));
     m_filter->setVisible(false);
@@ -140,7 +140,7 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
-    m_delegate = new HistoryFileRowDelegate(engine, m_list);
+    m_delegate = new HistoryFileRowDelegate(m_list);
     m_list->setItemDelegate(m_delegate);
     m_files->addWidget(m_list);
     column->addWidget(m_files, 1);
@@ -175,7 +175,7 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
         connect(graph, &RepoGraphPaneViewModel::isLoadingFileChangesChanged, this,
                 &RepoHistoryFileChangesSection::rebuild);
     }
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateControls();
     followSelection();
@@ -343,11 +343,10 @@ void RepoHistoryFileChangesSection::updateControls()
 
 void RepoHistoryFileChangesSection::applyTheme()
 {
-    const QFont caption = ThemePainting::themeFont(m_engine, &ThemeFonts::caption);
+    const QFont caption = ThemePainting::themeFont(this, &ThemeFonts::caption);
     QFont bold = caption;
     bold.setBold(true);
-    const FileStatusColors &status =
-        (m_engine ? m_engine->currentTheme() : ThemeEngine::fallbackTheme()).colors.fileStatus;
+    const FileStatusColors &status = windowThemeColors(this).fileStatus;
     const QColor letterColors[] = {status.added.color(), status.modified.color(), status.deleted.color()};
     for (int badge = added; badge <= deleted; ++badge) {
         m_badgeLetters[badge]->setFont(bold);
@@ -361,5 +360,6 @@ void RepoHistoryFileChangesSection::applyTheme()
     if (auto *text = m_loading->findChild<QLabel *>(u"loading.text"_s))
         text->setFont(caption);
     updateControls();
-    m_list->viewport()->update();
+    // The rows' height follows the theme's fonts.
+    m_list->doItemsLayout();
 }

@@ -35,7 +35,7 @@ class RepoHistoryFileChangesSection : public QWidget
     Q_OBJECT
 
 public:
-    // Both models must outlive the section; the engine may be null (default fonts and colours).
+    // Both models must outlive the section. Fonts and colours come from the theme of its window.
     RepoHistoryFileChangesSection(RepoGraphPaneViewModel *graph, WorkspaceViewModel *workspace,
                                   ThemeEngine *engine, QWidget *parent = nullptr);
     ~RepoHistoryFileChangesSection() override;
@@ -67,7 +67,6 @@ private:
 
     QPointer<RepoGraphPaneViewModel> m_graph;
     QPointer<WorkspaceViewModel> m_workspace;
-    QPointer<ThemeEngine> m_engine;
 
     bool m_isSearchActive = false;
     QString m_searchText;

@@ -75,7 +75,7 @@ MainView::MainView(Context context, MainViewParts parts, QWidget *parent)
     m_overlay = new ToastOverlay(&m_context.model.toastManager(), m_context.engine, central);
     m_overlay->setObjectName(u"main.toasts"_s);
     if (m_context.credentials)
-        new CredentialPromptPresenter(this, m_context.credentials, m_context.engine, m_context.credentialHost);
+        new CredentialPromptPresenter(this, m_context.credentials, m_context.credentialHost);
 
     AppViewModel *model = &m_context.model;
     connect(model, &AppViewModel::modeChanged, this, &MainView::modeChanged);

@@ -1,6 +1,5 @@
 #include "Views/Sidebar/CommitPickerDelegate.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "ViewModels/CommitPickerModel.h"
@@ -16,10 +15,7 @@ QFont subjectFont() { return textStyleFont(TextStyle::callout); }
 
 } // namespace
 
-CommitPickerDelegate::CommitPickerDelegate(ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine)
-{
-}
+CommitPickerDelegate::CommitPickerDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QSize CommitPickerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
@@ -29,7 +25,7 @@ QSize CommitPickerDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 void CommitPickerDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, qobject_cast<const QWidget *>(option.widget));
+    const ThemeTokens &tokens = tokensOf(option.widget);
     const bool selected = index.data(CommitPickerModel::IsSelectedRole).toBool();
     const QRect row = option.rect;
     painter->save();

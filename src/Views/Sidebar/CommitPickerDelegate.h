@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
-
-class ThemeEngine;
 
 // One row of the commit picker: the hash label in a fixed column, then the subject on one line;
 // the chosen row on the accent colour.
@@ -12,7 +9,7 @@ class CommitPickerDelegate final : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    explicit CommitPickerDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+    explicit CommitPickerDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -21,7 +18,4 @@ public:
     static constexpr int horizontalPadding = 8;
     static constexpr int verticalPadding = 5;
     static constexpr int spacing = 8;
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };

@@ -126,7 +126,7 @@ CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, Theme
     loading->addStretch(1);
 
     m_picker->setModel(m_model->commitPicker());
-    m_picker->setItemDelegate(new CommitPickerDelegate(engine, m_picker));
+    m_picker->setItemDelegate(new CommitPickerDelegate(m_picker));
     m_picker->setFrameShape(QFrame::NoFrame);
     m_picker->setMouseTracking(true);
     m_picker->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

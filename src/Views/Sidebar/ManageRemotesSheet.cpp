@@ -53,8 +53,8 @@ bool isReturn(const QKeyEvent *event)
 } // namespace
 
 ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, ThemeEngine *engine,
-                                       std::function<void()> onDismiss, QWidget *parent)
-    : QDialog(parent), m_model(std::move(model)), m_engine(engine), m_onDismiss(std::move(onDismiss)),
+                                       QWidget *parent)
+    : QDialog(parent), m_model(std::move(model)), m_engine(engine),
       m_title(plainLabel(localized(u"Manage Remotes"_s), this)),
       m_done(new TButton(localized(u"Done"_s), TButtonKind::secondary, engine, this)),
       m_content(new QStackedWidget(this)), m_loadingLabel(plainLabel(localized(u"Loading remotes…"_s), this)),
@@ -74,7 +74,7 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
 
     m_title->setFont(designFont(15, u"semibold"_s));
     m_done->setAccessibleName(localized(u"Done"_s));
-    // Return belongs to the add form's fields; Done answers Escape through reject().
+    // Return belongs to the add form's fields; Escape closes the sheet as Done does.
     m_done->setAutoDefault(false);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(standardPadding, standardPadding, standardPadding, standardPadding);
@@ -106,7 +106,7 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
     m_loadErrorBanner->setParent(errorPage);
 
     // The list; a list view paints its rows through the delegate, no widget per row.
-    auto *delegate = new RemoteRowDelegate(engine, m_list);
+    auto *delegate = new RemoteRowDelegate(m_list);
     m_list->setModel(m_model->remoteList());
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -288,12 +288,6 @@ QMenu *ManageRemotesSheet::makeContextMenu(int row)
     menu->addSeparator();
     menu->addAction(localizedFormat(u"Remove '%@'"_s, {remote.name}), this, [this, remote] { requestRemoval(remote); });
     return menu;
-}
-
-void ManageRemotesSheet::reject()
-{
-    if (m_onDismiss)
-        m_onDismiss();
 }
 
 bool ManageRemotesSheet::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,6 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,8 +21,7 @@ class TovikTextField;
 
 // The window that lists a repository's remotes, copies their URLs, adds one and removes one
 // after a confirmation. Its model reads and changes the remotes and tells remotesChanged when
-// the set of remotes changed. It never closes itself: Done and Escape call onDismiss, and the
-// presenter closes it.
+// the set of remotes changed. Done and Escape close it.
 //
 // The window starts its model's first load, which is dropped with the window; an add or a
 // removal, once started, finishes even after the window has gone and its model still tells.
@@ -36,7 +34,7 @@ public:
     enum class ContentState { loading, error, list, empty };
 
     ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> model, ThemeEngine *engine,
-                       std::function<void()> onDismiss, QWidget *parent = nullptr);
+                       QWidget *parent = nullptr);
     ~ManageRemotesSheet() override;
 
     static constexpr int sheetWidth = 520;
@@ -72,9 +70,6 @@ public:
     // The row's context menu, as it would open.
     QMenu *makeContextMenu(int row);
 
-    // Done and Escape.
-    void reject() override;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -87,7 +82,6 @@ private:
 
     std::shared_ptr<ManageRemotesSheetModel> m_model;
     QPointer<ThemeEngine> m_engine;
-    std::function<void()> m_onDismiss;
     std::optional<RemoteEntry> m_remoteToDelete;
 
     QLabel *m_title;

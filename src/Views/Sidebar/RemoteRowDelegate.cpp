@@ -1,7 +1,6 @@
 #include "Views/Sidebar/RemoteRowDelegate.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -36,10 +35,7 @@ QFont pushLabelFont() { return designFont(10); }
 
 } // namespace
 
-RemoteRowDelegate::RemoteRowDelegate(ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine)
-{
-}
+RemoteRowDelegate::RemoteRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 QRect RemoteRowDelegate::removeButtonRect(const QRect &row)
 {
@@ -57,7 +53,7 @@ QSize RemoteRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 
 void RemoteRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, qobject_cast<const QWidget *>(option.widget));
+    const ThemeTokens &tokens = tokensOf(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QStyledItemDelegate>
-
-class ThemeEngine;
 
 // Paints one remote of the remotes sheet: the cloud, the name, the fetch URL and, when it
 // differs, the push URL, each URL on one line with its middle elided; and the remove button at
@@ -13,7 +10,7 @@ class RemoteRowDelegate final : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    explicit RemoteRowDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+    explicit RemoteRowDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -33,7 +30,4 @@ public:
 
 Q_SIGNALS:
     void removeRequested(const QModelIndex &index);
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };

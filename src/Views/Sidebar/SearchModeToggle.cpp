@@ -1,12 +1,10 @@
 #include "Views/Sidebar/SearchModeToggle.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtGui/QPainter>
 
-SearchModeToggle::SearchModeToggle(const QString &label, ThemeEngine *engine, QWidget *parent)
-    : QAbstractButton(parent), m_engine(engine)
+SearchModeToggle::SearchModeToggle(const QString &label, QWidget *parent) : QAbstractButton(parent)
 {
     setText(label);
     setCheckable(true);
@@ -19,7 +17,7 @@ QSize SearchModeToggle::sizeHint() const { return QSize(side, side); }
 
 void SearchModeToggle::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool on = isChecked();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
-
-class ThemeEngine;
 
 // A search mode's toggle: a short label ("W", "RE") in an 18 × 18 square, bold on an accent tint
 // while its mode is on, faint while off.
@@ -12,7 +9,7 @@ class SearchModeToggle final : public QAbstractButton
     Q_OBJECT
 
 public:
-    SearchModeToggle(const QString &label, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit SearchModeToggle(const QString &label, QWidget *parent = nullptr);
 
     static constexpr int side = 18;
 
@@ -20,7 +17,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    QPointer<ThemeEngine> m_engine;
 };

@@ -1,7 +1,6 @@
 #include "Views/Sidebar/SidebarOutlineView.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
@@ -33,13 +32,12 @@ QTimer &minuteTimer()
 
 } // namespace
 
-SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *toasts, ThemeEngine *engine,
-                                       QWidget *parent)
-    : QTreeView(parent), m_model(model), m_toasts(toasts), m_engine(engine)
+SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *toasts, QWidget *parent)
+    : QTreeView(parent), m_model(model), m_toasts(toasts)
 {
     setObjectName(u"sidebar-outline"_s);
     m_tree = new SidebarTreeModel(model, this);
-    m_delegate = new SidebarRowDelegate(engine, this);
+    m_delegate = new SidebarRowDelegate(this);
     setModel(m_tree);
     setItemDelegate(m_delegate);
     setHeaderHidden(true);
@@ -311,7 +309,7 @@ QCoro::Task<> SidebarOutlineView::runShowTagDetail(TagEntry tag)
         co_return;
     if (m_detailSheet)
         m_detailSheet->close();
-    m_detailSheet = new TagDetailSheet(tag.name, *text, m_engine, this);
+    m_detailSheet = new TagDetailSheet(tag.name, *text, this);
     m_detailSheet->setAttribute(Qt::WA_DeleteOnClose);
     m_detailSheet->open();
 }

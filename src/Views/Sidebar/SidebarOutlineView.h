@@ -15,7 +15,6 @@ class SidebarRowDelegate;
 class SidebarTreeModel;
 class SidebarViewModel;
 class TagDetailSheet;
-class ThemeEngine;
 
 
 // The sidebar's outline of branches, tags and stashes: one tree view over SidebarTreeModel with
@@ -27,7 +26,7 @@ class SidebarOutlineView final : public QTreeView
     Q_OBJECT
 
 public:
-    SidebarOutlineView(SidebarViewModel &model, ToastManager *toasts, ThemeEngine *engine, QWidget *parent = nullptr);
+    SidebarOutlineView(SidebarViewModel &model, ToastManager *toasts, QWidget *parent = nullptr);
     ~SidebarOutlineView() override;
 
     SidebarTreeModel *treeModel() const { return m_tree; }
@@ -68,7 +67,6 @@ private:
 
     SidebarViewModel &m_model;
     QPointer<ToastManager> m_toasts;
-    QPointer<ThemeEngine> m_engine;
     SidebarTreeModel *m_tree = nullptr;
     SidebarRowDelegate *m_delegate = nullptr;
     // Groups the user opened or closed, by id; the others keep their default.

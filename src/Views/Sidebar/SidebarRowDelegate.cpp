@@ -3,7 +3,6 @@
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
 #include "Services/RelativeDateFormatter.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -111,10 +110,7 @@ int drawText(QPainter &painter, const QRect &box, const QString &text, const QFo
 
 } // namespace
 
-SidebarRowDelegate::SidebarRowDelegate(ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine)
-{
-}
+SidebarRowDelegate::SidebarRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 BranchRowStyle SidebarRowDelegate::branchRowStyle(const BranchRowState &state)
 {
@@ -201,7 +197,7 @@ QSize SidebarRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 
 void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, qobject_cast<const QWidget *>(option.widget));
+    const ThemeTokens &tokens = tokensOf(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);

@@ -5,8 +5,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
 
-class ThemeEngine;
-
 // The colours a sidebar row is drawn with, named by their design token.
 enum class SidebarColor { fg, fg2, fg3, accent, accentBright, info };
 
@@ -55,7 +53,7 @@ class SidebarRowDelegate final : public QStyledItemDelegate
     Q_OBJECT
 
 public:
-    explicit SidebarRowDelegate(ThemeEngine *engine, QObject *parent = nullptr);
+    explicit SidebarRowDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -100,7 +98,6 @@ Q_SIGNALS:
     void stashMenuClicked(const QModelIndex &index, const QPoint &globalPosition);
 
 private:
-    QPointer<ThemeEngine> m_engine;
     QSet<QString> m_pushing;
     int m_spinnerStep = 0;
     QString m_renameText;

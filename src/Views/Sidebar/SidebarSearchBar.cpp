@@ -1,7 +1,6 @@
 #include "Views/Sidebar/SidebarSearchBar.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/SidebarSearch.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -17,10 +16,10 @@
 
 using namespace Qt::StringLiterals;
 
-SidebarSearchBar::SidebarSearchBar(SidebarSearch &search, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_search(search), m_engine(engine), m_symbol(new TSymbol(u"magnifyingglass"_s, 11, this)),
+SidebarSearchBar::SidebarSearchBar(SidebarSearch &search, QWidget *parent)
+    : QWidget(parent), m_search(search), m_symbol(new TSymbol(u"magnifyingglass"_s, 11, this)),
       m_field(new QLineEdit(this)), m_clear(new QToolButton(this)),
-      m_word(new SearchModeToggle(u"W"_s, engine, this)), m_regex(new SearchModeToggle(u"RE"_s, engine, this))
+      m_word(new SearchModeToggle(u"W"_s, this)), m_regex(new SearchModeToggle(u"RE"_s, this))
 {
     setObjectName(u"sidebar-search-bar"_s);
     m_symbol->setFixedSize(12, 12);
@@ -58,7 +57,7 @@ SidebarSearchBar::SidebarSearchBar(SidebarSearch &search, ThemeEngine *engine, Q
     connect(&search, &SidebarSearch::searchQueryChanged, this, &SidebarSearchBar::syncFromSearch);
     connect(&search, &SidebarSearch::modesChanged, this, &SidebarSearchBar::syncFromSearch);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     syncFromSearch();
 }
@@ -76,7 +75,7 @@ void SidebarSearchBar::syncFromSearch()
 
 void SidebarSearchBar::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     m_symbol->setColor(tokens.fg3);
     m_clear->setIcon(Symbols::icon(u"xmark.circle.fill"_s, tokens.fg3, 11));
     QPalette palette = m_field->palette();
@@ -89,7 +88,7 @@ void SidebarSearchBar::applyTheme()
 
 void SidebarSearchBar::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QLineEdit;
@@ -8,7 +7,6 @@ class QToolButton;
 class SearchModeToggle;
 class SidebarSearch;
 class TSymbol;
-class ThemeEngine;
 
 // The search field at the top of the sidebar's list: the query, its clear button while it holds
 // text, and the whole-word and regular-expression toggles, all bound to one SidebarSearch.
@@ -18,7 +16,7 @@ class SidebarSearchBar final : public QWidget
 
 public:
     // The search must outlive the bar.
-    SidebarSearchBar(SidebarSearch &search, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit SidebarSearchBar(SidebarSearch &search, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     QToolButton *clearButton() const { return m_clear; }
@@ -33,7 +31,6 @@ private:
     void applyTheme();
 
     SidebarSearch &m_search;
-    QPointer<ThemeEngine> m_engine;
     TSymbol *m_symbol;
     QLineEdit *m_field;
     QToolButton *m_clear;

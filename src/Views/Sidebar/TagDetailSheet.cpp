@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-TagDetailSheet::TagDetailSheet(const QString &tagName, const QString &detail, ThemeEngine *engine, QWidget *parent)
+TagDetailSheet::TagDetailSheet(const QString &tagName, const QString &detail, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(u"tag-detail-sheet"_s);
@@ -30,7 +30,7 @@ TagDetailSheet::TagDetailSheet(const QString &tagName, const QString &detail, Th
     title->setFont(textStyleFont(TextStyle::headline));
     header->addWidget(title);
     header->addStretch(1);
-    auto *done = new TButton(localized(u"Done"_s), TButtonKind::secondary, engine, this);
+    auto *done = new TButton(localized(u"Done"_s), TButtonKind::secondary, this);
     done->setObjectName(u"tag-detail-sheet.done"_s);
     connect(done, &QAbstractButton::clicked, this, &QDialog::reject);
     header->addWidget(done);

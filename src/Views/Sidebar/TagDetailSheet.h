@@ -2,8 +2,6 @@
 
 #include <QtWidgets/QDialog>
 
-class ThemeEngine;
-
 // A tag's description, as git shows it, in a window-modal sheet: the title "Tag: <name>", Done
 // (also Escape) and the text verbatim, monospaced, selectable and scrolling.
 class TagDetailSheet final : public QDialog
@@ -11,7 +9,7 @@ class TagDetailSheet final : public QDialog
     Q_OBJECT
 
 public:
-    TagDetailSheet(const QString &tagName, const QString &detail, ThemeEngine *engine, QWidget *parent = nullptr);
+    TagDetailSheet(const QString &tagName, const QString &detail, QWidget *parent = nullptr);
 
     static constexpr int sheetWidth = 500;
     static constexpr int sheetHeight = 400;

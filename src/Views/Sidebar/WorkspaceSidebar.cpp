@@ -58,7 +58,7 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
     m_errorText->setAlignment(Qt::AlignHCenter);
     m_errorText->setFont(textStyleFont(TextStyle::callout));
     m_errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, engine, m_errorPage);
+    m_retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, m_errorPage);
     m_retry->setObjectName(u"sidebar-error-retry"_s);
     errorColumn->addStretch(1);
     errorColumn->addWidget(symbol, 0, Qt::AlignHCenter);
@@ -71,7 +71,7 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
             m_model.loadBranches(*repo);
     });
 
-    m_outline = new SidebarOutlineView(model, toasts, engine, this);
+    m_outline = new SidebarOutlineView(model, toasts, this);
     m_stack->addWidget(m_outline);
     // The search lives as long as the view, through every content state.
     installSearchBar();
@@ -99,7 +99,7 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
             });
 
     m_empty = new TEmptyState(localized(u"Empty repository"_s), localized(u"Make your first commit to get started."_s),
-                              nullptr, engine, this);
+                              nullptr, this);
     m_empty->setObjectName(u"sidebar-empty"_s);
     m_stack->addWidget(m_empty);
 
@@ -108,12 +108,12 @@ WorkspaceSidebar::WorkspaceSidebar(SidebarViewModel &model, Scheduler &scheduler
     installConfirmations();
     connect(&model, &SidebarViewModel::interactiveRebaseContextChanged, this, &WorkspaceSidebar::syncRebaseSheet);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateContent();
     syncConfirmations();
     syncRebaseSheet();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 WorkspaceSidebar::~WorkspaceSidebar() = default;
@@ -128,7 +128,7 @@ void WorkspaceSidebar::installSearchBar()
     const QModelIndex row = m_outline->treeModel()->sectionIndex(SidebarTreeModel::Section::search);
     if (!row.isValid())
         return;
-    m_searchBar = new SidebarSearchBar(*m_search, m_engine);
+    m_searchBar = new SidebarSearchBar(*m_search);
     m_outline->setIndexWidget(row, m_searchBar);
 }
 
@@ -145,7 +145,7 @@ QSize WorkspaceSidebar::sizeHint() const
 
 void WorkspaceSidebar::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     static_cast<TSymbol *>(m_errorSymbol)->setColor(tokens.fg2);
     QPalette text = m_errorText->palette();
     text.setColor(QPalette::WindowText, tokens.fg2);

@@ -81,30 +81,19 @@ void WorkspaceSidebar::showManageRemotes()
     const std::optional<RepoEntry> repo = m_model.repo();
     if (!repo || !m_model.service())
         return;
-    if (m_remotesSheet) {
+    // A closed sheet may still wait for its deletion.
+    if (m_remotesSheet && m_remotesSheet->isVisible()) {
         m_remotesSheet->raise();
         return;
     }
     const QPointer<WorkspaceSidebar> self(this);
-    auto sheet = std::make_shared<QPointer<ManageRemotesSheet>>();
     auto remotes = std::make_shared<ManageRemotesSheetModel>(m_model.service(), *repo, m_toasts);
     connect(remotes.get(), &ManageRemotesSheetModel::remotesChanged, this, [self, repo] {
         if (self)
             self->m_model.loadBranches(*repo);
     });
-    *sheet = new ManageRemotesSheet(
-        std::move(remotes), m_engine,
-        [sheet] {
-            if (*sheet) {
-                (*sheet)->hide();
-                (*sheet)->deleteLater();
-            }
-        },
-        this);
-    m_remotesSheet = *sheet;
-    m_remotesSheet->setObjectName(u"sidebar.remotes-sheet"_s);
-    m_remotesSheet->setWindowModality(Qt::WindowModal);
-    m_remotesSheet->open();
+    m_remotesSheet = new ManageRemotesSheet(std::move(remotes), m_engine, this);
+    CommandSheets::openSheet(m_remotesSheet, u"sidebar.remotes-sheet"_s);
 }
 
 void WorkspaceSidebar::showNewBranchSheet()

@@ -15,16 +15,21 @@ namespace {
 template <class Sheet>
 Sheet *opened(Sheet *sheet, const QString &objectName)
 {
-    sheet->setObjectName(objectName);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
+    CommandSheets::openSheet(sheet, objectName);
     return sheet;
 }
 
 } // namespace
 
 namespace CommandSheets {
+
+void openSheet(QDialog *sheet, const QString &objectName)
+{
+    sheet->setObjectName(objectName);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
 
 CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint,
                                     ThemeEngine *engine)

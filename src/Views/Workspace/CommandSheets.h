@@ -10,6 +10,7 @@
 
 class AppViewModel;
 class GitServiceProtocol;
+class QDialog;
 class QMessageBox;
 class QWidget;
 class ThemeEngine;
@@ -19,6 +20,9 @@ class ThemeEngine;
 // Each is window-modal over its parent, opened at once, named for its host and deleted once it has
 // closed; the host connects to what the window reports and decides what runs.
 namespace CommandSheets {
+
+// Names the sheet, makes it window-modal over its parent, deletes it once it has closed and opens it.
+void openSheet(QDialog *sheet, const QString &objectName);
 
 // The create-branch sheet showing the start point; an empty one shows as "HEAD".
 CreateBranchSheet *openCreateBranch(QWidget *parent, const QString &objectName, const QString &startPoint,

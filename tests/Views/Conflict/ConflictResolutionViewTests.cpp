@@ -7,6 +7,7 @@
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "support/FakeGitService.h"
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
@@ -77,7 +78,8 @@ protected:
         conflict.theirsHash = u"t"_s;
         conflict.baseHash = u"b"_s;
         model = std::make_shared<ConflictResolutionViewModel>(repo, conflict, git);
-        view = std::make_unique<ConflictResolutionView>(model, &theme.engine());
+        view = std::make_unique<ConflictResolutionView>(model);
+        WindowTheme::attach(view.get(), &theme.engine());
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
         return *view;
@@ -371,7 +373,8 @@ protected:
     std::unique_ptr<ConflictResolutionView> open(const ConflictEntry &entry)
     {
         model = std::make_shared<ConflictResolutionViewModel>(repo.entry(), entry, git);
-        auto view = std::make_unique<ConflictResolutionView>(model, &theme.engine());
+        auto view = std::make_unique<ConflictResolutionView>(model);
+        WindowTheme::attach(view.get(), &theme.engine());
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();
         return view;

@@ -8,6 +8,7 @@
 #include "support/TestThemeEngine.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QWidget>
@@ -31,20 +32,24 @@ class MergeLineRowGeometry : public testing::TestWithParam<LayoutCase>
 {
 };
 
-// Rows painted one under another on the palette's base colour, as a panel paints them.
+// Rows painted one under another on the palette's base colour, as a panel paints them, with the
+// theme of the engine given to the widget as its window.
 class RowsWidget : public QWidget
 {
 public:
-    RowsWidget(ThemeEngine *engine, QList<MergeLineRow> rows) : m_engine(engine), m_rows(std::move(rows)) {}
+    RowsWidget(ThemeEngine *engine, QList<MergeLineRow> rows) : m_rows(std::move(rows))
+    {
+        WindowTheme::attach(this, engine);
+    }
 
-    int rowHeight() const { return MergeLineRowPainter::forWidget(m_engine, this).rowHeight(); }
+    int rowHeight() const { return MergeLineRowPainter::forWidget(this).rowHeight(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.fillRect(rect(), palette().base());
-        const MergeLineRowPainter rowPainter = MergeLineRowPainter::forWidget(m_engine, this);
+        const MergeLineRowPainter rowPainter = MergeLineRowPainter::forWidget(this);
         const int height = rowPainter.rowHeight();
         for (qsizetype i = 0; i < m_rows.size(); ++i) {
             const MergeLineRow &row = m_rows[i];
@@ -58,7 +63,6 @@ protected:
     }
 
 private:
-    ThemeEngine *m_engine;
     QList<MergeLineRow> m_rows;
 };
 
@@ -128,11 +132,14 @@ TEST(MergeLineRow, AFocusedRowIsTintedEdgeToEdgeAndAnUnfocusedOneIsNot)
 TEST(MergeLineRow, TheRowFontFollowsTheFontSizeSetting)
 {
     TestThemeEngine theme;
-    const int before = MergeLineRowLayout::rowHeight(MergeLineRowPainter::rowFont(&theme.engine()));
+    QWidget themed;
+    WindowTheme::attach(&themed, &theme.engine());
+    const QWidget unthemed;
+    const int before = MergeLineRowLayout::rowHeight(MergeLineRowPainter::rowFont(&themed));
     theme->setFontSizeOffset(8);
-    const int after = MergeLineRowLayout::rowHeight(MergeLineRowPainter::rowFont(&theme.engine()));
+    const int after = MergeLineRowLayout::rowHeight(MergeLineRowPainter::rowFont(&themed));
     EXPECT_GT(after, before);
-    EXPECT_EQ(MergeLineRowPainter::rowFont(&theme.engine()).styleHint(), MergeLineRowPainter::rowFont(nullptr).styleHint());
+    EXPECT_EQ(MergeLineRowPainter::rowFont(&themed).styleHint(), MergeLineRowPainter::rowFont(&unthemed).styleHint());
 }
 
 TEST(MergeLineRow, RendersASheetOfRows)

@@ -9,6 +9,7 @@
 #include "Views/Conflict/MergeOutputPanel.h"
 #include "Views/Conflict/MergeSidePanel.h"
 #include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "support/FakeGitService.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -162,7 +163,8 @@ protected:
         conflict.oursHash = u"1f0c2d9e8b7a"_s;
         conflict.theirsHash = u"9a8b7c6d5e4f"_s;
         model = std::make_shared<ConflictResolutionViewModel>(repo, conflict, git);
-        view = std::make_unique<ConflictResolutionView>(model, &theme.engine());
+        view = std::make_unique<ConflictResolutionView>(model);
+        WindowTheme::attach(view.get(), &theme.engine());
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->resize(1000, 700);
         view->show();
@@ -423,6 +425,25 @@ TEST_F(MergePanelsTest, OneConflictAndNoConflicts)
                                 u"merge-editor.preset.both"_s, u"merge-editor.preset.clear"_s})
         EXPECT_FALSE(child(name)->isVisible()) << name.toStdString();
     EXPECT_FALSE(oursList()->model()->index(0, 0).data(MergeLineListModel::IsOnRole).isValid());
+}
+
+// The editor is made before its window has an engine; what it set up then follows the engine and
+// the scheme the window gets, and the theme's font size.
+TEST_F(MergePanelsTest, ThePanelsPaintWithTheThemeOfTheirWindow)
+{
+    openView();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        WindowTheme::setScheme(view.get(), scheme);
+        const ThemeTokens &tokens = theme->tokens(scheme);
+        EXPECT_EQ(child<QLabel>(u"merge-editor.ours-title"_s)->palette().color(QPalette::WindowText), tokens.add);
+        EXPECT_EQ(child<QLabel>(u"merge-editor.theirs-title"_s)->palette().color(QPalette::WindowText), tokens.info);
+    }
+    const QModelIndex first = oursList()->model()->index(0, 0);
+    const int rowHeight = oursList()->visualRect(first).height();
+    const qreal titleSize = child<QLabel>(u"merge-editor.ours-title"_s)->font().pointSizeF();
+    theme->setFontSizeOffset(6);
+    EXPECT_GT(oursList()->visualRect(first).height(), rowHeight);
+    EXPECT_GT(child<QLabel>(u"merge-editor.ours-title"_s)->font().pointSizeF(), titleSize);
 }
 
 TEST_F(MergePanelsTest, RendersTheMergeView)

@@ -5,6 +5,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/EventLoop.h"
 #include "support/RecordingLogSink.h"
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return info.param.name; });
 
 // A window with the presenter over a real bridge; questions are asked through showPromptAndWait,
-// whose result is what git would receive.
+// whose result is what git would receive. Every window gets the theme as it is first shown, as in
+// the application.
 class CredentialPromptTest : public testing::Test
 {
 protected:
@@ -75,7 +77,7 @@ protected:
     {
         window.resize(800, 500);
         window.show();
-        presenter = new CredentialPromptPresenter(&window, &manager, &theme.engine());
+        presenter = new CredentialPromptPresenter(&window, &manager);
     }
 
     void TearDown() override
@@ -107,6 +109,7 @@ protected:
 
     RecordingLogSink sink;
     TestThemeEngine theme;
+    WindowTheme windowTheme{theme.engine()};
     CredentialManager manager;
     QWidget window;
     CredentialPromptPresenter *presenter = nullptr;
@@ -431,7 +434,7 @@ TEST_F(CredentialPromptTest, QuestionAlreadyShownWhenThePresenterIsMadeGetsADial
     QWidget other;
     other.show();
     QFuture<QString> pending = manager.showPromptAndWait(userNameQuestion);
-    auto *late = new CredentialPromptPresenter(&other, &manager, &theme.engine());
+    auto *late = new CredentialPromptPresenter(&other, &manager);
     ASSERT_TRUE(late->dialog());
     EXPECT_EQ(late->dialog()->questionLabel()->text(), userNameQuestion);
     manager.cancelCredential();
@@ -445,7 +448,6 @@ TEST_F(CredentialPromptTest, QuestionAlreadyShownWhenThePresenterIsMadeGetsADial
 // presenter's window.
 TEST(CredentialPromptHost, AppearsOverTheHostWindowAndEndsWhenItCloses)
 {
-    TestThemeEngine theme;
     CredentialManager manager;
     QWidget main;
     main.show();
@@ -454,7 +456,7 @@ TEST(CredentialPromptHost, AppearsOverTheHostWindowAndEndsWhenItCloses)
     host->show();
     QPointer<QWidget> hostGuard(host);
     auto *presenter =
-        new CredentialPromptPresenter(&main, &manager, &theme.engine(), [&] { return hostGuard.data(); });
+        new CredentialPromptPresenter(&main, &manager, [&] { return hostGuard.data(); });
 
     QFuture<QString> first = manager.showPromptAndWait(u"Password for 'https://h':"_s);
     ASSERT_NE(presenter->dialog(), nullptr);
@@ -475,6 +477,23 @@ TEST(CredentialPromptHost, AppearsOverTheHostWindowAndEndsWhenItCloses)
     presenter->dialog()->reject();
     ASSERT_TRUE(serveEventsUntil([&] { return second.isFinished(); }));
     EXPECT_EQ(manager.consecutiveCancels(), 2);
+}
+
+// The dialog is a window of its own: it takes the engine as it is first shown and follows the
+// scheme of that window, also in what it set up before it had an engine.
+TEST_F(CredentialPromptTest, TheDialogPaintsWithTheThemeOfItsWindow)
+{
+    CredentialPromptView *dialog = ask(passwordQuestion);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(WindowTheme::engineOf(dialog), &theme.engine());
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        WindowTheme::setScheme(dialog, scheme);
+        const ThemeTokens &tokens = theme->tokens(scheme);
+        EXPECT_EQ(dialog->palette().color(QPalette::AlternateBase), tokens.panel);
+        EXPECT_EQ(dialog->symbol()->color(), tokens.accent);
+        EXPECT_EQ(dialog->titleLabel()->palette().color(QPalette::WindowText), tokens.fg);
+        EXPECT_EQ(dialog->questionLabel()->palette().color(QPalette::WindowText), tokens.fg2);
+    }
 }
 
 TEST_F(CredentialPromptTest, ScreenshotsLightAndDark)

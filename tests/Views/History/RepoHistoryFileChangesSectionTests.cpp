@@ -5,6 +5,8 @@
 #include "ViewModels/GraphPaneFixture.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/History/HistoryFileRowDelegate.h"
 
 #include "support/Screenshots.h"
@@ -62,9 +64,13 @@ protected:
         ManualScheduler::settle();
     }
 
-    void build()
+    // The section's window gets the engine as the application gives it to a window when it is
+    // first shown.
+    void build(bool themed = true)
     {
         section = std::make_unique<RepoHistoryFileChangesSection>(&model, &workspace, &theme.engine());
+        if (themed)
+            WindowTheme::attach(section.get(), &theme.engine());
         section->resize(320, 420);
         section->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(section.get()));
@@ -189,6 +195,31 @@ TEST_F(HistoryFilesTest, LoadingThenTheListWithItsCounts)
     EXPECT_EQ(rows(), (QStringList{u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d.txt"_s}));
     press(u"order"_s);
     EXPECT_EQ(rows(), (QStringList{u"c.txt"_s, u"b.txt"_s, u"a.txt"_s, u"d.txt"_s}));
+}
+
+// The rows and the counts take the fonts of the theme the window gets after the section is built,
+// and follow a change of the font size: the rows grow with the names' font.
+TEST_F(HistoryFilesTest, RowsAndCountsTakeTheFontsOfTheirWindowsTheme)
+{
+    theme->setFontSizeOffset(2);
+    build(false);
+    select(child);
+    answer(fourFiles);
+    QTreeView *list = section->fileList();
+    const auto rowHeight = [list] { return list->visualRect(list->model()->index(0, 0)).height(); };
+    const auto captionSize = [this] { return ThemePainting::themeFont(theme.operator->(), &ThemeFonts::caption).pointSizeF(); };
+    const int unthemed = rowHeight();
+    ASSERT_NE(part<QLabel>(u"history.files.total"_s)->font().pointSizeF(), captionSize());
+
+    WindowTheme::attach(section.get(), &theme.engine());
+    const int themed = rowHeight();
+    EXPECT_GT(themed, unthemed);
+    EXPECT_EQ(part<QLabel>(u"history.files.total"_s)->font().pointSizeF(), captionSize());
+    EXPECT_EQ(part<QLabel>(u"history.files.added.letter"_s)->font().pointSizeF(), captionSize());
+
+    theme->setFontSizeOffset(6);
+    EXPECT_GT(rowHeight(), themed);
+    EXPECT_EQ(part<QLabel>(u"history.files.total"_s)->font().pointSizeF(), captionSize());
 }
 
 TEST_F(HistoryFilesTest, OneKindOfChangeShowsOneBadgeAndOneFileStaysPlural)

@@ -109,6 +109,7 @@ protected:
     void build()
     {
         pane = std::make_unique<RepoHistoryPane>(&content, &workspace, &model, scheduler, &theme.engine());
+        WindowTheme::attach(pane.get(), &theme.engine());
         pane->resize(340, 640);
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));

@@ -7,6 +7,8 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
 
+#include "Views/DesignSystem/WindowTheme.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/Screenshots.h"
@@ -81,6 +83,7 @@ protected:
     {
         repo.path = u"/r"_s;
         sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo), &theme.engine());
+        WindowTheme::attach(sheet.get(), &theme.engine());
         QObject::connect(
             sheet.get(), &CreateTagSheet::createRequested,
             [this](const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) {

@@ -8,6 +8,8 @@
 #include "ViewModels/RemoteListModel.h"
 #include "Views/Sidebar/RemoteRowDelegate.h"
 
+#include "Views/DesignSystem/WindowTheme.h"
+
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -58,7 +60,9 @@ protected:
             ++changed;
             order.append(u"changed"_s);
         });
-        sheet = new ManageRemotesSheet(std::move(model), &theme.engine(), [this] { ++dismissed; });
+        sheet = new ManageRemotesSheet(std::move(model), &theme.engine());
+        WindowTheme::attach(sheet, &theme.engine());
+        QObject::connect(sheet, &QDialog::rejected, [this] { ++dismissed; });
         sheet->show();
     }
 
@@ -202,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                 u"cannot use https://bob:secret@h/f.git"_s, u"Invalid input: cannot use https://h/f.git"_s}),
     [](const testing::TestParamInfo<AddCase> &info) { return info.param.name; });
 
-TEST_F(ManageRemotesSheetTest, CancelClosesAndEmptiesTheFormAndEscapeDismissesTheSheet)
+TEST_F(ManageRemotesSheetTest, CancelClosesAndEmptiesTheFormAndEscapeAndDoneCloseTheSheet)
 {
     open();
     answerLoad(twoRemotes);
@@ -217,9 +221,11 @@ TEST_F(ManageRemotesSheetTest, CancelClosesAndEmptiesTheFormAndEscapeDismissesTh
     type(u"fork"_s, u"u"_s);
     QTest::keyClick(sheet->nameField(), Qt::Key_Escape);
     EXPECT_EQ(dismissed, 1);
-    EXPECT_TRUE(sheet->isVisible()) << "the presenter closes it";
+    EXPECT_FALSE(sheet->isVisible());
+    sheet->show();
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     EXPECT_EQ(dismissed, 2);
+    EXPECT_FALSE(sheet->isVisible());
 }
 
 TEST_F(ManageRemotesSheetTest, RemovalClosesTheAlertThenRunsGitThenReloadsThenTells)

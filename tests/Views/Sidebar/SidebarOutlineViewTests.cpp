@@ -4,6 +4,7 @@
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Sidebar/SidebarRowDelegate.h"
 #include "Views/Sidebar/TagDetailSheet.h"
 
@@ -41,7 +42,8 @@ protected:
     {
         repo.path = u"/r"_s;
         git->branchEntries = sampleSidebarBranches();
-        view = std::make_unique<SidebarOutlineView>(sidebar, &toasts, &theme.engine());
+        view = std::make_unique<SidebarOutlineView>(sidebar, &toasts);
+        WindowTheme::attach(view.get(), &theme.engine());
         view->resize(280, 640);
         view->show();
         load();
@@ -132,7 +134,7 @@ TEST_F(SidebarOutlineViewTest, TheTagMenuOffersItsFourActions)
     EXPECT_EQ(sidebar.pendingDeleteTag()->name, u"beta"_s);
 
     SidebarViewModel bare(git, scheduler);
-    SidebarOutlineView other(bare, &toasts, &theme.engine());
+    SidebarOutlineView other(bare, &toasts);
     std::unique_ptr<QMenu> bareMenu(other.makeTagMenu(beta, &other));
     bareMenu->findChild<QAction *>(u"tag-beta.delete"_s)->trigger();
     EXPECT_FALSE(bare.pendingDeleteTag().has_value());
@@ -157,6 +159,8 @@ TEST_F(SidebarOutlineViewTest, ShowDetailOpensTheSheetOnlyWithAText)
     ASSERT_NE(view->tagDetailSheet(), nullptr);
     EXPECT_EQ(view->tagDetailSheet()->findChild<QLabel *>(u"tag-detail-sheet.title"_s)->text(), u"Tag: beta"_s);
     EXPECT_EQ(view->tagDetailSheet()->size(), QSize(500, 400));
+    // The sheet is a window of its own; the application gives it the engine as it is shown.
+    WindowTheme::attach(view->tagDetailSheet(), &theme.engine());
     saveLightAndDarkScreenshots(*view->tagDetailSheet(), u"tag-detail-sheet"_s, QSize(500, 400));
     QTest::keyClick(view->tagDetailSheet(), Qt::Key_Escape);
     EXPECT_FALSE(view->tagDetailSheet() && view->tagDetailSheet()->isVisible());

@@ -4,6 +4,7 @@
 #include "ViewModels/SidebarViewModel.h"
 
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -120,6 +121,7 @@ protected:
     explicit TagRowPainting(bool remoteAnswered = true)
         : git(std::make_shared<FakeGitService>()), sidebar(git, scheduler), tree(sidebar)
     {
+        WindowTheme::attach(&host, &theme.engine());
         repo.path = u"/r"_s;
         git->branchEntries = sampleSidebarBranches();
         if (!remoteAnswered)
@@ -168,7 +170,7 @@ protected:
     SidebarViewModel sidebar;
     SidebarTreeModel tree;
     RepoEntry repo;
-    SidebarRowDelegate delegate{&theme.engine()};
+    SidebarRowDelegate delegate;
     QWidget host;
     const QRect row{0, 0, 260, SidebarRowDelegate::rowHeight};
 };
@@ -251,7 +253,7 @@ TEST_F(StashRowPainting, HoveringTintsTheRowAndShowsItsMenuButton)
     // Between the text and the button, where nothing else is drawn.
     const QPoint background(stashRow.right() - 40, stashRow.top() + 3);
     EXPECT_EQ(QColor(still.pixel(background)), QColor(Qt::white));
-    const QColor accent = ThemePainting::tokensFor(&theme.engine(), &host).accent;
+    const QColor accent = ThemePainting::tokensOf(&host).accent;
     const QColor tint = PixelProbe::blended(ThemePainting::withOpacity(accent, 0.06), Qt::white);
     EXPECT_TRUE(PixelProbe::near(QColor(hovered.pixel(background)), tint));
     EXPECT_EQ(inkInButton(still, stashRow), 0);

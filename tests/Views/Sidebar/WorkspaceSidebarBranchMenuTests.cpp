@@ -14,6 +14,7 @@
 #include "Views/Sidebar/SidebarOutlineView.h"
 #include "Views/Sidebar/TagDetailSheet.h"
 #include "Views/Sidebar/SidebarRowDelegate.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -51,6 +52,7 @@ protected:
         git->remoteEntries = {RemoteEntry{u"origin"_s, u"https://h/o.git"_s, u"https://h/o.git"_s},
                               RemoteEntry{u"upstream"_s, u"https://h/u.git"_s, u"https://h/u.git"_s}};
         window.resize(900, 700);
+        WindowTheme::attach(&window, &theme.engine());
         view = new WorkspaceSidebar(model, scheduler, &toasts, &theme.engine(), nullptr, &window);
         other = new QLineEdit(&window);
         other->setGeometry(400, 10, 200, 24);

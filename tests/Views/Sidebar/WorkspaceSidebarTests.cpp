@@ -15,6 +15,7 @@
 #include "Views/Sidebar/TagDetailSheet.h"
 #include "Views/Sidebar/SidebarSearchBar.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -68,6 +69,7 @@ protected:
         git->branchEntries = sampleSidebarBranches();
         parentWindow.resize(900, 700);
         parentWindow.show();
+        WindowTheme::attach(&parentWindow, &theme.engine());
         view = new WorkspaceSidebar(model, scheduler, &toasts, &theme.engine(), nullptr, &parentWindow);
         view->resize(280, 640);
         view->show();
@@ -377,6 +379,8 @@ TEST_F(WorkspaceSidebarTest, ManageRemotesFromTheRemoteLabelReloadsAfterAnAdd)
     ManageRemotesSheet *sheet = view->remotesSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->objectName(), u"sidebar.remotes-sheet"_s);
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
 
     const quint64 generation = model.loadBranchesGeneration();
     sheet->beginAddRemote();
@@ -506,10 +510,12 @@ TEST_F(WorkspaceSidebarTest, Pictures)
 
     SidebarViewModel fresh(git, scheduler);
     WorkspaceSidebar error(fresh, scheduler, &toasts, &theme.engine(), nullptr);
+    WindowTheme::attach(&error, &theme.engine());
     git->hold(u"branches"_s);
     fresh.loadBranches(repo);
     ManualScheduler::settle();
     WorkspaceSidebar loading(fresh, scheduler, &toasts, &theme.engine(), nullptr);
+    WindowTheme::attach(&loading, &theme.engine());
     saveLightAndDarkScreenshots(loading, u"workspace-sidebar-loading"_s, QSize(280, 400));
     git->fail(u"branches"_s, 0,
               GitServiceError::commandFailed(u"git branch"_s, u"fatal: not a git repository"_s, 128));
