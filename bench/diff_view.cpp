@@ -6,6 +6,7 @@
 #include "Services/FileTextDecoding.h"
 #include "Services/Preferences.h"
 #include "Services/ThemeEngine.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/FileContentView.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Diff/HunkListView.h"
@@ -104,7 +105,8 @@ void settle()
 // The list ready to be shown at a desktop size.
 std::unique_ptr<HunkListView> makeView(HunkLayout layout)
 {
-    auto view = std::make_unique<HunkListView>(&engine().engine);
+    auto view = std::make_unique<HunkListView>();
+    WindowTheme::attach(view.get(), &engine().engine);
     view->setHoverFadeDuration(0);
     view->setHunkActions([](const DiffHunk &) {}, nullptr, [](const DiffHunk &) {});
     view->setHunkLayout(layout);
@@ -215,7 +217,8 @@ void BM_WholeFileFirstFrame(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto view = std::make_unique<FileContentView>(&engine().engine);
+        auto view = std::make_unique<FileContentView>();
+        WindowTheme::attach(view.get(), &engine().engine);
         view->resize(1100, 800);
         view->setAttribute(Qt::WA_DontShowOnScreen);
         view->show();

@@ -34,16 +34,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The clone and initialise sheets over the program's services, on the program's theme.
-WelcomeSheets welcomeSheets(TovikApp &app, ThemeEngine *engine)
+// The clone and initialise sheets over the program's services.
+WelcomeSheets welcomeSheets(TovikApp &app)
 {
-    return {[&app, engine](QWidget *parent) {
-                presentCloneSheet(app.appViewModel(), *app.gitService(), app.preferences(), app.scheduler(), engine,
-                                  parent);
+    return {[&app](QWidget *parent) {
+                presentCloneSheet(app.appViewModel(), *app.gitService(), app.preferences(), app.scheduler(), parent);
             },
-            [&app, engine](QWidget *parent) {
-                presentInitSheet(app.appViewModel(), *app.gitService(), engine, parent);
-            }};
+            [&app](QWidget *parent) { presentInitSheet(app.appViewModel(), *app.gitService(), parent); }};
 }
 
 // The desktop's own wish for less motion; animations stay on when it says nothing.
@@ -60,14 +57,12 @@ MainViewParts mainView(TovikApp &app)
 {
     MainViewParts parts = MainViewParts::placeholders();
     parts.welcomeSidebar = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
-        auto *sidebar =
-            new WelcomeSidebarView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        auto *sidebar = new WelcomeSidebarView(model, welcomeSheets(app), parent);
         sidebar->setKeyBindings(&app.keybindingStore());
         return sidebar;
     };
     parts.welcomeDetail = [&app](AppViewModel &model, QWidget *parent) -> QWidget * {
-        auto *detail =
-            new WelcomeDetailView(model, welcomeSheets(app, &app.themeEngine()), &app.themeEngine(), parent);
+        auto *detail = new WelcomeDetailView(model, welcomeSheets(app), parent);
         detail->setKeyBindings(&app.keybindingStore());
         return detail;
     };
@@ -100,7 +95,7 @@ MainViewParts mainView(TovikApp &app)
         WorkspaceContainerView::Panes panes;
         panes.historyPane = [&app, &tab](QWidget *paneParent) -> QWidget * {
             return new RepoHistoryPane(tab.contentViewModel(), tab.workspaceViewModel(), tab.repoGraphPaneViewModel(),
-                                       app.scheduler(), &app.themeEngine(), paneParent);
+                                       app.scheduler(), paneParent);
         };
         auto *container = new WorkspaceContainerView(context, std::move(panes), parent);
         // The graph's menu names the key the menu bar's command has now.
@@ -118,8 +113,7 @@ MainViewParts mainView(TovikApp &app)
 
 QWidget *openRepositoryWindow(TovikApp &app)
 {
-    return new OpenRepositoryWindow(app.appViewModel(), welcomeSheets(app, &app.themeEngine()), &app.themeEngine(),
-                                    &app.keybindingStore());
+    return new OpenRepositoryWindow(app.appViewModel(), welcomeSheets(app), &app.keybindingStore());
 }
 
 QWidget *aboutWindow(TovikApp &)

@@ -117,9 +117,9 @@ public:
 } // namespace
 
 BlameSheet::BlameSheet(const QString &fileName, const QList<BlameEntry> &entries, std::function<void()> onDismiss,
-                       ThemeEngine *engine, QWidget *parent)
+                       QWidget *parent)
     : QDialog(parent), m_title(new QLabel(this)), m_pages(new QStackedWidget(this)),
-      m_empty(new QLabel(localized(u"No blame data available"_s), m_pages)), m_view(new CodeRowsView(engine, m_pages)),
+      m_empty(new QLabel(localized(u"No blame data available"_s), m_pages)), m_view(new CodeRowsView(m_pages)),
       m_rows(new BlameRowModel(this)), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(u"blame-sheet"_s);
@@ -149,7 +149,7 @@ BlameSheet::BlameSheet(const QString &fileName, const QList<BlameEntry> &entries
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_pages, 1);
 
     // Done and Escape (reject) alike; finished comes once per closing.

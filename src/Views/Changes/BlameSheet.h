@@ -10,7 +10,6 @@ class BlameRowModel;
 class CodeRowsView;
 class QLabel;
 class QStackedWidget;
-class ThemeEngine;
 
 // Who last changed each line of one file: a window-modal sheet over the entries it is given. Done
 // and Escape close it; onDismiss runs once however it closes.
@@ -20,7 +19,7 @@ class BlameSheet : public QDialog
 
 public:
     BlameSheet(const QString &fileName, const QList<BlameEntry> &entries, std::function<void()> onDismiss,
-               ThemeEngine *engine, QWidget *parent = nullptr);
+               QWidget *parent = nullptr);
 
     // A newer load replaces the file and its entries in place.
     void setContent(const QString &fileName, const QList<BlameEntry> &entries);

@@ -36,7 +36,7 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     column->addWidget(new ChangesPaneHeader(viewModel, engine, this));
     column->addWidget(new ConflictBanner(viewModel, engine, this));
     column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, engine, std::move(reduceMotion), this), 1);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(new ChangesPaneCommit(viewModel, engine, this));
 
     connect(viewModel, &ChangesPaneViewModel::selectedFilesChanged, this, &ChangesPane::selectionChanged);

@@ -80,7 +80,7 @@ ChangesPaneHeader::ChangesPaneHeader(ChangesPaneViewModel *viewModel, ThemeEngin
     row->addStretch(1);
     row->addWidget(m_discardAll);
     m_column->addLayout(row);
-    m_column->addWidget(new Divider(engine, this));
+    m_column->addWidget(new Divider(this));
 
     connect(m_filterButton, &QToolButton::clicked, viewModel, &ChangesPaneViewModel::toggleSearch);
     connect(m_modes, &QButtonGroup::idClicked, viewModel,

@@ -1,23 +1,16 @@
 #include "Views/Changes/ChangesPaneStage.h"
 
-#include "Views/Common/ConfirmationBinding.h"
-
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/SafeFileOpening.h"
 #include "Services/ThemeEngine.h"
-#include "Services/UsageAnalytics.h"
 #include "ViewModels/ChangesPaneStageState.h"
 #include "ViewModels/ChangesPaneViewModel.h"
-#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceViewModel.h"
-#include "Models/LastPathComponent.h"
-#include "Views/Changes/BlameSheet.h"
 #include "Views/Changes/CapsuleButton.h"
-#include "Views/Changes/HistorySheet.h"
 #include "Views/Changes/StageFileRowDelegate.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/Common/ConfirmationBinding.h"
 #include "Views/Common/Divider.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TextStyle.h"
@@ -25,20 +18,12 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Workspace/BranchDiffStatView.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QEasingCurve>
-#include <QtCore/QFileInfo>
 #include <QtCore/QVariantAnimation>
-#include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTreeView>
 
@@ -48,7 +33,6 @@ using namespace ThemePainting;
 namespace {
 
 constexpr int fadeMilliseconds = 120;
-constexpr double warningSeconds = 4;
 
 } // namespace
 
@@ -76,11 +60,11 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
         part.view->setParent(lists);
     }
     column->addWidget(m_sections[0].header);
-    column->addWidget(new Divider(engine, lists));
+    column->addWidget(new Divider(lists));
     column->addWidget(m_sections[0].view, 1);
-    column->addWidget(new Divider(engine, lists));
+    column->addWidget(new Divider(lists));
     column->addWidget(m_sections[1].header);
-    column->addWidget(new Divider(engine, lists));
+    column->addWidget(new Divider(lists));
     column->addWidget(m_sections[1].view, 1);
 
     m_discarding->setObjectName(u"changes-pane.discarding"_s);
@@ -232,343 +216,6 @@ void ChangesPaneStage::buildSection(Section &part, ThemeEngine *engine)
 }
 
 bool ChangesPaneStage::isShowingDiscardPlaceholder() const { return m_pages->currentWidget() == m_discarding; }
-
-StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged,
-                                           const std::optional<QString> &displayName) const
-{
-    StageFileRowView row;
-    row.file = file;
-    row.isStaged = isStaged;
-    row.displayName = displayName;
-    // Paths, not ids: both rows of a file with changes on either side are lit.
-    const std::optional<FileChange> &shown = m_workspace ? m_workspace->selectedDiffFile() : std::nullopt;
-    row.isShowingDiff = m_workspace && m_workspace->isDiffPaneVisible() && shown && shown->path == file.path;
-    row.selectedCount = m_state->selectedCount(isStaged);
-    row.isInSelection = m_state->isInSelection(file, isStaged);
-    row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
-    return row;
-}
-
-void ChangesPaneStage::perform(StageRowAction action, const FileChange &file)
-{
-    switch (action) {
-    case StageRowAction::copyPath:
-        copyPath(file);
-        return;
-    case StageRowAction::revealInFileManager:
-        reveal(file);
-        return;
-    case StageRowAction::openInDefaultEditor:
-        openInDefaultEditor(file);
-        return;
-    default:
-        m_state->perform(action, file);
-        return;
-    }
-}
-
-qreal ChangesPaneStage::stageButtonOpacity(const QModelIndex &index) const
-{
-    for (const Section &part : m_sections) {
-        if (index.model() != part.model)
-            continue;
-        if (part.hovered.isValid() && part.hovered == index)
-            return part.hoveredOpacity;
-        if (part.leaving.isValid() && part.leaving == index)
-            return part.leavingOpacity;
-    }
-    return 0;
-}
-
-void ChangesPaneStage::rebuild(Section &part)
-{
-    if (!m_viewModel)
-        return;
-    const QList<FileChange> &shown = part.staged ? m_viewModel->filteredStagedFiles() : m_viewModel->filteredUnstagedFiles();
-    part.restoring = true;
-    part.hovered = QPersistentModelIndex();
-    part.leaving = QPersistentModelIndex();
-    if (m_viewModel->displayMode() == ChangesDisplayMode::tree) {
-        part.model->setTree(part.staged ? m_viewModel->stagedTree() : m_viewModel->unstagedTree());
-        part.view->setRootIsDecorated(true);
-        // Folders the user opened stay open across a refresh; new ones start closed.
-        const QSet<QString> open = part.expandedFolders;
-        std::function<void(const QModelIndex &)> reopen = [&](const QModelIndex &parent) {
-            for (int row = 0; row < part.model->rowCount(parent); ++row) {
-                const QModelIndex child = part.model->index(row, 0, parent);
-                if (!child.data(StageListModel::IsFolderRole).toBool())
-                    continue;
-                if (open.contains(child.data(StageListModel::IdRole).toString())) {
-                    part.view->expand(child);
-                    reopen(child);
-                }
-            }
-        };
-        reopen(QModelIndex());
-    } else {
-        part.model->setFlat(shown, FileChange::disambiguatedDisplayNames(shown));
-        part.view->setRootIsDecorated(false);
-    }
-    part.restoring = false;
-    restoreSelection(part);
-    updateHeader(part);
-}
-
-void ChangesPaneStage::restoreSelection(Section &part)
-{
-    // Putting back what the state holds is not a choice of the user's: no handler runs.
-    part.restoring = true;
-    QItemSelection selection;
-    for (const QString &id : m_state->selection(part.staged)) {
-        const QModelIndex index = part.model->indexOfFile(id);
-        if (index.isValid())
-            selection.select(index, index);
-    }
-    part.view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    part.restoring = false;
-}
-
-void ChangesPaneStage::listSelectionEdited(Section &part)
-{
-    if (part.restoring)
-        return;
-    QSet<QString> ids;
-    for (const QModelIndex &index : part.view->selectionModel()->selectedRows())
-        if (const FileChange *file = part.model->fileAt(index))
-            ids.insert(file->id);
-    m_state->setSelection(part.staged, ids);
-}
-
-void ChangesPaneStage::updateHeader(Section &part)
-{
-    if (!m_viewModel)
-        return;
-    const qsizetype shown = part.staged ? m_viewModel->filteredStagedFiles().size() : m_viewModel->filteredUnstagedFiles().size();
-    part.title->setText(localizedFormat(part.staged ? u"Staged (%d)"_s : u"Unstaged (%d)"_s, {int(shown)}));
-    const ChangesPaneStageState::BulkButton bulk = m_state->bulkButton(part.staged);
-    part.bulk->setText(bulk.title);
-    part.bulk->setObjectName(bulk.objectName.value_or(QString()));
-    part.bulk->updateGeometry();
-}
-
-void ChangesPaneStage::setHovered(Section &part, const QModelIndex &index)
-{
-    const QModelIndex row = index.isValid() && !index.data(StageListModel::IsFolderRole).toBool() ? index : QModelIndex();
-    if (QPersistentModelIndex(row) == part.hovered)
-        return;
-    part.leaving = part.hovered;
-    part.hovered = QPersistentModelIndex(row);
-    part.fade->stop();
-    if (m_reduceMotion && m_reduceMotion()) {
-        part.hoveredOpacity = 1;
-        part.leavingOpacity = 0;
-        part.view->viewport()->update();
-        return;
-    }
-    part.hoveredOpacity = 0;
-    part.leavingOpacity = 1;
-    part.fade->start();
-}
-
-bool ChangesPaneStage::eventFilter(QObject *watched, QEvent *event)
-{
-    for (Section &part : m_sections) {
-        if (watched != part.view->viewport())
-            continue;
-        if (event->type() == QEvent::MouseMove)
-            setHovered(part, part.view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
-        else if (event->type() == QEvent::Leave)
-            setHovered(part, QModelIndex());
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ChangesPaneStage::showContextMenu(Section &part, const QPoint &position)
-{
-    const QModelIndex index = part.view->indexAt(position);
-    const FileChange *found = part.model->fileAt(index);
-    if (!found)
-        return;
-    const FileChange file = *found;
-    const QVariant name = index.data(StageListModel::DisplayNameRole);
-    const StageFileRowView row = fileRow(file, part.staged, name.isValid() ? std::optional(name.toString()) : std::nullopt);
-    QMenu menu(this);
-    menu.setObjectName(u"changes-pane.file-menu"_s);
-    for (const StageFileRowView::MenuEntry &entry : row.menuEntries()) {
-        if (entry.isDivider()) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction *action = menu.addAction(entry.title);
-        action->setEnabled(entry.enabled);
-        const StageRowAction what = *entry.action;
-        connect(action, &QAction::triggered, this, [this, what, file] { perform(what, file); });
-    }
-    Q_EMIT contextMenuAboutToShow(&menu);
-    menu.exec(part.view->viewport()->mapToGlobal(position));
-}
-
-void ChangesPaneStage::discardingChanged()
-{
-    const bool discarding = m_viewModel && m_viewModel->isDiscardingAll();
-    m_pages->setCurrentWidget(discarding ? m_discarding : m_pages->widget(0));
-    syncConfirmations();
-    syncBlameSheet();
-    syncHistorySheet();
-}
-
-void ChangesPaneStage::syncBlameSheet()
-{
-    const bool discarding = m_viewModel && m_viewModel->isDiscardingAll();
-    // A sheet on its way out takes no new content.
-    if (m_blameSheet && !m_blameSheet->isVisible())
-        m_blameSheet = nullptr;
-    const std::optional<FileChange> &file = m_state->blameFile();
-    if (!file || discarding) {
-        if (m_blameSheet && m_blameSheet->isVisible())
-            m_blameSheet->reject();
-        return;
-    }
-    const QString name = lastPathComponent(file->path);
-    if (m_blameSheet) {
-        m_blameSheet->setContent(name, m_state->blameEntries());
-        return;
-    }
-    auto *sheet = new BlameSheet(name, m_state->blameEntries(), [state = QPointer(m_state)] {
-        if (state)
-            state->closeBlame();
-    }, m_engine, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_blameSheet = sheet;
-    sheet->open();
-}
-
-void ChangesPaneStage::syncHistorySheet()
-{
-    const bool discarding = m_viewModel && m_viewModel->isDiscardingAll();
-    if (m_historySheet && !m_historySheet->isVisible())
-        m_historySheet = nullptr;
-    const std::optional<FileChange> &file = m_state->historyFile();
-    if (!file || discarding) {
-        if (m_historySheet && m_historySheet->isVisible())
-            m_historySheet->reject();
-        return;
-    }
-    const QString name = lastPathComponent(file->path);
-    if (m_historySheet) {
-        m_historySheet->setContent(name, m_state->historyEntries());
-        return;
-    }
-    auto *sheet = new HistorySheet(name, m_state->historyEntries(), [state = QPointer(m_state)] {
-        if (state)
-            state->closeHistory();
-    }, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_historySheet = sheet;
-    sheet->open();
-}
-
-ConfirmationSetup ChangesPaneStage::confirmationSetup(Confirmation kind)
-{
-    ChangesPaneStageState *state = m_state;
-    ConfirmationSetup setup;
-    switch (kind) {
-    case Confirmation::discard:
-        setup = {u"changes.discard-confirmation"_s, localized(u"Discard"_s),
-                [] { return localized(u"Discard Changes"_s); },
-                [state] { return ChangesPaneStageState::discardMessage(*state->fileToDiscard()); },
-                [state]() -> std::optional<QString> {
-                    if (const auto &file = state->fileToDiscard())
-                        return ChangesPaneStageState::discardMessage(*file);
-                    return std::nullopt;
-                },
-                [state] { state->setFileToDiscard(std::nullopt); }, [state] { state->confirmDiscard(); }};
-        break;
-    case Confirmation::untracked:
-        setup = {u"changes.untracked-confirmation"_s, localized(u"Delete File"_s),
-                [state] { return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard()); },
-                [] {
-                    return localized(
-                        u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s);
-                },
-                [state]() -> std::optional<QString> {
-                    if (state->untrackedToDiscard())
-                        return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard());
-                    return std::nullopt;
-                },
-                [state] { state->setUntrackedToDiscard(std::nullopt); }, [state] { state->deleteUntracked(); },
-                localized(u"Stash File"_s), [state] { state->stashUntracked(); }};
-        break;
-    case Confirmation::remove:
-        setup = {u"changes.delete-confirmation"_s, localized(u"Delete"_s),
-                [] { return localized(u"Delete File"_s); },
-                [state] { return ChangesPaneStageState::deleteMessage(*state->fileToDelete()); },
-                [state]() -> std::optional<QString> {
-                    if (const auto &file = state->fileToDelete())
-                        return ChangesPaneStageState::deleteMessage(*file);
-                    return std::nullopt;
-                },
-                [state] { state->setFileToDelete(std::nullopt); }, [state] { state->confirmDelete(); }};
-        break;
-    }
-    // A second request replaces the file the open question is about.
-    setup.reopensOnNewTarget = false;
-    return setup;
-}
-
-QMessageBox *ChangesPaneStage::confirmationDialog(Confirmation kind) const
-{
-    return m_confirmations[size_t(kind)]->dialog();
-}
-
-void ChangesPaneStage::syncConfirmations()
-{
-    // While everything is being discarded there is nothing to ask about.
-    if (m_viewModel && m_viewModel->isDiscardingAll()) {
-        m_state->setFileToDiscard(std::nullopt);
-        m_state->setUntrackedToDiscard(std::nullopt);
-        m_state->setFileToDelete(std::nullopt);
-        return;
-    }
-    for (ConfirmationBinding *binding : m_confirmations)
-        binding->sync();
-}
-
-void ChangesPaneStage::copyPath(const FileChange &file)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(file.path);
-    // The clipboard reports nothing: it worked when it reads the path back.
-    const bool copied = clipboard->text() == file.path;
-    if (!copied)
-        warn(localized(u"Could not copy to clipboard"_s));
-    sendUsageSignal(u"file.copyPath"_s, {{u"result"_s, copied ? u"success"_s : u"error"_s}});
-}
-
-void ChangesPaneStage::reveal(const FileChange &file)
-{
-    if (!m_viewModel)
-        return;
-    const QFileInfo absolute(QDir(m_viewModel->repo().path).filePath(file.path));
-    // The desktop has no common "select this file": the file manager opens its folder.
-    if (!m_openUrl(QUrl::fromLocalFile(absolute.absolutePath())))
-        warn(localized(u"Could not reveal file in File Manager"_s));
-}
-
-void ChangesPaneStage::openInDefaultEditor(const FileChange &file)
-{
-    if (!m_viewModel)
-        return;
-    const QString absolute = QDir(m_viewModel->repo().path).filePath(file.path);
-    if (!mayOpenWithDefaultApplication(absolute) || !m_openUrl(QUrl::fromLocalFile(absolute)))
-        warn(localized(u"Could not open file in default editor"_s));
-}
-
-void ChangesPaneStage::warn(const QString &message)
-{
-    if (m_viewModel && m_viewModel->toastManager())
-        m_viewModel->toastManager()->show(message, ToastType::warning, warningSeconds);
-}
 
 void ChangesPaneStage::applyTheme()
 {

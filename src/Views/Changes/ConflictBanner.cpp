@@ -115,7 +115,7 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, ThemeEngine *eng
     rows->addLayout(messageRow);
     rows->addLayout(buttonRow);
     column->addWidget(m_strip);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
 
     connect(m_openMergeEditor, &QPushButton::clicked, this, &ConflictBanner::openMergeEditor);
     // Each press is its own operation; the model runs one control at a time.

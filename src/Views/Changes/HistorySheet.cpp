@@ -150,7 +150,7 @@ HistorySheet::HistorySheet(const QString &fileName, const QList<CommitEntry> &en
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addLayout(header);
-    column->addWidget(new Divider(nullptr, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_pages, 1);
 
     connect(done, &QPushButton::clicked, this, &QDialog::reject);

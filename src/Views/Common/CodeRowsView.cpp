@@ -1,9 +1,10 @@
 #include "Views/Common/CodeRowsView.h"
 
-#include "Services/ThemeEngine.h"
+#include "Models/ThemeFonts.h"
 #include "Views/Common/RowCopy.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
@@ -31,8 +32,7 @@ constexpr qreal minimumContrast = 3.0;
 
 } // namespace
 
-CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
-    : QListView(parent), m_engine(engine), m_highlighter(engine)
+CodeRowsView::CodeRowsView(QWidget *parent) : QListView(parent)
 {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);
@@ -53,21 +53,17 @@ CodeRowsView::CodeRowsView(ThemeEngine *engine, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
 
-    new ThemeObserver(this, engine, [this] { viewport()->update(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &CodeRowsView::themeFontsChanged);
-        connect(engine, &ThemeEngine::fontsChanged, this, &CodeRowsView::themeFontsChanged);
-    }
+    readFonts();
+    new ThemeObserver(this, [this] { applyTheme(); });
 }
 
-const ThemeTokens &CodeRowsView::themeTokens() const
-{
-    return ThemePainting::tokensFor(m_engine, this);
-}
+SyntaxHighlighter CodeRowsView::highlighter() const { return SyntaxHighlighter(WindowTheme::engineOf(this)); }
+
+const ThemeTokens &CodeRowsView::themeTokens() const { return ThemePainting::tokensOf(this); }
 
 std::array<QColor, 9> CodeRowsView::syntaxColors() const
 {
-    return readableSyntaxColors(m_highlighter.palette(), themeTokens());
+    return readableSyntaxColors(highlighter().palette(), themeTokens());
 }
 
 std::array<QColor, 9> CodeRowsView::readableSyntaxColors(std::array<QColor, 9> colors, const ThemeTokens &tokens)
@@ -89,6 +85,25 @@ int CodeRowsView::rowWidth() const { return qMax(1, viewport()->width()); }
 QString CodeRowsView::selectedText() const { return RowCopy::selectedText(*this, CopyTextRole); }
 
 void CodeRowsView::copySelection() const { RowCopy::copy(*this, CopyTextRole); }
+
+bool CodeRowsView::readFonts()
+{
+    const QFont monospaced = ThemePainting::themeFont(this, &ThemeFonts::monospaced, true);
+    const QFont caption = ThemePainting::themeFont(this, &ThemeFonts::caption, false);
+    if (monospaced == m_monospacedFont && caption == m_captionFont)
+        return false;
+    m_monospacedFont = monospaced;
+    m_captionFont = caption;
+    return true;
+}
+
+void CodeRowsView::applyTheme()
+{
+    // A change of colours alone keeps the measured heights: a long file is not measured again.
+    if (readFonts())
+        themeFontsChanged();
+    viewport()->update();
+}
 
 void CodeRowsView::themeFontsChanged()
 {

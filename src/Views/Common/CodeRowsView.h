@@ -2,9 +2,8 @@
 
 #include "Models/ThemeTokens.h"
 #include "Services/SyntaxHighlighter.h"
-#include "Services/ThemeEngine.h"
 
-#include <QtCore/QPointer>
+#include <QtGui/QFont>
 #include <QtWidgets/QListView>
 
 #include <array>
@@ -23,13 +22,16 @@ class CodeRowsView : public QListView
 public:
     enum Role { CopyTextRole = Qt::UserRole + 64 };
 
-    // The engine may be null: the view then paints with the default tokens and fonts.
-    explicit CodeRowsView(ThemeEngine *engine, QWidget *parent = nullptr);
+    // Paints with the theme of its window: the default tokens and fonts until the window has one.
+    explicit CodeRowsView(QWidget *parent = nullptr);
 
-    ThemeEngine *themeEngine() const { return m_engine; }
-    const SyntaxHighlighter &highlighter() const { return m_highlighter; }
+    // Colours with the theme of the view's window.
+    SyntaxHighlighter highlighter() const;
     // The tokens of the active palette in the view's light or dark scheme.
     const ThemeTokens &themeTokens() const;
+    // The theme's monospaced and caption fonts, as the rows are measured with them now.
+    const QFont &monospacedFont() const { return m_monospacedFont; }
+    const QFont &captionFont() const { return m_captionFont; }
 
     // The theme's syntax colours, indexed by SyntaxTokenType, kept readable on the view's window:
     // a theme has one set, and the pale colours of a set made for dark surfaces are darkened on a
@@ -55,7 +57,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPointer<ThemeEngine> m_engine;
-    SyntaxHighlighter m_highlighter;
+    // Takes the window's theme: repaints, and measures the rows again when its fonts changed.
+    void applyTheme();
+    // Reads the theme's fonts; true when one of them changed.
+    bool readFonts();
+
+    QFont m_monospacedFont;
+    QFont m_captionFont;
     int m_laidOutWidth = -1;
 };

@@ -1,6 +1,5 @@
 #include "Views/Common/DisclosureGroup.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -9,8 +8,8 @@
 
 using namespace ThemePainting;
 
-DisclosureGroup::DisclosureGroup(const QString &title, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_toggle(new QToolButton(this)), m_content(new QWidget(this)),
+DisclosureGroup::DisclosureGroup(const QString &title, QWidget *parent)
+    : QWidget(parent), m_toggle(new QToolButton(this)), m_content(new QWidget(this)),
       m_contentLayout(new QVBoxLayout(m_content))
 {
     m_toggle->setText(title);
@@ -28,7 +27,7 @@ DisclosureGroup::DisclosureGroup(const QString &title, ThemeEngine *engine, QWid
     column->addWidget(m_content);
 
     connect(m_toggle, &QToolButton::clicked, this, [this] { setExpanded(!m_expanded); });
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -51,6 +50,6 @@ void DisclosureGroup::setExpanded(bool expanded)
 void DisclosureGroup::applyTheme()
 {
     QPalette colours = m_toggle->palette();
-    colours.setColor(QPalette::ButtonText, tokensFor(m_engine, this).fg);
+    colours.setColor(QPalette::ButtonText, tokensOf(this).fg);
     m_toggle->setPalette(colours);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class QToolButton;
 class QVBoxLayout;
-class ThemeEngine;
 
 // A titled group whose content folds away: an arrow button with the title over the content.
 // Collapsed at first. The window around it takes its new height when it folds or unfolds.
@@ -14,7 +12,7 @@ class DisclosureGroup final : public QWidget
     Q_OBJECT
 
 public:
-    DisclosureGroup(const QString &title, ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit DisclosureGroup(const QString &title, QWidget *parent = nullptr);
 
     // The content's layout; widgets added to it fold with the group.
     QVBoxLayout *contentLayout() const { return m_contentLayout; }
@@ -28,7 +26,6 @@ Q_SIGNALS:
 private:
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     QToolButton *m_toggle;
     QWidget *m_content;
     QVBoxLayout *m_contentLayout;

@@ -2,7 +2,7 @@
 
 #include "Views/DesignSystem/ThemePainting.h"
 
-Divider::Divider(ThemeEngine *engine, QWidget *parent, Qt::Orientation orientation) : QWidget(parent)
+Divider::Divider(QWidget *parent, Qt::Orientation orientation) : QWidget(parent)
 {
     if (orientation == Qt::Horizontal) {
         setFixedHeight(1);
@@ -11,5 +11,5 @@ Divider::Divider(ThemeEngine *engine, QWidget *parent, Qt::Orientation orientati
         setFixedWidth(1);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
-    ThemePainting::fillBackground(this, engine, &ThemeTokens::stroke);
+    ThemePainting::fillBackground(this, &ThemeTokens::stroke);
 }

@@ -2,14 +2,12 @@
 
 #include <QtWidgets/QWidget>
 
-class ThemeEngine;
-
-// A one-pixel line in the stroke colour across its layout: horizontal by default.
+// A one-pixel line in the stroke colour of its window's theme across its layout: horizontal by
+// default.
 class Divider : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The engine may be null (the default tokens).
-    explicit Divider(ThemeEngine *engine, QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
+    explicit Divider(QWidget *parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 };

@@ -44,12 +44,11 @@ public:
 
 } // namespace
 
-CodeDiffPane::CodeDiffPane(ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_stack(new QStackedLayout(this)), m_hunks(new HunkListView(engine, this)),
-      m_largeNotice(new PreviewNotice(u"exclamationmark.triangle"_s, localized(u"File too large to display"_s), engine,
-                                      this)),
+CodeDiffPane::CodeDiffPane(QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_hunks(new HunkListView(this)),
+      m_largeNotice(new PreviewNotice(u"exclamationmark.triangle"_s, localized(u"File too large to display"_s), this)),
       m_unsupportedNotice(
-          new PreviewNotice(u"doc.questionmark"_s, localized(u"Preview not supported"_s), engine, this))
+          new PreviewNotice(u"doc.questionmark"_s, localized(u"Preview not supported"_s), this))
 {
     setObjectName(u"code-diff"_s);
     m_largeNotice->setObjectName(u"code-diff.large-file"_s);
@@ -59,14 +58,14 @@ CodeDiffPane::CodeDiffPane(ThemeEngine *engine, QWidget *parent)
     connect(showAnyway, &QPushButton::clicked, this, &CodeDiffPane::forceLargeFileRequested);
     m_unsupportedNotice->setObjectName(u"code-diff.unsupported"_s);
 
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
     m_stack->addWidget(m_hunks);
     m_stack->addWidget(m_largeNotice);
     m_stack->addWidget(m_unsupportedNotice);
     m_content = CodeDiffRouting::content(m_inputs.mode, m_inputs.fileDiff, m_inputs.inspection,
                                          m_inputs.forceLargeFile);
     showHunks(HunkLayout::unified);
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
+    ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 
 CodeDiffPane::~CodeDiffPane() = default;
@@ -115,7 +114,7 @@ void CodeDiffPane::setInputs(Inputs inputs)
         break;
     case Kind::wholeFile:
         if (!m_fileView) {
-            m_fileView = new FileContentView(m_engine, this);
+            m_fileView = new FileContentView(this);
             m_stack->addWidget(m_fileView);
         }
         m_fileView->setRenderMarkdown(m_inputs.renderMarkdown);
@@ -127,7 +126,7 @@ void CodeDiffPane::setInputs(Inputs inputs)
         break;
     case Kind::image:
         if (!m_images) {
-            m_images = new ImageComparisonView(m_engine, this);
+            m_images = new ImageComparisonView(this);
             m_stack->addWidget(m_images);
         }
         if (!loaded) {

@@ -16,7 +16,6 @@ class ImageComparisonView;
 class ImageFileView;
 class PreviewNotice;
 class QStackedLayout;
-class ThemeEngine;
 
 // One file of the diff pane: its hunks unified or side by side, the whole file, or its image; or,
 // in their place, a notice that the file is too large (with a way to show it anyway) or cannot be
@@ -51,8 +50,7 @@ public:
         bool fromIndex = false;
     };
 
-    // The engine may be null (default tokens and fonts).
-    explicit CodeDiffPane(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit CodeDiffPane(QWidget *parent = nullptr);
     ~CodeDiffPane() override;
 
     void setInputs(Inputs inputs);
@@ -89,7 +87,6 @@ private:
     // A reader of a git object that fails when the pane has no blob reader.
     FileBytesReader objectReader(const QString &object) const;
 
-    ThemeEngine *m_engine;
     QStackedLayout *m_stack;
     HunkListView *m_hunks;
     PreviewNotice *m_largeNotice;

@@ -14,10 +14,10 @@
 using namespace Qt::StringLiterals;
 using namespace ThemePainting;
 
-DiffLoadErrorView::DiffLoadErrorView(ThemeEngine *engine, QWidget *parent)
+DiffLoadErrorView::DiffLoadErrorView(QWidget *parent)
     : QWidget(parent), m_symbol(new TSymbol(u"exclamationmark.triangle"_s, 24, this)),
       m_title(new QLabel(localized(u"Failed to load diff"_s), this)), m_text(new QLabel(this)),
-      m_retry(new TButton(localized(u"Retry"_s), TButtonKind::primary, engine, this))
+      m_retry(new TButton(localized(u"Retry"_s), TButtonKind::primary, this))
 {
     setObjectName(u"diff-pane.error"_s);
     m_symbol->setObjectName(u"diff-pane.error.symbol"_s);
@@ -43,7 +43,7 @@ DiffLoadErrorView::DiffLoadErrorView(ThemeEngine *engine, QWidget *parent)
     column->addStretch(1);
 
     connect(m_retry, &QPushButton::clicked, this, &DiffLoadErrorView::retryClicked);
-    new ThemeObserver(this, engine, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
 }
 

@@ -5,7 +5,6 @@
 class QLabel;
 class TButton;
 class TSymbol;
-class ThemeEngine;
 
 // A diff that failed to load: what went wrong, and a button that tries again.
 class DiffLoadErrorView : public QWidget
@@ -13,8 +12,7 @@ class DiffLoadErrorView : public QWidget
     Q_OBJECT
 
 public:
-    // The engine may be null (default tokens).
-    explicit DiffLoadErrorView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit DiffLoadErrorView(QWidget *parent = nullptr);
 
     // Shown as it is: git's own words.
     void setErrorText(const QString &text);

@@ -27,14 +27,13 @@
 
 using namespace Qt::StringLiterals;
 
-DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, ThemeEngine *engine,
-                   QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_model(new DiffPaneModel(workspace, diffViewModel, this)),
-      m_header(new DiffPaneHeader(m_model, engine, this)), m_stack(new QStackedLayout),
+DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, QWidget *parent)
+    : QWidget(parent), m_model(new DiffPaneModel(workspace, diffViewModel, this)),
+      m_header(new DiffPaneHeader(m_model, this)), m_stack(new QStackedLayout),
       m_loading(new TLoadingState(localized(u"Loading diff..."_s), this)),
-      m_noChanges(new QLabel(localized(u"No changes to show"_s), this)), m_error(new DiffLoadErrorView(engine, this)),
-      m_untrackedFile(new FileRowsView(engine, this)), m_untrackedFolder(new UntrackedFolderView(engine, this)),
-      m_codeDiff(new CodeDiffPane(engine, this))
+      m_noChanges(new QLabel(localized(u"No changes to show"_s), this)), m_error(new DiffLoadErrorView(this)),
+      m_untrackedFile(new FileRowsView(this)), m_untrackedFolder(new UntrackedFolderView(this)),
+      m_codeDiff(new CodeDiffPane(this))
 {
     setObjectName(u"diff-pane"_s);
     m_loading->setObjectName(u"diff-pane.loading"_s);
@@ -69,7 +68,7 @@ DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewM
     connect(m_model, &DiffPaneModel::showDiscardHunkConfirmChanged, this, &DiffPane::showDiscardConfirmation);
     connect(m_model, &DiffPaneModel::hunkActionErrorChanged, this, &DiffPane::showFailureAlert);
 
-    new ThemeObserver(this, engine, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
     refreshContent();
 }
@@ -209,7 +208,7 @@ void DiffPane::applyColors()
 void DiffPane::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     painter.fillRect(event->rect(), tokens.window);
     painter.fillRect(QRect(0, m_header->geometry().bottom() + 1, width(), 1), tokens.stroke);
 }

@@ -15,7 +15,6 @@ class QLabel;
 class QMessageBox;
 class QStackedLayout;
 class TLoadingState;
-class ThemeEngine;
 class UntrackedFolderView;
 class WorkspaceViewModel;
 
@@ -27,10 +26,8 @@ class DiffPane : public QWidget
     Q_OBJECT
 
 public:
-    // The two models belong to the tab and must outlive the pane. The engine may be null
-    // (default tokens and fonts).
-    DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, ThemeEngine *engine,
-             QWidget *parent = nullptr);
+    // The two models belong to the tab and must outlive the pane.
+    DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, QWidget *parent = nullptr);
     ~DiffPane() override;
 
     DiffPaneModel *model() const { return m_model; }
@@ -56,7 +53,6 @@ private:
     void showFailureAlert();
     void applyColors();
 
-    ThemeEngine *m_engine;
     DiffPaneModel *m_model;
     DiffPaneHeader *m_header;
     QStackedLayout *m_stack;

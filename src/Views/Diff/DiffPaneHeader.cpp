@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/HeaderSymbolButton.h"
 
 #include <QtGui/QPaintEvent>
@@ -82,15 +83,15 @@ std::optional<QColor> statusColor(const std::optional<TrackedStatus> &status, co
 
 } // namespace
 
-DiffPaneHeader::DiffPaneHeader(DiffPaneModel *model, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_model(model), m_engine(engine),
+DiffPaneHeader::DiffPaneHeader(DiffPaneModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model),
       m_icon(new TSymbol(u"doc.text"_s, 14, this)), m_labels(new QWidget(this)),
       m_path(new MiddleElidedLabel(QString(), m_labels)), m_originalRow(new QWidget(m_labels)),
       m_originalArrow(new TSymbol(u"arrow.turn.up.right"_s, 10, m_originalRow)),
       m_originalPath(new MiddleElidedLabel(QString(), m_originalRow)),
-      m_fullContext(new HeaderSymbolButton(u"doc.text.magnifyingglass"_s, toggleFrame, engine, this)),
-      m_markdown(new HeaderSymbolButton(u"eye"_s, toggleFrame, engine, this)), m_picker(new QWidget(this)),
-      m_close(new HeaderSymbolButton(u"xmark"_s, closeFrame, engine, this))
+      m_fullContext(new HeaderSymbolButton(u"doc.text.magnifyingglass"_s, toggleFrame, this)),
+      m_markdown(new HeaderSymbolButton(u"eye"_s, toggleFrame, this)), m_picker(new QWidget(this)),
+      m_close(new HeaderSymbolButton(u"xmark"_s, closeFrame, this))
 {
     setObjectName(u"diff-pane.header"_s);
     m_icon->setObjectName(u"diff-pane.file-icon"_s);
@@ -130,7 +131,7 @@ DiffPaneHeader::DiffPaneHeader(DiffPaneModel *model, ThemeEngine *engine, QWidge
     picker->setContentsMargins(pickerPadding, pickerPadding, pickerPadding, pickerPadding);
     picker->setSpacing(2);
     for (const CodeDiffMode mode : allCodeDiffModes()) {
-        auto *button = new HeaderSymbolButton(modeSymbol(mode), toggleFrame, engine, m_picker);
+        auto *button = new HeaderSymbolButton(modeSymbol(mode), toggleFrame, m_picker);
         button->setObjectName(u"diff-pane.mode."_s + modeName(mode));
         button->setCheckable(true);
         button->setToolTip(modeHelp(mode));
@@ -164,11 +165,7 @@ DiffPaneHeader::DiffPaneHeader(DiffPaneModel *model, ThemeEngine *engine, QWidge
     connect(m_model, &DiffPaneModel::loadResultChanged, this, &DiffPaneHeader::refresh);
     connect(m_model, &DiffPaneModel::codeDiffModeChanged, this, &DiffPaneHeader::refresh);
     connect(m_model, &DiffPaneModel::fullContextChanged, this, &DiffPaneHeader::refresh);
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &DiffPaneHeader::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &DiffPaneHeader::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -200,7 +197,7 @@ QString DiffPaneHeader::statusSymbol(const std::optional<TrackedStatus> &status)
 
 void DiffPaneHeader::applyTheme()
 {
-    m_originalPath->setFont(themeFont(m_engine, &ThemeFonts::caption, false));
+    m_originalPath->setFont(themeFont(this, &ThemeFonts::caption, false));
     const QColor tertiary = foregroundStyle(palette(), ForegroundLevel::tertiary);
     m_originalArrow->setColor(tertiary);
     setTextColor(m_originalPath, tertiary);
@@ -219,7 +216,7 @@ void DiffPaneHeader::refresh()
         m_icon->setName(statusSymbol(status));
         // Untracked, conflicted and ignored files take no status colour.
         const bool isTracked = std::holds_alternative<FileStatusKind::Tracked>(file->status);
-        m_icon->setColor(isTracked ? statusColor(status, m_engine).value_or(foregroundStyle(palette(), ForegroundLevel::secondary))
+        m_icon->setColor(isTracked ? statusColor(status, WindowTheme::engineOf(this)).value_or(foregroundStyle(palette(), ForegroundLevel::secondary))
                                    : foregroundStyle(palette(), ForegroundLevel::secondary));
         m_path->setText(file->path);
         const bool renamed = file->originalPath && (status == TrackedStatus::renamed || status == TrackedStatus::copied);
@@ -244,11 +241,12 @@ void DiffPaneHeader::refresh()
 void DiffPaneHeader::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     painter.fillRect(event->rect(), tokens.panel);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor hunkHeader = m_engine ? m_engine->currentTheme().colors.diff.hunkHeader.color()
-                                       : ThemePainting::withOpacity(tokens.fg, 0.1);
+    const ThemeEngine *engine = WindowTheme::engineOf(this);
+    const QColor hunkHeader = engine ? engine->currentTheme().colors.diff.hunkHeader.color()
+                                     : ThemePainting::withOpacity(tokens.fg, 0.1);
     QPainterPath picker;
     picker.addRoundedRect(QRectF(m_picker->geometry()), pickerRadius, pickerRadius);
     painter.fillPath(picker, hunkHeader);

@@ -11,7 +11,6 @@ class DiffPaneModel;
 class HeaderSymbolButton;
 class MiddleElidedLabel;
 class TSymbol;
-class ThemeEngine;
 
 // The diff pane's header: the file's status icon and path (a rename's old path under it), then
 // the full-context and Markdown switches, the unified / side-by-side / whole-file picker and the
@@ -24,8 +23,7 @@ public:
     static constexpr int paddingX = 12;
     static constexpr int paddingY = 8;
 
-    // The engine may be null (default tokens and fonts).
-    DiffPaneHeader(DiffPaneModel *model, ThemeEngine *engine, QWidget *parent = nullptr);
+    DiffPaneHeader(DiffPaneModel *model, QWidget *parent = nullptr);
 
     TSymbol *fileIcon() const { return m_icon; }
     MiddleElidedLabel *pathLabel() const { return m_path; }
@@ -48,7 +46,6 @@ private:
     void applyTheme();
 
     DiffPaneModel *m_model;
-    ThemeEngine *m_engine;
     TSymbol *m_icon;
     QWidget *m_labels;
     MiddleElidedLabel *m_path;

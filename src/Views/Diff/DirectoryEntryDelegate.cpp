@@ -1,6 +1,5 @@
 #include "Views/Diff/DirectoryEntryDelegate.h"
 
-#include "Models/ThemeFonts.h"
 #include "Views/Common/CodeRowsView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/Symbols.h"
@@ -20,10 +19,7 @@ QString DirectoryEntryDelegate::symbolFor(const QString &entry)
     return entry.endsWith(u'/') ? u"folder"_s : u"doc"_s;
 }
 
-QFont DirectoryEntryDelegate::entryFont() const
-{
-    return ThemePainting::themeFont(m_view->themeEngine(), &ThemeFonts::monospaced, true);
-}
+QFont DirectoryEntryDelegate::entryFont() const { return m_view->monospacedFont(); }
 
 QSize DirectoryEntryDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {

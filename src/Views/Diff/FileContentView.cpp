@@ -29,16 +29,16 @@ FileTextModel::Lines decodeLines(const QByteArray &bytes) { return FileTextModel
 
 } // namespace
 
-FileContentView::FileContentView(ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_stack(new QStackedLayout(this)),
-      m_loading(new TLoadingState(localized(u"Loading file..."_s), this)), m_rows(new FileRowsView(engine, this))
+FileContentView::FileContentView(QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)),
+      m_loading(new TLoadingState(localized(u"Loading file..."_s), this)), m_rows(new FileRowsView(this))
 {
     setObjectName(u"file-content"_s);
     m_loading->setObjectName(u"file-content.loading"_s);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_rows);
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
+    ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 
 void FileContentView::setSource(std::optional<FileBytesReader> reader, const QString &filePath)

@@ -12,7 +12,6 @@ class FileRowsView;
 class MarkdownTextView;
 class QStackedLayout;
 class TLoadingState;
-class ThemeEngine;
 
 // A whole file: its lines numbered and highlighted, or rendered as Markdown. The file is read,
 // decoded and split into lines on workers; only the result is applied here, and only when no
@@ -26,8 +25,7 @@ public:
     static const QString noRepositoryText;
     static const QString unreadableText;
 
-    // The engine may be null (default tokens and fonts).
-    explicit FileContentView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit FileContentView(QWidget *parent = nullptr);
 
     // Starts afresh with this file: "Loading file..." until it is read. No reader means there is
     // no repository to read from. The path gives the language.
@@ -53,7 +51,6 @@ private:
     void apply(FileTextModel::Lines lines, bool placeholder);
     void showContent();
 
-    ThemeEngine *m_engine;
     QStackedLayout *m_stack;
     TLoadingState *m_loading;
     FileRowsView *m_rows;

@@ -1,12 +1,14 @@
 #include "Views/Diff/FileRowsView.h"
 
+#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/FileLineDelegate.h"
 
 #include <QtGui/QFontMetricsF>
 
-FileRowsView::FileRowsView(ThemeEngine *engine, QWidget *parent)
-    : CodeRowsView(engine, parent), m_model(new FileTextModel(this)), m_delegate(new FileLineDelegate(this))
+FileRowsView::FileRowsView(QWidget *parent)
+    : CodeRowsView(parent), m_model(new FileTextModel(this)), m_delegate(new FileLineDelegate(this))
 {
     setObjectName(QStringLiteral("file-content.rows"));
     rebuildStyle();
@@ -33,7 +35,7 @@ void FileRowsView::setShownAsAdded(bool added)
 
 QColor FileRowsView::addedBackground() const
 {
-    if (const ThemeEngine *engine = themeEngine())
+    if (const ThemeEngine *engine = WindowTheme::engineOf(this))
         return engine->currentTheme().colors.diff.addition.color();
     // The built-in theme's addition colour: the token at 15 %.
     return ThemePainting::withOpacity(themeTokens().add, 0.15);
@@ -41,7 +43,7 @@ QColor FileRowsView::addedBackground() const
 
 void FileRowsView::rebuildStyle()
 {
-    m_style = HunkBlockStyle::make(themeEngine(), highlighter().highlight(QString(), SourceLanguage::unknown).font);
+    m_style = HunkBlockStyle::make(*this);
     m_markerWidth = m_shownAsAdded ? QFontMetricsF(m_style.numberFont).horizontalAdvance(addedMarker) : 0;
 }
 

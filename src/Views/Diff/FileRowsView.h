@@ -25,8 +25,7 @@ public:
     static constexpr Gutter addedGutter{4, 40, 8};
     static inline const QString addedMarker = QStringLiteral("+ ");
 
-    // The engine may be null (default tokens and fonts).
-    explicit FileRowsView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit FileRowsView(QWidget *parent = nullptr);
 
     void setLines(FileTextModel::Lines lines, SourceLanguage language);
     FileTextModel *textModel() const { return m_model; }

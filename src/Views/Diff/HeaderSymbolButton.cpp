@@ -15,13 +15,13 @@ constexpr qreal tileOpacity = 0.2;
 
 } // namespace
 
-HeaderSymbolButton::HeaderSymbolButton(const QString &symbol, QSize frame, ThemeEngine *engine, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_frame(frame), m_engine(engine)
+HeaderSymbolButton::HeaderSymbolButton(const QString &symbol, QSize frame, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_frame(frame)
 {
     setFixedSize(frame);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
 }
 
 QColor HeaderSymbolButton::symbolColor() const
@@ -36,7 +36,7 @@ void HeaderSymbolButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = rect();
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     if (isChecked() && isEnabled()) {
         QPainterPath tile;
         tile.addRoundedRect(frame, tileRadius, tileRadius);

@@ -2,7 +2,6 @@
 
 #include <QtWidgets/QAbstractButton>
 
-class ThemeEngine;
 
 // A symbol-only button of the diff pane's header: the symbol in a fixed frame that is the whole
 // hit area. Checked, it is drawn in the primary colour on an accent tile; otherwise secondary,
@@ -14,8 +13,7 @@ class HeaderSymbolButton : public QAbstractButton
 public:
     static constexpr int symbolSize = 11;
 
-    // The engine may be null (default tokens).
-    HeaderSymbolButton(const QString &symbol, QSize frame, ThemeEngine *engine, QWidget *parent = nullptr);
+    HeaderSymbolButton(const QString &symbol, QSize frame, QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     // The colour the symbol is drawn in now.
@@ -30,5 +28,4 @@ protected:
 private:
     QString m_symbol;
     QSize m_frame;
-    ThemeEngine *m_engine;
 };

@@ -1,17 +1,15 @@
 #include "Views/Diff/HunkBlockStyle.h"
 
-#include "Models/ThemeFonts.h"
-#include "Services/ThemeEngine.h"
+#include "Views/Common/CodeRowsView.h"
 
 #include <QtGui/QFontMetricsF>
 
-HunkBlockStyle HunkBlockStyle::make(const ThemeEngine *engine, const QFont &codeFont)
+HunkBlockStyle HunkBlockStyle::make(const CodeRowsView &view)
 {
-    const ThemeFonts fonts = engine && engine->currentTheme().fonts ? *engine->currentTheme().fonts
-                                                                    : ThemeFonts::defaults();
+    const QFont codeFont = view.highlighter().highlight(QString(), SourceLanguage::unknown).font;
     HunkBlockStyle style;
-    style.captionFont = (engine ? engine->resolvedFont(fonts.caption, false) : fonts.caption).font();
-    style.numberFont = (engine ? engine->resolvedFont(fonts.monospaced, true) : fonts.monospaced).font();
+    style.captionFont = view.captionFont();
+    style.numberFont = view.monospacedFont();
     style.code = CodeTextLayout(codeFont);
 
     const QFontMetricsF caption(style.captionFont);

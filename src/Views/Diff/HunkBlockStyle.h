@@ -4,7 +4,7 @@
 
 #include <QtGui/QFont>
 
-class ThemeEngine;
+class CodeRowsView;
 
 // Fonts and measures the hunk rows are drawn and measured with, taken once per change of the
 // theme's fonts instead of on every row.
@@ -47,6 +47,6 @@ struct HunkBlockStyle
     static constexpr qreal emptyCellOpacity = 0.04;
     static constexpr qreal headerOpacity = 0.08;
 
-    // The engine may be null: the default theme fonts then.
-    static HunkBlockStyle make(const ThemeEngine *engine, const QFont &codeFont);
+    // The view's theme fonts and its highlighter's code font.
+    static HunkBlockStyle make(const CodeRowsView &view);
 };

@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TButton *makeButton(const QString &label, const QString &tooltip, ThemeEngine *engine, QWidget *parent)
+TButton *makeButton(const QString &label, const QString &tooltip, QWidget *parent)
 {
-    auto *button = new TButton(localized(label), TButtonKind::secondary, engine, parent);
+    auto *button = new TButton(localized(label), TButtonKind::secondary, parent);
     button->setButtonSize(TButtonSize::small);
     button->setToolTip(localized(tooltip));
     // The buttons belong to the hovered hunk; keyboard users stage from the changes list.
@@ -24,11 +24,11 @@ TButton *makeButton(const QString &label, const QString &tooltip, ThemeEngine *e
 
 } // namespace
 
-HunkButtonBar::HunkButtonBar(ThemeEngine *engine, QWidget *parent)
+HunkButtonBar::HunkButtonBar(QWidget *parent)
     : QWidget(parent),
-      m_stage(makeButton(u"Stage"_s, u"Stage this hunk"_s, engine, this)),
-      m_unstage(makeButton(u"Unstage"_s, u"Unstage this hunk"_s, engine, this)),
-      m_discard(makeButton(u"Discard Changes..."_s, u"Discard changes in this hunk"_s, engine, this)),
+      m_stage(makeButton(u"Stage"_s, u"Stage this hunk"_s, this)),
+      m_unstage(makeButton(u"Unstage"_s, u"Unstage this hunk"_s, this)),
+      m_discard(makeButton(u"Discard Changes..."_s, u"Discard changes in this hunk"_s, this)),
       m_opacity(new QGraphicsOpacityEffect(this))
 {
     auto *layout = new QHBoxLayout(this);

@@ -4,7 +4,6 @@
 
 class QGraphicsOpacityEffect;
 class TButton;
-class ThemeEngine;
 
 // The buttons over the hovered hunk's header: "Stage", "Unstage" and "Discard Changes...", each
 // shown only when its action is set, in that order.
@@ -13,7 +12,7 @@ class HunkButtonBar : public QWidget
     Q_OBJECT
 
 public:
-    HunkButtonBar(ThemeEngine *engine, QWidget *parent);
+    explicit HunkButtonBar(QWidget *parent);
 
     void setShownButtons(bool stage, bool unstage, bool discard);
     bool hasButtons() const;

@@ -8,12 +8,12 @@
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 
-HunkListView::HunkListView(ThemeEngine *engine, QWidget *parent)
-    : CodeRowsView(engine, parent),
+HunkListView::HunkListView(QWidget *parent)
+    : CodeRowsView(parent),
       m_model(new HunkRowModel(this)),
       m_unified(new DiffHunkBlock(this)),
       m_split(new SplitHunkBlock(this)),
-      m_buttons(new HunkButtonBar(engine, viewport())),
+      m_buttons(new HunkButtonBar(viewport())),
       m_fadeIn(new QVariantAnimation(this)),
       m_fadeOut(new QVariantAnimation(this))
 {
@@ -80,7 +80,7 @@ void HunkListView::setHoverFadeDuration(int milliseconds) { m_fadeDuration = qMa
 
 void HunkListView::rebuildStyle()
 {
-    m_style = HunkBlockStyle::make(themeEngine(), highlighter().highlight(QString(), SourceLanguage::unknown).font);
+    m_style = HunkBlockStyle::make(*this);
 }
 
 void HunkListView::remeasure()

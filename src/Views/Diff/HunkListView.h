@@ -24,8 +24,7 @@ public:
     // Called with the hunk as the view received it.
     using HunkAction = std::function<void(const DiffHunk &)>;
 
-    // The engine may be null (default tokens and fonts).
-    explicit HunkListView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit HunkListView(QWidget *parent = nullptr);
     ~HunkListView() override;
 
     void setFile(FileDiff file, SourceLanguage language);

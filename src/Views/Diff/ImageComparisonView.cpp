@@ -10,9 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-ImageComparisonView::ImageComparisonView(ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_before(new ImageFileView(engine, this)),
-      m_after(new ImageFileView(engine, this))
+ImageComparisonView::ImageComparisonView(QWidget *parent)
+    : QWidget(parent), m_before(new ImageFileView(this)),
+      m_after(new ImageFileView(this))
 {
     setObjectName(u"image-comparison"_s);
     m_before->setObjectName(u"image-comparison.before"_s);
@@ -22,8 +22,8 @@ ImageComparisonView::ImageComparisonView(ThemeEngine *engine, QWidget *parent)
     row->setSpacing(0);
     row->addWidget(m_before, 1);
     row->addWidget(m_after, 1);
-    new ThemeObserver(this, engine, [this] { update(); });
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
+    new ThemeObserver(this, [this] { update(); });
+    ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 
 void ImageComparisonView::setSources(std::optional<Source> before, std::optional<Source> after)

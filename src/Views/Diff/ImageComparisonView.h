@@ -7,7 +7,6 @@
 #include <optional>
 
 class ImageFileView;
-class ThemeEngine;
 
 // The image of a file's change: the version before it and the version after it side by side,
 // each with its size, or the one version an added or a deleted file has.
@@ -22,8 +21,7 @@ public:
         std::optional<FileBytesReader> reader;
     };
 
-    // The engine may be null (default tokens and fonts).
-    explicit ImageComparisonView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit ImageComparisonView(QWidget *parent = nullptr);
 
     // Starts afresh with these versions; a side without a version is hidden.
     void setSources(std::optional<Source> before, std::optional<Source> after);
@@ -32,7 +30,6 @@ public:
     ImageFileView *afterView() const { return m_after; }
 
 private:
-    ThemeEngine *m_engine;
     ImageFileView *m_before;
     ImageFileView *m_after;
 };

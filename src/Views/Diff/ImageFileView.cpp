@@ -2,7 +2,6 @@
 
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TLoadingState.h"
@@ -26,11 +25,11 @@
 
 using namespace Qt::StringLiterals;
 
-ImageFileView::ImageFileView(ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_stack(new QStackedLayout(this)),
+ImageFileView::ImageFileView(QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)),
       m_loading(new TLoadingState(localized(u"Loading image..."_s), this)), m_scroll(new QScrollArea(this)),
       m_image(new FittedImage), m_dimensions(new QLabel),
-      m_failure(new PreviewNotice(u"photo.badge.exclamationmark"_s, localized(u"Failed to load image"_s), engine, this))
+      m_failure(new PreviewNotice(u"photo.badge.exclamationmark"_s, localized(u"Failed to load image"_s), this))
 {
     setObjectName(u"image-file"_s);
     m_loading->setObjectName(u"image-file.loading"_s);
@@ -62,18 +61,14 @@ ImageFileView::ImageFileView(ThemeEngine *engine, QWidget *parent)
     m_stack->addWidget(m_scroll);
     m_stack->addWidget(m_failure);
 
-    new ThemeObserver(this, engine, [this] { applyColors(); });
-    if (engine)
-        connect(engine, &ThemeEngine::fontsChanged, this, &ImageFileView::applyColors);
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
+    ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 
 void ImageFileView::applyColors()
 {
-    const ThemeFonts fonts = m_engine && m_engine->currentTheme().fonts ? *m_engine->currentTheme().fonts
-                                                                        : ThemeFonts::defaults();
-    m_dimensions->setFont((m_engine ? m_engine->resolvedFont(fonts.monospaced, true) : fonts.monospaced).font());
+    m_dimensions->setFont(ThemePainting::themeFont(this, &ThemeFonts::monospaced, true));
     QPalette colours = m_dimensions->palette();
     colours.setColor(QPalette::WindowText, foregroundStyle(palette(), ForegroundLevel::tertiary));
     m_dimensions->setPalette(colours);

@@ -14,7 +14,6 @@ class QLabel;
 class QScrollArea;
 class QStackedLayout;
 class TLoadingState;
-class ThemeEngine;
 
 // An image file: the image at the pane's width with its size under it. The bytes are read and
 // decoded on workers (Qt's allocation limit keeps a small file from decoding into gigabytes);
@@ -24,8 +23,7 @@ class ImageFileView : public QWidget
     Q_OBJECT
 
 public:
-    // The engine may be null (default tokens and fonts).
-    explicit ImageFileView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit ImageFileView(QWidget *parent = nullptr);
 
     // Starts afresh with this file: "Loading image..." until it is decoded. No reader means there
     // is no repository to read from, which fails at once.
@@ -48,7 +46,6 @@ private:
     void apply(const QImage &image);
     void applyColors();
 
-    ThemeEngine *m_engine;
     QStackedLayout *m_stack;
     TLoadingState *m_loading;
     QScrollArea *m_scroll;

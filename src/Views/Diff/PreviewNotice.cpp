@@ -27,8 +27,8 @@ QLabel *centredLabel(const QString &text, TextStyle style, const QString &name, 
 
 } // namespace
 
-PreviewNotice::PreviewNotice(const QString &symbol, const QString &title, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_symbol(new TSymbol(symbol, symbolSize, this)),
+PreviewNotice::PreviewNotice(const QString &symbol, const QString &title, QWidget *parent)
+    : QWidget(parent), m_symbol(new TSymbol(symbol, symbolSize, this)),
       m_title(centredLabel(title, TextStyle::headline, QStringLiteral("notice.title"), this)),
       m_detail(centredLabel(QString(), TextStyle::caption, QStringLiteral("notice.detail"), this))
 {
@@ -44,7 +44,7 @@ PreviewNotice::PreviewNotice(const QString &symbol, const QString &title, ThemeE
     column->addWidget(m_detail);
     column->addStretch(1);
 
-    new ThemeObserver(this, engine, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
 }
 
@@ -63,7 +63,7 @@ void PreviewNotice::setDetail(const QString &detail)
 TButton *PreviewNotice::addButton(const QString &text, const QString &toolTip)
 {
     if (!m_button) {
-        m_button = new TButton(text, TButtonKind::secondary, m_engine, this);
+        m_button = new TButton(text, TButtonKind::secondary, this);
         m_button->setObjectName(QStringLiteral("notice.button"));
         auto *column = static_cast<QVBoxLayout *>(layout());
         // Before the closing stretch.

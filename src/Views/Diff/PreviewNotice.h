@@ -8,7 +8,6 @@
 class QLabel;
 class TButton;
 class TSymbol;
-class ThemeEngine;
 
 // What a file view shows in place of a file it cannot or will not show: a large symbol, a short
 // title, an optional detail line and an optional button, centred in the pane.
@@ -19,8 +18,7 @@ class PreviewNotice : public QWidget
 public:
     static constexpr int symbolSize = 32;
 
-    // The engine may be null (default tokens).
-    PreviewNotice(const QString &symbol, const QString &title, ThemeEngine *engine, QWidget *parent = nullptr);
+    PreviewNotice(const QString &symbol, const QString &title, QWidget *parent = nullptr);
 
     // The symbol in this colour instead of the secondary text colour.
     void setSymbolColor(std::optional<QColor> color);
@@ -37,7 +35,6 @@ public:
 private:
     void applyColors();
 
-    ThemeEngine *m_engine;
     TSymbol *m_symbol;
     QLabel *m_title;
     QLabel *m_detail;

@@ -33,12 +33,12 @@ QLabel *plainLabel(const QString &text, TextStyle style, const QString &name, QW
 
 } // namespace
 
-UntrackedFolderView::UntrackedFolderView(ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_header(new QWidget(this)),
+UntrackedFolderView::UntrackedFolderView(QWidget *parent)
+    : QWidget(parent), m_header(new QWidget(this)),
       m_symbol(new TSymbol(u"folder"_s, 20, m_header)),
       m_title(plainLabel(localized(u"Untracked folder"_s), TextStyle::headline, u"untracked-folder.title"_s, m_header)),
       m_count(plainLabel(QString(), TextStyle::caption, u"untracked-folder.count"_s, m_header)),
-      m_rows(new CodeRowsView(engine, this)), m_model(new QStandardItemModel(this)),
+      m_rows(new CodeRowsView(this)), m_model(new QStandardItemModel(this)),
       m_empty(plainLabel(localized(u"(empty directory)"_s), TextStyle::callout, u"untracked-folder.empty"_s, this))
 {
     setObjectName(u"untracked-folder"_s);
@@ -70,7 +70,7 @@ UntrackedFolderView::UntrackedFolderView(ThemeEngine *engine, QWidget *parent)
     m_stack->addWidget(m_empty);
     column->addLayout(m_stack, 1);
 
-    new ThemeObserver(this, engine, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
     setEntries({});
 }
@@ -111,7 +111,7 @@ void UntrackedFolderView::applyColors()
 void UntrackedFolderView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     painter.fillRect(event->rect(), tokens.window);
     painter.fillRect(QRect(0, m_header->geometry().bottom() + 1, width(), 1), tokens.stroke);
 }

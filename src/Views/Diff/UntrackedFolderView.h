@@ -8,7 +8,6 @@ class QLabel;
 class QStackedLayout;
 class QStandardItemModel;
 class TSymbol;
-class ThemeEngine;
 
 // What the diff pane shows for a folder git does not track yet: a header with the number of its
 // entries, then one row per entry, or "(empty directory)".
@@ -17,8 +16,7 @@ class UntrackedFolderView : public QWidget
     Q_OBJECT
 
 public:
-    // The engine may be null (default tokens and fonts).
-    explicit UntrackedFolderView(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit UntrackedFolderView(QWidget *parent = nullptr);
 
     void setEntries(const QStringList &entries);
     QStringList entries() const;
@@ -36,7 +34,6 @@ protected:
 private:
     void applyColors();
 
-    ThemeEngine *m_engine;
     QWidget *m_header;
     TSymbol *m_symbol;
     QLabel *m_title;

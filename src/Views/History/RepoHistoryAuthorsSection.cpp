@@ -2,7 +2,6 @@
 
 #include "Services/LocalizationManager.h"
 #include "Services/SheetDateFormats.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/Common/Divider.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -42,9 +41,8 @@ QString firstCharacter(const QString &word)
 
 } // namespace
 
-RepoHistoryAuthorsSection::RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, ThemeEngine *engine,
-                                                     QWidget *parent)
-    : QWidget(parent), m_graph(graph), m_engine(engine)
+RepoHistoryAuthorsSection::RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, QWidget *parent)
+    : QWidget(parent), m_graph(graph)
 {
     setObjectName(u"history.authors"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -54,7 +52,7 @@ RepoHistoryAuthorsSection::RepoHistoryAuthorsSection(RepoGraphPaneViewModel *gra
     if (graph)
         connect(graph, &RepoGraphPaneViewModel::selectedCommitChanged, this, &RepoHistoryAuthorsSection::rebuild);
     // The rows are rebuilt in the colours of the new palette.
-    new ThemeObserver(this, engine, [this] { rebuild(); });
+    new ThemeObserver(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -178,7 +176,7 @@ void RepoHistoryAuthorsSection::rebuild()
             auto *inset = new QWidget(list);
             auto *line = new QHBoxLayout(inset);
             line->setContentsMargins(8, 0, 8, 0);
-            line->addWidget(new Divider(m_engine, inset));
+            line->addWidget(new Divider(inset));
             inset->setObjectName(u"history.author.divider"_s);
             rows->addWidget(inset);
         }

@@ -6,7 +6,6 @@
 
 class QScrollArea;
 class RepoGraphPaneViewModel;
-class ThemeEngine;
 
 // The selected commit's parents, each a link that selects it in the graph, and its authors with
 // e-mail, date and a round badge of their initials.
@@ -17,8 +16,8 @@ class RepoHistoryAuthorsSection : public QWidget
 public:
     static constexpr int maximumScrolledHeight = 180;
 
-    // The graph model must outlive the section; the engine may be null (default tokens).
-    RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The graph model must outlive the section.
+    explicit RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, QWidget *parent = nullptr);
 
     // The first characters of the first two words, case kept: "ada lovelace byron" gives "al".
     static QString initials(const QString &name);
@@ -28,6 +27,5 @@ private:
     QWidget *parentsRow(const QStringList &parents, QWidget *parent);
 
     QPointer<RepoGraphPaneViewModel> m_graph;
-    QPointer<ThemeEngine> m_engine;
     QWidget *m_body = nullptr;
 };

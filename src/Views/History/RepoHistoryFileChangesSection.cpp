@@ -54,8 +54,7 @@ const QList<FileChange> &noFiles()
 } // namespace
 
 RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewModel *graph,
-                                                             WorkspaceViewModel *workspace, ThemeEngine *engine,
-                                                             QWidget *parent)
+                                                             WorkspaceViewModel *workspace, QWidget *parent)
     : QWidget(parent), m_graph(graph), m_workspace(workspace)
 {
     setObjectName(u"history.files"_s);
@@ -98,7 +97,7 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
     m_total->setObjectName(u"history.files.total"_s);
     headerRow->addWidget(m_total);
     column->addWidget(header);
-    column->addWidget(new Divider(engine, m_content));
+    column->addWidget(new Divider(m_content));
 
     auto *controls = new QWidget(m_content);
     controls->setObjectName(u"history.files.controls"_s);
@@ -118,7 +117,7 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
     controlRow->addWidget(m_order);
     controlRow->addWidget(m_mode);
     column->addWidget(controls);
-    column->addWidget(new Divider(engine, m_content));
+    column->addWidget(new Divider(m_content));
 
     m_files = new QStackedWidget(m_content);
     m_loading = new TLoadingState(localized(u"Loading file changes..."_s), m_files);

@@ -20,7 +20,6 @@ class QToolButton;
 class QTreeView;
 class RepoGraphPaneViewModel;
 class StageListModel;
-class ThemeEngine;
 class TLoadingState;
 class TovikTextField;
 class WorkspaceViewModel;
@@ -37,7 +36,7 @@ class RepoHistoryFileChangesSection : public QWidget
 public:
     // Both models must outlive the section. Fonts and colours come from the theme of its window.
     RepoHistoryFileChangesSection(RepoGraphPaneViewModel *graph, WorkspaceViewModel *workspace,
-                                  ThemeEngine *engine, QWidget *parent = nullptr);
+                                  QWidget *parent = nullptr);
     ~RepoHistoryFileChangesSection() override;
 
     bool isSearchActive() const { return m_isSearchActive; }

@@ -11,8 +11,7 @@
 using namespace Qt::StringLiterals;
 
 RepoHistoryPane::RepoHistoryPane(ContentViewModel *content, WorkspaceViewModel *workspace,
-                                 RepoGraphPaneViewModel *graph, Scheduler &scheduler, ThemeEngine *engine,
-                                 QWidget *parent)
+                                 RepoGraphPaneViewModel *graph, Scheduler &scheduler, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"history.pane"_s);
@@ -21,13 +20,13 @@ RepoHistoryPane::RepoHistoryPane(ContentViewModel *content, WorkspaceViewModel *
     column->setSpacing(0);
     m_banner = new RepoHistoryNotificationSection(content, workspace, this);
     m_message = new RepoHistoryCommitMessageSection(graph, scheduler, this);
-    m_authors = new RepoHistoryAuthorsSection(graph, engine, this);
-    m_files = new RepoHistoryFileChangesSection(graph, workspace, engine, this);
+    m_authors = new RepoHistoryAuthorsSection(graph, this);
+    m_files = new RepoHistoryFileChangesSection(graph, workspace, this);
     column->addWidget(m_banner);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_message);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_authors);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
     column->addWidget(m_files, 1);
 }

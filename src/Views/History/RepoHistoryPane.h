@@ -9,20 +9,20 @@ class RepoHistoryCommitMessageSection;
 class RepoHistoryFileChangesSection;
 class RepoHistoryNotificationSection;
 class Scheduler;
-class ThemeEngine;
 class WorkspaceViewModel;
 
 // The left pane of a tab while it shows the repository's history: a banner about uncommitted
 // changes, then the selected commit's message, its parents and authors, and the files it changed,
-// divided by lines. The sections follow the models themselves; the pane only stacks them.
+// divided by lines. The sections follow the models themselves and the theme of their window; the
+// pane only stacks them.
 class RepoHistoryPane : public QWidget
 {
     Q_OBJECT
 
 public:
-    // The three models and the scheduler must outlive the pane; the engine may be null.
+    // The three models and the scheduler must outlive the pane.
     RepoHistoryPane(ContentViewModel *content, WorkspaceViewModel *workspace, RepoGraphPaneViewModel *graph,
-                    Scheduler &scheduler, ThemeEngine *engine, QWidget *parent = nullptr);
+                    Scheduler &scheduler, QWidget *parent = nullptr);
 
     RepoHistoryNotificationSection *banner() const { return m_banner; }
     RepoHistoryCommitMessageSection *messageSection() const { return m_message; }

@@ -100,7 +100,7 @@ AboutWindow::AboutWindow(const AppInfo &info, const std::optional<QString> &cred
 
     auto *divider = new QHBoxLayout;
     divider->setContentsMargins(24, 0, 24, 0);
-    divider->addWidget(new Divider(nullptr));
+    divider->addWidget(new Divider());
     column->addLayout(divider);
 
     m_acknowledgements = plainLabel(localized(u"Acknowledgements"_s), u"about.acknowledgements"_s,
@@ -134,7 +134,7 @@ AboutWindow::AboutWindow(const AppInfo &info, const std::optional<QString> &cred
     panelRow->addWidget(m_creditsPanel);
     column->addLayout(panelRow, 1);
 
-    new ThemeObserver(this, nullptr, [this] { recolour(); });
+    new ThemeObserver(this, [this] { recolour(); });
     recolour();
 }
 

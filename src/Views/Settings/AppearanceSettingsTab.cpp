@@ -223,7 +223,7 @@ AppearanceSettingsTab::AppearanceSettingsTab(GeneralSettingsViewModel *generalVM
     connect(m_engine, &ThemeEngine::externalThemesChanged, this, &AppearanceSettingsTab::showCustomThemes);
     // The cards borrow the saved palette's surfaces.
     connect(m_engine, &ThemeEngine::savedThemeIDChanged, this, &AppearanceSettingsTab::showCustomThemes);
-    new ThemeObserver(this, nullptr, [this] { showCardModes(); });
+    new ThemeObserver(this, [this] { showCardModes(); });
     connect(m_engine, &ThemeEngine::currentThemeChanged, this, &AppearanceSettingsTab::showSelectedCustomTheme);
     connect(m_engine, &ThemeEngine::currentThemeChanged, this, &AppearanceSettingsTab::showFonts);
     connect(m_engine, &ThemeEngine::fontsChanged, this, &AppearanceSettingsTab::showFonts);

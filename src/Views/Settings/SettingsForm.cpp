@@ -29,7 +29,7 @@ SettingsForm::SettingsForm(QWidget *parent) : QScrollArea(parent), m_content(new
     // The form sits on the window's colour, not on a view's base colour.
     viewport()->setBackgroundRole(QPalette::Window);
     m_content->setBackgroundRole(QPalette::Window);
-    new ThemeObserver(this, nullptr, [this] { recolourLabels(); });
+    new ThemeObserver(this, [this] { recolourLabels(); });
 }
 
 QWidget *SettingsForm::addPanel(const QString &header)

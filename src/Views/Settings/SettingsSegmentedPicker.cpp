@@ -14,7 +14,7 @@ SettingsSegmentedPicker::SettingsSegmentedPicker(QWidget *parent) : QWidget(pare
     segments->setSpacing(0);
     connect(m_group, &QButtonGroup::idClicked, this, &SettingsSegmentedPicker::idClicked);
     connect(m_group, &QButtonGroup::idToggled, this, &SettingsSegmentedPicker::recolour);
-    new ThemeObserver(this, nullptr, [this] { recolour(); });
+    new ThemeObserver(this, [this] { recolour(); });
 }
 
 QToolButton *SettingsSegmentedPicker::addSegment(int id, const QString &text, const QString &objectName)

@@ -74,7 +74,7 @@ SettingsView::SettingsView(Services services, QWidget *parent)
     m_tabs->setCurrentIndex(0);
     column->addWidget(m_tabs, 1);
 
-    column->addWidget(new Divider(m_services.engine));
+    column->addWidget(new Divider());
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 12, 12, 12);
@@ -100,8 +100,8 @@ SettingsView::SettingsView(Services services, QWidget *parent)
     connect(m_git, &GitSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
     connect(m_signing, &SigningSettingsViewModel::hasChangesChanged, this, &SettingsView::updateButtons);
 
-    m_overlay = new ToastOverlay(m_toasts, m_services.engine, this);
-    new ThemeObserver(this, m_services.engine, [this] { refreshTabIcons(); });
+    m_overlay = new ToastOverlay(m_toasts, this);
+    new ThemeObserver(this, [this] { refreshTabIcons(); });
     refreshTabIcons();
     updateButtons();
 

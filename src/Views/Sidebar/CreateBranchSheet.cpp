@@ -84,7 +84,7 @@ CreateBranchSheet::CreateBranchSheet(const QString &startPoint, ThemeEngine *eng
       m_nameLabel(plainLabel(localized(u"Branch name:"_s), this, TextStyle::body)),
       m_nameField(new TovikTextField(engine, this)), m_hint(plainLabel(QString(), this, TextStyle::caption)),
       m_counter(plainLabel(QString(), this, TextStyle::caption2)),
-      m_advanced(new DisclosureGroup(localized(u"Advanced Settings"_s), engine, this)),
+      m_advanced(new DisclosureGroup(localized(u"Advanced Settings"_s), this)),
       m_checkoutToggle(new QCheckBox(localized(u"Check out after create"_s), this)),
       m_localChangesLabel(plainLabel(localized(u"Local changes:"_s), this, TextStyle::body)),
       m_localChangesGroup(new QButtonGroup(this)),

@@ -69,7 +69,7 @@ CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, Theme
       m_subtitle(plainLabel(localized(u"Tag a specific commit with a version label"_s), this, TextStyle::subheadline)),
       m_nameLabel(plainLabel(localized(u"Tag name:"_s), this, TextStyle::body)),
       m_nameField(new TovikTextField(engine, this)),
-      m_advanced(new DisclosureGroup(localized(u"Advanced Options"_s), engine, this)),
+      m_advanced(new DisclosureGroup(localized(u"Advanced Options"_s), this)),
       m_messageLabel(plainLabel(localized(u"Tag message (creates annotated tag):"_s), this, TextStyle::caption)),
       m_messageField(new TovikTextField(engine, this)),
       m_commitLabel(plainLabel(localized(u"Tag at commit:"_s), this, TextStyle::caption)),

@@ -61,7 +61,7 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
       m_loadErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, engine, this)),
       m_list(new QListView(this)), m_emptyTitle(plainLabel(localized(u"No remotes configured"_s), this)),
       m_emptySubtitle(plainLabel(localized(u"Add a remote to push and pull from a server."_s), this)),
-      m_divider1(new Divider(engine, this)), m_divider2(new Divider(engine, this)),
+      m_divider1(new Divider(this)), m_divider2(new Divider(this)),
       m_addRemote(new TButton(localized(u"Add Remote"_s), TButtonKind::ghost, engine, this)), m_form(new QWidget(this)),
       m_nameField(new TovikTextField(engine, m_form)), m_urlField(new TovikTextField(engine, m_form)),
       m_add(new TButton(localized(u"Add"_s), TButtonKind::primary, engine, m_form)),

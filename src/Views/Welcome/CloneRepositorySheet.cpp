@@ -21,13 +21,12 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
 
 } // namespace
 
-CloneRepositorySheet::CloneRepositorySheet(CloneSheetModel *model, ThemeEngine *engine, FileChooser saveChooser,
-                                           QWidget *parent)
+CloneRepositorySheet::CloneRepositorySheet(CloneSheetModel *model, FileChooser saveChooser, QWidget *parent)
     : RepositorySheetDialog(localized(u"Clone Repository"_s), localized(u"Clone a remote repository to your machine"_s),
-                            localized(u"Clone"_s), engine, parent),
-      m_model(model), m_chooser(std::move(saveChooser)), m_url(new TovikTextField(engine, this)),
-      m_destination(new TovikTextField(engine, this)),
-      m_browse(new TButton(localized(u"Browse..."_s), TButtonKind::ghost, engine, this))
+                            localized(u"Clone"_s), parent),
+      m_model(model), m_chooser(std::move(saveChooser)), m_url(new TovikTextField(this)),
+      m_destination(new TovikTextField(this)),
+      m_browse(new TButton(localized(u"Browse..."_s), TButtonKind::ghost, this))
 {
     m_url->setPlaceholderText(u"https://example.com/team/project.git"_s);
     m_url->setAccessibleName(localized(u"Repository URL"_s));

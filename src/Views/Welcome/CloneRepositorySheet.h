@@ -14,8 +14,7 @@ class CloneRepositorySheet : public RepositorySheetDialog
     Q_OBJECT
 
 public:
-    CloneRepositorySheet(CloneSheetModel *model, ThemeEngine *engine, FileChooser saveChooser = saveFileDialog(),
-                         QWidget *parent = nullptr);
+    CloneRepositorySheet(CloneSheetModel *model, FileChooser saveChooser = saveFileDialog(), QWidget *parent = nullptr);
 
     CloneSheetModel *model() const;
     TovikTextField *urlField() const { return m_url; }

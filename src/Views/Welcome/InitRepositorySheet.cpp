@@ -21,13 +21,12 @@ void setTextKeepingCursor(QLineEdit *field, const QString &text)
 
 } // namespace
 
-InitRepositorySheet::InitRepositorySheet(InitSheetModel *model, ThemeEngine *engine, FileChooser folderChooser,
-                                         QWidget *parent)
+InitRepositorySheet::InitRepositorySheet(InitSheetModel *model, FileChooser folderChooser, QWidget *parent)
     : RepositorySheetDialog(localized(u"Initialize Repository"_s), localized(u"Create a new Git repository"_s),
-                            localized(u"Create"_s), engine, parent),
-      m_model(model), m_chooser(std::move(folderChooser)), m_directory(new TovikTextField(engine, this)),
-      m_branch(new TovikTextField(engine, this)),
-      m_browse(new TButton(localized(u"Browse..."_s), TButtonKind::ghost, engine, this))
+                            localized(u"Create"_s), parent),
+      m_model(model), m_chooser(std::move(folderChooser)), m_directory(new TovikTextField(this)),
+      m_branch(new TovikTextField(this)),
+      m_browse(new TButton(localized(u"Browse..."_s), TButtonKind::ghost, this))
 {
     m_directory->setPlaceholderText(u"/path/to/directory"_s);
     m_directory->setAccessibleName(localized(u"Repository directory path"_s));

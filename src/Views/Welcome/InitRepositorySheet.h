@@ -12,8 +12,7 @@ class InitRepositorySheet : public RepositorySheetDialog
     Q_OBJECT
 
 public:
-    InitRepositorySheet(InitSheetModel *model, ThemeEngine *engine, FileChooser folderChooser = folderDialog(),
-                        QWidget *parent = nullptr);
+    InitRepositorySheet(InitSheetModel *model, FileChooser folderChooser = folderDialog(), QWidget *parent = nullptr);
 
     InitSheetModel *model() const;
     TovikTextField *directoryField() const { return m_directory; }

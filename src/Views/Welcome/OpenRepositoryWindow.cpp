@@ -1,7 +1,6 @@
 #include "Views/Welcome/OpenRepositoryWindow.h"
 
 #include "Services/KeybindingStore.h"
-#include "Services/ThemeEngine.h"
 #include "Support/Log.h"
 #include "ViewModels/AppViewModel.h"
 #include "Views/Welcome/WelcomeDetailView.h"
@@ -16,9 +15,9 @@
 
 using namespace Qt::StringLiterals;
 
-OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine,
-                                           KeybindingStore *bindings, QWidget *parent)
-    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine), m_bindings(bindings)
+OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, KeybindingStore *bindings,
+                                           QWidget *parent)
+    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_bindings(bindings)
 {
     setObjectName(u"OpenRepositoryWindow"_s);
     setMinimumSize(minimumWidth, minimumHeight);
@@ -27,7 +26,7 @@ OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets shee
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(u"open-repository.splitter"_s);
     m_splitter->setChildrenCollapsible(false);
-    m_sidebar = new WelcomeSidebarView(app, m_sheets, engine, m_splitter);
+    m_sidebar = new WelcomeSidebarView(app, m_sheets, m_splitter);
     m_sidebar->setKeyBindings(bindings);
     m_sidebar->setMinimumWidth(sidebarMinimumWidth);
     m_sidebar->setMaximumWidth(sidebarMaximumWidth);
@@ -78,7 +77,7 @@ void OpenRepositoryWindow::showDetail()
     if (path) {
         detail = new WelcomePreviewView(*m_app, *path, m_splitter);
     } else {
-        auto *welcome = new WelcomeDetailView(*m_app, m_sheets, m_engine, m_splitter);
+        auto *welcome = new WelcomeDetailView(*m_app, m_sheets, m_splitter);
         welcome->setKeyBindings(m_bindings);
         detail = welcome;
     }

@@ -8,7 +8,6 @@
 class AppViewModel;
 class KeybindingStore;
 class QSplitter;
-class ThemeEngine;
 class WelcomeSidebarView;
 
 // The welcome screen in a window of its own, for opening a repository while others are open:
@@ -25,10 +24,9 @@ public:
     static constexpr int sidebarWidth = 240;
     static constexpr int sidebarMaximumWidth = 300;
 
-    // The views paint with the engine's theme, like the main window's (the default tokens when
-    // it is null), and show the store's shortcuts. Both must outlive the window.
-    OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine = nullptr,
-                         KeybindingStore *bindings = nullptr, QWidget *parent = nullptr);
+    // The views show the store's shortcuts; the store must outlive the window.
+    OpenRepositoryWindow(AppViewModel &app, WelcomeSheets sheets, KeybindingStore *bindings = nullptr,
+                         QWidget *parent = nullptr);
 
     QSplitter *splitter() const { return m_splitter; }
     WelcomeSidebarView *sidebar() const { return m_sidebar; }
@@ -46,7 +44,6 @@ private:
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
-    QPointer<ThemeEngine> m_engine;
     QPointer<KeybindingStore> m_bindings;
     QSplitter *m_splitter;
     WelcomeSidebarView *m_sidebar;

@@ -1,6 +1,5 @@
 #include "Views/Welcome/RecentRepoRowDelegate.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -21,15 +20,12 @@ QFont nameFont() { return ThemePainting::designFont(12); }
 
 } // namespace
 
-RecentRepoRowDelegate::RecentRepoRowDelegate(ThemeEngine *engine, QObject *parent)
-    : QStyledItemDelegate(parent), m_engine(engine)
-{
-}
+RecentRepoRowDelegate::RecentRepoRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 void RecentRepoRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                   const QModelIndex &index) const
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, option.widget);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(option.widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool selected = option.state & QStyle::State_Selected;

@@ -2,7 +2,6 @@
 
 #include "Models/ColorScheme.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TInlineBanner.h"
 #include "Views/DesignSystem/TSpinner.h"
@@ -31,12 +30,12 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
 } // namespace
 
 RepositorySheetDialog::RepositorySheetDialog(const QString &title, const QString &subtitle,
-                                             const QString &confirmTitle, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_engine(engine), m_title(plainLabel(title, designFont(15, u"semibold"_s), this)),
+                                             const QString &confirmTitle, QWidget *parent)
+    : QDialog(parent), m_title(plainLabel(title, designFont(15, u"semibold"_s), this)),
       m_subtitle(plainLabel(subtitle, designFont(13), this)), m_fields(new QGridLayout),
       m_column(new QVBoxLayout(this)), m_spinner(new TSpinner(this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_confirm(new TButton(confirmTitle, TButtonKind::primary, engine, this))
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_confirm(new TButton(confirmTitle, TButtonKind::primary, this))
 {
     setWindowModality(Qt::WindowModal);
     setWindowTitle(title);
@@ -72,9 +71,9 @@ RepositorySheetDialog::RepositorySheetDialog(const QString &title, const QString
     m_confirm->setDefault(true);
     connect(m_cancel, &QPushButton::clicked, this, &RepositorySheetDialog::reject);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 void RepositorySheetDialog::addFieldRow(const QString &label, QWidget *field)
@@ -105,7 +104,7 @@ void RepositorySheetDialog::showError(const std::optional<QString> &message)
         return;
     }
     if (!m_banner) {
-        m_banner = new TInlineBanner(TBannerKind::error, *message, std::nullopt, m_engine, this);
+        m_banner = new TInlineBanner(TBannerKind::error, *message, std::nullopt, this);
         // Between the fields and the buttons.
         m_column->insertWidget(m_column->count() - 1, m_banner);
     } else {
@@ -131,7 +130,7 @@ void RepositorySheetDialog::cancelRequested() { QDialog::reject(); }
 
 void RepositorySheetDialog::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_subtitle, tokens.fg2);
     for (QLabel *label : std::as_const(m_labels))

@@ -12,7 +12,6 @@ class QVBoxLayout;
 class TButton;
 class TInlineBanner;
 class TSpinner;
-class ThemeEngine;
 
 // The frame the clone and initialise sheets share: a title and a line under it, a grid of
 // labelled fields, an error banner while there is an error, and Cancel and the confirming button
@@ -34,8 +33,7 @@ public:
     void reject() override;
 
 protected:
-    RepositorySheetDialog(const QString &title, const QString &subtitle, const QString &confirmTitle,
-                          ThemeEngine *engine, QWidget *parent);
+    RepositorySheetDialog(const QString &title, const QString &subtitle, const QString &confirmTitle, QWidget *parent);
 
     // A row of the field grid: the label right-aligned against its field.
     void addFieldRow(const QString &label, QWidget *field);
@@ -51,7 +49,6 @@ protected:
 private:
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     QLabel *m_title;
     QLabel *m_subtitle;
     QGridLayout *m_fields;

@@ -24,21 +24,20 @@ std::function<void(const QString &)> openerFor(AppViewModel &app)
 } // namespace
 
 CloneRepositorySheet *presentCloneSheet(AppViewModel &app, GitServiceProtocol &service, Preferences &preferences,
-                                        Scheduler &scheduler, ThemeEngine *engine, QWidget *parent)
+                                        Scheduler &scheduler, QWidget *parent)
 {
     auto *model = new CloneSheetModel(service, preferences, scheduler, openerFor(app), QDir::homePath());
-    auto *sheet = new CloneRepositorySheet(model, engine, saveFileDialog(), parent);
+    auto *sheet = new CloneRepositorySheet(model, saveFileDialog(), parent);
     model->setParent(sheet);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     return sheet;
 }
 
-InitRepositorySheet *presentInitSheet(AppViewModel &app, GitServiceProtocol &service, ThemeEngine *engine,
-                                      QWidget *parent)
+InitRepositorySheet *presentInitSheet(AppViewModel &app, GitServiceProtocol &service, QWidget *parent)
 {
     auto *model = new InitSheetModel(service, openerFor(app), QDir::homePath());
-    auto *sheet = new InitRepositorySheet(model, engine, folderDialog(), parent);
+    auto *sheet = new InitRepositorySheet(model, folderDialog(), parent);
     model->setParent(sheet);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();

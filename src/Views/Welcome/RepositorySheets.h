@@ -7,12 +7,10 @@ class InitRepositorySheet;
 class Preferences;
 class QWidget;
 class Scheduler;
-class ThemeEngine;
 
 // The clone and initialise sheets as the welcome screen shows them: window-modal on `parent`,
 // deleted when they close, and every repository they make opened through the application model.
 // The service, preferences and scheduler must outlive the sheet.
 CloneRepositorySheet *presentCloneSheet(AppViewModel &app, GitServiceProtocol &service, Preferences &preferences,
-                                        Scheduler &scheduler, ThemeEngine *engine, QWidget *parent);
-InitRepositorySheet *presentInitSheet(AppViewModel &app, GitServiceProtocol &service, ThemeEngine *engine,
-                                      QWidget *parent);
+                                        Scheduler &scheduler, QWidget *parent);
+InitRepositorySheet *presentInitSheet(AppViewModel &app, GitServiceProtocol &service, QWidget *parent);

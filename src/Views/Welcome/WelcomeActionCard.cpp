@@ -1,6 +1,5 @@
 #include "Views/Welcome/WelcomeActionCard.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -21,8 +20,8 @@ constexpr int kSubtitleLines = 3;
 } // namespace
 
 WelcomeActionCard::WelcomeActionCard(const QString &identifier, const QString &symbol, const QString &title,
-                                     const QString &subtitle, ThemeEngine *engine, QWidget *parent)
-    : QAbstractButton(parent), m_identifier(identifier), m_engine(engine)
+                                     const QString &subtitle, QWidget *parent)
+    : QAbstractButton(parent), m_identifier(identifier)
 {
     setObjectName(u"welcome.card."_s + identifier);
     setFixedSize(180, 130);
@@ -54,7 +53,7 @@ WelcomeActionCard::WelcomeActionCard(const QString &identifier, const QString &s
     column->addStretch(1);
     column->addWidget(m_subtitle);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -68,13 +67,13 @@ void WelcomeActionCard::setHighlighted(bool highlighted)
 
 QColor WelcomeActionCard::symbolColor() const
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     return m_highlighted ? tokens.accent : tokens.fg3;
 }
 
 QColor WelcomeActionCard::borderColor() const
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     return m_highlighted ? tokens.accent : tokens.stroke;
 }
 
@@ -86,7 +85,7 @@ void WelcomeActionCard::enterEvent(QEnterEvent *event)
 
 void WelcomeActionCard::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     m_symbol->setColor(symbolColor());
     setTextColor(m_title, tokens.fg);
     setTextColor(m_subtitle, tokens.fg3);
@@ -95,7 +94,7 @@ void WelcomeActionCard::applyTheme()
 
 void WelcomeActionCard::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(rect());

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
 
 class QLabel;
 class TSymbol;
-class ThemeEngine;
 
 // One of the large cards of the welcome screen: a symbol, a title and a short subtitle on a
 // rounded panel. The highlighted card has an accent symbol and a thicker accent border.
@@ -15,7 +13,7 @@ class WelcomeActionCard : public QAbstractButton
 
 public:
     WelcomeActionCard(const QString &identifier, const QString &symbol, const QString &title,
-                      const QString &subtitle, ThemeEngine *engine, QWidget *parent = nullptr);
+                      const QString &subtitle, QWidget *parent = nullptr);
 
     QString identifier() const { return m_identifier; }
     bool isHighlighted() const { return m_highlighted; }
@@ -41,7 +39,6 @@ private:
     void applyTheme();
 
     QString m_identifier;
-    QPointer<ThemeEngine> m_engine;
     bool m_highlighted = false;
     TSymbol *m_symbol;
     QLabel *m_title;

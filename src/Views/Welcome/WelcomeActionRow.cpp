@@ -1,6 +1,5 @@
 #include "Views/Welcome/WelcomeActionRow.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -21,15 +20,14 @@ QFont hintFont() { return ThemePainting::designFont(10, {}, u"monospaced"_s); }
 
 } // namespace
 
-WelcomeActionRow::WelcomeActionRow(const QString &symbol, const QString &title, const QString &hint,
-                                   ThemeEngine *engine, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_hint(hint), m_engine(engine)
+WelcomeActionRow::WelcomeActionRow(const QString &symbol, const QString &title, const QString &hint, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_hint(hint)
 {
     setText(title);
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
 }
 
 void WelcomeActionRow::setHint(const QString &hint)
@@ -52,7 +50,7 @@ QSize WelcomeActionRow::sizeHint() const
 
 void WelcomeActionRow::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown()) {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QAbstractButton>
-
-class ThemeEngine;
 
 // An action of the welcome sidebar: symbol, title and an optional key hint, the whole row one
 // click target. The hint is text only.
@@ -12,8 +9,7 @@ class WelcomeActionRow : public QAbstractButton
     Q_OBJECT
 
 public:
-    WelcomeActionRow(const QString &symbol, const QString &title, const QString &hint, ThemeEngine *engine,
-                     QWidget *parent = nullptr);
+    WelcomeActionRow(const QString &symbol, const QString &title, const QString &hint, QWidget *parent = nullptr);
 
     QString symbol() const { return m_symbol; }
     QString hint() const { return m_hint; }
@@ -26,5 +22,4 @@ protected:
 private:
     QString m_symbol;
     QString m_hint;
-    QPointer<ThemeEngine> m_engine;
 };

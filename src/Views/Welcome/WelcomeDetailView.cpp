@@ -3,7 +3,6 @@
 #include "Models/ThemeFont.h"
 #include "Services/KeybindingStore.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/AppViewModel.h"
@@ -47,8 +46,8 @@ QPixmap WelcomeDetailView::tileImage()
     return tile;
 }
 
-WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine), m_tile(tileImage()),
+WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, QWidget *parent)
+    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_tile(tileImage()),
       m_focusedCard(u"open"_s)
 {
     setObjectName(u"WelcomeDetailView"_s);
@@ -116,7 +115,7 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     cards->setContentsMargins(0, 4, 0, 0);
     cards->addStretch(1);
     for (const CardText &text : cardTexts) {
-        auto *card = new WelcomeActionCard(text.identifier, text.symbol, text.title, text.subtitle, engine, this);
+        auto *card = new WelcomeActionCard(text.identifier, text.symbol, text.title, text.subtitle, this);
         m_cards.append(card);
         cards->addWidget(card);
         const QString identifier = text.identifier;
@@ -133,7 +132,7 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
     hints->setSpacing(8);
     hints->setContentsMargins(0, 4, 0, 0);
     hints->addStretch(1);
-    auto *cap = new WelcomeKeyCap(QString(), engine, this);
+    auto *cap = new WelcomeKeyCap(QString(), this);
     cap->setObjectName(u"welcome.hint.open"_s);
     m_keyCaps.append(cap);
     hints->addWidget(cap, 0, Qt::AlignVCenter);
@@ -151,7 +150,7 @@ WelcomeDetailView::WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, Th
 
     setFocusedCard(m_focusedCard);
     showKeyHints();
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -213,7 +212,7 @@ void WelcomeDetailView::runCard(const QString &identifier)
 
 void WelcomeDetailView::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     for (QWidget *rule : std::as_const(m_rules)) {
         QPalette palette = rule->palette();
         palette.setColor(QPalette::Window, tokens.stroke);
@@ -237,7 +236,7 @@ void WelcomeDetailView::showEvent(QShowEvent *event)
 
 void WelcomeDetailView::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.fillRect(rect(), tokens.window);
     if (m_tile.isNull())

@@ -10,7 +10,6 @@
 class AppViewModel;
 class KeybindingStore;
 class QLabel;
-class ThemeEngine;
 class WelcomeActionCard;
 class WelcomeKeyCap;
 
@@ -21,8 +20,7 @@ class WelcomeDetailView : public QWidget
     Q_OBJECT
 
 public:
-    // The engine may be null: the view then paints with the default tokens.
-    WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine, QWidget *parent = nullptr);
+    WelcomeDetailView(AppViewModel &app, WelcomeSheets sheets, QWidget *parent = nullptr);
 
     QList<WelcomeActionCard *> cards() const { return m_cards; }
     WelcomeActionCard *card(const QString &identifier) const;
@@ -52,7 +50,6 @@ private:
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
-    QPointer<ThemeEngine> m_engine;
     QPointer<KeybindingStore> m_bindings;
     QPixmap m_tile;
     QString m_focusedCard;

@@ -1,6 +1,5 @@
 #include "Views/Welcome/WelcomeKeyCap.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -8,19 +7,18 @@
 
 using namespace Qt::StringLiterals;
 
-WelcomeKeyCap::WelcomeKeyCap(const QString &text, ThemeEngine *engine, QWidget *parent)
-    : QLabel(text, parent), m_engine(engine)
+WelcomeKeyCap::WelcomeKeyCap(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
     setFont(ThemePainting::designFont(10, {}, u"monospaced"_s));
     setContentsMargins(5, 1, 5, 1);
     setAlignment(Qt::AlignCenter);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
 }
 
 void WelcomeKeyCap::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -1,6 +1,5 @@
 #include "Views/Welcome/WelcomeSectionHeader.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 
@@ -9,9 +8,7 @@
 
 using namespace Qt::StringLiterals;
 
-WelcomeSectionHeader::WelcomeSectionHeader(const QString &title, int topPadding, ThemeEngine *engine,
-                                           QWidget *parent)
-    : QWidget(parent), m_engine(engine)
+WelcomeSectionHeader::WelcomeSectionHeader(const QString &title, int topPadding, QWidget *parent) : QWidget(parent)
 {
     m_title = new QLabel(title.toUpper(), this);
     m_title->setTextFormat(Qt::PlainText);
@@ -30,7 +27,7 @@ WelcomeSectionHeader::WelcomeSectionHeader(const QString &title, int topPadding,
     row->addStretch(1);
     row->addWidget(m_count, 0, Qt::AlignVCenter);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -43,7 +40,7 @@ void WelcomeSectionHeader::setCount(std::optional<int> count)
 
 void WelcomeSectionHeader::applyTheme()
 {
-    const QColor colour = ThemePainting::tokensFor(m_engine, this).fg3;
+    const QColor colour = ThemePainting::tokensOf(this).fg3;
     for (QLabel *label : {m_title, m_count}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);

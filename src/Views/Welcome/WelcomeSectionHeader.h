@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 #include <optional>
 
 class QLabel;
-class ThemeEngine;
 
 // A header of the welcome sidebar: the title upper-cased and, when there is one of 1 or more, a
 // count at the trailing edge.
@@ -15,7 +13,7 @@ class WelcomeSectionHeader : public QWidget
     Q_OBJECT
 
 public:
-    WelcomeSectionHeader(const QString &title, int topPadding, ThemeEngine *engine, QWidget *parent = nullptr);
+    WelcomeSectionHeader(const QString &title, int topPadding, QWidget *parent = nullptr);
 
     void setCount(std::optional<int> count);
     QLabel *titleLabel() const { return m_title; }
@@ -24,7 +22,6 @@ public:
 private:
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     QLabel *m_title;
     QLabel *m_count;
 };

@@ -1,7 +1,6 @@
 #include "Views/Welcome/WelcomeSidebarView.h"
 
 #include "Services/KeybindingStore.h"
-#include "Services/ThemeEngine.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
@@ -23,16 +22,15 @@
 
 using namespace Qt::StringLiterals;
 
-WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine,
-                                       QWidget *parent)
-    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets)), m_engine(engine)
+WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, QWidget *parent)
+    : QWidget(parent), m_app(&app), m_sheets(std::move(sheets))
 {
     setObjectName(u"WelcomeSidebarView"_s);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    m_actionHeader = new WelcomeSectionHeader(localized(u"Action"_s), 10, engine, this);
+    m_actionHeader = new WelcomeSectionHeader(localized(u"Action"_s), 10, this);
     m_actionHeader->setObjectName(u"welcome.header.action"_s);
     column->addWidget(m_actionHeader);
 
@@ -44,7 +42,7 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
     WelcomeActionRow *clone = addAction(u"plus"_s, localized(u"Clone..."_s), QString(), u"clone-button"_s);
     WelcomeActionRow *init = addAction(u"doc"_s, localized(u"Init..."_s), QString(), u"init-button"_s);
 
-    m_recentHeader = new WelcomeSectionHeader(localized(u"Recent"_s), 16, engine, this);
+    m_recentHeader = new WelcomeSectionHeader(localized(u"Recent"_s), 16, this);
     m_recentHeader->setObjectName(u"welcome.header.recent"_s);
     column->addWidget(m_recentHeader);
 
@@ -52,7 +50,7 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
     m_list = new QListView(this);
     m_list->setObjectName(u"welcome.recent-list"_s);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new RecentRepoRowDelegate(engine, m_list));
+    m_list->setItemDelegate(new RecentRepoRowDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -111,8 +109,8 @@ WelcomeSidebarView::WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, 
     showRecentCount();
     showSelection();
     showKeyHints();
-    new ThemeObserver(this, engine, [this] { update(); });
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    new ThemeObserver(this, [this] { update(); });
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 void WelcomeSidebarView::setKeyBindings(KeybindingStore *bindings)
@@ -133,7 +131,7 @@ void WelcomeSidebarView::showKeyHints()
 WelcomeActionRow *WelcomeSidebarView::addAction(const QString &symbol, const QString &title, const QString &hint,
                                                 const QString &objectName)
 {
-    auto *row = new WelcomeActionRow(symbol, title, hint, m_engine, this);
+    auto *row = new WelcomeActionRow(symbol, title, hint, this);
     row->setObjectName(objectName);
     static_cast<QVBoxLayout *>(layout())->addWidget(row);
     return row;

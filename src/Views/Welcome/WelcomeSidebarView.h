@@ -11,7 +11,6 @@ class KeybindingStore;
 class QListView;
 class QMenu;
 class RecentRepositoriesModel;
-class ThemeEngine;
 class WelcomeActionRow;
 class WelcomeSectionHeader;
 
@@ -23,8 +22,7 @@ class WelcomeSidebarView : public QWidget
     Q_OBJECT
 
 public:
-    // The engine may be null: the view then paints with the default tokens.
-    WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, ThemeEngine *engine, QWidget *parent = nullptr);
+    WelcomeSidebarView(AppViewModel &app, WelcomeSheets sheets, QWidget *parent = nullptr);
 
     WelcomeSectionHeader *actionHeader() const { return m_actionHeader; }
     WelcomeSectionHeader *recentHeader() const { return m_recentHeader; }
@@ -55,7 +53,6 @@ private:
 
     QPointer<AppViewModel> m_app;
     WelcomeSheets m_sheets;
-    QPointer<ThemeEngine> m_engine;
     QPointer<KeybindingStore> m_bindings;
     WelcomeActionRow *m_openRow = nullptr;
     WelcomeSectionHeader *m_actionHeader;

@@ -84,7 +84,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_graphView->setObjectName(u"workspace.graph"_s);
     m_layerStack->addWidget(m_graphView);
     m_diffPane = m_panes.diffPane ? m_panes.diffPane(m_layers)
-                                  : new DiffPane(&m_context.workspace, &m_context.diff, engine, m_layers);
+                                  : new DiffPane(&m_context.workspace, &m_context.diff, m_layers);
     m_diffPane->setObjectName(u"workspace.diff-pane"_s);
     m_layerStack->addWidget(m_diffPane);
     m_diffPane->hide();

@@ -26,7 +26,7 @@ WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new Divider(engine, this));
+    column->addWidget(new Divider(this));
 
     auto *bar = new QWidget(this);
     bar->setObjectName(u"workspace.footer.bar"_s);

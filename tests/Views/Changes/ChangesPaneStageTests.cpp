@@ -10,6 +10,7 @@
 #include "Views/Changes/StageFileRowDelegate.h"
 #include "Views/Changes/StageListModel.h"
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/BranchDiffStatView.h"
 
 #include "support/FakeGitService.h"
@@ -64,6 +65,7 @@ protected:
     void build()
     {
         stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
+        WindowTheme::attach(stage.get(), &theme.engine());
         stage->resize(340, 420);
         stage->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.get()));
@@ -176,6 +178,7 @@ TEST_F(ChangesPaneStageTest, APartlyStagedFileShowsTheSideItWasClickedIn)
     model.setUnstagedFiles({unstaged(u"m.c"_s)});
     model.setStagedFiles({staged(u"m.c"_s)});
     ChangesPane pane(&model, &workspace, &theme.engine());
+    WindowTheme::attach(&pane, &theme.engine());
     pane.resize(340, 600);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
@@ -361,6 +364,7 @@ TEST(ChangesPaneStageRender, RendersRowsOfEveryKind)
     model.setStagedFiles({renamed, modifiedSide(u"staged:src/new.c"_s, u"src/new.c"_s, TrackedStatus::added), staged(u"src/main.c"_s)});
     workspace.showDiff(unstaged(u"src/main.c"_s), std::nullopt, false, false);
     ChangesPaneStage stage(&model, &workspace, &theme.engine(), [] { return true; });
+    WindowTheme::attach(&stage, &theme.engine());
     stage.resize(340, 420);
     stage.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&stage));
@@ -424,6 +428,7 @@ TEST(ChangesPaneStageRender, ARenamesOldNameKeepsItsUnderscore)
             renamed.originalPath = olds[i];
             model.setStagedFiles({renamed});
             ChangesPaneStage stage(&model, &workspace, &theme.engine(), [] { return true; });
+            WindowTheme::attach(&stage, &theme.engine());
             setScheme(stage, scheme);
             stage.resize(340, 300);
             stage.show();
@@ -514,6 +519,7 @@ TEST_F(ChangesPaneStageTest, ScreenshotWithStagedCounts)
     QCoro::Task<> refresh = model.refreshStatus();
     ManualScheduler::settle();
     stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
+    WindowTheme::attach(stage.get(), &theme.engine());
     saveLightAndDarkScreenshots(*stage, u"changes-stage-staged-counts"_s, QSize(340, 300));
     // What the picture shows: the staged header's counts, whole, beside its title.
     auto *stat = stage->findChild<BranchDiffStatView *>();

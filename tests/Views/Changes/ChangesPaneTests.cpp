@@ -3,6 +3,7 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
+#include "Views/DesignSystem/WindowTheme.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 #include "support/Screenshots.h"
@@ -200,6 +201,7 @@ TEST(ChangesPaneRender, RendersSampleChanges)
     model.setCommitSubject(u"Teach the parser about quoted paths"_s);
     model.setCommitDescription(u"Paths with spaces came back split in two."_s);
     ChangesPane pane(&model, &workspace, &theme.engine());
+    WindowTheme::attach(&pane, &theme.engine());
     saveLightAndDarkScreenshots(pane, u"changes-pane"_s, QSize(340, 520));
     model.setRepoState(RepositoryState::merging);
     model.setCommitSubject(QString(76, u'x'));

@@ -10,6 +10,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
+#include "Views/DesignSystem/WindowTheme.h"
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -56,6 +57,7 @@ protected:
     void build()
     {
         banner = std::make_unique<ConflictBanner>(&model, &theme.engine());
+        WindowTheme::attach(banner.get(), &theme.engine());
         banner->resize(560, 60);
         banner->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(banner.get()));
@@ -349,6 +351,7 @@ TEST(ConflictBannerGit, ResolvingInTheEditorThenAbortingClearsTheStrip)
     ChangesPaneViewModel model(git, repo.entry());
     WorkspaceViewModel workspace;
     ChangesPane pane(&model, &workspace, &theme.engine());
+    WindowTheme::attach(&pane, &theme.engine());
     pane.resize(420, 600);
     pane.show();
     QCoro::waitFor(model.refreshStatus());

@@ -1,6 +1,7 @@
 #include "Views/Changes/BlameRowModel.h"
 #include "Views/Changes/BlameSheet.h"
 #include "Views/Changes/HistorySheet.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -91,7 +92,8 @@ TEST_P(SheetDismissal, RunsOnDismissOnceAndCloses)
 {
     TestThemeEngine theme;
     int blameDismissals = 0;
-    BlameSheet blame(u"main.c"_s, {}, [&] { ++blameDismissals; }, &theme.engine());
+    BlameSheet blame(u"main.c"_s, {}, [&] { ++blameDismissals; });
+    WindowTheme::attach(&blame, &theme.engine());
     blame.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&blame));
     EXPECT_EQ(blame.title()->text(), u"Blame: main.c"_s);
@@ -120,7 +122,8 @@ TEST(StageSheets, Render)
                      {blameOf(u"0123456789abcdef"_s, 1, {u"#include <stdio.h>"_s, QString(), u"int main(void)"_s}),
                       blameOf(u"fedcba9876543210"_s, 4, {u"{"_s, u"    puts(\"a line long enough to wrap around the right edge of the sheet when it is narrow, which it is here\");"_s, u"}"_s},
                               u"Bartholomew Very-Long-Surname"_s)},
-                     {}, &theme.engine());
+                     {});
+    WindowTheme::attach(&blame, &theme.engine());
     saveLightAndDarkScreenshots(blame, u"blame-sheet"_s, QSize(700, 400));
     CommitEntry first;
     first.hash = u"abcdef1234567"_s;

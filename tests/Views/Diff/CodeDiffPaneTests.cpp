@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/FileContentView.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Diff/ImageComparisonView.h"
@@ -82,6 +83,8 @@ QStringList rowTexts(const FileContentView &view)
 class CodeDiffPaneTest : public testing::Test
 {
 protected:
+    CodeDiffPaneTest() { WindowTheme::attach(&pane, &theme.engine()); }
+
     CodeDiffPane::Inputs inputs(FileDiff file, CodeDiffMode mode, std::optional<FileInspection> inspected = {})
     {
         CodeDiffPane::Inputs in;
@@ -105,7 +108,7 @@ protected:
 
     TestThemeEngine theme;
     TempRepo repo;
-    CodeDiffPane pane{&theme.engine()};
+    CodeDiffPane pane;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/CodeDiffPane.h"
 #include "support/DiffSamples.h"
 #include "support/EventLoop.h"
@@ -35,6 +36,7 @@ class DiffPaneAlerts : public testing::Test
 protected:
     DiffPaneAlerts()
     {
+        WindowTheme::attach(&pane, &theme.engine());
         RepoEntry repo;
         repo.path = u"/r"_s;
         diffViewModel.setRepo(repo);
@@ -80,7 +82,7 @@ protected:
     std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
-    DiffPane pane{&workspace, &diffViewModel, &theme.engine()};
+    DiffPane pane{&workspace, &diffViewModel};
 };
 
 } // namespace

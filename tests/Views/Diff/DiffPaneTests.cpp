@@ -13,6 +13,7 @@
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TLoadingState.h"
 #include "Views/DesignSystem/TSymbol.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/CodeDiffPane.h"
 #include "Views/Diff/DiffLoadErrorView.h"
 #include "Views/Diff/DiffPaneHeader.h"
@@ -83,7 +84,11 @@ QStringList rowTexts(const QAbstractItemModel &model)
 class DiffPaneTest : public testing::Test
 {
 protected:
-    DiffPaneTest() { diffViewModel.setRepo(repo.entry()); }
+    DiffPaneTest()
+    {
+        diffViewModel.setRepo(repo.entry());
+        WindowTheme::attach(&pane, &theme.engine());
+    }
 
     ~DiffPaneTest() override
     {
@@ -117,14 +122,18 @@ protected:
     std::shared_ptr<FakeGitService> git = std::make_shared<FakeGitService>();
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
-    DiffPane pane{&workspace, &diffViewModel, &theme.engine()};
+    DiffPane pane{&workspace, &diffViewModel};
 };
 
 // The same over the real service, for untracked files and folders on disk.
 class DiffPaneOnDisk : public testing::Test
 {
 protected:
-    DiffPaneOnDisk() { diffViewModel.setRepo(repo.entry()); }
+    DiffPaneOnDisk()
+    {
+        diffViewModel.setRepo(repo.entry());
+        WindowTheme::attach(&pane, &theme.engine());
+    }
 
     // Selects the file and waits for its load: the old content stays until the load starts.
     bool open(const FileChange &file)
@@ -144,7 +153,7 @@ protected:
         std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
-    DiffPane pane{&workspace, &diffViewModel, &theme.engine()};
+    DiffPane pane{&workspace, &diffViewModel};
 };
 
 } // namespace

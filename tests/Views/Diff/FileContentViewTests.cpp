@@ -1,6 +1,7 @@
 #include "Views/Diff/FileContentView.h"
 
 #include "Views/DesignSystem/TLoadingState.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "HeldReader.h"
@@ -52,6 +53,8 @@ bool waitShown(FileContentView &view)
 class FileContentViewTest : public testing::Test
 {
 protected:
+    FileContentViewTest() { WindowTheme::attach(&view, &theme.engine()); }
+
     QString write(const QString &name, const QByteArray &bytes)
     {
         QFile file(dir.filePath(name));
@@ -62,7 +65,7 @@ protected:
 
     TestThemeEngine theme;
     QTemporaryDir dir;
-    FileContentView view{&theme.engine()};
+    FileContentView view;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Models/TovikTheme.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "support/DiffSamples.h"
 #include "support/PixelProbe.h"
 #include "support/Screenshots.h"
@@ -94,13 +95,14 @@ class HunkListViewTest : public testing::Test
 protected:
     HunkListViewTest()
     {
+        WindowTheme::attach(&view, &theme.engine());
         view.setHoverFadeDuration(0);
         view.setFile(file, SourceLanguage::swift);
     }
 
     TestThemeEngine theme;
     FileDiff file = DiffSamples::twoHunks();
-    HunkListView view{&theme.engine()};
+    HunkListView view;
     Recorder recorder;
 };
 
@@ -281,7 +283,8 @@ TEST_P(HunkListViewLaziness, ALongFileBuildsNoMoreWidgetsAndTokenizesOnlyWhatIsS
 {
     TestThemeEngine theme;
     auto widgetsFor = [&theme](int lines, qsizetype *tokenized, qsizetype *tokenizedBySizeHints) {
-        HunkListView view(&theme.engine());
+        HunkListView view;
+        WindowTheme::attach(&view, &theme.engine());
         view.setHunkActions([](const DiffHunk &) {}, nullptr, [](const DiffHunk &) {});
         view.setHunkLayout(GetParam().layout);
         view.setFile(DiffSamples::generated(lines, lines > 100 ? GetParam().hunks : 1), SourceLanguage::cpp);
@@ -325,7 +328,8 @@ TEST(HunkListViewScreenshots, RenderSampleHunks)
     sample.hunks[0].lines.append(DiffSamples::added(
         u"let farewell = \"goodbye, \" + name + \", and thanks for all the fish that the long line wraps\""_s, 12));
     for (const HunkLayout layout : {HunkLayout::unified, HunkLayout::split}) {
-        HunkListView view(&theme.engine());
+        HunkListView view;
+        WindowTheme::attach(&view, &theme.engine());
         view.setHoverFadeDuration(0);
         view.setHunkActions([](const DiffHunk &) {}, nullptr, [](const DiffHunk &) {});
         view.setHunkLayout(layout);

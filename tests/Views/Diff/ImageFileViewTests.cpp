@@ -1,6 +1,7 @@
 #include "Views/Diff/ImageFileView.h"
 
 #include "Views/DesignSystem/TLoadingState.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/PreviewNotice.h"
 #include "HeldReader.h"
 #include "support/EventLoop.h"
@@ -60,6 +61,8 @@ bool waitLoaded(ImageFileView &view)
 class ImageFileViewTest : public testing::Test
 {
 protected:
+    ImageFileViewTest() { WindowTheme::attach(&view, &theme.engine()); }
+
     QString write(const QString &name, const QByteArray &bytes)
     {
         QFile file(dir.filePath(name));
@@ -72,7 +75,7 @@ protected:
 
     TestThemeEngine theme;
     QTemporaryDir dir;
-    ImageFileView view{&theme.engine()};
+    ImageFileView view;
 };
 
 } // namespace
@@ -169,7 +172,8 @@ TEST_F(ImageFileViewTest, RendersAnImage)
     view.setSource(FileBytes::fromWorkingTree(write(u"photo.png"_s, png(640, 480))));
     ASSERT_TRUE(waitLoaded(view));
     saveLightAndDarkScreenshots(view, u"image-file"_s, QSize(520, 460));
-    ImageFileView failed(&theme.engine());
+    ImageFileView failed;
+    WindowTheme::attach(&failed, &theme.engine());
     failed.setSource(std::nullopt);
     saveLightAndDarkScreenshots(failed, u"image-file-failed"_s, QSize(420, 260));
     EXPECT_EQ(view.dimensionsText(), u"640 x 480"_s);

@@ -68,7 +68,7 @@ protected:
     // first shown.
     void build(bool themed = true)
     {
-        section = std::make_unique<RepoHistoryFileChangesSection>(&model, &workspace, &theme.engine());
+        section = std::make_unique<RepoHistoryFileChangesSection>(&model, &workspace);
         if (themed)
             WindowTheme::attach(section.get(), &theme.engine());
         section->resize(320, 420);

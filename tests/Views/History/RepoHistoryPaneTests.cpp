@@ -108,7 +108,7 @@ protected:
 
     void build()
     {
-        pane = std::make_unique<RepoHistoryPane>(&content, &workspace, &model, scheduler, &theme.engine());
+        pane = std::make_unique<RepoHistoryPane>(&content, &workspace, &model, scheduler);
         WindowTheme::attach(pane.get(), &theme.engine());
         pane->resize(340, 640);
         pane->show();

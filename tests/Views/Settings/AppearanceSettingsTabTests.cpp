@@ -9,6 +9,7 @@
 #include "ViewModels/GeneralSettingsViewModel.h"
 #include "Views/DesignSystem/ThemeCardView.h"
 #include "Views/DesignSystem/ThemePickerView.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeFileChooser.h"
 #include "support/Screenshots.h"
@@ -130,6 +131,7 @@ protected:
     void makeTab()
     {
         tab = std::make_unique<AppearanceSettingsTab>(&general, &engine.engine(), files.chooser());
+        WindowTheme::attach(tab.get(), &engine.engine());
         tab->resize(620, 900);
     }
 

@@ -11,6 +11,7 @@
 #include "ViewModels/GitSettingsViewModel.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/ToastOverlay.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Settings/GitSettingsTab.h"
 #include "Views/Settings/SettingsPathRow.h"
 
@@ -88,6 +89,7 @@ protected:
         view = std::make_unique<SettingsView>(SettingsView::Services{
             config, prober, keys, nullptr, preferences, localization, scheduler, &engine.engine(), nullptr,
             &keybindings, files.chooser()});
+        WindowTheme::attach(view.get(), &engine.engine());
         return *view;
     }
 
@@ -419,6 +421,7 @@ TEST_F(SettingsViewTest, AnExecutableThatIsNoGitIsRefusedAndLeavesApplyOff)
     view = std::make_unique<SettingsView>(SettingsView::Services{
         config, std::make_shared<ProcessGitBinaryProber>(), keys, nullptr, preferences, localization, scheduler,
         &engine.engine(), nullptr, &keybindings, files.chooser()});
+    WindowTheme::attach(view.get(), &engine.engine());
     showView();
     GitSettingsTab *tab = view->findChild<GitSettingsTab *>();
     view->tabs()->setCurrentWidget(view->tabs()->widget(2));
@@ -636,6 +639,7 @@ TEST_F(SettingsViewTest, ChoosingALanguageRetranslatesTheOpenWindows)
     view = std::make_unique<SettingsView>(SettingsView::Services{config, prober, keys, nullptr, preferences, shared,
                                                                  scheduler, &engine.engine(), nullptr, &keybindings,
                                                                  files.chooser()});
+    WindowTheme::attach(view.get(), &engine.engine());
     QWidget other;
     auto *fetch = new QPushButton(localized(u"Fetch"_s), &other);
     auto *commit = new QLabel(localized(u"Commit"_s), &other);

@@ -8,6 +8,7 @@
 #include <QtWidgets/QToolButton>
 #include "Views/DesignSystem/TovikTextField.h"
 
+#include "Views/DesignSystem/WindowTheme.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
@@ -124,6 +125,7 @@ protected:
     void SetUp() override
     {
         sheet = std::make_unique<CreateBranchSheet>(u"main"_s, &theme.engine());
+        WindowTheme::attach(sheet.get(), &theme.engine());
         QObject::connect(sheet.get(), &CreateBranchSheet::createRequested,
                          [this](const QString &name, bool checkout, LocalChangesOption option) {
                              created.append({name, checkout, option});

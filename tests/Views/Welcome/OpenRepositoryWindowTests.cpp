@@ -1,6 +1,7 @@
 #include "Views/Welcome/OpenRepositoryWindow.h"
 
 #include "Models/GitServiceError.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
@@ -187,7 +188,7 @@ TEST_F(OpenRepositoryWindowTest, Screenshots)
     saveLightAndDarkScreenshots(*window, u"open-repository-window-preview"_s, QSize(900, 560));
 }
 
-// With the program's theme engine the window draws like the main window: the sidebar in the
+// With the program's theme engine on it the window draws like the main window: the sidebar in the
 // theme's panel colour and the heading in its text colour, for the appearance in use.
 TEST_F(OpenRepositoryWindowTest, DrawsWithTheThemeEngineInLightAndDark)
 {
@@ -197,7 +198,8 @@ TEST_F(OpenRepositoryWindowTest, DrawsWithTheThemeEngineInLightAndDark)
     RepoEntry entry;
     entry.path = u"/srv/orbit"_s;
     app->addToRecents(entry.path, entry);
-    window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{}, &theme.engine());
+    window = std::make_unique<OpenRepositoryWindow>(*app, WelcomeSheets{});
+    WindowTheme::attach(window.get(), &theme.engine());
     saveLightAndDarkScreenshots(*window, u"open-repository-window-themed"_s, QSize(900, 560));
     QList<QColor> panels;
     for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {

@@ -12,11 +12,13 @@
 #include "Views/DesignSystem/TInlineBanner.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeFileChooser.h"
 #include "support/FakeGitService.h"
 #include "support/FakeWorkspaceTab.h"
 #include "support/ManualScheduler.h"
+#include "support/PixelProbe.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
@@ -38,13 +40,15 @@ protected:
     {
         cloneModel = new CloneSheetModel(git, preferences, scheduler, [this](const QString &p) { opened.append(p); },
                                          home);
-        clone = std::make_unique<CloneRepositorySheet>(cloneModel, &engine.engine(), files.chooser());
+        clone = std::make_unique<CloneRepositorySheet>(cloneModel, files.chooser());
+        WindowTheme::attach(clone.get(), &engine.engine());
         cloneModel->setParent(clone.get());
     }
     void makeInit()
     {
         initModel = new InitSheetModel(git, [this](const QString &p) { opened.append(p); }, u"/home/ann"_s);
-        init = std::make_unique<InitRepositorySheet>(initModel, &engine.engine(), files.chooser());
+        init = std::make_unique<InitRepositorySheet>(initModel, files.chooser());
+        WindowTheme::attach(init.get(), &engine.engine());
         initModel->setParent(init.get());
     }
 
@@ -210,6 +214,15 @@ TEST_F(RepositorySheetsTest, RendersLightAndDark)
     QCoro::waitFor(initModel->create());
     saveLightAndDarkScreenshots(*init, u"init-sheet"_s, init->sizeHint());
     EXPECT_NE(init->errorBanner(), nullptr);
+    // Each sheet on the panel colour of its window's theme, in either scheme.
+    for (RepositorySheetDialog *sheet : std::initializer_list<RepositorySheetDialog *>{clone.get(), init.get()}) {
+        for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            setScheme(*sheet, scheme);
+            EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*sheet, QPoint(4, sheet->height() - 4)),
+                                         engine->tokens(scheme).panel))
+                << sheet->metaObject()->className() << (scheme == ColorScheme::light ? " light" : " dark");
+        }
+    }
 }
 
 } // namespace
@@ -223,7 +236,7 @@ TEST_F(RepositorySheetsTest, APresentedSheetOpensItsRepositoryThroughTheApplicat
     AppViewModel app(gitService, preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
     QWidget window;
     window.show();
-    QPointer<InitRepositorySheet> sheet = presentInitSheet(app, git, &engine.engine(), &window);
+    QPointer<InitRepositorySheet> sheet = presentInitSheet(app, git, &window);
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->testAttribute(Qt::WA_DeleteOnClose));

@@ -7,14 +7,17 @@
 #include "Views/Welcome/WelcomeSectionHeader.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include "Models/TovikTheme.h"
 #include "Services/KeybindingStore.h"
 #include "Services/Preferences.h"
 #include "ViewModels/RecentRepositoriesModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "ViewModels/AppViewModelFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
+#include "support/ThemePrinters.h"
 
 #include <QtGui/QEnterEvent>
 #include <QtTest/QAbstractItemModelTester>
@@ -126,8 +129,9 @@ protected:
 
 TEST_F(WelcomeViewsTest, DetailHighlightsOpenFirstAndFollowsThePointerOntoCards)
 {
-    WelcomeDetailView detail(*app, recordingSheets(), &theme.engine());
-    const ThemeTokens &tokens = ThemePainting::tokensFor(&theme.engine(), &detail);
+    WelcomeDetailView detail(*app, recordingSheets());
+    WindowTheme::attach(&detail, &theme.engine());
+    const ThemeTokens &tokens = ThemePainting::tokensOf(&detail);
     QStringList identifiers;
     for (WelcomeActionCard *card : detail.cards())
         identifiers.append(card->identifier());
@@ -152,16 +156,17 @@ TEST_F(WelcomeViewsTest, DetailHighlightsOpenFirstAndFollowsThePointerOntoCards)
     EXPECT_EQ(detail.card(u"open"_s)->size(), QSize(180, 130));
 }
 
-// The open-repository window has no theme engine: its cards keep the default (dark) tokens
-// under a light application palette too, so their texts must not fall back to the palette's.
+// A window without a theme engine keeps the default (dark) tokens under a light application
+// palette too, so the cards' texts must not fall back to the palette's.
 TEST_F(WelcomeViewsTest, CardTextsTakeTheTokenColoursUnderEitherPalette)
 {
     const auto drawn = [](const QLabel *label) { return label->palette().color(label->foregroundRole()); };
     for (ThemeEngine *engine : {static_cast<ThemeEngine *>(nullptr), &theme.engine()}) {
-        WelcomeDetailView detail(*app, recordingSheets(), engine);
+        WelcomeDetailView detail(*app, recordingSheets());
+        WindowTheme::attach(&detail, engine);
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             setScheme(detail, scheme);
-            const ThemeTokens &tokens = ThemePainting::tokensFor(engine, &detail);
+            const ThemeTokens &tokens = ThemePainting::tokensOf(&detail);
             for (WelcomeActionCard *card : detail.cards()) {
                 SCOPED_TRACE((engine ? "engine " : "no engine ") + card->identifier().toStdString() +
                              (scheme == ColorScheme::light ? " light" : " dark"));
@@ -172,9 +177,48 @@ TEST_F(WelcomeViewsTest, CardTextsTakeTheTokenColoursUnderEitherPalette)
     }
 }
 
+// Built before their window has an engine, as every view is, the welcome views take the theme
+// of the window once it gets one: nothing keeps the colours of the default tokens.
+TEST_F(WelcomeViewsTest, TheViewsTakeTheThemeOfTheirWindowOnceItHasOne)
+{
+    theme->preview(TovikTheme::shoq());
+    WelcomeDetailView detail(*app, recordingSheets());
+    WelcomeSidebarView sidebar(*app, recordingSheets());
+    WindowTheme::attach(&detail, &theme.engine());
+    WindowTheme::attach(&sidebar, &theme.engine());
+    const ThemeTokens &tokens = ThemePainting::tokensOf(&detail);
+    ASSERT_NE(tokens, ThemeTokens::defaultTokens());
+    ASSERT_EQ(ThemePainting::tokensOf(&sidebar), tokens);
+
+    const auto text = [](const QWidget *label) { return label->palette().color(label->foregroundRole()); };
+    const auto fill = [](const QWidget *widget) { return widget->palette().color(widget->backgroundRole()); };
+    WelcomeActionCard *open = detail.card(u"open"_s);
+    WelcomeActionCard *clone = detail.card(u"clone"_s);
+    const struct
+    {
+        const char *what;
+        QColor drawn;
+        QColor expected;
+    } cases[] = {
+        {"card title", text(open->titleLabel()), tokens.fg},
+        {"card subtitle", text(clone->subtitleLabel()), tokens.fg3},
+        {"highlighted card border", open->borderColor(), tokens.accent},
+        {"card border", clone->borderColor(), tokens.stroke},
+        {"tagline", text(detail.findChild<QLabel *>(u"welcome.tagline"_s)), tokens.accentText},
+        {"title", text(detail.findChild<QLabel *>(u"welcome.title"_s)), tokens.fg},
+        {"subtitle", text(detail.findChild<QLabel *>(u"welcome.subtitle"_s)), tokens.fg3},
+        {"hint word", text(detail.hintWord(1)), tokens.fg3},
+        {"section title", text(sidebar.actionHeader()->titleLabel()), tokens.fg3},
+        {"section count", text(sidebar.recentHeader()->countLabel()), tokens.fg3},
+        {"sidebar", fill(&sidebar), tokens.panel},
+    };
+    for (const auto &each : cases)
+        EXPECT_EQ(each.drawn, each.expected) << each.what;
+}
+
 TEST_F(WelcomeViewsTest, DetailCardsLogSignalAndActWithoutMovingTheHighlight)
 {
-    WelcomeDetailView detail(*app, recordingSheets(), nullptr);
+    WelcomeDetailView detail(*app, recordingSheets());
     detail.card(u"clone"_s)->click();
     EXPECT_EQ(uiLines(), QStringList{u"op=welcome.action action=clone"_s});
     EXPECT_EQ(signalTexts(), QStringList{u"welcome.action {action=clone}"_s});
@@ -205,8 +249,8 @@ TEST_F(WelcomeViewsTest, DetailCardsLogSignalAndActWithoutMovingTheHighlight)
 // hint must never name a key that does something else (Pull, New Branch).
 TEST_F(WelcomeViewsTest, TheKeyHintNamesTheOpenCommandsBindingAndFollowsIt)
 {
-    WelcomeDetailView detail(*app, recordingSheets(), nullptr);
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeDetailView detail(*app, recordingSheets());
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     const auto hints = [&] {
         const auto *open = sidebar.findChild<WelcomeActionRow *>(u"welcome-action-open"_s);
         return QStringList{detail.keyCap(0)->isHidden() ? QString() : detail.keyCap(0)->text(),
@@ -236,8 +280,8 @@ TEST_F(WelcomeViewsTest, TheKeyHintNamesTheOpenCommandsBindingAndFollowsIt)
 
 TEST_F(WelcomeViewsTest, DetailAndSidebarLogEachShow)
 {
-    WelcomeDetailView detail(*app, recordingSheets(), nullptr);
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeDetailView detail(*app, recordingSheets());
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     detail.show();
     sidebar.show();
     detail.hide();
@@ -247,7 +291,7 @@ TEST_F(WelcomeViewsTest, DetailAndSidebarLogEachShow)
 
 TEST_F(WelcomeViewsTest, SidebarHeadersCountOnlyRecents)
 {
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     EXPECT_EQ(sidebar.actionHeader()->titleLabel()->text(), u"ACTION"_s);
     EXPECT_TRUE(sidebar.actionHeader()->countLabel()->isHidden());
     EXPECT_EQ(sidebar.recentHeader()->titleLabel()->text(), u"RECENT"_s);
@@ -266,7 +310,7 @@ TEST_F(WelcomeViewsTest, SidebarHeadersCountOnlyRecents)
 
 TEST_F(WelcomeViewsTest, SidebarActionsLogSignalAndAct)
 {
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     const auto row = [&](const QString &name) { return sidebar.findChild<WelcomeActionRow *>(name); };
     QStringList titles, hints;
     for (const QString &name : {u"welcome-action-open"_s, u"open-path-button"_s, u"clone-button"_s, u"init-button"_s}) {
@@ -304,7 +348,7 @@ class WelcomePathSheet : public WelcomeViewsTest, public testing::WithParamInter
 TEST_P(WelcomePathSheet, OpensTheTrimmedPathAsTyped)
 {
     git.hold(u"open"_s);
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     sidebar.show();
     QTest::mouseClick(sidebar.findChild<WelcomeActionRow *>(u"open-path-button"_s), Qt::LeftButton);
     OpenPathSheet *sheet = sidebar.pathSheet();
@@ -333,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WelcomePathSheet, testing::Values(
 
 TEST_F(WelcomeViewsTest, PathSheetOpensEmptyAfterCancel)
 {
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     sidebar.show();
     auto *button = sidebar.findChild<WelcomeActionRow *>(u"open-path-button"_s);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -349,7 +393,7 @@ TEST_F(WelcomeViewsTest, PathSheetOpensEmptyAfterCancel)
 TEST_F(WelcomeViewsTest, RecentSelectionAndTheModelFollowEachOther)
 {
     addThreeRecents();
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     QListView *list = sidebar.recentList();
     list->selectionModel()->setCurrentIndex(sidebar.recentModel()->index(2), QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(app->selectedRecentRepoPath(), u"/srv/a"_s);
@@ -378,7 +422,7 @@ TEST_F(WelcomeViewsTest, ADoubleClickOpensOnceAndAClickOnlySelects)
 {
     addThreeRecents();
     git.hold(u"open"_s);
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     sidebar.resize(240, 400);
     sidebar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
@@ -400,7 +444,7 @@ TEST_F(WelcomeViewsTest, TheRecentMenuActsOnItsOwnRow)
     addThreeRecents();
     git.hold(u"open"_s);
     app->setSelectedRecentRepoPath(u"/srv/c"_s);
-    WelcomeSidebarView sidebar(*app, recordingSheets(), nullptr);
+    WelcomeSidebarView sidebar(*app, recordingSheets());
     std::unique_ptr<QMenu> menu(sidebar.makeRecentMenu(u"/srv/a"_s, nullptr));
     QStringList texts;
     for (QAction *action : menu->actions())
@@ -443,9 +487,11 @@ TEST_F(WelcomeViewsTest, RendersLightAndDark)
 {
     addThreeRecents();
     app->setSelectedRecentRepoPath(u"/srv/b/"_s);
-    WelcomeDetailView detail(*app, recordingSheets(), &theme.engine());
+    WelcomeDetailView detail(*app, recordingSheets());
+    WindowTheme::attach(&detail, &theme.engine());
     saveLightAndDarkScreenshots(detail, u"welcome-detail"_s, QSize(900, 640));
-    WelcomeSidebarView sidebar(*app, recordingSheets(), &theme.engine());
+    WelcomeSidebarView sidebar(*app, recordingSheets());
+    WindowTheme::attach(&sidebar, &theme.engine());
     saveLightAndDarkScreenshots(sidebar, u"welcome-sidebar"_s, QSize(240, 480));
     EXPECT_EQ(sidebar.recentList()->selectionModel()->selectedIndexes().size(), 1);
 }

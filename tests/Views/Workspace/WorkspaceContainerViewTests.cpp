@@ -15,6 +15,7 @@
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Graph/GitGraphView.h"
 #include "Views/Graph/GraphSearchBar.h"
 #include "Views/Sidebar/CreateBranchSheet.h"

@@ -3,6 +3,7 @@
 #include "Services/Preferences.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/BranchDiffStatView.h"
 
 #include "support/EventLoop.h"
@@ -108,6 +109,7 @@ TEST_F(WorkspaceFooterViewTest, ShowsTheVersionOfTheConfiguredGit)
     preferences->setValue(u"gitBinaryPath"_s, git.path());
 
     WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WindowTheme::attach(&footer, &theme.engine());
     EXPECT_TRUE(footer.gitInfo().isEmpty());
     EXPECT_TRUE(footer.gitInfoLabel()->isHidden());
     showAndWait(footer);
@@ -125,6 +127,7 @@ TEST_F(WorkspaceFooterViewTest, AGitThatCannotStartShowsUnknown)
     preferences->setValue(u"gitBinaryPath"_s, missing);
 
     WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WindowTheme::attach(&footer, &theme.engine());
     showAndWait(footer);
 
     EXPECT_EQ(footer.gitInfoLabel()->text(), u"git unknown \u2014 "_s + missing);
@@ -142,6 +145,7 @@ TEST_F(WorkspaceFooterViewTest, ReadsTheGitSettingAgainOnEveryShowing)
     preferences->setValue(u"gitBinaryPath"_s, oldGit.path());
 
     WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WindowTheme::attach(&footer, &theme.engine());
     showAndWait(footer);
     ASSERT_EQ(footer.gitInfo(), u"git 2.40.0 \u2014 "_s + oldGit.path());
 
@@ -156,6 +160,7 @@ TEST_F(WorkspaceFooterViewTest, TheBadgeFollowsTheWorkspaceModelAtOnce)
 {
     workspace.setBranchAdditions(5);
     WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WindowTheme::attach(&footer, &theme.engine());
     EXPECT_EQ(footer.badge()->additionsLabel()->text(), u"+5"_s);
     EXPECT_EQ(footer.badge()->deletionsLabel()->text(), u"-0"_s);
 
@@ -168,6 +173,7 @@ TEST_F(WorkspaceFooterViewTest, TheBadgeFollowsTheWorkspaceModelAtOnce)
 TEST_F(WorkspaceFooterViewTest, VersionLabelNamesTheApplicationVersion)
 {
     WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WindowTheme::attach(&footer, &theme.engine());
     EXPECT_EQ(footer.versionLabel()->text(), WorkspaceFooterView::versionText(QCoreApplication::applicationVersion()));
 }
 
@@ -177,6 +183,7 @@ TEST_F(WorkspaceFooterViewTest, Screenshot)
     workspace.setBranchAdditions(128);
     workspace.setBranchDeletions(42);
     WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WindowTheme::attach(&footer, &theme.engine());
     showAndWait(footer);
     saveLightAndDarkScreenshots(footer, u"workspace-footer"_s, QSize(720, 25));
 }

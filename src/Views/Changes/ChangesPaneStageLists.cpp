@@ -1,0 +1,150 @@
+#include "Views/Changes/ChangesPaneStage.h"
+
+#include "Services/LocalizationManager.h"
+#include "ViewModels/ChangesPaneStageState.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Changes/CapsuleButton.h"
+#include "Views/Changes/StageListModel.h"
+
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTreeView>
+
+using namespace Qt::StringLiterals;
+
+// What the two lists show: their rows, the selection the state holds, the headers' counts and the
+// stage button under the pointer.
+
+StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged,
+                                           const std::optional<QString> &displayName) const
+{
+    StageFileRowView row;
+    row.file = file;
+    row.isStaged = isStaged;
+    row.displayName = displayName;
+    // Paths, not ids: both rows of a file with changes on either side are lit.
+    const std::optional<FileChange> &shown = m_workspace ? m_workspace->selectedDiffFile() : std::nullopt;
+    row.isShowingDiff = m_workspace && m_workspace->isDiffPaneVisible() && shown && shown->path == file.path;
+    row.selectedCount = m_state->selectedCount(isStaged);
+    row.isInSelection = m_state->isInSelection(file, isStaged);
+    row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
+    return row;
+}
+
+qreal ChangesPaneStage::stageButtonOpacity(const QModelIndex &index) const
+{
+    for (const Section &part : m_sections) {
+        if (index.model() != part.model)
+            continue;
+        if (part.hovered.isValid() && part.hovered == index)
+            return part.hoveredOpacity;
+        if (part.leaving.isValid() && part.leaving == index)
+            return part.leavingOpacity;
+    }
+    return 0;
+}
+
+void ChangesPaneStage::rebuild(Section &part)
+{
+    if (!m_viewModel)
+        return;
+    const QList<FileChange> &shown = part.staged ? m_viewModel->filteredStagedFiles() : m_viewModel->filteredUnstagedFiles();
+    part.restoring = true;
+    part.hovered = QPersistentModelIndex();
+    part.leaving = QPersistentModelIndex();
+    if (m_viewModel->displayMode() == ChangesDisplayMode::tree) {
+        part.model->setTree(part.staged ? m_viewModel->stagedTree() : m_viewModel->unstagedTree());
+        part.view->setRootIsDecorated(true);
+        // Folders the user opened stay open across a refresh; new ones start closed.
+        const QSet<QString> open = part.expandedFolders;
+        std::function<void(const QModelIndex &)> reopen = [&](const QModelIndex &parent) {
+            for (int row = 0; row < part.model->rowCount(parent); ++row) {
+                const QModelIndex child = part.model->index(row, 0, parent);
+                if (!child.data(StageListModel::IsFolderRole).toBool())
+                    continue;
+                if (open.contains(child.data(StageListModel::IdRole).toString())) {
+                    part.view->expand(child);
+                    reopen(child);
+                }
+            }
+        };
+        reopen(QModelIndex());
+    } else {
+        part.model->setFlat(shown, FileChange::disambiguatedDisplayNames(shown));
+        part.view->setRootIsDecorated(false);
+    }
+    part.restoring = false;
+    restoreSelection(part);
+    updateHeader(part);
+}
+
+void ChangesPaneStage::restoreSelection(Section &part)
+{
+    // Putting back what the state holds is not a choice of the user's: no handler runs.
+    part.restoring = true;
+    QItemSelection selection;
+    for (const QString &id : m_state->selection(part.staged)) {
+        const QModelIndex index = part.model->indexOfFile(id);
+        if (index.isValid())
+            selection.select(index, index);
+    }
+    part.view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    part.restoring = false;
+}
+
+void ChangesPaneStage::listSelectionEdited(Section &part)
+{
+    if (part.restoring)
+        return;
+    QSet<QString> ids;
+    for (const QModelIndex &index : part.view->selectionModel()->selectedRows())
+        if (const FileChange *file = part.model->fileAt(index))
+            ids.insert(file->id);
+    m_state->setSelection(part.staged, ids);
+}
+
+void ChangesPaneStage::updateHeader(Section &part)
+{
+    if (!m_viewModel)
+        return;
+    const qsizetype shown = part.staged ? m_viewModel->filteredStagedFiles().size() : m_viewModel->filteredUnstagedFiles().size();
+    part.title->setText(localizedFormat(part.staged ? u"Staged (%d)"_s : u"Unstaged (%d)"_s, {int(shown)}));
+    const ChangesPaneStageState::BulkButton bulk = m_state->bulkButton(part.staged);
+    part.bulk->setText(bulk.title);
+    part.bulk->setObjectName(bulk.objectName.value_or(QString()));
+    part.bulk->updateGeometry();
+}
+
+void ChangesPaneStage::setHovered(Section &part, const QModelIndex &index)
+{
+    const QModelIndex row = index.isValid() && !index.data(StageListModel::IsFolderRole).toBool() ? index : QModelIndex();
+    if (QPersistentModelIndex(row) == part.hovered)
+        return;
+    part.leaving = part.hovered;
+    part.hovered = QPersistentModelIndex(row);
+    part.fade->stop();
+    if (m_reduceMotion && m_reduceMotion()) {
+        part.hoveredOpacity = 1;
+        part.leavingOpacity = 0;
+        part.view->viewport()->update();
+        return;
+    }
+    part.hoveredOpacity = 0;
+    part.leavingOpacity = 1;
+    part.fade->start();
+}
+
+bool ChangesPaneStage::eventFilter(QObject *watched, QEvent *event)
+{
+    for (Section &part : m_sections) {
+        if (watched != part.view->viewport())
+            continue;
+        if (event->type() == QEvent::MouseMove)
+            setHovered(part, part.view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+        else if (event->type() == QEvent::Leave)
+            setHovered(part, QModelIndex());
+    }
+    return QWidget::eventFilter(watched, event);
+}
