@@ -74,7 +74,7 @@ MainViewParts mainView(TovikApp &app)
                                     &app.commandFlows(), parent);
     };
     parts.toolbarStatus = [&app](MainView &view, QWidget *parent) -> QWidget * {
-        auto *status = new ToolbarStatusView(&app.themeEngine(), reduceMotion(app), parent);
+        auto *status = new ToolbarStatusView(reduceMotion(app), parent);
         status->setActivityMessage(view.model().activityMessage());
         status->setCounts(view.upstreamAhead(), view.upstreamBehind());
         QObject::connect(&view.model(), &AppViewModel::activityMessageChanged, status,

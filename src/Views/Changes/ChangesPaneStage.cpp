@@ -153,7 +153,7 @@ void ChangesPaneStage::buildSection(Section &part, ThemeEngine *engine)
     row->setContentsMargins(12, 6, 12, 6);
     row->addWidget(part.title);
     if (staged) {
-        part.stat = new BranchDiffStatView(0, 0, engine, part.header);
+        part.stat = new BranchDiffStatView(0, 0, part.header);
         part.stat->setObjectName(u"changes-pane.staged-stat"_s);
         row->addWidget(part.stat);
     }

@@ -19,10 +19,10 @@ QFont digitFont()
 
 } // namespace
 
-BadgeCount::BadgeCount(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine)
+BadgeCount::BadgeCount(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
     hide();
 }
 
@@ -63,7 +63,7 @@ void BadgeCount::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     // A circle for one digit; a longer count stretches it into a capsule, so every digit stays on
     // the accent and readable.
     const QRectF frame = rect();

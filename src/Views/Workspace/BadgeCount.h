@@ -3,7 +3,6 @@
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 
-class ThemeEngine;
 struct ThemeTokens;
 
 // The count at a toolbar button's top-right corner: digits on an accent disc. Hidden for 0 or less.
@@ -16,7 +15,7 @@ public:
     static constexpr int widePadding = 3;
     static constexpr qreal pointSize = 8;
 
-    explicit BadgeCount(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit BadgeCount(QWidget *parent = nullptr);
 
     int count() const { return m_count; }
     void setCount(int count);
@@ -34,6 +33,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    ThemeEngine *m_engine;
     int m_count = 0;
 };

@@ -4,6 +4,7 @@
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -22,8 +23,7 @@ const GeneralColors &generalColors(const ThemeEngine *engine)
 
 } // namespace
 
-BranchDiffStatView::BranchDiffStatView(qint64 additions, qint64 deletions, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine)
+BranchDiffStatView::BranchDiffStatView(qint64 additions, qint64 deletions, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"branch-diff-stat"_s);
     auto *row = new QHBoxLayout(this);
@@ -40,9 +40,7 @@ BranchDiffStatView::BranchDiffStatView(qint64 additions, qint64 deletions, Theme
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The colours come from the theme file, which a theme change replaces.
-    if (engine)
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &BranchDiffStatView::applyTheme);
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     m_additions = additions + 1; // forces the first texts
     setCounts(additions, deletions);
     applyTheme();
@@ -60,18 +58,9 @@ void BranchDiffStatView::setCounts(qint64 additions, qint64 deletions)
     m_deletionsLabel->setAccessibleName(m_deletionsLabel->text());
 }
 
-QColor BranchDiffStatView::additionsColor(const ThemeEngine *engine)
-{
-    return generalColors(engine).diffAdditionsStat.color();
-}
-
-QColor BranchDiffStatView::deletionsColor(const ThemeEngine *engine)
-{
-    return generalColors(engine).diffDeletionsStat.color();
-}
-
 void BranchDiffStatView::applyTheme()
 {
-    ThemePainting::setTextColor(m_additionsLabel, additionsColor(m_engine));
-    ThemePainting::setTextColor(m_deletionsLabel, deletionsColor(m_engine));
+    const GeneralColors &colors = generalColors(WindowTheme::engineOf(this));
+    ThemePainting::setTextColor(m_additionsLabel, colors.diffAdditionsStat.color());
+    ThemePainting::setTextColor(m_deletionsLabel, colors.diffDeletionsStat.color());
 }

@@ -28,24 +28,24 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QPointer<GitToolbar> self(this);
 
-    m_fetch = new GitToolbarButton(u"arrow.down.circle.dotted"_s, localized(u"Fetch"_s), 0, false, {}, engine, this);
+    m_fetch = new GitToolbarButton(u"arrow.down.circle.dotted"_s, localized(u"Fetch"_s), 0, false, {}, this);
     m_pull = new GitToolbarSplitButton(pullStrategyIcon(m_selectedPullStrategy), localized(u"Pull"_s), 0, false, {},
-                                       {}, engine, this);
-    m_push = new GitToolbarSplitButton(u"arrow.up.to.line"_s, localized(u"Push"_s), 0, true, {}, {}, engine, this);
+                                       {}, this);
+    m_push = new GitToolbarSplitButton(u"arrow.up.to.line"_s, localized(u"Push"_s), 0, true, {}, {}, this);
     m_branch = new GitToolbarButton(u"arrow.trianglehead.branch"_s, localized(u"Branch"_s), 0, false,
                                     [self]() -> QCoro::Task<> {
                                         if (self)
                                             self->setShowCreateBranch(true);
                                         co_return;
                                     },
-                                    engine, this);
+                                    this);
     m_tag = new GitToolbarButton(u"tag"_s, localized(u"Tag"_s), 0, false,
                                  [self]() -> QCoro::Task<> {
                                      if (self)
                                          self->setShowCreateTag(true);
                                      co_return;
                                  },
-                                 engine, this);
+                                 this);
     m_stash = new GitToolbarButton(u"tray.and.arrow.down"_s, localized(u"Stash"_s), 0, false,
                                    [self]() -> QCoro::Task<> {
                                        if (!self)
@@ -54,7 +54,7 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
                                        self->setStashPlaceholder(self->m_flows.defaultStashName());
                                        self->setShowStashAlert(true);
                                    },
-                                   engine, this);
+                                   this);
     m_pop = new GitToolbarButton(u"tray.and.arrow.up"_s, localized(u"Pop"_s), 0, false,
                                  [self]() -> QCoro::Task<> {
                                      if (!self)
@@ -62,7 +62,7 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
                                      QCoro::Task<> run = self->popStash();
                                      co_await std::move(run);
                                  },
-                                 engine, this);
+                                 this);
 
     // Each click is a command of its own; nothing waits for or blocks another.
     m_fetch->setAction([self]() -> QCoro::Task<> {
@@ -125,7 +125,7 @@ GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine
     row->setSpacing(spacing);
     int dividers = 0;
     const auto addDivider = [&] {
-        auto *divider = new GitToolbarDivider(engine, this);
+        auto *divider = new GitToolbarDivider(this);
         divider->setObjectName(u"git-toolbar.divider"_s + QString::number(++dividers));
         row->addWidget(divider, 0, Qt::AlignVCenter);
     };
@@ -260,7 +260,7 @@ QString pullStrategyLabel(PullStrategy strategy)
 
 void GitToolbar::fillPullStrategyMenu(QMenu &menu)
 {
-    const QColor color = ThemePainting::tokensFor(m_engine, this).fg;
+    const QColor color = ThemePainting::tokensOf(this).fg;
     auto *group = new QActionGroup(&menu);
     group->setExclusive(true);
     const QPointer<GitToolbar> self(this);
@@ -287,7 +287,7 @@ void GitToolbar::fillPullStrategyMenu(QMenu &menu)
 
 void GitToolbar::fillPushMenu(QMenu &menu)
 {
-    const QColor color = ThemePainting::tokensFor(m_engine, this).fg;
+    const QColor color = ThemePainting::tokensOf(this).fg;
     const QPointer<GitToolbar> self(this);
     QAction *plain = menu.addAction(Symbols::icon(u"arrow.up.to.line"_s, color), localized(u"Push"_s));
     plain->setObjectName(u"git-toolbar.push.plain"_s);
@@ -423,7 +423,7 @@ QCoro::Task<> GitToolbar::createTag(QString name, std::optional<QString> hash, s
 
 void GitToolbar::showStashNameAlert()
 {
-    auto *alert = new StashNameAlert(m_stashMessage, m_stashPlaceholder, m_engine, this);
+    auto *alert = new StashNameAlert(m_stashMessage, m_stashPlaceholder, this);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert, &StashNameAlert::textEdited, this, &GitToolbar::setStashMessage);
     connect(alert, &QDialog::accepted, this, [this] {

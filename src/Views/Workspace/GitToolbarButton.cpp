@@ -25,16 +25,16 @@ QCoro::Task<> runDetached(GitToolbarButton::Action action)
 } // namespace
 
 GitToolbarButton::GitToolbarButton(const QString &icon, const QString &label, int badge, bool isPrimary,
-                                   Action action, ThemeEngine *engine, QWidget *parent)
-    : QAbstractButton(parent), m_engine(engine), m_icon(icon), m_isPrimary(isPrimary), m_action(std::move(action)),
-      m_badge(new BadgeCount(engine, this))
+                                   Action action, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_isPrimary(isPrimary), m_action(std::move(action)),
+      m_badge(new BadgeCount(this))
 {
     setText(label);
     setAccessibleName(label);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setFixedSize(frameWidth + badgeOverhangRight, frameHeight + badgeOverhangTop);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
     connect(this, &QAbstractButton::clicked, this, [this] { start(m_action); });
     setBadge(badge);
 }
@@ -106,7 +106,7 @@ void GitToolbarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Colors colors = GitToolbarPainting::colors(m_isPrimary, m_hovered, ThemePainting::tokensFor(m_engine, this));
+    const Colors colors = GitToolbarPainting::colors(m_isPrimary, m_hovered, ThemePainting::tokensOf(this));
     paintBackground(painter, frameRect(), colors.background);
     paintStack(painter, frameRect(), m_icon, text(), colors.foreground);
 }

@@ -6,7 +6,6 @@
 #include <functional>
 
 class BadgeCount;
-class ThemeEngine;
 
 // An icon over a label in a 46 × 38 frame, for the repository commands of the toolbar. It keeps
 // room above and to the right of the frame for its badge, which sticks out over the corner.
@@ -21,7 +20,7 @@ public:
     static constexpr int frameHeight = 38;
 
     GitToolbarButton(const QString &icon, const QString &label, int badge, bool isPrimary, Action action,
-                     ThemeEngine *engine, QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
 
     QString icon() const { return m_icon; }
     void setIcon(const QString &icon);
@@ -49,7 +48,6 @@ protected:
 private:
     void setHovered(bool hovered);
 
-    ThemeEngine *m_engine;
     QString m_icon;
     bool m_isPrimary;
     Action m_action;

@@ -5,14 +5,14 @@
 
 #include <QtGui/QPainter>
 
-GitToolbarDivider::GitToolbarDivider(ThemeEngine *engine, QWidget *parent) : QWidget(parent), m_engine(engine)
+GitToolbarDivider::GitToolbarDivider(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(9, lineHeight);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
 }
 
 void GitToolbarDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRect(width() / 2, 0, 1, height()), ThemePainting::tokensFor(m_engine, this).stroke);
+    painter.fillRect(QRect(width() / 2, 0, 1, height()), ThemePainting::tokensOf(this).stroke);
 }

@@ -2,8 +2,6 @@
 
 #include <QtWidgets/QWidget>
 
-class ThemeEngine;
-
 // The thin vertical line between groups of toolbar buttons.
 class GitToolbarDivider : public QWidget
 {
@@ -12,11 +10,8 @@ class GitToolbarDivider : public QWidget
 public:
     static constexpr int lineHeight = 28;
 
-    explicit GitToolbarDivider(ThemeEngine *engine, QWidget *parent = nullptr);
+    explicit GitToolbarDivider(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    ThemeEngine *m_engine;
 };

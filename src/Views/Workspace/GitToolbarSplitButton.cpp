@@ -16,16 +16,16 @@ using namespace Qt::StringLiterals;
 
 GitToolbarSplitButton::GitToolbarSplitButton(const QString &icon, const QString &label, int badge, bool isPrimary,
                                              GitToolbarButton::Action action, MenuContent menuContent,
-                                             ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_icon(icon), m_label(label), m_isPrimary(isPrimary),
-      m_action(std::move(action)), m_menuContent(std::move(menuContent)), m_badge(new BadgeCount(engine, this)),
+                                             QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_label(label), m_isPrimary(isPrimary),
+      m_action(std::move(action)), m_menuContent(std::move(menuContent)), m_badge(new BadgeCount(this)),
       m_menu(new QMenu(this))
 {
     setAccessibleName(label);
     setMouseTracking(true);
     setFixedSize(mainWidth + chevronWidth + badgeOverhangRight, frameHeight + badgeOverhangTop);
     m_menu->setObjectName(u"git-toolbar.menu"_s);
-    new ThemeObserver(this, engine, [this] { update(); });
+    new ThemeObserver(this, [this] { update(); });
     setBadge(badge);
 }
 
@@ -125,7 +125,7 @@ void GitToolbarSplitButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     const Colors colors = GitToolbarPainting::colors(m_isPrimary, m_hovered, tokens);
     paintBackground(painter, frameRect(), colors.background);
     paintStack(painter, mainRect(), m_icon, m_label, colors.foreground);

@@ -8,7 +8,6 @@
 
 class BadgeCount;
 class QMenu;
-class ThemeEngine;
 
 // A toolbar button with a chevron beside it: the main part runs the action, the chevron opens a
 // menu of variants under it. One hover state for the whole control.
@@ -26,7 +25,7 @@ public:
 
     // The menu is filled afresh each time it opens, so its entries can show the current state.
     GitToolbarSplitButton(const QString &icon, const QString &label, int badge, bool isPrimary,
-                          GitToolbarButton::Action action, MenuContent menuContent, ThemeEngine *engine,
+                          GitToolbarButton::Action action, MenuContent menuContent,
                           QWidget *parent = nullptr);
 
     QString icon() const { return m_icon; }
@@ -56,7 +55,6 @@ private:
     void setHovered(bool hovered);
     void openMenu();
 
-    ThemeEngine *m_engine;
     QString m_icon;
     QString m_label;
     bool m_isPrimary;

@@ -1,7 +1,6 @@
 #include "Views/Workspace/StashNameAlert.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -26,13 +25,13 @@ QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
 
 } // namespace
 
-StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, ThemeEngine *engine, QWidget *parent)
-    : QDialog(parent), m_engine(engine),
+StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, QWidget *parent)
+    : QDialog(parent),
       m_title(plainLabel(localized(u"Stash Changes"_s), designFont(13, u"semibold"_s), this)),
       m_message(plainLabel(localized(u"Enter a name for this stash, or leave empty for default"_s), designFont(11), this)),
-      m_field(new TovikTextField(engine, this)),
-      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, engine, this)),
-      m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, engine, this))
+      m_field(new TovikTextField(this)),
+      m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
+      m_stash(new TButton(localized(u"Stash"_s), TButtonKind::primary, this))
 {
     setObjectName(u"git-toolbar.stash-alert"_s);
     setWindowTitle(localized(u"Stash Changes"_s));
@@ -66,14 +65,14 @@ StashNameAlert::StashNameAlert(const QString &text, const QString &placeholder, 
     connect(m_stash, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::panel);
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
 
 void StashNameAlert::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_message, tokens.fg2);
     update();

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QDialog>
 
 #include <functional>
 
 class QLabel;
 class TButton;
-class ThemeEngine;
 class TovikTextField;
 
 // The toolbar's small window asking for a stash name before it stashes. It edits the typed text,
@@ -18,8 +16,7 @@ class StashNameAlert final : public QDialog
     Q_OBJECT
 
 public:
-    // The engine may be null (the default tokens).
-    StashNameAlert(const QString &text, const QString &placeholder, ThemeEngine *engine, QWidget *parent = nullptr);
+    StashNameAlert(const QString &text, const QString &placeholder, QWidget *parent = nullptr);
 
     TovikTextField *nameField() const { return m_field; }
     TButton *stashButton() const { return m_stash; }
@@ -31,7 +28,6 @@ Q_SIGNALS:
 private:
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     QLabel *m_title;
     QLabel *m_message;
     TovikTextField *m_field;

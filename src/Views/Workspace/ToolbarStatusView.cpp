@@ -2,7 +2,6 @@
 
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -42,8 +41,8 @@ QHBoxLayout *row(QWidget *owner, int spacing)
 
 } // namespace
 
-ToolbarStatusView::ToolbarStatusView(ThemeEngine *engine, std::function<bool()> reduceMotion, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_reduceMotion(std::move(reduceMotion))
+ToolbarStatusView::ToolbarStatusView(std::function<bool()> reduceMotion, QWidget *parent)
+    : QWidget(parent), m_reduceMotion(std::move(reduceMotion))
 {
     setObjectName(u"toolbar-status"_s);
     QHBoxLayout *content = row(this, 0);
@@ -101,7 +100,7 @@ ToolbarStatusView::ToolbarStatusView(ThemeEngine *engine, std::function<bool()> 
     content->addStretch(0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateContent();
 }
@@ -213,7 +212,7 @@ void ToolbarStatusView::fadeIn()
 
 void ToolbarStatusView::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     for (QLabel *label : {m_messageLabel, m_aheadLabel, m_behindLabel}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, tokens.fg2);

@@ -12,7 +12,6 @@ class QPropertyAnimation;
 class QToolButton;
 class TSpinner;
 class TSymbol;
-class ThemeEngine;
 
 // The leading item of the working toolbar: the running operation's message beside a spinner,
 // with a button that stops it when it can be stopped; without one, how far the current branch is
@@ -28,9 +27,8 @@ public:
     static constexpr int groupSpacing = 2;
     static constexpr int fadeMilliseconds = 200;
 
-    // `engine` may be null (the default tokens); `reduceMotion`, when given and true, turns the
-    // fade of a new message off.
-    ToolbarStatusView(ThemeEngine *engine, std::function<bool()> reduceMotion = {}, QWidget *parent = nullptr);
+    // `reduceMotion`, when given and true, turns the fade of a new message off.
+    explicit ToolbarStatusView(std::function<bool()> reduceMotion = {}, QWidget *parent = nullptr);
 
     const std::optional<QString> &activityMessage() const { return m_activityMessage; }
     // Any message, even an empty one, hides the counts.
@@ -67,7 +65,6 @@ private:
     void fadeIn();
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     std::function<bool()> m_reduceMotion;
     std::optional<QString> m_activityMessage;
     bool m_cancellable = false;

@@ -139,7 +139,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
     if (m_diffPane->isVisibleTo(m_layers))
         m_diffPane->raise();
-    ThemePainting::fillBackground(this, m_context.engine, &ThemeTokens::window);
+    ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 
 WorkspaceContainerView::~WorkspaceContainerView() = default;

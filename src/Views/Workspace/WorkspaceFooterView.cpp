@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, ThemeEngine *engine,
                                          QWidget *parent)
-    : QWidget(parent), m_model(model), m_git(new GitProgramInfo(preferences, this)), m_engine(engine)
+    : QWidget(parent), m_model(model), m_git(new GitProgramInfo(preferences, this))
 {
     setObjectName(u"workspace.footer"_s);
     auto *column = new QVBoxLayout(this);
@@ -35,7 +35,7 @@ WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences 
     row->setContentsMargins(horizontalPadding, 0, horizontalPadding, 0);
     row->setSpacing(itemSpacing);
     m_badge = new BranchDiffStatView(model ? model->branchAdditions() : 0, model ? model->branchDeletions() : 0,
-                                     engine, bar);
+                                     bar);
     row->addWidget(m_badge, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -64,9 +64,9 @@ WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences 
         connect(model, &WorkspaceViewModel::branchDeletionsChanged, this, follow);
     }
     connect(m_git, &GitProgramInfo::answered, this, &WorkspaceFooterView::showGitInfo);
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
-    ThemePainting::fillBackground(this, m_engine, &ThemeTokens::window);
+    ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 
 QString WorkspaceFooterView::gitInfoLine(const std::optional<QString> &versionOutput, const QString &gitPath)
@@ -101,7 +101,7 @@ void WorkspaceFooterView::showGitInfo()
 
 void WorkspaceFooterView::applyTheme()
 {
-    const ThemeTokens &tokens = ThemePainting::tokensFor(m_engine, this);
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     for (QLabel *label : {m_gitInfoLabel, m_versionLabel}) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, tokens.fg3);

@@ -55,7 +55,6 @@ private:
 
     QPointer<WorkspaceViewModel> m_model;
     GitProgramInfo *m_git;
-    QPointer<ThemeEngine> m_engine;
     QString m_gitInfo;
     BranchDiffStatView *m_badge;
     QLabel *m_gitInfoLabel;

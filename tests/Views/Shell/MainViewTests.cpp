@@ -4,6 +4,7 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/WorkspaceTabState.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/GitToolbar.h"
 #include "Views/Workspace/GitToolbarButton.h"
 #include "Views/Workspace/GitToolbarSplitButton.h"
@@ -47,6 +48,7 @@ protected:
         MainView::Context context{*model, *flows, *preferences, &theme.engine(), nullptr, nullptr, nullptr,
                                   [this] { ++settingsOpened; }, {}};
         view = std::make_unique<MainView>(std::move(context), MainViewParts::placeholders());
+        WindowTheme::attach(view.get(), &theme.engine());
     }
 
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "Views/Workspace/StashNameAlert.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Sidebar/CreateTagSheet.h"
 
 #include "support/EventLoop.h"
@@ -305,9 +306,11 @@ TEST_F(GitToolbarCommandsTest, PopPopsTheNewestStash)
 TEST(StashNameAlertScreenshot, RendersLightAndDark)
 {
     TestThemeEngine theme;
-    StashNameAlert alert(QString(), u"WIP_feature/lo_12.12.26.19.05.07_aB3xZ"_s, &theme.engine());
+    StashNameAlert alert(QString(), u"WIP_feature/lo_12.12.26.19.05.07_aB3xZ"_s);
+    WindowTheme::attach(&alert, &theme.engine());
     saveLightAndDarkScreenshots(alert, u"stash-name-alert"_s, QSize(360, alert.sizeHint().height()));
-    StashNameAlert typed(u"half-done login form"_s, u"WIP_main_12.12.26.19.05.07_aB3xZ"_s, &theme.engine());
+    StashNameAlert typed(u"half-done login form"_s, u"WIP_main_12.12.26.19.05.07_aB3xZ"_s);
+    WindowTheme::attach(&typed, &theme.engine());
     saveLightAndDarkScreenshots(typed, u"stash-name-alert-typed"_s, QSize(360, typed.sizeHint().height()));
 }
 

@@ -10,6 +10,7 @@
 #include "Views/Workspace/GitToolbarPainting.h"
 #include "Views/Workspace/GitToolbarSplitButton.h"
 #include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeGitService.h"
 #include "support/FakeWorkspaceTab.h"
@@ -302,7 +303,8 @@ TEST_F(GitToolbarControls, TwoQuickClicksStartTheActionTwice)
     GitToolbarButton button(u"tag"_s, u"Tag"_s, 0, false, [&runs]() -> QCoro::Task<> {
         ++runs;
         co_return;
-    }, &theme.engine());
+    });
+    WindowTheme::attach(&button, &theme.engine());
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.frameRect().center());
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.frameRect().center());
@@ -317,7 +319,8 @@ TEST_F(GitToolbarControls, TwoQuickClicksStartTheActionTwice)
 
 TEST_F(GitToolbarControls, AButtonWithoutActionDoesNothing)
 {
-    GitToolbarButton button(u"tag"_s, u"Tag"_s, 0, false, {}, &theme.engine());
+    GitToolbarButton button(u"tag"_s, u"Tag"_s, 0, false, {});
+    WindowTheme::attach(&button, &theme.engine());
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.frameRect().center());
     EXPECT_TRUE(button.isEnabled());
@@ -337,8 +340,8 @@ TEST_F(GitToolbarControls, SplitButtonRunsItsActionOrOpensItsMenu)
             menu.addAction(u"Push"_s, [&chosen] { chosen.append(u"push"_s); });
             menu.addSeparator();
             menu.addAction(u"Force Push…"_s, [&chosen] { chosen.append(u"force"_s); });
-        },
-        &theme.engine());
+        });
+    WindowTheme::attach(&split, &theme.engine());
     split.show();
     EXPECT_EQ(split.mainRect().size(), QSize(40, 38));
     EXPECT_EQ(split.chevronRect().size(), QSize(14, 38));
@@ -367,7 +370,8 @@ TEST_F(GitToolbarControls, SplitButtonRunsItsActionOrOpensItsMenu)
 
 TEST_F(GitToolbarControls, HoveringTheChevronHighlightsTheWholeSplitButton)
 {
-    GitToolbarSplitButton split(u"arrow.down.to.line"_s, u"Pull"_s, 0, false, {}, {}, &theme.engine());
+    GitToolbarSplitButton split(u"arrow.down.to.line"_s, u"Pull"_s, 0, false, {}, {});
+    WindowTheme::attach(&split, &theme.engine());
     split.show();
     hover(split, split.chevronRect().center());
     EXPECT_TRUE(split.isHovered());
@@ -429,7 +433,7 @@ class BadgeCountSize : public testing::TestWithParam<BadgeCase>
 
 TEST_P(BadgeCountSize, ShowsEveryDigitOnADiscAtLeast14Wide)
 {
-    BadgeCount badge(nullptr);
+    BadgeCount badge;
     badge.setCount(GetParam().count);
     EXPECT_EQ(badge.text(), GetParam().text);
     EXPECT_EQ(badge.horizontalPadding(), GetParam().padding);
@@ -446,7 +450,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, BadgeCountSize,
 TEST(BadgeCountVisibility, ZeroOrLessShowsNoBadge)
 {
     TestThemeEngine theme;
-    GitToolbarButton button(u"tag"_s, u"Tag"_s, 3, false, {}, &theme.engine());
+    GitToolbarButton button(u"tag"_s, u"Tag"_s, 3, false, {});
+    WindowTheme::attach(&button, &theme.engine());
     EXPECT_FALSE(button.badgeCount()->isHidden());
     for (int badge : {0, -2}) {
         button.setBadge(badge);
@@ -470,12 +475,13 @@ TEST_P(ToolbarPixels, HoverBackgroundAndBadgeDiscUseTheThemesAccent)
         theme->preview(TovikTheme::qara());
     QWidget window;
     window.setAutoFillBackground(true);
+    WindowTheme::attach(&window, &theme.engine());
     setScheme(window, ColorScheme::dark);
     const ThemeTokens &tokens = theme->tokens(ColorScheme::dark);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, tokens.window);
     window.setPalette(palette);
-    auto *button = new GitToolbarButton(u"tag"_s, u"Tag"_s, 1, false, {}, &theme.engine(), &window);
+    auto *button = new GitToolbarButton(u"tag"_s, u"Tag"_s, 1, false, {}, &window);
     button->move(0, 0);
     window.resize(button->size());
     window.show();
@@ -498,6 +504,7 @@ TEST_F(GitToolbarTest, RendersLightAndDark)
 {
     QWidget window;
     window.setAutoFillBackground(true);
+    WindowTheme::attach(&window, &theme.engine());
     auto *layout = new QVBoxLayout(&window);
     auto *toolbar = new GitToolbar(*model, *flows, &theme.engine(), &window);
     layout->addWidget(toolbar);

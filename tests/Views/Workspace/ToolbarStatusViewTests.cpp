@@ -1,6 +1,7 @@
 #include "Views/Workspace/ToolbarStatusView.h"
 
 #include "Views/DesignSystem/TSpinner.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -41,7 +42,8 @@ protected:
 TEST_P(ToolbarStatusViewCases, ShowsTheMessageElseTheCountsElseNothing)
 {
     const StatusCase &c = GetParam();
-    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    ToolbarStatusView view([] { return true; });
+    WindowTheme::attach(&view, &theme.engine());
     view.setActivityMessage(c.message);
     view.setCounts(c.ahead, c.behind);
     view.resize(400, 22);
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolbarStatusView, TheCountsComeBackWhenTheMessageEnds)
 {
     TestThemeEngine theme;
-    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    ToolbarStatusView view([] { return true; });
+    WindowTheme::attach(&view, &theme.engine());
     view.setCounts(1, 4);
     view.setActivityMessage(u"Pushing…"_s);
     view.show();
@@ -95,7 +98,8 @@ TEST(ToolbarStatusView, TheCountsComeBackWhenTheMessageEnds)
 TEST(ToolbarStatusView, ALongMessageStaysOnOneElidedLine)
 {
     TestThemeEngine theme;
-    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    ToolbarStatusView view([] { return true; });
+    WindowTheme::attach(&view, &theme.engine());
     const QString message = u"Rebasing feature/very-long-branch-name onto origin/main, step 14 of 92"_s;
     view.setActivityMessage(message);
     view.resize(160, 22);
@@ -126,7 +130,8 @@ protected:
 TEST_P(ToolbarStatusCancel, TheButtonShowsOnlyBesideAMessageThatCanBeCancelled)
 {
     const CancelCase &c = GetParam();
-    ToolbarStatusView view(&theme.engine(), [] { return true; });
+    ToolbarStatusView view([] { return true; });
+    WindowTheme::attach(&view, &theme.engine());
     view.setActivityMessage(c.message);
     view.setCancellable(c.cancellable);
     view.resize(400, 22);
@@ -160,7 +165,8 @@ TEST(ToolbarStatusView, Screenshot)
         QWidget host;
         auto *row = new QHBoxLayout(&host);
         row->setContentsMargins(8, 2, 8, 2);
-        auto *view = new ToolbarStatusView(&theme.engine(), [] { return true; }, &host);
+        WindowTheme::attach(&host, &theme.engine());
+        auto *view = new ToolbarStatusView([] { return true; }, &host);
         view->setActivityMessage(message);
         view->setCancellable(cancellable);
         view->setCounts(ahead, behind);
