@@ -89,7 +89,6 @@ MainViewParts mainView(TovikApp &app)
     parts.workspaceContainer = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {
         WorkspaceContainerView::Context context =
             WorkspaceContainerView::contextOf(tab, app.appViewModel().toastManager(), app.preferences());
-        context.engine = &app.themeEngine();
         context.reduceMotion = reduceMotion(app);
         context.flows = &app.commandFlows();
         WorkspaceContainerView::Panes panes;

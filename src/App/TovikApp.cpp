@@ -124,7 +124,6 @@ MainView &TovikApp::showMainWindow()
         MainView::Context context{*m_appViewModel,
                                   *m_flows,
                                   m_preferences,
-                                  m_themeEngine.get(),
                                   m_appearance.get(),
                                   m_desktop.get(),
                                   m_credentialManager.get(),

@@ -6,6 +6,7 @@
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/AppearanceController.h"
 #include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeDesktopSettings.h"
 #include "support/PixelProbe.h"
@@ -155,16 +156,18 @@ TEST_F(AppearanceToggleTest, ThemedWidgetsFollowTheAppearanceAndThePreview)
 {
     TestThemeEngine theme;
     AppearanceController themedController(&desktop, &theme.engine());
+    WindowTheme windowTheme(theme.engine());
     QWidget mainWindow;
     auto *layout = new QHBoxLayout(&mainWindow);
     auto *toggle = new AppearanceToggleButton(preferences, &themedController, &mainWindow);
-    auto *themed = new TButton(QString(), TButtonKind::secondary, &theme.engine(), &mainWindow);
+    auto *themed = new TButton(QString(), TButtonKind::secondary, &mainWindow);
     themed->setFixedSize(80, 30);
     layout->addWidget(toggle);
     layout->addWidget(themed);
-    // An unthemed window (open-repository, About): its widgets get no engine.
+    // A window kept without the engine: its widgets paint the default tokens in any scheme.
     QWidget about;
-    auto *unthemed = new TButton(QString(), TButtonKind::secondary, nullptr, &about);
+    WindowTheme::attach(&about, nullptr);
+    auto *unthemed = new TButton(QString(), TButtonKind::secondary, &about);
     unthemed->setFixedSize(80, 30);
     mainWindow.show();
     about.show();

@@ -24,8 +24,8 @@ bool holdsPath(const QList<FileChange> &files, const QString &path)
 
 } // namespace
 
-ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel,
-                         ThemeEngine *engine, QWidget *parent, std::function<bool()> reduceMotion)
+ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel, QWidget *parent,
+                         std::function<bool()> reduceMotion)
     : QWidget(parent), m_viewModel(viewModel), m_workspace(workspaceViewModel),
       m_lastListCount(viewModel->stagedFiles().size() + viewModel->unstagedFiles().size())
 {
@@ -35,7 +35,7 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     column->setSpacing(0);
     column->addWidget(new ChangesPaneHeader(viewModel, this));
     column->addWidget(new ConflictBanner(viewModel, this));
-    column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, engine, std::move(reduceMotion), this), 1);
+    column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, std::move(reduceMotion), this), 1);
     column->addWidget(new Divider(this));
     column->addWidget(new ChangesPaneCommit(viewModel, this));
 

@@ -9,7 +9,6 @@
 #include <functional>
 
 class ChangesPaneViewModel;
-class ThemeEngine;
 class WorkspaceViewModel;
 
 // The left pane of a tab while it shows the working-tree changes: the header, the banner of a
@@ -20,10 +19,10 @@ class ChangesPane : public QWidget
     Q_OBJECT
 
 public:
-    // Both models must outlive the pane; the engine may be null (the default tokens). reduceMotion
+    // Both models must outlive the pane, which paints in the theme of its window. reduceMotion
     // tells whether the desktop asks for less animation (none: it does not).
-    ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel, ThemeEngine *engine,
-                QWidget *parent = nullptr, std::function<bool()> reduceMotion = {});
+    ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel, QWidget *parent = nullptr,
+                std::function<bool()> reduceMotion = {});
 
     // The four regions, by object name: "changes.header", "changes.banner", "changes.stage",
     // "changes.commit".

@@ -3,7 +3,6 @@
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneStageState.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -37,8 +36,8 @@ constexpr int fadeMilliseconds = 120;
 } // namespace
 
 ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel,
-                                   ThemeEngine *engine, std::function<bool()> reduceMotion, QWidget *parent)
-    : QWidget(parent), m_viewModel(viewModel), m_workspace(workspaceViewModel), m_engine(engine),
+                                   std::function<bool()> reduceMotion, QWidget *parent)
+    : QWidget(parent), m_viewModel(viewModel), m_workspace(workspaceViewModel),
       m_reduceMotion(std::move(reduceMotion)), m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
       m_state(new ChangesPaneStageState(viewModel, this)), m_pages(new QStackedWidget(this)),
       m_discarding(new QWidget(this)), m_discardingLabel(new QLabel(localized(u"Discarding all changes\u2026"_s), m_discarding))
@@ -55,7 +54,7 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     m_sections[0].staged = false;
     m_sections[1].staged = true;
     for (Section &part : m_sections) {
-        buildSection(part, engine);
+        buildSection(part);
         part.header->setParent(lists);
         part.view->setParent(lists);
     }
@@ -112,11 +111,7 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
     connect(workspaceViewModel, &WorkspaceViewModel::selectedDiffFileChanged, this, repaintRows);
     connect(workspaceViewModel, &WorkspaceViewModel::isDiffPaneVisibleChanged, this, repaintRows);
 
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
-    if (engine) {
-        connect(engine, &ThemeEngine::currentThemeChanged, this, &ChangesPaneStage::applyTheme);
-        connect(engine, &ThemeEngine::fontsChanged, this, &ChangesPaneStage::applyTheme);
-    }
+    new ThemeObserver(this, [this] { applyTheme(); });
     rebuild(section(false));
     rebuild(section(true));
     updateStat();
@@ -138,7 +133,7 @@ void ChangesPaneStage::updateStat()
     stat->setVisible(additions > 0 || deletions > 0);
 }
 
-void ChangesPaneStage::buildSection(Section &part, ThemeEngine *engine)
+void ChangesPaneStage::buildSection(Section &part)
 {
     const bool staged = part.staged;
     part.header = new QWidget(this);
@@ -218,9 +213,9 @@ bool ChangesPaneStage::isShowingDiscardPlaceholder() const { return m_pages->cur
 
 void ChangesPaneStage::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
-    const QFont caption = themeFont(m_engine, &ThemeFonts::caption);
-    const QFont body = themeFont(m_engine, &ThemeFonts::body);
+    const ThemeTokens &tokens = tokensOf(this);
+    const QFont caption = themeFont(this, &ThemeFonts::caption);
+    const QFont body = themeFont(this, &ThemeFonts::body);
     // The rows are as tall as the theme's fonts make them: other fonts lay them out again.
     const bool refit = body != m_rowBodyFont || caption != m_rowCaptionFont;
     m_rowBodyFont = body;

@@ -30,7 +30,6 @@ class QTreeView;
 class QVariantAnimation;
 class StageFileRowDelegate;
 class StageListModel;
-class ThemeEngine;
 class WorkspaceViewModel;
 struct ConfirmationSetup;
 
@@ -45,9 +44,9 @@ public:
     // Opens a URL with the desktop; false when it could not.
     using UrlOpener = std::function<bool(const QUrl &)>;
 
-    // Both models must outlive the view; the engine may be null (the default tokens). Without
+    // Both models must outlive the view, which paints in the theme of its window. Without
     // reduceMotion the stage buttons fade.
-    ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel, ThemeEngine *engine,
+    ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceViewModel *workspaceViewModel,
                      std::function<bool()> reduceMotion = {}, QWidget *parent = nullptr);
     ~ChangesPaneStage() override;
 
@@ -103,7 +102,7 @@ private:
 
     Section &section(bool staged) { return m_sections[staged ? 1 : 0]; }
     const Section &section(bool staged) const { return m_sections[staged ? 1 : 0]; }
-    void buildSection(Section &section, ThemeEngine *engine);
+    void buildSection(Section &section);
     void rebuild(Section &section);
     void restoreSelection(Section &section);
     void listSelectionEdited(Section &section);
@@ -126,7 +125,6 @@ private:
 
     QPointer<ChangesPaneViewModel> m_viewModel;
     QPointer<WorkspaceViewModel> m_workspace;
-    QPointer<ThemeEngine> m_engine;
     std::function<bool()> m_reduceMotion;
     UrlOpener m_openUrl;
     ChangesPaneStageState *m_state;

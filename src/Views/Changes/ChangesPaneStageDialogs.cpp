@@ -2,7 +2,6 @@
 
 #include "Models/LastPathComponent.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneStageState.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "Views/Common/ConfirmationBinding.h"

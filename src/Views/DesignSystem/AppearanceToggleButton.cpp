@@ -32,7 +32,7 @@ AppearanceToggleButton::AppearanceToggleButton(Preferences &preferences, Appeara
             refresh();
     });
     // The symbol takes the palette's text colour, which the appearance itself changes.
-    new ThemeObserver(this, nullptr, [this] { refresh(); });
+    new ThemeObserver(this, [this] { refresh(); });
     refresh();
 }
 

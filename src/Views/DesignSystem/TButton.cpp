@@ -1,6 +1,5 @@
 #include "Views/DesignSystem/TButton.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/Symbols.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/ThemeObserver.h"
@@ -20,15 +19,13 @@ QFont chipFont() { return designFont(TButtonStyle::chipFontSize, {}, u"monospace
 
 } // namespace
 
-TButton::TButton(const QString &text, TButtonKind kind, QWidget *parent) : TButton(text, kind, nullptr, parent) {}
-
-TButton::TButton(const QString &text, TButtonKind kind, ThemeEngine *engine, QWidget *parent)
-    : QPushButton(text, parent), m_engine(engine), m_spinner(new TSpinner(this))
+TButton::TButton(const QString &text, TButtonKind kind, QWidget *parent)
+    : QPushButton(text, parent), m_spinner(new TSpinner(this))
 {
     m_style.kind = kind;
     m_spinner->hide();
     setFont(labelFont());
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -121,7 +118,7 @@ QSize TButton::minimumSizeHint() const { return sizeHint(); }
 
 void TButton::applyTheme()
 {
-    m_spinner->setColor(m_style.spinnerColor(tokensFor(m_engine, this)));
+    m_spinner->setColor(m_style.spinnerColor(tokensOf(this)));
     update();
 }
 
@@ -166,7 +163,7 @@ void TButton::changeEvent(QEvent *event)
 
 void TButton::paintEvent(QPaintEvent *)
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     const bool pressed = isDown();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -6,7 +6,6 @@
 #include <QtWidgets/QPushButton>
 
 class TSpinner;
-class ThemeEngine;
 
 // Tovik's push button, painted from a TButtonStyle and the design tokens. Everything else is a
 // QPushButton: clicked, default and auto-default buttons in dialogs, Return, Escape and Space.
@@ -15,10 +14,8 @@ class TButton : public QPushButton
     Q_OBJECT
 
 public:
-    // The engine may be null (windows that are not themed paint with the default tokens).
     // Paints with the theme of its window.
     TButton(const QString &text, TButtonKind kind, QWidget *parent = nullptr);
-    TButton(const QString &text, TButtonKind kind, ThemeEngine *engine, QWidget *parent = nullptr);
 
     const TButtonStyle &buttonStyle() const { return m_style; }
     void setButtonStyle(const TButtonStyle &style);
@@ -54,7 +51,6 @@ private:
     int symbolSize() const;
 
     TButtonStyle m_style;
-    QPointer<ThemeEngine> m_engine;
     TSpinner *m_spinner;
     QString m_symbol;
     // Tab focus shows a ring; focus from a click does not.

@@ -2,7 +2,6 @@
 
 #include "Models/ThemeFont.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -28,13 +27,7 @@ QLabel *centredLabel(const QString &text, const QFont &font, QWidget *parent)
 } // namespace
 
 TEmptyState::TEmptyState(const QString &heading, const QString &prose, QWidget *cta, QWidget *parent)
-    : TEmptyState(heading, prose, cta, nullptr, parent)
-{
-}
-
-TEmptyState::TEmptyState(const QString &heading, const QString &prose, QWidget *cta, ThemeEngine *engine,
-                         QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_tile(new TSymbol(u"tray"_s, 22, this)),
+    : QWidget(parent), m_tile(new TSymbol(u"tray"_s, 22, this)),
       m_heading(centredLabel(heading, headingFont(), this)), m_prose(centredLabel(prose, designFont(12), this)),
       m_cta(cta)
 {
@@ -53,7 +46,7 @@ TEmptyState::TEmptyState(const QString &heading, const QString &prose, QWidget *
     column->addStretch(1);
 
     setAccessibleName(accessibleNameFor(heading, prose));
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
@@ -78,7 +71,7 @@ QString TEmptyState::prose() const { return m_prose->text(); }
 
 void TEmptyState::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     m_tile->setTile(tokens.strokeSoft, 3);
     m_tile->setColor(tokens.fg3);
     setTextColor(m_heading, tokens.fg);

@@ -5,7 +5,6 @@
 
 class QLabel;
 class TSymbol;
-class ThemeEngine;
 
 // The placeholder of a pane or list with nothing to show: a tile with the tray symbol, a heading, a
 // short text and the caller's call to action, in a centred column. Texts are shown as given.
@@ -16,8 +15,6 @@ class TEmptyState : public QWidget
 public:
     // cta may be null; otherwise it is placed under the text and reparented, its look its own.
     TEmptyState(const QString &heading, const QString &prose, QWidget *cta, QWidget *parent = nullptr);
-    TEmptyState(const QString &heading, const QString &prose, QWidget *cta, ThemeEngine *engine,
-                QWidget *parent = nullptr);
 
     static QString accessibleNameFor(const QString &heading, const QString &prose);
     // "New York", with a serif face of the desktop where it is missing.
@@ -32,7 +29,6 @@ public:
 private:
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
     TSymbol *m_tile;
     QLabel *m_heading;
     QLabel *m_prose;

@@ -1,7 +1,6 @@
 #include "Views/DesignSystem/TInlineBanner.h"
 
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -23,13 +22,7 @@ constexpr qreal kRadius = 6;
 
 TInlineBanner::TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
                              QWidget *parent)
-    : TInlineBanner(kind, title, subtitle, nullptr, parent)
-{
-}
-
-TInlineBanner::TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
-                             ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_kind(kind), m_title(title), m_subtitle(subtitle), m_engine(engine),
+    : QWidget(parent), m_kind(kind), m_title(title), m_subtitle(subtitle),
       m_symbol(new TSymbol(symbolName(kind), 14, this)), m_titleLabel(new QLabel(this)),
       m_subtitleLabel(new QLabel(this))
 {
@@ -58,7 +51,7 @@ TInlineBanner::TInlineBanner(TBannerKind kind, const QString &title, const std::
     row->addLayout(texts, 1);
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTexts();
     applyTheme();
 }
@@ -150,7 +143,7 @@ void TInlineBanner::applyTexts()
 
 void TInlineBanner::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     const QColor tone = toneColor(m_kind, tokens);
     m_symbol->setColor(tone);
     setTextColor(m_titleLabel, tone);
@@ -160,7 +153,7 @@ void TInlineBanner::applyTheme()
 
 void TInlineBanner::paintEvent(QPaintEvent *)
 {
-    const QColor tone = toneColor(m_kind, tokensFor(m_engine, this));
+    const QColor tone = toneColor(m_kind, tokensOf(this));
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;

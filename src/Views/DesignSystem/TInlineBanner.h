@@ -10,7 +10,6 @@
 
 class QLabel;
 class TSymbol;
-class ThemeEngine;
 
 enum class TBannerKind { info, warn, error, success };
 
@@ -23,8 +22,6 @@ class TInlineBanner : public QWidget
 public:
     TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
                   QWidget *parent = nullptr);
-    TInlineBanner(TBannerKind kind, const QString &title, const std::optional<QString> &subtitle,
-                  ThemeEngine *engine, QWidget *parent = nullptr);
 
     // info, warn, error, success.
     static QList<TBannerKind> allKinds();
@@ -51,7 +48,6 @@ private:
     TBannerKind m_kind;
     QString m_title;
     std::optional<QString> m_subtitle;
-    QPointer<ThemeEngine> m_engine;
     TSymbol *m_symbol;
     QLabel *m_titleLabel;
     QLabel *m_subtitleLabel;

@@ -23,7 +23,7 @@ TLoadingState::TLoadingState(const QString &text, QWidget *parent)
     column->addStretch(1);
 
     setAccessibleName(text);
-    new ThemeObserver(this, nullptr, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
 }
 

@@ -7,15 +7,10 @@
 #include <QtWidgets/QWidget>
 
 ThemeObserver::ThemeObserver(QWidget *widget, std::function<void()> onChange)
-    : ThemeObserver(widget, nullptr, std::move(onChange))
-{
-}
-
-ThemeObserver::ThemeObserver(QWidget *widget, ThemeEngine *engine, std::function<void()> onChange)
-    : QObject(widget), m_widget(widget), m_engineGiven(engine != nullptr), m_onChange(std::move(onChange))
+    : QObject(widget), m_widget(widget), m_onChange(std::move(onChange))
 {
     widget->installEventFilter(this);
-    follow(engine ? engine : WindowTheme::engineOf(widget));
+    follow(WindowTheme::engineOf(widget));
 }
 
 void ThemeObserver::follow(ThemeEngine *engine)
@@ -33,8 +28,6 @@ void ThemeObserver::follow(ThemeEngine *engine)
 
 bool ThemeObserver::followWindowEngine()
 {
-    if (m_engineGiven)
-        return false;
     ThemeEngine *engine = WindowTheme::engineOf(m_widget);
     if (engine == m_engine)
         return false;

@@ -6,7 +6,6 @@
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/WindowTheme.h"
 
-#include <QtCore/QPointer>
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -14,37 +13,31 @@
 
 namespace ThemePainting {
 
-const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget)
+const ThemeTokens &tokensOf(const QWidget *widget)
 {
-    if (!engine)
-        engine = WindowTheme::engineOf(widget);
+    const ThemeEngine *engine = WindowTheme::engineOf(widget);
     if (!engine)
         return ThemeTokens::defaultTokens();
     return engine->tokens(WindowTheme::schemeOf(widget, engine));
 }
-
-const ThemeTokens &tokensOf(const QWidget *widget) { return tokensFor(nullptr, widget); }
 
 ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine)
 {
     return WindowTheme::schemeOf(widget, engine);
 }
 
-void fillBackground(QWidget *widget, QColor ThemeTokens::*surface) { fillBackground(widget, nullptr, surface); }
-
-void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface)
+void fillBackground(QWidget *widget, QColor ThemeTokens::*surface)
 {
     // The fill goes in a role that no child paints with, so the children keep the window's own
     // colours (a label's text, a list's base) while this widget takes the theme's surface.
-    const QPointer<ThemeEngine> given(engine);
-    const auto apply = [widget, given, surface] {
+    const auto apply = [widget, surface] {
         QPalette colours = widget->palette();
-        colours.setColor(QPalette::AlternateBase, tokensFor(given, widget).*surface);
+        colours.setColor(QPalette::AlternateBase, tokensOf(widget).*surface);
         widget->setPalette(colours);
     };
     widget->setBackgroundRole(QPalette::AlternateBase);
     widget->setAutoFillBackground(true);
-    new ThemeObserver(widget, engine, apply);
+    new ThemeObserver(widget, apply);
     apply();
 }
 

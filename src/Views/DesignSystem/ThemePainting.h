@@ -17,10 +17,8 @@ class ThemeEngine;
 // window, in the scheme its window carries (WindowTheme).
 namespace ThemePainting {
 
-// The engine's tokens for the widget's scheme; the window's engine when none is given; Dala's dark
-// set without either.
-const ThemeTokens &tokensFor(const ThemeEngine *engine, const QWidget *widget);
-// The tokens of the widget's window.
+// The tokens of the widget's window in the window's scheme; Dala's dark set while the window has
+// no engine.
 const ThemeTokens &tokensOf(const QWidget *widget);
 // Light or dark, as the widget's window carries it, else as the given engine or the window's does.
 ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine = nullptr);
@@ -29,7 +27,6 @@ ColorScheme schemeOf(const QWidget *widget, const ThemeEngine *engine = nullptr)
 // its palette, and again whenever the tokens change. Called last in a constructor: the palette
 // change it makes reaches the widget's own changeEvent.
 void fillBackground(QWidget *widget, QColor ThemeTokens::*surface);
-void fillBackground(QWidget *widget, ThemeEngine *engine, QColor ThemeTokens::*surface);
 
 // The system font at a size given in points of the design (logical pixels).
 // weight: "semibold", "medium", ... as in theme files; design: "monospaced" or none.

@@ -96,7 +96,7 @@ ThemePickerView::ThemePickerView(ThemeEngine *engine, QWidget *parent)
         connect(engine, &ThemeEngine::savedThemeIDChanged, this, &ThemePickerView::refreshCards);
     }
     // "System" follows the window: a light or dark palette redraws the cards.
-    new ThemeObserver(this, nullptr, [this] { refreshCards(); });
+    new ThemeObserver(this, [this] { refreshCards(); });
     refreshCards();
 }
 

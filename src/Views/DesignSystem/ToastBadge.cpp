@@ -61,8 +61,8 @@ void blurAlpha(QImage &image, int radius)
 
 } // namespace
 
-ToastBadge::ToastBadge(const ToastItem &toast, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_toast(toast), m_engine(engine), m_opacity(new QGraphicsOpacityEffect(this))
+ToastBadge::ToastBadge(const ToastItem &toast, QWidget *parent)
+    : QWidget(parent), m_toast(toast), m_opacity(new QGraphicsOpacityEffect(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -86,7 +86,7 @@ QString ToastBadge::symbolName() const { return toastSymbolName(m_toast.type); }
 void ToastBadge::refreshTheme()
 {
     static const Theme fallback = ThemeEngine::fallbackTheme();
-    const ThemeEngine *engine = m_engine ? m_engine.data() : WindowTheme::engineOf(this);
+    const ThemeEngine *engine = WindowTheme::engineOf(this);
     const Theme &theme = engine ? engine->currentTheme() : fallback;
     m_iconColor = toastColor(m_toast.type, theme.colors);
     const ThemeFont caption = theme.fonts.value_or(ThemeFonts::defaults()).caption;

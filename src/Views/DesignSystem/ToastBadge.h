@@ -8,7 +8,6 @@
 
 class QGraphicsOpacityEffect;
 class QParallelAnimationGroup;
-class ThemeEngine;
 
 // One toast: the kind's icon and the text on a translucent rounded card with a soft shadow. The
 // widget is larger than the card by the shadow's margins; the overlay places it by the card.
@@ -17,7 +16,7 @@ class ToastBadge : public QWidget
     Q_OBJECT
 
 public:
-    ToastBadge(const ToastItem &toast, ThemeEngine *engine, QWidget *parent = nullptr);
+    ToastBadge(const ToastItem &toast, QWidget *parent = nullptr);
 
     const ToastItem &toast() const { return m_toast; }
     // A raised repeat count; the caller lays the badge out again.
@@ -58,7 +57,6 @@ private:
     const QImage &shadow();
 
     ToastItem m_toast;
-    QPointer<ThemeEngine> m_engine;
     QColor m_iconColor;
     QFont m_font;
     int m_maxCardWidth = 0;

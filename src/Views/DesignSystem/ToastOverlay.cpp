@@ -1,16 +1,12 @@
 #include "Views/DesignSystem/ToastOverlay.h"
 
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ToastManager.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ToastBadge.h"
 
 #include <QtCore/QEvent>
 
-ToastOverlay::ToastOverlay(ToastManager *manager, QWidget *parent) : ToastOverlay(manager, nullptr, parent) {}
-
-ToastOverlay::ToastOverlay(ToastManager *manager, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_manager(manager), m_engine(engine)
+ToastOverlay::ToastOverlay(ToastManager *manager, QWidget *parent) : QWidget(parent), m_manager(manager)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -20,7 +16,7 @@ ToastOverlay::ToastOverlay(ToastManager *manager, ThemeEngine *engine, QWidget *
         parent->installEventFilter(this);
     }
     connect(manager, &ToastManager::toastsChanged, this, &ToastOverlay::sync);
-    new ThemeObserver(this, engine, [this] { refreshTheme(); });
+    new ThemeObserver(this, [this] { refreshTheme(); });
     raise();
     sync();
 }
@@ -75,7 +71,7 @@ void ToastOverlay::sync()
             badge->setToast(toast);
             continue;
         }
-        auto *badge = new ToastBadge(toast, m_engine, this);
+        auto *badge = new ToastBadge(toast, this);
         badge->layoutFor(width());
         // Enters from just above the top edge, transparent; relayout moves it in.
         badge->jumpTo(QPoint((width() - badge->width()) / 2, -badge->height()), 0);

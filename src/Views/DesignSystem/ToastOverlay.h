@@ -5,7 +5,6 @@
 #include <QtCore/QUuid>
 #include <QtWidgets/QWidget>
 
-class ThemeEngine;
 class ToastBadge;
 class ToastManager;
 
@@ -18,10 +17,8 @@ class ToastOverlay : public QWidget
     Q_OBJECT
 
 public:
-    // The manager and the engine (which may be null) must outlive the overlay.
-    // Its badges paint with the theme of its window.
+    // The manager must outlive the overlay. Its badges paint with the theme of its window.
     ToastOverlay(ToastManager *manager, QWidget *parent);
-    ToastOverlay(ToastManager *manager, ThemeEngine *engine, QWidget *parent);
 
     // The badges of the current toasts, in list order (leaving ones excluded).
     QList<ToastBadge *> badges() const;
@@ -38,7 +35,6 @@ private:
     void refreshTheme();
 
     QPointer<ToastManager> m_manager;
-    QPointer<ThemeEngine> m_engine;
     QList<QUuid> m_order;
     QHash<QUuid, ToastBadge *> m_badges;
 };

@@ -1,6 +1,5 @@
 #include "Views/DesignSystem/TovikTextField.h"
 
-#include "Services/ThemeEngine.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/TovikTextFieldStyle.h"
@@ -10,20 +9,18 @@
 
 using namespace ThemePainting;
 
-TovikTextField::TovikTextField(QWidget *parent) : TovikTextField(nullptr, parent) {}
-
-TovikTextField::TovikTextField(ThemeEngine *engine, QWidget *parent) : QLineEdit(parent), m_engine(engine)
+TovikTextField::TovikTextField(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(false);
     setTextMargins(TovikTextFieldStyle::padding);
     setFont(designFont(TovikTextFieldStyle::fontSize));
-    new ThemeObserver(this, engine, [this] { applyTheme(); });
+    new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
 }
 
 void TovikTextField::applyTheme()
 {
-    const ThemeTokens &tokens = tokensFor(m_engine, this);
+    const ThemeTokens &tokens = tokensOf(this);
     // The line edit draws only text, cursor and selection; the box is painted below it.
     QPalette colours = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
@@ -41,7 +38,7 @@ void TovikTextField::applyTheme()
 void TovikTextField::paintEvent(QPaintEvent *event)
 {
     {
-        const ThemeTokens &tokens = tokensFor(m_engine, this);
+        const ThemeTokens &tokens = tokensOf(this);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath box;

@@ -3,7 +3,6 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
 
-class ThemeEngine;
 
 // Tovik's single-line text field: a QLineEdit without its frame, on the input fill with the
 // TovikTextFieldStyle border, text in the foreground token.
@@ -12,9 +11,8 @@ class TovikTextField : public QLineEdit
     Q_OBJECT
 
 public:
-    // The engine may be null (the default tokens).
+    // Paints with the theme of its window.
     explicit TovikTextField(QWidget *parent = nullptr);
-    explicit TovikTextField(ThemeEngine *engine, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -24,5 +22,4 @@ protected:
 private:
     void applyTheme();
 
-    QPointer<ThemeEngine> m_engine;
 };

@@ -108,7 +108,7 @@ RepoHistoryCommitMessageSection::RepoHistoryCommitMessageSection(RepoGraphPaneVi
     if (graph)
         connect(graph, &RepoGraphPaneViewModel::selectedCommitChanged, this,
                 &RepoHistoryCommitMessageSection::followSelection);
-    new ThemeObserver(this, nullptr, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
     followSelection();
 }

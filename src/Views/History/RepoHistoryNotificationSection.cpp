@@ -47,7 +47,7 @@ RepoHistoryNotificationSection::RepoHistoryNotificationSection(ContentViewModel 
     });
     if (content)
         connect(content, &ContentViewModel::fileChangesChanged, this, &RepoHistoryNotificationSection::refresh);
-    new ThemeObserver(this, nullptr, [this] { applyColors(); });
+    new ThemeObserver(this, [this] { applyColors(); });
     applyColors();
     refresh();
 }

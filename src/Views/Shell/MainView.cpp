@@ -72,7 +72,7 @@ MainView::MainView(Context context, MainViewParts parts, QWidget *parent)
     setCentralWidget(central);
 
     // Over the whole content, the toolbar excluded, as the toasts hang from the content's top.
-    m_overlay = new ToastOverlay(&m_context.model.toastManager(), m_context.engine, central);
+    m_overlay = new ToastOverlay(&m_context.model.toastManager(), central);
     m_overlay->setObjectName(u"main.toasts"_s);
     if (m_context.credentials)
         new CredentialPromptPresenter(this, m_context.credentials, m_context.credentialHost);
@@ -164,7 +164,7 @@ void MainView::rebuildToolbar()
 
     if (m_context.model.mode() == AppMode::working) {
         leading->addWidget(m_parts.toolbarStatus(*this, content));
-        m_gitToolbar = new GitToolbar(m_context.model, m_context.flows, m_context.engine, content);
+        m_gitToolbar = new GitToolbar(m_context.model, m_context.flows, content);
         centre->addWidget(m_gitToolbar);
         const QPointer<MainView> self(this);
         auto *settings = new GitToolbarButton(u"gearshape"_s, localized(u"Settings"_s), 0, false,
@@ -173,7 +173,7 @@ void MainView::rebuildToolbar()
                                                       self->m_context.openSettings();
                                                   co_return;
                                               },
-                                              m_context.engine, content);
+                                              content);
         settings->setObjectName(u"main.settings"_s);
         trailing->addWidget(settings);
     } else {

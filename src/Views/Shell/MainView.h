@@ -18,7 +18,6 @@ class QSplitter;
 class QToolBar;
 class QVBoxLayout;
 class RepoCommandFlows;
-class ThemeEngine;
 class ToastOverlay;
 
 // The main window: the sidebar and detail columns, which follow the application's mode, its
@@ -29,14 +28,13 @@ class MainView : public QMainWindow
     Q_OBJECT
 
 public:
-    // What the window works with; everything must outlive it. The engine, the appearance
-    // controller, the desktop settings and the credential bridge may be null.
+    // What the window works with; everything must outlive it. The appearance controller, the
+    // desktop settings and the credential bridge may be null. It paints in the theme of its window.
     struct Context
     {
         AppViewModel &model;
         RepoCommandFlows &flows;
         Preferences &preferences;
-        ThemeEngine *engine = nullptr;
         AppearanceController *appearance = nullptr;
         DesktopSettingsProtocol *desktop = nullptr;
         CredentialManager *credentials = nullptr;

@@ -21,8 +21,8 @@
 
 using namespace Qt::StringLiterals;
 
-GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine *engine, QWidget *parent)
-    : QWidget(parent), m_model(model), m_flows(flows), m_engine(engine)
+GitToolbar::GitToolbar(AppViewModel &model, RepoCommandFlows &flows, QWidget *parent)
+    : QWidget(parent), m_model(model), m_flows(flows)
 {
     setObjectName(u"git-toolbar"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -14,7 +14,6 @@ class GitToolbarButton;
 class GitToolbarSplitButton;
 class QMenu;
 class RepoCommandFlows;
-class ThemeEngine;
 
 // The row of repository commands in the main window's toolbar while a repository is open: Fetch,
 // Pull, Push, Branch, Tag, Stash and Pop, with the current branch's distance from its upstream as
@@ -28,8 +27,8 @@ class GitToolbar : public QWidget
 public:
     static constexpr int spacing = 2;
 
-    // The model and the flows must outlive the toolbar; the engine may be null.
-    GitToolbar(AppViewModel &model, RepoCommandFlows &flows, ThemeEngine *engine, QWidget *parent = nullptr);
+    // The model and the flows must outlive the toolbar, which paints in the theme of its window.
+    GitToolbar(AppViewModel &model, RepoCommandFlows &flows, QWidget *parent = nullptr);
 
     static QString pullStrategyIcon(PullStrategy strategy);
 
@@ -108,7 +107,6 @@ private:
 
     AppViewModel &m_model;
     RepoCommandFlows &m_flows;
-    ThemeEngine *m_engine;
     GitToolbarButton *m_fetch;
     GitToolbarSplitButton *m_pull;
     GitToolbarSplitButton *m_push;

@@ -2,7 +2,6 @@
 
 #include "Models/CommitRow.h"
 #include "Models/ThemeTokens.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/GraphContextMenuAction.h"
 #include "ViewModels/GraphSearch.h"
@@ -38,7 +37,6 @@ WorkspaceContainerView::Context WorkspaceContainerView::contextOf(WorkspaceTabSt
                    *tab.repoGraphPaneViewModel(),
                    toasts,
                    preferences,
-                   nullptr,
                    {},
                    nullptr};
 }
@@ -48,7 +46,6 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
       m_graph(&m_context.graph), m_changes(&m_context.changes)
 {
     setObjectName(u"workspace.container"_s);
-    ThemeEngine *engine = m_context.engine;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -97,7 +94,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_splitter->setSizes({leftIdealWidth, 100000});
     column->addWidget(m_splitter, 1);
 
-    m_footer = new WorkspaceFooterView(&m_context.workspace, m_context.preferences, engine, this);
+    m_footer = new WorkspaceFooterView(&m_context.workspace, m_context.preferences, this);
     column->addWidget(m_footer);
 
     for (int kind = 0; kind < int(m_confirmations.size()); ++kind)
@@ -174,8 +171,8 @@ void WorkspaceContainerView::showLeftPane()
             }
         } else {
             slot = m_panes.changesPane ? m_panes.changesPane(m_left)
-                                       : new ChangesPane(&m_context.changes, &m_context.workspace, m_context.engine,
-                                                         m_left, m_context.reduceMotion);
+                                       : new ChangesPane(&m_context.changes, &m_context.workspace, m_left,
+                                                         m_context.reduceMotion);
         }
         m_left->addWidget(slot);
     }

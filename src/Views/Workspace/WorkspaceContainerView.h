@@ -31,7 +31,6 @@ class QStackedLayout;
 class QStackedWidget;
 class RepoCommandFlows;
 class RepoGraphPaneViewModel;
-class ThemeEngine;
 class ToastManager;
 class WorkspaceFooterView;
 class WorkspaceTabState;
@@ -67,8 +66,6 @@ public:
         RepoGraphPaneViewModel &graph;
         ToastManager &toasts;
         Preferences &preferences;
-        // Null: the default tokens.
-        ThemeEngine *engine = nullptr;
         // True when the desktop asks for less motion; none animates.
         std::function<bool()> reduceMotion;
         // Creates and checks out a branch with the user's choice for the local changes. Null:

@@ -2,7 +2,6 @@
 
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
-#include "Services/ThemeEngine.h"
 #include "ViewModels/GitProgramInfo.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Common/Divider.h"
@@ -18,8 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, ThemeEngine *engine,
-                                         QWidget *parent)
+WorkspaceFooterView::WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, QWidget *parent)
     : QWidget(parent), m_model(model), m_git(new GitProgramInfo(preferences, this))
 {
     setObjectName(u"workspace.footer"_s);

@@ -10,7 +10,6 @@ class BranchDiffStatView;
 class GitProgramInfo;
 class Preferences;
 class QLabel;
-class ThemeEngine;
 class WorkspaceViewModel;
 
 // The thin bar under a workspace: the current branch's added and deleted lines against the
@@ -24,11 +23,10 @@ public:
     static constexpr int horizontalPadding = 8;
     static constexpr int itemSpacing = 12;
 
-    // The model must outlive the footer; `engine` may be null (the default tokens). The git line
+    // The model must outlive the footer, which paints in the theme of its window. The git line
     // is asked for on every showing, of an executor made then from the preferences, so a changed
     // git setting shows the next time the footer is shown.
-    WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, ThemeEngine *engine,
-                        QWidget *parent = nullptr);
+    WorkspaceFooterView(WorkspaceViewModel *model, Preferences &preferences, QWidget *parent = nullptr);
 
     // "git 2.45.1 — /usr/bin/git": the version output trimmed and without any "git version ",
     // "unknown" when the query failed (none).

@@ -87,7 +87,7 @@ protected:
         git.commitEntries = {previous};
     }
 
-    const ThemeTokens &tokens() { return ThemePainting::tokensFor(&theme.engine(), form.get()); }
+    const ThemeTokens &tokens() { return ThemePainting::tokensOf(form.get()); }
 
     QStringList toastTexts()
     {

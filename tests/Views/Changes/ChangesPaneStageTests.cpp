@@ -64,7 +64,7 @@ protected:
 
     void build()
     {
-        stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
+        stage = std::make_unique<ChangesPaneStage>(&model, &workspace, [] { return true; });
         WindowTheme::attach(stage.get(), &theme.engine());
         stage->resize(340, 420);
         stage->show();
@@ -177,7 +177,7 @@ TEST_F(ChangesPaneStageTest, APartlyStagedFileShowsTheSideItWasClickedIn)
 {
     model.setUnstagedFiles({unstaged(u"m.c"_s)});
     model.setStagedFiles({staged(u"m.c"_s)});
-    ChangesPane pane(&model, &workspace, &theme.engine());
+    ChangesPane pane(&model, &workspace);
     WindowTheme::attach(&pane, &theme.engine());
     pane.resize(340, 600);
     pane.show();
@@ -377,7 +377,7 @@ TEST(ChangesPaneStageRender, RendersRowsOfEveryKind)
     model.setUnstagedFiles({unstaged(u"src/main.c"_s), conflict, fresh, modifiedSide(u"old.txt"_s, u"old.txt"_s, TrackedStatus::deleted)});
     model.setStagedFiles({renamed, modifiedSide(u"staged:src/new.c"_s, u"src/new.c"_s, TrackedStatus::added), staged(u"src/main.c"_s)});
     workspace.showDiff(unstaged(u"src/main.c"_s), std::nullopt, false, false);
-    ChangesPaneStage stage(&model, &workspace, &theme.engine(), [] { return true; });
+    ChangesPaneStage stage(&model, &workspace, [] { return true; });
     WindowTheme::attach(&stage, &theme.engine());
     stage.resize(340, 420);
     stage.show();
@@ -441,7 +441,7 @@ TEST(ChangesPaneStageRender, ARenamesOldNameKeepsItsUnderscore)
             FileChange renamed = modifiedSide(u"staged:new.txt"_s, u"new.txt"_s, TrackedStatus::renamed);
             renamed.originalPath = olds[i];
             model.setStagedFiles({renamed});
-            ChangesPaneStage stage(&model, &workspace, &theme.engine(), [] { return true; });
+            ChangesPaneStage stage(&model, &workspace, [] { return true; });
             WindowTheme::attach(&stage, &theme.engine());
             setScheme(stage, scheme);
             stage.resize(340, 300);
@@ -532,7 +532,7 @@ TEST_F(ChangesPaneStageTest, ScreenshotWithStagedCounts)
     git.fileChanges = {staged(u"src/parser/Quoting.cpp"_s), unstaged(u"README.md"_s)};
     QCoro::Task<> refresh = model.refreshStatus();
     ManualScheduler::settle();
-    stage = std::make_unique<ChangesPaneStage>(&model, &workspace, &theme.engine(), [] { return true; });
+    stage = std::make_unique<ChangesPaneStage>(&model, &workspace, [] { return true; });
     WindowTheme::attach(stage.get(), &theme.engine());
     saveLightAndDarkScreenshots(*stage, u"changes-stage-staged-counts"_s, QSize(340, 300));
     // What the picture shows: the staged header's counts, whole, beside its title.

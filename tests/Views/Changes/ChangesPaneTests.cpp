@@ -42,7 +42,7 @@ protected:
 
     void build()
     {
-        pane = std::make_unique<ChangesPane>(&model, &workspace, nullptr);
+        pane = std::make_unique<ChangesPane>(&model, &workspace);
         pane->resize(320, 600);
         pane->show();
         ManualScheduler::settle();
@@ -200,7 +200,7 @@ TEST(ChangesPaneRender, RendersSampleChanges)
     model.setSearchText(u"src"_s);
     model.setCommitSubject(u"Teach the parser about quoted paths"_s);
     model.setCommitDescription(u"Paths with spaces came back split in two."_s);
-    ChangesPane pane(&model, &workspace, &theme.engine());
+    ChangesPane pane(&model, &workspace);
     WindowTheme::attach(&pane, &theme.engine());
     saveLightAndDarkScreenshots(pane, u"changes-pane"_s, QSize(340, 520));
     model.setRepoState(RepositoryState::merging);

@@ -350,7 +350,7 @@ TEST(ConflictBannerGit, ResolvingInTheEditorThenAbortingClearsTheStrip)
     TestThemeEngine theme;
     ChangesPaneViewModel model(git, repo.entry());
     WorkspaceViewModel workspace;
-    ChangesPane pane(&model, &workspace, &theme.engine());
+    ChangesPane pane(&model, &workspace);
     WindowTheme::attach(&pane, &theme.engine());
     pane.resize(420, 600);
     pane.show();

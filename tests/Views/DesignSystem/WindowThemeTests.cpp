@@ -31,7 +31,7 @@ struct ThemedWindow
         window->resize(120, 80);
         pane = new QWidget(window.get());
         pane->setGeometry(10, 10, 60, 40);
-        ThemePainting::fillBackground(pane, nullptr, &ThemeTokens::panel);
+        ThemePainting::fillBackground(pane, &ThemeTokens::panel);
     }
 
     void show()

@@ -45,7 +45,7 @@ protected:
         model = std::make_unique<AppViewModel>(gitService, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
         flows = std::make_unique<RepoCommandFlows>(*model, scheduler, *preferences);
         ManualScheduler::settle();
-        MainView::Context context{*model, *flows, *preferences, &theme.engine(), nullptr, nullptr, nullptr,
+        MainView::Context context{*model, *flows, *preferences, nullptr, nullptr, nullptr,
                                   [this] { ++settingsOpened; }, {}};
         view = std::make_unique<MainView>(std::move(context), MainViewParts::placeholders());
         WindowTheme::attach(view.get(), &theme.engine());

@@ -51,7 +51,8 @@ protected:
         model->stopAutoFetch();
         for (const QString &operation : {u"fetch"_s, u"pull"_s, u"push"_s, u"forcePush"_s})
             git.hold(operation);
-        toolbar = std::make_unique<GitToolbar>(*model, *flows, &theme.engine());
+        toolbar = std::make_unique<GitToolbar>(*model, *flows);
+        WindowTheme::attach(toolbar.get(), &theme.engine());
         toolbar->show();
     }
 

@@ -81,7 +81,8 @@ protected:
 
 TEST_F(GitToolbarTest, HasItsTenElementsInOrderWithTheirLabelsAndIcons)
 {
-    GitToolbar toolbar(*model, *flows, &theme.engine());
+    GitToolbar toolbar(*model, *flows);
+    WindowTheme::attach(&toolbar, &theme.engine());
     EXPECT_EQ(toolbar.objectName(), u"git-toolbar"_s);
     auto *row = qobject_cast<QBoxLayout *>(toolbar.layout());
     ASSERT_NE(row, nullptr);
@@ -125,7 +126,8 @@ TEST_F(GitToolbarTest, HasItsTenElementsInOrderWithTheirLabelsAndIcons)
 
 TEST_F(GitToolbarTest, StartsFromItsInitialState)
 {
-    GitToolbar toolbar(*model, *flows, &theme.engine());
+    GitToolbar toolbar(*model, *flows);
+    WindowTheme::attach(&toolbar, &theme.engine());
     EXPECT_EQ(toolbar.selectedPullStrategy(), PullStrategy::merge);
     EXPECT_FALSE(toolbar.showCreateBranch());
     EXPECT_FALSE(toolbar.showCreateTag());
@@ -146,7 +148,8 @@ TEST_F(GitToolbarTest, BranchTagAndStashButtonsOnlyRaiseTheirFlags)
     repo.path = u"/r/a"_s;
     model->switchRepository(repo);
     model->stopAutoFetch();
-    GitToolbar toolbar(*model, *flows, &theme.engine());
+    GitToolbar toolbar(*model, *flows);
+    WindowTheme::attach(&toolbar, &theme.engine());
     toolbar.show();
     const QPoint centre = toolbar.branchButton()->frameRect().center();
     QTest::mouseClick(toolbar.branchButton(), Qt::LeftButton, {}, centre);
@@ -168,7 +171,8 @@ class PullIcon : public GitToolbarTest, public testing::WithParamInterface<std::
 
 TEST_P(PullIcon, FollowsTheStrategyWhileTheLabelStays)
 {
-    GitToolbar toolbar(*model, *flows, &theme.engine());
+    GitToolbar toolbar(*model, *flows);
+    WindowTheme::attach(&toolbar, &theme.engine());
     toolbar.setSelectedPullStrategy(GetParam().first);
     EXPECT_EQ(toolbar.pullButton()->icon(), GetParam().second);
     EXPECT_EQ(toolbar.pullButton()->label(), u"Pull"_s);
@@ -214,7 +218,8 @@ class ToolbarBadges : public GitToolbarTest, public testing::WithParamInterface<
 
 TEST_P(ToolbarBadges, ComeFromTheActiveTabsCurrentBranch)
 {
-    GitToolbar toolbar(*model, *flows, &theme.engine());
+    GitToolbar toolbar(*model, *flows);
+    WindowTheme::attach(&toolbar, &theme.engine());
     if (GetParam().withTab) {
         RepoEntry repo;
         repo.path = u"/r/a"_s;
@@ -247,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GitToolbarTest, BadgesFollowTheTabThatBecomesActive)
 {
-    GitToolbar toolbar(*model, *flows, &theme.engine());
+    GitToolbar toolbar(*model, *flows);
+    WindowTheme::attach(&toolbar, &theme.engine());
     RepoEntry first;
     first.path = u"/r/a"_s;
     model->openTab(first);
@@ -271,7 +277,7 @@ TEST_F(GitToolbarTest, ACommandFinishesAfterTheToolbarIsGone)
     RepoEntry repo;
     repo.path = u"/r/a"_s;
     RepoCommandFlows *commands = flows.get();
-    auto toolbar = std::make_unique<GitToolbar>(*model, *flows, &theme.engine());
+    auto toolbar = std::make_unique<GitToolbar>(*model, *flows);
     toolbar->fetchButton()->setAction([commands, repo]() -> QCoro::Task<> {
         // The task is named first: g++ 12 destroys temporaries of a co_await expression twice.
         QCoro::Task<> fetched = commands->withActivity(
@@ -506,7 +512,7 @@ TEST_F(GitToolbarTest, RendersLightAndDark)
     window.setAutoFillBackground(true);
     WindowTheme::attach(&window, &theme.engine());
     auto *layout = new QVBoxLayout(&window);
-    auto *toolbar = new GitToolbar(*model, *flows, &theme.engine(), &window);
+    auto *toolbar = new GitToolbar(*model, *flows, &window);
     layout->addWidget(toolbar);
     toolbar->pullButton()->setBadge(3);
     toolbar->pushButton()->setBadge(1000);

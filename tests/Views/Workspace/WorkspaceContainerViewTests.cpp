@@ -22,7 +22,6 @@
 #include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
-#include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include "support/DiffSamples.h"
@@ -101,8 +100,7 @@ protected:
 
     WorkspaceContainerView::Context context()
     {
-        return {workspace,       changes, content, diff, model, toasts, *preferences, &theme.engine(),
-                [] { return true; }, flows.get()};
+        return {workspace, changes, content, diff, model, toasts, *preferences, [] { return true; }, flows.get()};
     }
 
     void build(bool load = true)

@@ -59,11 +59,12 @@ TEST(WorkspaceFooterVersionText, NamesTheVersionOrAQuestionMark)
 TEST(BranchDiffStatView, ShowsBothCountsInTheThemeColours)
 {
     TestThemeEngine theme;
-    BranchDiffStatView zero(0, 0, &theme.engine());
+    BranchDiffStatView zero(0, 0);
     EXPECT_EQ(zero.additionsLabel()->text(), u"+0"_s);
     EXPECT_EQ(zero.deletionsLabel()->text(), u"-0"_s);
 
-    BranchDiffStatView badge(12, 3, &theme.engine());
+    BranchDiffStatView badge(12, 3);
+    WindowTheme::attach(&badge, &theme.engine());
     EXPECT_EQ(badge.additionsLabel()->text(), u"+12"_s);
     EXPECT_EQ(badge.deletionsLabel()->text(), u"-3"_s);
     const GeneralColors &general = theme->currentTheme().colors.general;
@@ -108,7 +109,7 @@ TEST_F(WorkspaceFooterViewTest, ShowsTheVersionOfTheConfiguredGit)
     FakeGit git(behaviour);
     preferences->setValue(u"gitBinaryPath"_s, git.path());
 
-    WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WorkspaceFooterView footer(&workspace, *preferences);
     WindowTheme::attach(&footer, &theme.engine());
     EXPECT_TRUE(footer.gitInfo().isEmpty());
     EXPECT_TRUE(footer.gitInfoLabel()->isHidden());
@@ -126,7 +127,7 @@ TEST_F(WorkspaceFooterViewTest, AGitThatCannotStartShowsUnknown)
     const QString missing = dir.filePath(u"no-such-git"_s);
     preferences->setValue(u"gitBinaryPath"_s, missing);
 
-    WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WorkspaceFooterView footer(&workspace, *preferences);
     WindowTheme::attach(&footer, &theme.engine());
     showAndWait(footer);
 
@@ -144,7 +145,7 @@ TEST_F(WorkspaceFooterViewTest, ReadsTheGitSettingAgainOnEveryShowing)
     FakeGit newGit(second);
     preferences->setValue(u"gitBinaryPath"_s, oldGit.path());
 
-    WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WorkspaceFooterView footer(&workspace, *preferences);
     WindowTheme::attach(&footer, &theme.engine());
     showAndWait(footer);
     ASSERT_EQ(footer.gitInfo(), u"git 2.40.0 \u2014 "_s + oldGit.path());
@@ -159,7 +160,7 @@ TEST_F(WorkspaceFooterViewTest, ReadsTheGitSettingAgainOnEveryShowing)
 TEST_F(WorkspaceFooterViewTest, TheBadgeFollowsTheWorkspaceModelAtOnce)
 {
     workspace.setBranchAdditions(5);
-    WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WorkspaceFooterView footer(&workspace, *preferences);
     WindowTheme::attach(&footer, &theme.engine());
     EXPECT_EQ(footer.badge()->additionsLabel()->text(), u"+5"_s);
     EXPECT_EQ(footer.badge()->deletionsLabel()->text(), u"-0"_s);
@@ -172,7 +173,7 @@ TEST_F(WorkspaceFooterViewTest, TheBadgeFollowsTheWorkspaceModelAtOnce)
 
 TEST_F(WorkspaceFooterViewTest, VersionLabelNamesTheApplicationVersion)
 {
-    WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WorkspaceFooterView footer(&workspace, *preferences);
     WindowTheme::attach(&footer, &theme.engine());
     EXPECT_EQ(footer.versionLabel()->text(), WorkspaceFooterView::versionText(QCoreApplication::applicationVersion()));
 }
@@ -182,7 +183,7 @@ TEST_F(WorkspaceFooterViewTest, Screenshot)
     preferences->setValue(u"gitBinaryPath"_s, u"/usr/bin/git"_s);
     workspace.setBranchAdditions(128);
     workspace.setBranchDeletions(42);
-    WorkspaceFooterView footer(&workspace, *preferences, &theme.engine());
+    WorkspaceFooterView footer(&workspace, *preferences);
     WindowTheme::attach(&footer, &theme.engine());
     showAndWait(footer);
     saveLightAndDarkScreenshots(footer, u"workspace-footer"_s, QSize(720, 25));
