@@ -1,27 +1,15 @@
 #include "Views/Workspace/BranchDiffStatView.h"
 
-#include "Services/ThemeEngine.h"
+#include "Models/Theme.h"
+#include "Views/Common/WindowThemeColors.h"
 #include "Views/DesignSystem/TextStyle.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
-#include "Views/DesignSystem/WindowTheme.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const GeneralColors &generalColors(const ThemeEngine *engine)
-{
-    if (engine)
-        return engine->currentTheme().colors.general;
-    static const Theme fallback = ThemeEngine::fallbackTheme();
-    return fallback.colors.general;
-}
-
-} // namespace
 
 BranchDiffStatView::BranchDiffStatView(qint64 additions, qint64 deletions, QWidget *parent) : QWidget(parent)
 {
@@ -60,7 +48,7 @@ void BranchDiffStatView::setCounts(qint64 additions, qint64 deletions)
 
 void BranchDiffStatView::applyTheme()
 {
-    const GeneralColors &colors = generalColors(WindowTheme::engineOf(this));
+    const GeneralColors &colors = windowThemeColors(this).general;
     ThemePainting::setTextColor(m_additionsLabel, colors.diffAdditionsStat.color());
     ThemePainting::setTextColor(m_deletionsLabel, colors.diffDeletionsStat.color());
 }
