@@ -128,24 +128,6 @@ void ChangesPaneViewModel::setDiscardingAll(bool discarding)
     Q_EMIT isDiscardingAllChanged(discarding);
 }
 
-void ChangesPaneViewModel::moveFirstWithPath(bool toStaged, const QString &path)
-{
-    QList<FileChange> from = toStaged ? m_unstagedFiles : m_stagedFiles;
-    const std::optional<qsizetype> index = firstIndexWithPath(from, path);
-    if (!index)
-        return;
-    const FileChange moved = from.takeAt(*index);
-    QList<FileChange> to = toStaged ? m_stagedFiles : m_unstagedFiles;
-    to.append(moved);
-    if (toStaged) {
-        setUnstagedFiles(from);
-        setStagedFiles(to);
-    } else {
-        setStagedFiles(from);
-        setUnstagedFiles(to);
-    }
-}
-
 void ChangesPaneViewModel::removeUnstagedWithPath(const QString &path)
 {
     setUnstagedFiles(removeAllWithPath(m_unstagedFiles, path));
@@ -171,14 +153,44 @@ QCoro::Task<> ChangesPaneViewModel::finishFileOperation(QFuture<void> work, cons
         afterSuccess();
 }
 
+bool ChangesPaneViewModel::isWaiting(const QString &path, bool inStagedList) const
+{
+    return (inStagedList ? m_waitingToUnstage : m_waitingToStage).contains(path);
+}
+
+void ChangesPaneViewModel::stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name,
+                                          QString failureFormat)
+{
+    QHash<QString, int> &waiting = toStaged ? m_waitingToStage : m_waitingToUnstage;
+    for (const QString &path : std::as_const(paths))
+        ++waiting[path];
+    Q_EMIT waitingFilesChanged();
+    finishStaging(std::move(work), toStaged, std::move(paths), name, std::move(failureFormat));
+}
+
+QCoro::Task<> ChangesPaneViewModel::finishStaging(QFuture<void> work, bool toStaged, QStringList paths,
+                                                  const char *name, QString failureFormat)
+{
+    QPointer self(this);
+    co_await finishFileOperation(std::move(work), name, Log::staging(), std::move(failureFormat));
+    if (!self)
+        co_return;
+    QHash<QString, int> &waiting = toStaged ? m_waitingToStage : m_waitingToUnstage;
+    for (const QString &path : std::as_const(paths)) {
+        const auto it = waiting.find(path);
+        if (it != waiting.end() && --it.value() <= 0)
+            waiting.erase(it);
+    }
+    Q_EMIT waitingFilesChanged();
+}
+
 void ChangesPaneViewModel::stageFile(const FileChange &file)
 {
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=stage.file scope=file");
     sendUsageSignal(u"stage.file"_s, {{u"scope"_s, u"file"_s}});
-    moveFirstWithPath(true, path);
-    finishFileOperation(m_service->stage(m_repo, path), "stage.file", Log::staging(), u"Stage failed: %@"_s);
+    stageOrUnstage(m_service->stage(m_repo, path), true, {path}, "stage.file", u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageFile(const FileChange &file)
@@ -187,9 +199,7 @@ void ChangesPaneViewModel::unstageFile(const FileChange &file)
     const QString path = file.path;
     Log::staging().info("op=unstage.file scope=file");
     sendUsageSignal(u"unstage.file"_s, {{u"scope"_s, u"file"_s}});
-    moveFirstWithPath(false, path);
-    finishFileOperation(m_service->unstage(m_repo, path), "unstage.file", Log::staging(),
-                        u"Unstage failed: %@"_s);
+    stageOrUnstage(m_service->unstage(m_repo, path), false, {path}, "unstage.file", u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
@@ -197,10 +207,7 @@ void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=stage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"stage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    for (const QString &path : paths)
-        moveFirstWithPath(true, path);
-    finishFileOperation(m_service->stageFiles(m_repo, paths), "stage.selected", Log::staging(),
-                        u"Stage failed: %@"_s);
+    stageOrUnstage(m_service->stageFiles(m_repo, paths), true, paths, "stage.selected", u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
@@ -208,30 +215,24 @@ void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=unstage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    for (const QString &path : paths)
-        moveFirstWithPath(false, path);
-    finishFileOperation(m_service->unstageFiles(m_repo, paths), "unstage.selected", Log::staging(),
-                        u"Unstage failed: %@"_s);
+    stageOrUnstage(m_service->unstageFiles(m_repo, paths), false, paths, "unstage.selected",
+                   u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageAll()
 {
-    const QList<FileChange> moving = m_unstagedFiles;
-    Log::staging().info("op=stage.all count=%ld", qint64(moving.size()));
-    sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(moving.size())}});
-    setUnstagedFiles({});
-    setStagedFiles(m_stagedFiles + moving);
-    finishFileOperation(m_service->stageAll(m_repo), "stage.all", Log::staging(), u"Stage all failed: %@"_s);
+    const QStringList paths = pathsOf(m_unstagedFiles);
+    Log::staging().info("op=stage.all count=%ld", qint64(paths.size()));
+    sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(paths.size())}});
+    stageOrUnstage(m_service->stageAll(m_repo), true, paths, "stage.all", u"Stage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageAll()
 {
-    const QList<FileChange> moving = m_stagedFiles;
-    Log::staging().info("op=unstage.all count=%ld", qint64(moving.size()));
-    sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(moving.size())}});
-    setStagedFiles({});
-    setUnstagedFiles(m_unstagedFiles + moving);
-    finishFileOperation(m_service->unstageAll(m_repo), "unstage.all", Log::staging(), u"Unstage all failed: %@"_s);
+    const QStringList paths = pathsOf(m_stagedFiles);
+    Log::staging().info("op=unstage.all count=%ld", qint64(paths.size()));
+    sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(paths.size())}});
+    stageOrUnstage(m_service->unstageAll(m_repo), false, paths, "unstage.all", u"Unstage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::discardFile(const FileChange &file)

@@ -40,6 +40,10 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
     if (watcherFactory)
         m_watcherFactory = std::move(watcherFactory);
     m_isWired = true;
+    // Without a commit the history has nothing to show: a new repository starts where its first
+    // commit is made.
+    if (!m_repo.headHash && !m_repo.isBare)
+        m_workspaceViewModel->setActiveTab(WorkspaceTab::changes);
     connectModels();
     Log::ui().info("op=repo.tab.opened count=1");
     sendUsageSignal(u"repo.tab.opened"_s);
@@ -101,6 +105,9 @@ void WorkspaceTabState::connectModels()
         Log::ui().info("op=tab.stashComplete");
         m_sidebarViewModel->loadBranches(m_repo);
     });
+    // The open diff follows its file: a change of the lists may be a change of the shown file.
+    for (auto listChanged : {&ChangesPaneViewModel::unstagedFilesChanged, &ChangesPaneViewModel::stagedFilesChanged})
+        connect(m_changesPaneViewModel.get(), listChanged, m_workspaceViewModel.get(), &WorkspaceViewModel::reloadDiff);
     connect(m_diffViewModel.get(), &DiffDetailViewModel::needsStatusRefresh, this,
             [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
     connect(m_repoGraphPaneViewModel->actions(), &GraphCommitActions::resetCompleted, this,
@@ -259,6 +266,8 @@ void WorkspaceTabState::refresh()
     Log::ui().info("op=sidebar.refreshRequested reason=user");
     const quint64 generation = ++m_refreshGeneration;
     runRefresh(++m_refreshRun, generation);
+    // Lines written to the shown file change no list; its diff is read again all the same.
+    m_workspaceViewModel->reloadDiff();
     m_repoGraphPaneViewModel->load(m_repo);
     m_sidebarViewModel->loadBranches(m_repo);
     // A pull, a reset or a commit made in a terminal moves the branch the footer counts.

@@ -53,6 +53,12 @@ void WorkspaceViewModel::closeDiffPane()
     setDiffSourceIsStaged(false);
 }
 
+void WorkspaceViewModel::reloadDiff()
+{
+    if (m_isDiffPaneVisible && m_selectedDiffFile)
+        Q_EMIT diffReloadRequested();
+}
+
 void WorkspaceViewModel::setDiffPaneVisible(bool visible)
 {
     if (m_isDiffPaneVisible == visible)

@@ -39,6 +39,9 @@ public:
                   bool isStaged);
     // Closes the diff pane and forgets its file and source.
     void closeDiffPane();
+    // The working tree or the index may have changed under the shown file: the diff pane reads
+    // it again where it stands. Nothing happens without a file shown.
+    void reloadDiff();
 
 Q_SIGNALS:
     void activeTabChanged(WorkspaceTab tab);
@@ -47,6 +50,7 @@ Q_SIGNALS:
     void diffSourceCommitHashChanged();
     void diffSourceIsMergeChanged(bool isMerge);
     void diffSourceIsStagedChanged(bool isStaged);
+    void diffReloadRequested();
     void branchAdditionsChanged(int additions);
     void branchDeletionsChanged(int deletions);
 

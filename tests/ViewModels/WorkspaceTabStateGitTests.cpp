@@ -5,6 +5,8 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -14,12 +16,15 @@
 #include "support/RecordingLogSink.h"
 #include "support/TempRepo.h"
 
+#include <QCoro/QCoroFuture>
 #include <QtCore/QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <ostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -143,3 +148,136 @@ TEST(WorkspaceTabStateGit, TheBranchStatisticIsZeroWithoutACommonHistory)
     EXPECT_EQ(tab.workspaceViewModel()->branchAdditions(), 0);
     EXPECT_EQ(tab.workspaceViewModel()->branchDeletions(), 0);
 }
+
+// A repository without a commit has no history to show: its tab opens on the changes and the
+// commit form, as after Init.
+TEST(WorkspaceTabStateGit, ARepositoryWithoutCommitsOpensOnTheChanges)
+{
+    TempRepo fresh;
+    TempRepo used;
+    used.write(u"a.txt"_s, "a\n");
+    used.commitAll(u"first"_s);
+    const std::shared_ptr<NativeGitService> git = realGit();
+    ManualScheduler scheduler;
+    for (const TempRepo *repo : {&fresh, &used}) {
+        const RepoEntry opened = git->open(repo->path()).result();
+        WorkspaceTabState tab(opened, git, scheduler);
+        EXPECT_EQ(tab.workspaceViewModel()->activeTab(),
+                  repo == &fresh ? WorkspaceTab::changes : WorkspaceTab::repoHistory);
+    }
+}
+
+namespace {
+
+// The lines the diff pane shows as added, in order.
+QStringList addedLines(const DiffPaneModel &pane)
+{
+    QStringList lines;
+    if (const FileDiff *file = pane.shownFile()) {
+        for (const DiffHunk &hunk : file->hunks)
+            for (const DiffLine &line : hunk.lines)
+                if (line.type == DiffLineType::addition)
+                    lines.append(line.content);
+    }
+    if (pane.untrackedContent())
+        lines = pane.untrackedContent()->split(u'\n', Qt::SkipEmptyParts);
+    return lines;
+}
+
+void append(const TempRepo &repo, const QString &path, const QByteArray &bytes)
+{
+    repo.write(path, repo.read(path) + bytes);
+}
+
+struct FollowCase
+{
+    const char *name;
+    // Brings the file into the state the pane shows it in.
+    std::function<void(const TempRepo &)> prepare;
+    bool staged;
+    // Changes it from outside, as an editor or a terminal would.
+    std::function<void(const TempRepo &)> change;
+};
+
+std::ostream &operator<<(std::ostream &os, const FollowCase &c)
+{
+    return os << c.name;
+}
+
+class WorkspaceTabDiffFollows : public testing::TestWithParam<FollowCase>
+{
+};
+
+} // namespace
+
+// The open diff follows its file through the tab's own watcher: no click, no other input.
+TEST_P(WorkspaceTabDiffFollows, ThePaneShowsTheNewLinesInPlace)
+{
+    // The tab's loads may still run when the test ends: they end inside it.
+    struct Settle
+    {
+        ~Settle() { settleGitWork(); }
+    } settle;
+    const FollowCase &c = GetParam();
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "one\n");
+    repo.commitAll(u"first"_s);
+    c.prepare(repo);
+    const std::shared_ptr<NativeGitService> git = realGit();
+    ManualScheduler scheduler;
+    WorkspaceTabState tab(git->open(repo.path()).result(), git, scheduler);
+    DiffPaneModel pane(tab.workspaceViewModel(), tab.diffViewModel());
+    tab.loadData();
+    ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+    ChangesPaneViewModel &changes = *tab.changesPaneViewModel();
+    const auto &list = [&]() -> const QList<FileChange> & { return c.staged ? changes.stagedFiles() : changes.unstagedFiles(); };
+    ASSERT_TRUE(serveEventsUntil([&] { return lists(list(), u"a.txt"_s); }));
+    // As the changes pane opens it on a click in its list.
+    const FileChange shown = *std::find_if(list().cbegin(), list().cend(), [](const FileChange &f) { return f.path == u"a.txt"_s; });
+    tab.workspaceViewModel()->showDiff(shown, std::nullopt, false, c.staged);
+    pane.activate();
+    ASSERT_TRUE(serveEventsUntil([&] { return addedLines(pane) == QStringList{u"two"_s}; }));
+
+    QList<DiffPaneModel::Content> shownSince;
+    QObject::connect(&pane, &DiffPaneModel::loadResultChanged, [&] { shownSince.append(pane.content()); });
+    c.change(repo);
+    EXPECT_TRUE(serveEventsUntil([&] { return addedLines(pane) == (QStringList{u"two"_s, u"three"_s}); },
+                                 std::chrono::seconds(20)))
+        << addedLines(pane).join(u',').toStdString();
+    EXPECT_EQ(tab.workspaceViewModel()->selectedDiffFile()->path, u"a.txt"_s);
+    // Read again in place: the pane never went back to its loading view.
+    EXPECT_FALSE(shownSince.contains(DiffPaneModel::Content::loading));
+
+    if (c.staged || !pane.shownFile())
+        return;
+    // The fresh hunk is the one git has: staging it from the pane works.
+    pane.stageHunk(pane.shownFile()->hunks.first());
+    EXPECT_TRUE(serveEventsUntil([&] { return repo.git({u"diff"_s, u"--cached"_s}).contains(u"+three"_s); },
+                                 std::chrono::seconds(20)));
+    EXPECT_FALSE(pane.hunkActionError().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, WorkspaceTabDiffFollows,
+    testing::Values(
+        FollowCase{"Unstaged", [](const TempRepo &r) { append(r, u"a.txt"_s, "two\n"); }, false,
+                   [](const TempRepo &r) { append(r, u"a.txt"_s, "three\n"); }},
+        FollowCase{"Staged",
+                   [](const TempRepo &r) {
+                       append(r, u"a.txt"_s, "two\n");
+                       r.git({u"add"_s, u"a.txt"_s});
+                   },
+                   true,
+                   [](const TempRepo &r) {
+                       append(r, u"a.txt"_s, "three\n");
+                       r.git({u"add"_s, u"a.txt"_s});
+                   }},
+        FollowCase{"Untracked",
+                   [](const TempRepo &r) {
+                       r.remove(u"a.txt"_s);
+                       r.git({u"rm"_s, u"-q"_s, u"--cached"_s, u"a.txt"_s});
+                       r.git({u"commit"_s, u"-q"_s, u"-m"_s, u"gone"_s});
+                       r.write(u"a.txt"_s, "two\n");
+                   },
+                   false, [](const TempRepo &r) { append(r, u"a.txt"_s, "three\n"); }}),
+    [](const testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });

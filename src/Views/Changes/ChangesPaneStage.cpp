@@ -108,6 +108,7 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
         for (Section &part : m_sections)
             part.view->viewport()->update();
     };
+    connect(viewModel, &ChangesPaneViewModel::waitingFilesChanged, this, repaintRows);
     connect(workspaceViewModel, &WorkspaceViewModel::selectedDiffFileChanged, this, repaintRows);
     connect(workspaceViewModel, &WorkspaceViewModel::isDiffPaneVisibleChanged, this, repaintRows);
 

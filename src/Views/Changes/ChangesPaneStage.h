@@ -109,6 +109,7 @@ private:
     void updateHeader(Section &section);
     void updateStat();
     void setHovered(Section &section, const QModelIndex &index);
+    void pressedRow(Section &section, const QModelIndex &index);
     void showContextMenu(Section &section, const QPoint &position);
     void discardingChanged();
     void syncConfirmations();
