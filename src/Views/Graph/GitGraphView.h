@@ -58,6 +58,7 @@ public:
     void fitTextColumns();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
