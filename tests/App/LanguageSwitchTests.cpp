@@ -129,6 +129,18 @@ TEST_F(LanguageSwitchTest, TheOpenWorkspaceTurnsChineseAndBack)
     EXPECT_EQ(toolbarLabels(), (QStringList{u"Pull"_s, u"Push"_s}));
     EXPECT_EQ(stageTitle(true), u"Staged (1)"_s);
     EXPECT_EQ(tab()->repoGraphPaneViewModel()->commits().constLast().date, englishDate);
+
+    // The history pane's counted texts, shown while the language changes.
+    tab()->workspaceViewModel()->setActiveTab(WorkspaceTab::repoHistory);
+    const auto text = [&](const QString &name) {
+        auto *label = mainWindow().findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(serveEventsUntil([&] { return text(u"history.banner.text"_s) == u"2 file(s) changed"_s; }));
+    ASSERT_TRUE(text(u"history.message.hash"_s).startsWith(u"Commit: "_s));
+    ASSERT_NO_FATAL_FAILURE(chooseLanguage(u"zh-Hans"_s));
+    EXPECT_EQ(text(u"history.banner.text"_s), u"2 个文件已更改"_s);
+    EXPECT_TRUE(text(u"history.message.hash"_s).startsWith(u"提交："_s)) << text(u"history.message.hash"_s).toStdString();
 }
 
 } // namespace
