@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString binaryLabel = u"binary"_s;
+
 // The platform's warning orange.
 const QColor warningOrange(0xFF, 0x95, 0x00);
 
@@ -109,7 +111,14 @@ void CodeDiffPane::setInputs(Inputs inputs)
         m_stack->setCurrentWidget(m_largeNotice);
         break;
     case Kind::unsupportedNotice:
-        m_unsupportedNotice->setDetail(localizedFormat(u".%@ files cannot be displayed"_s, {m_content.label}));
+        // Content that is not text is named for what it is, not for the type its name suggests.
+        if (m_content.label == binaryLabel) {
+            m_unsupportedNotice->setTitle(localized(u"Binary file"_s));
+            m_unsupportedNotice->setDetail(localized(u"Its content is not text and cannot be displayed"_s));
+        } else {
+            m_unsupportedNotice->setTitle(localized(u"Preview not supported"_s));
+            m_unsupportedNotice->setDetail(localizedFormat(u".%@ files cannot be displayed"_s, {m_content.label}));
+        }
         m_stack->setCurrentWidget(m_unsupportedNotice);
         break;
     case Kind::wholeFile:
