@@ -301,3 +301,44 @@ TEST(FileTextModelRules, ReplacedLinesKeepTheItemModelRules)
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0).data(CodeRowsView::CopyTextRole).toString(), u"only"_s);
 }
+
+struct WrapCase
+{
+    const char *name;
+    int lines;
+    bool wraps;
+};
+
+void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.name; }
+
+class FileContentWrapping : public FileContentViewTest, public testing::WithParamInterface<WrapCase> {};
+
+// Long lines wrap, except in a file of very many lines: measuring each of millions of rows held
+// the window for a minute, so every row is then one line high and a long line is cut at the edge.
+TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileHasVeryManyLines)
+{
+    QByteArray text = QByteArray(2000, 'x') + '\n';
+    text += QByteArray("short\n").repeated(GetParam().lines - 2);
+    view.setSource(FileBytes::fromWorkingTree(write(u"log.txt"_s, text)), u"log.txt"_s);
+    ASSERT_TRUE(waitShown(view));
+    view.resize(800, 600);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    view.grab();
+    FileRowsView &rows = *view.rowsView();
+    ASSERT_EQ(rows.textModel()->rowCount(), GetParam().lines);
+    EXPECT_EQ(rows.wrapsLines(), GetParam().wraps);
+    const int longRow = rows.visualRect(rows.textModel()->index(0)).height();
+    const int shortRow = rows.visualRect(rows.textModel()->index(1)).height();
+    EXPECT_GT(shortRow, 0);
+    if (GetParam().wraps)
+        EXPECT_GT(longRow, 2 * shortRow);
+    else
+        EXPECT_EQ(longRow, shortRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileContentWrapping,
+                         testing::Values(WrapCase{"AtTheLimit", FileRowsView::wrappedLineLimit, true},
+                                         WrapCase{"AboveTheLimit", FileRowsView::wrappedLineLimit + 1, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
