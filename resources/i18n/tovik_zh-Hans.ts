@@ -70,6 +70,10 @@
     <message><source>Rebase paused; amend and continue</source><translation>变基已暂停；修补后继续</translation></message>
     <message><source>Rebase completed</source><translation>变基已完成</translation></message>
     <message><source>Failed to update .gitignore</source><translation>无法更新 .gitignore</translation></message>
+    <message><source>Failed to update .gitignore: %@</source><translation>无法更新 .gitignore：%@</translation></message>
+    <message><source>The name of “%@” is not valid UTF-8, so it cannot be passed to git. Rename the file to act on it alone.</source><translation>“%@”的名称不是有效的 UTF-8，无法传给 git。请重命名该文件后再单独操作它。</translation></message>
+    <message><source>The repository cannot be read</source><translation>无法读取此仓库</translation></message>
+    <message><source>The tab comes back by itself as soon as the repository can be read again.</source><translation>仓库可以再次读取后，此标签页会自动恢复。</translation></message>
     <message><source>Failed to delete file: %@</source><translation>无法删除文件：%@</translation></message>
     <message><source>Failed to discard %d file(s)</source><translation>无法丢弃 %d 个文件</translation></message>
     <message><source>Enter a full path beginning with / or ~/.</source><translation>请输入以 / 或 ~/ 开头的完整路径。</translation></message>
@@ -230,6 +234,8 @@
     <message><source>Show Anyway</source><translation>仍然显示</translation></message>
     <message><source>Load and display this large file</source><translation>加载并显示此大文件</translation></message>
     <message><source>.%@ files cannot be displayed</source><translation>无法显示 .%@ 文件</translation></message>
+    <message><source>Binary file</source><translation>二进制文件</translation></message>
+    <message><source>Its content is not text and cannot be displayed</source><translation>其内容不是文本，无法显示</translation></message>
     <message><source>Failed to load diff</source><translation>无法加载差异</translation></message>
     <message><source>Loading diff...</source><translation>正在加载差异...</translation></message>
     <message><source>No changes to show</source><translation>没有可显示的更改</translation></message>

@@ -9,6 +9,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
 #include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/GraphSearch.h"
 
@@ -81,23 +82,34 @@ QCoro::Task<> RepoGraphPaneViewModel::runLoad(RepoEntry repo, quint64 generation
     QFuture<QList<GraphCommit>> request = m_service->commitGraph(repo, graphLimit);
     std::optional<QList<GraphCommit>> loaded;
     QString failure;
+    QString description;
     try {
         QFuture<void> done(request);
         co_await done;
         loaded = finishedValue(request);
     } catch (const std::exception &error) {
         failure = logSafeDescription(error);
+        description = toastErrorText(error);
     }
     if (!self || generation != m_loadGeneration)
         co_return;
     if (loaded)
         applyLoaded(std::move(*loaded));
     else if (!failure.isNull())
-        applyLoadFailure(failure);
+        applyLoadFailure(failure, description);
+}
+
+void RepoGraphPaneViewModel::setLoadFailure(const std::optional<QString> &failure)
+{
+    if (m_loadFailure == failure)
+        return;
+    m_loadFailure = failure;
+    Q_EMIT loadFailureChanged();
 }
 
 void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
 {
+    setLoadFailure(std::nullopt);
     m_cachedGraphCommits = std::move(graphCommits);
     m_rowTexts.clear();
     rebuildRows(m_cachedGraphCommits);
@@ -121,9 +133,10 @@ void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
     Q_EMIT commitsLoaded();
 }
 
-void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
+void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason, const QString &description)
 {
     Log::graph().error("op=graph.load reason=%{public}s", reason);
+    setLoadFailure(description);
     m_cachedGraphCommits.clear();
     m_rowTexts.clear();
     m_commitsByHash.clear();

@@ -96,6 +96,9 @@ public:
     int wipUnstagedCount() const { return m_wipUnstagedCount; }
     int wipStagedCount() const { return m_wipStagedCount; }
     quint64 loadGeneration() const { return m_loadGeneration; }
+    // What git said when the last applied load failed (the repository moved, deleted or broken);
+    // none once a load succeeds.
+    const std::optional<QString> &loadFailure() const { return m_loadFailure; }
 
     // Called by the commit actions once they have changed the repository.
 
@@ -136,11 +139,13 @@ Q_SIGNALS:
     void commitsLoaded();
     // After a load failed: no commit is left.
     void loadFailed();
+    void loadFailureChanged();
 
 private:
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
     void applyLoaded(QList<GraphCommit> graphCommits);
-    void applyLoadFailure(const QString &reason);
+    void applyLoadFailure(const QString &reason, const QString &description);
+    void setLoadFailure(const std::optional<QString> &failure);
     void setSelectedCommit(std::optional<GraphCommit> commit);
     void setSelectedNodeFileChanges(std::optional<QList<FileChange>> files);
     void setLoadingFileChanges(bool loading);
@@ -168,6 +173,7 @@ private:
     int m_wipStagedCount = 0;
     QList<GraphCommit> m_cachedGraphCommits;
     quint64 m_loadGeneration = 0;
+    std::optional<QString> m_loadFailure;
     // Only the newest file-list request clears the loading flag.
     quint64 m_fileChangesRequest = 0;
     // Keyed by hash; the working-changes row's texts are made on every rebuild instead.
