@@ -202,6 +202,9 @@ TEST_P(WorkspaceTabStateUnreadable, SaysSoAtOnceAndComesBackWithTheRepository)
     ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
     repo.write(u"after.txt"_s, "after\n");
     EXPECT_TRUE(serveEventsUntil([&] { return lists(tab.changesPaneViewModel()->unstagedFiles(), u"after.txt"_s); }));
+    // The reload that came back with the repository runs no git past the test.
+    EXPECT_TRUE(serveEventsUntil([&] { return settled(tab); }));
+    settleGitWork();
 }
 
 INSTANTIATE_TEST_SUITE_P(
