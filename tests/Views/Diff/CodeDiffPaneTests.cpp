@@ -169,7 +169,8 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         ASSERT_NE(pane.fileContentView(), nullptr);
         EXPECT_EQ(pane.currentView(), pane.fileContentView());
         ASSERT_TRUE(waitForFile());
-        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s, u""_s}));
+        // The final line feed ends the last line; it starts no empty one.
+        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s}));
         break;
     }
 }
