@@ -116,6 +116,12 @@ public:
     // moment, or a selection that moves on, sends no request.
     QCoro::Task<> loadFileChanges(std::stop_token stop = {});
 
+    // Words the row dates again against the clock, where the time since they were worded has
+    // changed their text ("33 sec. ago" becomes "34 sec. ago"); announces the rows it changed.
+    void refreshDates();
+    // Milliseconds until refreshDates() would change a row date; none without dated rows.
+    std::optional<qint64> msecsUntilDatesChange() const;
+
     // The commit search over this model's rows; it lives as long as the model.
     GraphSearch *search() const { return m_search; }
 
@@ -132,6 +138,8 @@ Q_SIGNALS:
     void selectedNodeFileChangesChanged();
     void isLoadingFileChangesChanged(bool loading);
     void wipCountsChanged();
+    // refreshDates() changed the date texts of rows first to last, and nothing else.
+    void rowDatesChanged(int first, int last);
     // After a load applied its commits: the rows, the selection and cachedGraphCommits() are new.
     void commitsLoaded();
     // After a load failed: no commit is left.
@@ -172,6 +180,8 @@ private:
     quint64 m_fileChangesRequest = 0;
     // Keyed by hash; the working-changes row's texts are made on every rebuild instead.
     QHash<QString, CommitInfo> m_rowTexts;
+    // The clock's time when the cached row dates were worded.
+    QDateTime m_datesWordedAt;
 
     GraphSearch *m_search;
     GraphCommitActions *m_actions;

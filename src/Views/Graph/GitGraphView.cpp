@@ -13,6 +13,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QShowEvent>
+#include <QtGui/QHideEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
@@ -127,6 +129,45 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
             menu->exec(viewport()->mapToGlobal(position));
     });
     applySelectedHash();
+
+    // Relative dates move on while the table is shown, each time one of them would read
+    // differently.
+    m_dateTimer.setSingleShot(true);
+    m_dateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dateTimer, &QTimer::timeout, this, [this] {
+        if (m_graph)
+            m_graph->refreshDates();
+        scheduleDateRefresh();
+    });
+    connect(graph, &RepoGraphPaneViewModel::rowsChanged, this, &GitGraphView::scheduleDateRefresh);
+}
+
+void GitGraphView::scheduleDateRefresh()
+{
+    const std::optional<qint64> wait = m_graph && isVisible() ? m_graph->msecsUntilDatesChange() : std::nullopt;
+    if (!wait) {
+        m_dateTimer.stop();
+        return;
+    }
+    // A little late rather than early: the texts have changed when it fires. Rows a day old wake
+    // the table at most once an hour.
+    constexpr qint64 hour = 3'600'000;
+    m_dateTimer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
+}
+
+void GitGraphView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Hidden (another tab), the dates stood still.
+    if (m_graph)
+        m_graph->refreshDates();
+    scheduleDateRefresh();
+}
+
+void GitGraphView::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    m_dateTimer.stop();
 }
 
 GitGraphView::~GitGraphView() = default;
@@ -154,10 +195,18 @@ void GitGraphView::setUpColumns()
     // The widths follow the rows: a new load may bring longer names or dates.
     connect(m_rows, &QAbstractItemModel::modelReset, this, &GitGraphView::fitTextColumns);
     connect(m_rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 // Dimming for a search changes no text.
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    fitTextColumns();
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                    return;
+                // Dates moving on change only their own column.
+                if (topLeft.column() == GraphRowsModel::dateColumn && bottomRight.column() == GraphRowsModel::dateColumn) {
+                    m_fittingColumns = true;
+                    fitTextColumn(GraphRowsModel::dateColumn);
+                    m_fittingColumns = false;
+                    return;
+                }
+                fitTextColumns();
             });
     fitTextColumns();
 }
@@ -181,25 +230,31 @@ void GitGraphView::fitTextColumns()
         if (header->sectionSize(GraphRowsModel::graphColumn) != width)
             header->resizeSection(GraphRowsModel::graphColumn, width);
     }
-    for (const int column : kFittedColumns) {
-        if (m_userSizedColumns.contains(column))
-            continue;
-        auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
-        // The title stays readable too.
-        const QString title = m_rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        int width = QFontMetrics(header->font()).horizontalAdvance(title)
-                    + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
-        if (delegate) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            for (int row = 0; row < rows; ++row)
-                width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
-        }
-        const int limited = std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
-        if (header->sectionSize(column) != limited)
-            header->resizeSection(column, limited);
-    }
+    for (const int column : kFittedColumns)
+        fitTextColumn(column);
     m_fittingColumns = false;
+}
+
+void GitGraphView::fitTextColumn(int column)
+{
+    QHeaderView *header = horizontalHeader();
+    const int rows = m_rows->rowCount();
+    if (m_userSizedColumns.contains(column))
+        return;
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
+    // The title stays readable too.
+    const QString title = m_rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    int width = QFontMetrics(header->font()).horizontalAdvance(title)
+                + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    if (delegate) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
+    }
+    const int limited = std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
+    if (header->sectionSize(column) != limited)
+        header->resizeSection(column, limited);
 }
 
 void GitGraphView::limitSection(int logicalIndex, int newSize)

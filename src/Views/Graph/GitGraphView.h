@@ -4,6 +4,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QTableView>
 
@@ -57,11 +58,19 @@ public:
     // user has resized keeps the user's width.
     void fitTextColumns();
 
+    // Fires when a shown relative date would next read differently ("33 sec. ago"); stopped
+    // while the table is hidden or has no dated rows.
+    const QTimer &dateTimer() const { return m_dateTimer; }
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setUpColumns();
+    void fitTextColumn(int column);
+    void scheduleDateRefresh();
     void applySelectedHash();
     void selectionMoved();
     void limitSection(int logicalIndex, int newSize);
@@ -79,4 +88,5 @@ private:
     // Set while the table sizes its own columns; a resize outside it is the user's.
     bool m_fittingColumns = false;
     QSet<int> m_userSizedColumns;
+    QTimer m_dateTimer;
 };
