@@ -14,6 +14,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -51,9 +53,18 @@ std::ostream &operator<<(std::ostream &os, const ConfirmationCase &c) { return o
 
 bool exists(const TempRepo &repo, const QString &path) { return QFileInfo::exists(repo.filePath(path)); }
 
+// The file's bytes; none while it is missing (git may be rewriting it as the test looks).
+std::optional<QByteArray> contentOf(const TempRepo &repo, const QString &path)
+{
+    QFile file(repo.filePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 bool untouched(const TempRepo &repo)
 {
-    return repo.read(u"tracked.txt"_s) == "changed\n" && repo.read(u"new.txt"_s) == "fresh\n"
+    return contentOf(repo, u"tracked.txt"_s) == "changed\n" && contentOf(repo, u"new.txt"_s) == "fresh\n"
            && repo.git({u"stash"_s, u"list"_s}).isEmpty();
 }
 
@@ -146,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                          &ChangesPaneStage::discardConfirmation, u"alert.cancel"_s, untouched, true},
         ConfirmationCase{"DiscardConfirmed", u"tracked.txt"_s, u"Discard Changes"_s,
                          &ChangesPaneStage::discardConfirmation, u"alert.confirm"_s,
-                         [](const TempRepo &repo) { return repo.read(u"tracked.txt"_s) == "committed\n"; }, false},
+                         [](const TempRepo &repo) { return contentOf(repo, u"tracked.txt"_s) == "committed\n"; }, false},
         ConfirmationCase{"UntrackedCancelled", u"new.txt"_s, u"Discard Changes"_s,
                          &ChangesPaneStage::untrackedConfirmation, u"alert.cancel"_s, untouched, true},
         ConfirmationCase{"UntrackedDeleted", u"new.txt"_s, u"Discard Changes"_s,
@@ -158,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                          &ChangesPaneStage::untrackedConfirmation, u"alert.alternative"_s,
                          [](const TempRepo &repo) {
                              // Kept in the stash, with its content, and only it.
-                             return !exists(repo, u"new.txt"_s) && repo.read(u"tracked.txt"_s) == "changed\n"
+                             return !exists(repo, u"new.txt"_s) && contentOf(repo, u"tracked.txt"_s) == "changed\n"
                                     && repo.gitResult({u"show"_s, u"stash@{0}^3:new.txt"_s}).out == "fresh\n";
                          }, false},
         ConfirmationCase{"DeleteCancelled", u"tracked.txt"_s, u"Delete This File"_s,
