@@ -123,8 +123,12 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
         const QModelIndex index = indexAt(position);
         if (!index.isValid())
             return;
-        if (std::unique_ptr<QMenu> menu = contextMenuForRow(index.row()))
-            menu->exec(viewport()->mapToGlobal(position));
+        // Popped up, never exec(): a tab switch while it is open deletes this table, and the
+        // menu (its child) with it.
+        if (QMenu *menu = contextMenuForRow(index.row()).release()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(position));
+        }
     });
     applySelectedHash();
 }
