@@ -97,6 +97,8 @@ public:
     virtual QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) = 0;
     virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
+    // push, forcePush and pushBranch publish a branch only where "git push" itself would: to an
+    // upstream of another name only when push.default is "upstream", else under its own name.
     virtual QFuture<void> push(const RepoEntry &repo, const QString &remote) = 0;
     virtual QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) = 0;
     virtual QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) = 0;

@@ -104,7 +104,7 @@ QString checkPushable(GitExecutorProtocol &exec, const QString &repoPath, const 
     return branch;
 }
 
-// Where a push of the current branch goes, as the arguments after "push" and its options.
+// Where a push of a branch goes, as the arguments after "push" and its options.
 struct PushTarget
 {
     QStringList args;
@@ -114,15 +114,30 @@ struct PushTarget
     QString trackingRef;
 };
 
-// To the upstream when the branch tracks a branch of that remote, whatever that branch is
-// called, and the upstream is left as it is; without an upstream to the branch of the same name,
-// which becomes the upstream ("-u"). `branch` is the full name of the current branch; empty (a
-// detached HEAD) leaves the refusal to git.
+// Whether the user's git pushes a branch to its upstream whatever that is called: push.default
+// "upstream", or its older name "tracking". Unset, or any other value, does not.
+bool pushesToUpstreamOfAnyName(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    QString value;
+    try {
+        value = exec.run({u"config"_s, u"--get"_s, u"push.default"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+        return false; // unset
+    }
+    return value == u"upstream"_s || value == u"tracking"_s;
+}
+
+// Where "git push" itself would publish the branch: to its upstream on that remote when that has
+// the branch's own name; to an upstream of another name only when push.default says so, and then
+// the upstream is left as it is. Every other branch goes to the remote's branch of its own name,
+// which becomes its upstream ("-u"): a branch made from origin/main never lands on main.
+// `branch` is the full name of the branch and `source` what is pushed ("HEAD" for the current
+// branch); a `branch` that is no branch (a detached HEAD) leaves the refusal to git.
 PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
-                      const QString &branch)
+                      const QString &branch, const QString &source)
 {
     if (!branch.startsWith(u"refs/heads/"_s))
-        return {{remote, u"HEAD"_s}, {}, {}};
+        return {{remote, source}, {}, {}};
     const QStringList upstream =
         exec.run({u"for-each-ref"_s, u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)"_s,
                   branch},
@@ -133,13 +148,11 @@ PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const 
     const QString upstreamRef = upstream.value(1);
     if (upstreamRemote == remote && upstreamRef.startsWith(u"refs/"_s)) {
         if (upstreamRef == branch)
-            return {{remote, u"HEAD:"_s + upstreamRef}, {}, {}};
-        return {{remote, u"HEAD:"_s + upstreamRef}, upstreamRef, upstream.value(2)};
+            return {{remote, source + u':' + upstreamRef}, {}, {}};
+        if (pushesToUpstreamOfAnyName(exec, repoPath))
+            return {{remote, source + u':' + upstreamRef}, upstreamRef, upstream.value(2)};
     }
-    if (upstreamRemote.isEmpty())
-        return {{u"-u"_s, remote, u"HEAD"_s}, {}, {}};
-    // It tracks a branch of another remote: the branch of the same name, and no new upstream.
-    return {{remote, u"HEAD"_s}, {}, {}};
+    return {{u"-u"_s, remote, source}, {}, {}};
 }
 
 // The lease of a forced push to an upstream of another name. git's "--force-if-includes" looks
@@ -308,7 +321,7 @@ QFuture<void> NativeGitService::push(const RepoEntry &repo, const QString &remot
         return *failed;
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
         const QString branch = checkPushable(*exec, repo.path, remote);
-        exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch).args, repo.path);
+        exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch, u"HEAD"_s).args, repo.path);
     });
 }
 
@@ -327,7 +340,7 @@ QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &
         } catch (const GitServiceError &) {
             // Detached: git's own refusal says so.
         }
-        PushTarget target = pushTarget(*exec, repo.path, remote, branch);
+        PushTarget target = pushTarget(*exec, repo.path, remote, branch, u"HEAD"_s);
         // The upstream stays as it is; a forced push sets none.
         target.args.removeAll(u"-u"_s);
         const QStringList lease = target.otherName.isEmpty()
@@ -344,6 +357,7 @@ QFuture<void> NativeGitService::pushBranch(const RepoEntry &repo, const QString 
         return *failed;
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
         // A bare name would be a refspec: "+hotfix" would force-push hotfix.
-        exec->run({u"push"_s, u"-u"_s, remote, u"refs/heads/"_s + name}, repo.path);
+        const QString branch = u"refs/heads/"_s + name;
+        exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch, branch).args, repo.path);
     });
 }

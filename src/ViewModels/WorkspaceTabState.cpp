@@ -155,10 +155,11 @@ void WorkspaceTabState::loadData()
     ++m_loadRun;
     ++m_currentBranchRun;
     ++m_branchDiffStatRun;
-    // The status and then the graph go first in the repository's queue: the history is the
-    // first screen, and the sidebar's and footer's loads wait behind it.
-    runLoad(m_loadRun);
+    // The graph goes first in the repository's queue: the history is the first screen, and a
+    // status of a large working tree can take longer than the log itself. The working changes'
+    // row takes its counts when the status answers, whichever of the two answers first.
     m_repoGraphPaneViewModel->load(m_repo);
+    runLoad(m_loadRun);
     m_contentViewModel->loadData(m_repo);
     m_diffViewModel->setRepo(m_repo);
     loadCurrentBranch();
@@ -175,7 +176,6 @@ QCoro::Task<> WorkspaceTabState::runLoad(quint64 run)
     co_await std::move(status);
     if (!self || run != m_loadRun)
         co_return;
-    // The graph's answer comes after the status's, so its rows are built with these counts.
     m_repoGraphPaneViewModel->setWIPCounts(int(m_changesPaneViewModel->unstagedFiles().size()),
                                            int(m_changesPaneViewModel->stagedFiles().size()));
 }

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QMap>
+
 #include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -246,49 +249,174 @@ TEST_F(RemotesRealGit, PushingANewBranchMakesTheRemoteBranchItsUpstream)
     EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.feature.merge"_s})), u"refs/heads/feature"_s);
 }
 
-// A branch "fix" that tracks origin/main: a push and a forced push go to main, and "fix" keeps
-// tracking it; no branch "fix" appears on the remote.
-struct UpstreamPushCase
+// --- Where a push of a branch lands: git's own rule
+
+namespace {
+
+enum class UpstreamSetup { none, sameName, otherName, otherRemote };
+
+struct PushRuleCase
 {
-    std::string name;
+    // push.default as the user set it; empty: unset.
+    QString pushDefault;
+    UpstreamSetup upstream;
     bool force;
 };
 
-void PrintTo(const UpstreamPushCase &row, std::ostream *os)
+std::string pushRuleName(const testing::TestParamInfo<PushRuleCase> &info)
 {
-    *os << row.name;
+    static const char *const upstreams[] = {"NoUpstream", "SameName", "OtherName", "OnAnotherRemote"};
+    const PushRuleCase &row = info.param;
+    return (row.pushDefault.isEmpty() ? std::string("Unset") : row.pushDefault.toStdString()) + "_"
+        + upstreams[int(row.upstream)] + (row.force ? "_ForcePush" : "_Push");
 }
 
-class PushToUpstream : public RemotesRealGit, public testing::WithParamInterface<UpstreamPushCase> {};
-
-TEST_P(PushToUpstream, GoesToTheUpstreamOfAnotherNameAndKeepsIt)
+void PrintTo(const PushRuleCase &row, std::ostream *os)
 {
+    *os << pushRuleName(testing::TestParamInfo<PushRuleCase>(row, 0));
+}
+
+// Every ref of a repository with the commit it names.
+QMap<QString, QString> refsOf(const TempRepo &repo)
+{
+    QMap<QString, QString> refs;
+    const QString listing = repo.git({u"for-each-ref"_s, u"--format=%(refname) %(objectname)"_s});
+    for (const QString &line : listing.split(u'\n', Qt::SkipEmptyParts))
+        refs.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
+    return refs;
+}
+
+// The upstream of a branch as "<remote> <ref>"; empty without one.
+QString upstreamOf(const TempRepo &repo, const QString &branch)
+{
+    return trimmed(repo.git({u"for-each-ref"_s, u"--format=%(upstream:remotename) %(upstream:remoteref)"_s,
+                             u"refs/heads/"_s + branch}));
+}
+
+class PushRule : public RemotesRealGit, public testing::WithParamInterface<PushRuleCase>
+{
+protected:
+    TempRepo other{TempRepo::Init::bare};
+};
+
+} // namespace
+
+// A branch "fix" pushed to origin, with its upstream set up as the row says; a second remote
+// "other" has main too. Only the ref git itself would push to moves, on origin alone.
+TEST_P(PushRule, PublishesOnlyWhereGitItselfWould)
+{
+    const PushRuleCase &row = GetParam();
+    mine.git({u"remote"_s, u"add"_s, u"other"_s, other.path()});
+    mine.git({u"push"_s, u"-q"_s, u"other"_s, u"main"_s});
+    theirs.git({u"push"_s, u"-q"_s, u"origin"_s, u"main:fix"_s});
+    mine.git({u"fetch"_s, u"-q"_s, u"--all"_s});
+    if (!row.pushDefault.isEmpty())
+        mine.git({u"config"_s, u"push.default"_s, row.pushDefault});
+    QString before;
+    switch (row.upstream) {
+    case UpstreamSetup::none:
+        mine.git({u"checkout"_s, u"-q"_s, u"--no-track"_s, u"-b"_s, u"fix"_s, u"origin/main"_s});
+        break;
+    case UpstreamSetup::sameName:
+        mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/fix"_s});
+        before = u"origin refs/heads/fix"_s;
+        break;
+    case UpstreamSetup::otherName:
+        mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/main"_s});
+        before = u"origin refs/heads/main"_s;
+        break;
+    case UpstreamSetup::otherRemote:
+        mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"other/main"_s});
+        before = u"other refs/heads/main"_s;
+        break;
+    }
+    // A forced push replaces the commit every remote branch here points at.
+    if (row.force) {
+        mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"base, rewritten"_s});
+    } else {
+        mine.write(u"f.txt"_s, "f\n");
+        mine.commitAll(u"fix"_s);
+    }
+    const QString head = mine.head();
+    const QMap<QString, QString> originBefore = refsOf(upstream);
+    const QMap<QString, QString> otherBefore = refsOf(other);
+
+    try {
+        (row.force ? git.forcePush(mine.entry(), u"origin"_s) : git.push(mine.entry(), u"origin"_s)).waitForFinished();
+    } catch (const GitServiceError &error) {
+        FAIL() << error.errorDescription().toStdString();
+    }
+
+    const bool toUpstreamOfOtherName = row.upstream == UpstreamSetup::otherName && row.pushDefault == u"upstream"_s;
+    const QString target = toUpstreamOfOtherName ? u"refs/heads/main"_s : u"refs/heads/fix"_s;
+    QMap<QString, QString> expected = originBefore;
+    expected.insert(target, head);
+    EXPECT_EQ(refsOf(upstream), expected) << "only " << target.toStdString() << " of origin moves";
+    EXPECT_EQ(refsOf(other), otherBefore);
+    // A push makes the branch it published the upstream; a forced push sets none.
+    const QString after = row.force ? before : u"origin "_s + target;
+    EXPECT_EQ(upstreamOf(mine, u"fix"_s), after);
+}
+
+namespace {
+
+std::vector<PushRuleCase> pushRuleRows()
+{
+    std::vector<PushRuleCase> rows;
+    for (const QString &pushDefault : {QString(), u"simple"_s, u"current"_s, u"upstream"_s})
+        for (const UpstreamSetup upstream : {UpstreamSetup::none, UpstreamSetup::sameName, UpstreamSetup::otherName,
+                                             UpstreamSetup::otherRemote})
+            for (const bool force : {false, true})
+                rows.push_back({pushDefault, upstream, force});
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, PushRule, testing::ValuesIn(pushRuleRows()), pushRuleName);
+
+// git's old name of push.default=upstream.
+TEST_F(RemotesRealGit, PushDefaultTrackingPushesToTheUpstreamOfAnotherName)
+{
+    mine.git({u"config"_s, u"push.default"_s, u"tracking"_s});
     mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/main"_s});
     mine.write(u"f.txt"_s, "f\n");
-    QString head = mine.commitAll(u"fix"_s);
-    if (GetParam().force) {
-        git.push(mine.entry(), u"origin"_s).waitForFinished();
-        mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"fix, amended"_s});
-        head = mine.head();
-        git.forcePush(mine.entry(), u"origin"_s).waitForFinished();
-    } else {
-        git.push(mine.entry(), u"origin"_s).waitForFinished();
-    }
+    const QString head = mine.commitAll(u"fix"_s);
+
+    git.push(mine.entry(), u"origin"_s).waitForFinished();
 
     EXPECT_EQ(upstreamHead(), head);
     EXPECT_NE(upstream.gitResult({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/heads/fix"_s}).exitCode, 0);
-    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.fix.remote"_s})), u"origin"_s);
-    EXPECT_EQ(trimmed(mine.git({u"config"_s, u"branch.fix.merge"_s})), u"refs/heads/main"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pushes, PushToUpstream,
-                         testing::Values(UpstreamPushCase{"push", false}, UpstreamPushCase{"forcePush", true}),
-                         [](const testing::TestParamInfo<UpstreamPushCase> &info) { return info.param.name; });
+// The sidebar's push of a branch that is not checked out follows the same rule.
+TEST_F(RemotesRealGit, PushBranchOfABranchMadeFromMainNeverMovesMain)
+{
+    mine.git({u"branch"_s, u"--track"_s, u"fix"_s, u"origin/main"_s});
+    mine.git({u"checkout"_s, u"-q"_s, u"fix"_s});
+    mine.write(u"f.txt"_s, "f\n");
+    const QString head = mine.commitAll(u"fix"_s);
+    mine.git({u"checkout"_s, u"-q"_s, u"main"_s});
+    const QString main = upstreamHead();
 
-// The same lease as a forced push of a branch of the upstream's own name: a commit that only a
-// background fetch has brought is never overwritten.
+    git.pushBranch(mine.entry(), u"fix"_s, u"origin"_s).waitForFinished();
+
+    EXPECT_EQ(upstreamHead(), main);
+    EXPECT_EQ(trimmed(upstream.git({u"rev-parse"_s, u"refs/heads/fix"_s})), head);
+    EXPECT_EQ(upstreamOf(mine, u"fix"_s), u"origin refs/heads/fix"_s);
+
+    mine.git({u"config"_s, u"push.default"_s, u"upstream"_s});
+    mine.git({u"branch"_s, u"--set-upstream-to=origin/main"_s, u"fix"_s});
+    git.pushBranch(mine.entry(), u"fix"_s, u"origin"_s).waitForFinished();
+    EXPECT_EQ(upstreamHead(), head);
+    EXPECT_EQ(upstreamOf(mine, u"fix"_s), u"origin refs/heads/main"_s);
+}
+
+// With push.default=upstream, the same lease as a forced push of a branch of the upstream's own
+// name: a commit that only a background fetch has brought is never overwritten.
 TEST_F(RemotesRealGit, AForcePushToAnUpstreamOfAnotherNameNeverOverwritesACommitOnlyAFetchHasSeen)
 {
+    mine.git({u"config"_s, u"push.default"_s, u"upstream"_s});
     mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/main"_s});
     mine.write(u"f.txt"_s, "f\n");
     mine.commitAll(u"fix"_s);

@@ -23,6 +23,7 @@ const QStringList revParseArgs{u"rev-parse"_s, u"HEAD"_s};
 const QStringList symbolicRefArgs{u"symbolic-ref"_s, u"HEAD"_s};
 const QStringList remoteArgs{u"remote"_s};
 const QStringList pushArgs{u"push"_s, u"-u"_s, u"origin"_s, u"HEAD"_s};
+const QStringList pushDefaultArgs{u"config"_s, u"--get"_s, u"push.default"_s};
 // Read before a pull, so that unmerged paths it did not leave are never its conflict.
 const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
 
@@ -223,9 +224,23 @@ INSTANTIATE_TEST_SUITE_P(
                     fake.answer(symbolicRefArgs, u"refs/heads/main\n"_s);
                     fake.answer(remoteArgs, u"  upstream\t\n\norigin \n"_s);
                 }},
-        RunCase{"push goes to the upstream, whatever its name, and keeps it",
+        // git's default push.default refuses a push to a branch of another name.
+        RunCase{"push to an upstream of another name goes under the branch's own name",
                 push(u"origin"_s),
-                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s),
+                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs,
+                 {u"push"_s, u"-u"_s, u"origin"_s, u"HEAD"_s}},
+                {u"push: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(remoteArgs, u"origin\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                      + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.fail(pushDefaultArgs, GitServiceError::commandFailed(u"config"_s, QString()));
+                }},
+        RunCase{"push with push.default=upstream goes to the upstream of another name and keeps it",
+                push(u"origin"_s),
+                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs,
                  {u"push"_s, u"origin"_s, u"HEAD:refs/heads/main"_s}},
                 {u"push: origin in /r"_s},
                 std::nullopt,
@@ -234,10 +249,12 @@ INSTANTIATE_TEST_SUITE_P(
                     fake.answer(remoteArgs, u"origin\n"_s);
                     fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
                                                                       + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.answer(pushDefaultArgs, u"upstream\n"_s);
                 }},
-        RunCase{"push to another remote than the upstream's sets no upstream",
+        RunCase{"push to another remote than the upstream's goes under the branch's own name",
                 push(u"fork"_s),
-                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s), {u"push"_s, u"fork"_s, u"HEAD"_s}},
+                {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s),
+                 {u"push"_s, u"-u"_s, u"fork"_s, u"HEAD"_s}},
                 {u"push: fork in /r"_s},
                 std::nullopt,
                 [](FakeGitExecutor &fake) {
@@ -245,6 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                     fake.answer(remoteArgs, u"fork\norigin\n"_s);
                     fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
                                                                       + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.answer(pushDefaultArgs, u"upstream\n"_s);
                 }},
         RunCase{"push on a detached HEAD runs nothing more",
                 push(u"origin"_s),
@@ -295,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"origin"_s);
                 }),
-                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs,
                  {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
                  {u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
                  {u"push"_s, u"--force-with-lease=refs/heads/main:"_s + QString(40, u'a'), u"origin"_s,
@@ -306,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                     fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
                     fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
                                                                       + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.answer(pushDefaultArgs, u"tracking\n"_s);
                     fake.answer({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
                                 QString(40, u'a') + u'\n');
                     fake.answer({u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
@@ -332,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.pushBranch(repo, u"+hotfix"_s, u"origin"_s);
                 }),
-                {{u"push"_s, u"-u"_s, u"origin"_s, u"refs/heads/+hotfix"_s}},
+                {upstreamArgs(u"refs/heads/+hotfix"_s), {u"push"_s, u"-u"_s, u"origin"_s, u"refs/heads/+hotfix"_s}},
                 {u"pushBranch: +hotfix to origin in /r"_s}},
         RunCase{"pushBranch of an option-like name",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {

@@ -15,6 +15,10 @@
 #include "support/TempRepo.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +146,47 @@ TEST(WorkspaceTabStateGit, TheBranchStatisticIsZeroWithoutACommonHistory)
     ASSERT_TRUE(serveEventsUntil([&] { return !log.lines(u"ui"_s, Log::Level::error).isEmpty(); }));
     EXPECT_EQ(tab.workspaceViewModel()->branchAdditions(), 0);
     EXPECT_EQ(tab.workspaceViewModel()->branchDeletions(), 0);
+}
+
+// On a working tree with many changes the status can take longer than the log: the open asks for
+// the history first, as git's own trace of the run shows.
+TEST(WorkspaceTabStateGit, AnOpenRunsTheLogBeforeTheStatusOfAManyChangedTree)
+{
+    TempRepo repo;
+    for (int i = 0; i < 300; ++i)
+        repo.write(u"tracked/f"_s + QString::number(i) + u".txt"_s, "1\n");
+    repo.commitAll(u"first"_s);
+    for (int i = 0; i < 300; ++i) {
+        repo.write(u"tracked/f"_s + QString::number(i) + u".txt"_s, "2\n");
+        repo.write(u"untracked/n"_s + QString::number(i) + u".txt"_s, "new\n");
+    }
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString tracePath = scratch.filePath(u"trace2.json"_s);
+    qputenv("GIT_TRACE2_EVENT", tracePath.toLocal8Bit());
+    ManualScheduler scheduler;
+    {
+        WorkspaceTabState tab(repo.entry(), realGit(), scheduler);
+        tab.loadData();
+        const bool done = serveEventsUntil([&] {
+            return settled(tab) && tab.changesPaneViewModel()->unstagedFiles().size() >= 600;
+        });
+        qunsetenv("GIT_TRACE2_EVENT");
+        ASSERT_TRUE(done);
+        EXPECT_EQ(tab.repoGraphPaneViewModel()->wipUnstagedCount(), 600);
+    }
+
+    QFile trace(tracePath);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    QStringList commands;
+    for (const QByteArray &line : trace.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(u"event"_s).toString() == u"cmd_name"_s)
+            commands.append(event.value(u"name"_s).toString());
+    }
+    const qsizetype log = commands.indexOf(u"log"_s);
+    const qsizetype status = commands.indexOf(u"status"_s);
+    ASSERT_GE(log, 0) << commands.join(u' ').toStdString();
+    ASSERT_GE(status, 0) << commands.join(u' ').toStdString();
+    EXPECT_LT(log, status) << commands.join(u' ').toStdString();
 }

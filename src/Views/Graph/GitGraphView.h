@@ -7,6 +7,7 @@
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QTableView>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,22 +55,31 @@ public:
 
     // Sizes the author, hash and date columns to their widest text (and title) and the lanes to
     // the widest row (at most the usual width), so the message column takes the rest. A column the
-    // user has resized keeps the user's width.
+    // user has resized keeps the user's width. Where the table is too narrow for all of that,
+    // long author names, then the lanes, then the pills, then the rest of the author column give
+    // way before the message keeps less than `messageRoom()`.
     void fitTextColumns();
+
+    // The width in which a column's title shows whole; no column is narrower.
+    int titleWidth(int column) const;
+    // The room the message column keeps while other columns can give way: about 30 characters.
+    int messageRoom() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
 
 private:
     void setUpColumns();
+    void layoutColumns();
     void applySelectedHash();
     void selectionMoved();
-    void limitSection(int logicalIndex, int newSize);
     void perform(const GraphContextMenuAction &action);
 
     QPointer<RepoGraphPaneViewModel> m_graph;
     GraphRowsModel *m_rows;
-    GraphColumns *m_columns;
+    GraphColumns *m_columns = nullptr;
     std::function<void(const QString &)> m_onUserSelect;
     std::function<void(const GraphContextMenuAction &)> m_onContextMenuAction;
     QKeySequence m_searchShortcut{Qt::CTRL | Qt::Key_F};
@@ -79,4 +89,6 @@ private:
     // Set while the table sizes its own columns; a resize outside it is the user's.
     bool m_fittingColumns = false;
     QSet<int> m_userSizedColumns;
+    // The widths the columns take when there is room: fitted to their content, or the user's.
+    std::array<int, 6> m_wantedWidths{};
 };
