@@ -330,6 +330,14 @@ void GitGraphView::selectionMoved()
     m_graph->setSelectedHash(hash);
 }
 
+void GitGraphView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The rows' dates are worded once per load; a new language words them again.
+    if (event->type() == QEvent::LanguageChange && m_graph)
+        m_graph->rewordRows();
+}
+
 void GitGraphView::mousePressEvent(QMouseEvent *event)
 {
     // A click below the last row clears the selection, which QTableView keeps otherwise.

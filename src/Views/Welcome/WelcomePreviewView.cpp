@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
@@ -196,6 +197,8 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     showBranches();
     showCommits();
     m_built = true;
+    new ThemeObserver(this, [this] { applyTheme(); });
+    applyTheme();
     applyColors();
 
     connect(m_model, &WelcomePreviewModel::repoEntryChanged, this, &WelcomePreviewView::showHeader);
@@ -248,6 +251,17 @@ void WelcomePreviewView::changeEvent(QEvent *event)
     // A palette can arrive while the constructor is still building the children.
     if (event->type() == QEvent::PaletteChange && m_built)
         applyColors();
+}
+
+void WelcomePreviewView::applyTheme()
+{
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, tokens.window);
+    colours.setColor(QPalette::WindowText, tokens.fg);
+    colours.setColor(QPalette::Text, tokens.fg);
+    colours.setColor(QPalette::Base, tokens.window);
+    setPalette(colours);
 }
 
 void WelcomePreviewView::showHeader()
