@@ -138,6 +138,14 @@ void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
     Q_EMIT loadFailed();
 }
 
+void RepoGraphPaneViewModel::rewordRows()
+{
+    if (m_commits.isEmpty())
+        return;
+    m_rowTexts.clear();
+    rebuildRows(m_cachedGraphCommits);
+}
+
 const CommitInfo &RepoGraphPaneViewModel::rowTexts(const GraphCommit &commit, const QDateTime &now)
 {
     auto found = m_rowTexts.find(commit.hash);

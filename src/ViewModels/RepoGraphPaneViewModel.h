@@ -105,6 +105,8 @@ public:
     // Replaces the rows, the commit map and the ref maps from the list, in the service's order.
     // The selection is not touched.
     void rebuildRows(const QList<GraphCommit> &graphCommits);
+    // Words the rows' texts again (their dates in the current language), from the last loaded list.
+    void rewordRows();
     // The working tree's change counts; a change rebuilds the rows from the last loaded list.
     void setWIPCounts(int unstaged, int staged);
     // The same counts without a rebuild, for a load about to build the rows anyway.

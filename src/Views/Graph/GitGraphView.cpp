@@ -134,8 +134,12 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
         const QModelIndex index = indexAt(position);
         if (!index.isValid())
             return;
-        if (std::unique_ptr<QMenu> menu = contextMenuForRow(index.row()))
-            menu->exec(viewport()->mapToGlobal(position));
+        // Popped up, never exec(): a tab switch while it is open deletes this table, and the
+        // menu (its child) with it.
+        if (QMenu *menu = contextMenuForRow(index.row()).release()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(position));
+        }
     });
     applySelectedHash();
 
@@ -377,6 +381,14 @@ void GitGraphView::selectionMoved()
     if (hash && m_onUserSelect)
         m_onUserSelect(*hash);
     m_graph->setSelectedHash(hash);
+}
+
+void GitGraphView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The rows' dates are worded once per load; a new language words them again.
+    if (event->type() == QEvent::LanguageChange && m_graph)
+        m_graph->rewordRows();
 }
 
 void GitGraphView::mousePressEvent(QMouseEvent *event)

@@ -71,6 +71,7 @@ public:
     const QTimer &dateTimer() const { return m_dateTimer; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;

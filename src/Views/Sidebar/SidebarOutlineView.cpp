@@ -191,6 +191,13 @@ void SidebarOutlineView::updateSpinnerTimer()
         m_spinnerTimer.stop();
 }
 
+void SidebarOutlineView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_tree)
+        m_tree->retitleSections();
+}
+
 void SidebarOutlineView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());

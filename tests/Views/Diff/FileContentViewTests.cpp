@@ -14,6 +14,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStackedLayout>
 
@@ -217,7 +218,8 @@ TEST_F(FileContentViewTest, MarkdownRendersTheSameTextWithoutReadingAgain)
     ASSERT_NE(view.markdownView(), nullptr);
     EXPECT_TRUE(view.markdownView()->isVisibleTo(&view));
     EXPECT_EQ(view.markdownView()->markdownText(), u"# Title\n\nSome *text*.\n"_s);
-    EXPECT_TRUE(view.markdownView()->toPlainText().contains(u"Title"_s));
+    // Laid out on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.markdownView()->toPlainText().contains(u"Title"_s); }, 60'000));
 
     view.setRenderMarkdown(false);
     EXPECT_EQ(currentPage(view), view.rowsView());
