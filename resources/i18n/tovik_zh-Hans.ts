@@ -89,6 +89,7 @@
     <message><source>Hash</source><translation>哈希</translation></message>
     <message><source>Date</source><translation>日期</translation></message>
     <message><source>Rebase onto "%@" (%d commits)</source><translation>变基到“%@”（%d 个提交）</translation></message>
+    <message><source>Rebase onto "%@" (1 commit)</source><translation>变基到“%@”（1 个提交）</translation></message>
     <message><source>Shell command</source><translation>Shell 命令</translation></message>
     <message><source>Commit %@: %@, action: %@</source><translation>提交 %@：%@，操作：%@</translation></message>
     <message><source>Creating branch '%@'…</source><translation>正在创建分支“%@”…</translation></message>
@@ -168,6 +169,7 @@
     <message><source>No history found</source><translation>未找到历史</translation></message>
     <message><source>History: %@</source><translation>历史：%@</translation></message>
     <message><source>%d commits</source><translation>%d 个提交</translation></message>
+    <message><source>1 commit</source><translation>1 个提交</translation></message>
     <message><source>Unstage %d</source><translation>取消暂存 %d 项</translation></message>
     <message><source>Unstage</source><translation>取消暂存</translation></message>
     <message><source>Stage %d</source><translation>暂存 %d 项</translation></message>
@@ -599,5 +601,23 @@
     <message><source>Fetch cancelled</source><translation>已取消获取</translation></message>
     <message><source>Pull cancelled</source><translation>已取消拉取</translation></message>
     <message><source>Push cancelled</source><translation>已取消推送</translation></message>
+    <message><source>Staged (%d)</source><translation>已暂存 (%d)</translation></message>
+    <message><source>Unstaged (%d)</source><translation>未暂存 (%d)</translation></message>
+    <message><source>Selected commit %@: %@</source><translation>已选提交 %@：%@</translation></message>
+    <message><source>Commit %@: %@</source><translation>提交 %@：%@</translation></message>
+    <message><source>Pushed to %@</source><translation>已推送到 %@</translation></message>
+    <message><source>Force pushed to %@</source><translation>已强制推送到 %@</translation></message>
+    <message><source>Pull failed: %@</source><translation>拉取失败：%@</translation></message>
+    <message><source>Push failed: %@</source><translation>推送失败：%@</translation></message>
+    <message><source>Discard failed: %@</source><translation>丢弃失败：%@</translation></message>
+    <message><source>Create branch failed: %@</source><translation>创建分支失败：%@</translation></message>
+    <message><source>Checkout failed: %@</source><translation>检出失败：%@</translation></message>
+    <message><source>Continue failed: %@</source><translation>继续失败：%@</translation></message>
+    <message><source>Skip failed: %@</source><translation>跳过失败：%@</translation></message>
+    <message><source>Stage failed: %@</source><translation>暂存失败：%@</translation></message>
+    <message><source>Unstage failed: %@</source><translation>取消暂存失败：%@</translation></message>
+    <message><source>Stage all failed: %@</source><translation>全部暂存失败：%@</translation></message>
+    <message><source>Unstage all failed: %@</source><translation>全部取消暂存失败：%@</translation></message>
+    <message><source>Resolve conflict failed: %@</source><translation>解决冲突失败：%@</translation></message>
 </context>
 </TS>

@@ -151,6 +151,14 @@ void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason, const QStri
     Q_EMIT loadFailed();
 }
 
+void RepoGraphPaneViewModel::rewordRows()
+{
+    if (m_commits.isEmpty())
+        return;
+    m_rowTexts.clear();
+    rebuildRows(m_cachedGraphCommits);
+}
+
 const CommitInfo &RepoGraphPaneViewModel::rowTexts(const GraphCommit &commit, const QDateTime &now)
 {
     auto found = m_rowTexts.find(commit.hash);
@@ -176,6 +184,8 @@ QString RepoGraphPaneViewModel::wipDateText() const
 void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
 {
     const QDateTime now = m_clock();
+    if (m_rowTexts.isEmpty())
+        m_datesWordedAt = now;
 
     std::optional<GraphCommit> wip;
     if (m_wipUnstagedCount + m_wipStagedCount > 0) {
@@ -249,6 +259,51 @@ void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
     m_refsByRow = std::move(refs);
     m_refOpacitiesByRow = std::move(opacities);
     Q_EMIT rowsChanged();
+}
+
+void RepoGraphPaneViewModel::refreshDates()
+{
+    if (m_commits.isEmpty() || !m_datesWordedAt.isValid())
+        return;
+    const QDateTime now = m_clock();
+    const qint64 elapsed = m_datesWordedAt.msecsTo(now);
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < m_commits.size(); ++row) {
+        CommitRow &commitRow = m_commits[row];
+        const auto commit = m_commitsByHash.constFind(commitRow.hash);
+        if (isWorkingChangesHash(commitRow.hash) || commit == m_commitsByHash.cend())
+            continue;
+        // Most dates read the same for minutes or days: only those due are worded again.
+        if (elapsed >= 0 && RelativeDateFormatter::msecsUntilChange(commit->date, m_datesWordedAt) > elapsed)
+            continue;
+        QString text = m_dates.text(commit->date, now);
+        if (text == commitRow.date)
+            continue;
+        m_rowTexts[commitRow.hash].date = text;
+        commitRow.date = std::move(text);
+        first = first < 0 ? row : first;
+        last = row;
+    }
+    m_datesWordedAt = now;
+    if (first >= 0)
+        Q_EMIT rowDatesChanged(first, last);
+}
+
+std::optional<qint64> RepoGraphPaneViewModel::msecsUntilDatesChange() const
+{
+    if (!m_datesWordedAt.isValid())
+        return std::nullopt;
+    const QDateTime now = m_clock();
+    std::optional<qint64> soonest;
+    for (const CommitRow &row : m_commits) {
+        const auto commit = m_commitsByHash.constFind(row.hash);
+        if (isWorkingChangesHash(row.hash) || commit == m_commitsByHash.cend())
+            continue;
+        const qint64 wait = RelativeDateFormatter::msecsUntilChange(commit->date, now);
+        soonest = soonest ? std::min(*soonest, wait) : wait;
+    }
+    return soonest;
 }
 
 void RepoGraphPaneViewModel::setWIPCounts(int unstaged, int staged)

@@ -121,6 +121,16 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
 
 ChangesPaneStage::~ChangesPaneStage() = default;
 
+void ChangesPaneStage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The headers carry counts, so they are composed again rather than looked up.
+    if (event->type() == QEvent::LanguageChange) {
+        updateHeader(section(false));
+        updateHeader(section(true));
+    }
+}
+
 void ChangesPaneStage::updateStat()
 {
     BranchDiffStatView *stat = section(true).stat;
