@@ -160,6 +160,8 @@ public:
     // byte string on Linux, so two spellings of one accented name are two files.
     static std::optional<qsizetype> firstIndexWithPath(const QList<FileChange> &files, const QString &path);
     static QList<FileChange> removeAllWithPath(QList<FileChange> files, const QString &path);
+    // Why a file whose name is not UTF-8 cannot be acted on alone.
+    static QString undecodableNameText(const QString &shownPath);
 
     // File operations: each changes the lists at once the way it should leave them, then does
     // its work and refreshes from git. Failures are toasts; nothing waits for them. Staging and
@@ -254,6 +256,9 @@ private:
     void setStagedCounts(qint64 additions, qint64 deletions);
     void setDiscardingAll(bool discarding);
     void showToast(const QString &message, ToastType type);
+    // A file whose name is not UTF-8 is never handed to git or the file system by its shown
+    // path: the failure toast says why. True when a file was refused.
+    bool refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat);
     void removeUnstagedWithPath(const QString &path);
     // Marks the paths as waiting for the work, and unmarks them once it and its refresh ended.
     void stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name, QString failureFormat);

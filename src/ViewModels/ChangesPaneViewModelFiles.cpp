@@ -96,6 +96,11 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
     // folder that took its place is gone.
     std::stable_partition(work.begin(), work.end(), deletesFromDisk);
     for (const FileChange &file : std::as_const(work)) {
+        // Its shown path names no file, or another one.
+        if (file.hasUndecodableName) {
+            fail(file.path);
+            continue;
+        }
         std::optional<OperationFailure> failure;
         if (deletesFromDisk(file)) {
             // Whole repositories inside this one are never thrown away with the rest.
@@ -120,6 +125,24 @@ void ChangesPaneViewModel::showToast(const QString &message, ToastType type)
 {
     if (m_toastManager)
         m_toastManager->show(message, type, toastDuration(type));
+}
+
+bool ChangesPaneViewModel::refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat)
+{
+    const auto undecodable = std::find_if(files.cbegin(), files.cend(),
+                                          [](const FileChange &file) { return file.hasUndecodableName; });
+    if (undecodable == files.cend())
+        return false;
+    Log::staging().error("op=file.refused reason=undecodableName");
+    showToast(localizedFormat(failureFormat, {undecodableNameText(undecodable->path)}), ToastType::warning);
+    return true;
+}
+
+QString ChangesPaneViewModel::undecodableNameText(const QString &shownPath)
+{
+    return localizedFormat(u"The name of “%@” is not valid UTF-8, so it cannot be passed to git. Rename the file "
+                           u"to act on it alone."_s,
+                           {shownPath});
 }
 
 void ChangesPaneViewModel::setDiscardingAll(bool discarding)
@@ -186,6 +209,8 @@ QCoro::Task<> ChangesPaneViewModel::finishStaging(QFuture<void> work, bool toSta
 
 void ChangesPaneViewModel::stageFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Stage failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=stage.file scope=file");
@@ -195,6 +220,8 @@ void ChangesPaneViewModel::stageFile(const FileChange &file)
 
 void ChangesPaneViewModel::unstageFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Unstage failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=unstage.file scope=file");
@@ -204,6 +231,8 @@ void ChangesPaneViewModel::unstageFile(const FileChange &file)
 
 void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
 {
+    if (refuseUndecodableNames(files, u"Stage failed: %@"_s))
+        return;
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=stage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"stage.selected"_s, {{u"count"_s, QString::number(files.size())}});
@@ -212,6 +241,8 @@ void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
 
 void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
 {
+    if (refuseUndecodableNames(files, u"Unstage failed: %@"_s))
+        return;
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=unstage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
@@ -237,6 +268,8 @@ void ChangesPaneViewModel::unstageAll()
 
 void ChangesPaneViewModel::discardFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Discard failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     const bool untracked = std::holds_alternative<FileStatusKind::Untracked>(file.status);
@@ -251,6 +284,8 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
 
 void ChangesPaneViewModel::ignoreFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Failed to update .gitignore: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     if (const auto failure = WorkingTreeFiles::appendToGitignore(m_repo.path, path)) {
@@ -265,6 +300,8 @@ void ChangesPaneViewModel::ignoreFile(const FileChange &file)
 
 void ChangesPaneViewModel::stashFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Stash failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=stash.file scope=file");
@@ -276,6 +313,8 @@ void ChangesPaneViewModel::stashFile(const FileChange &file)
 
 void ChangesPaneViewModel::resolveOurs(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Resolve conflict failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::ops().info("op=conflict.resolveOurs");
@@ -287,6 +326,8 @@ void ChangesPaneViewModel::resolveOurs(const FileChange &file)
 
 void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Resolve conflict failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::ops().info("op=conflict.resolveTheirs");
@@ -298,6 +339,8 @@ void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
 
 void ChangesPaneViewModel::deleteFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Failed to delete file: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     if (const auto failure = WorkingTreeFiles::removeItem(m_repo.path, path)) {

@@ -5,6 +5,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Support/RegularFile.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -105,7 +106,8 @@ void DiffPaneModel::scheduleInPlaceReload()
     m_inPlaceReloadPending = true;
     QTimer::singleShot(0, this, [this] {
         m_inPlaceReloadPending = false;
-        if (m_workspace->diffSourceCommitHash())
+        // A large file the user asked to see is not read again behind their back.
+        if (m_workspace->diffSourceCommitHash() || m_forceLargeFile || m_readingUntracked)
             return;
         // A new file or source is a load of its own.
         if (m_loadedKey != reloadKey()) {
@@ -199,6 +201,7 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
         m_diffLoadError.reset();
         m_untrackedContent.reset();
         m_fileInspection.reset();
+        m_readingUntracked = false;
         setForceLargeFile(false);
         Q_EMIT loadResultChanged();
     }
@@ -207,6 +210,13 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
     const std::optional<RepoEntry> repo = m_diff->repo();
     if (!file || !repo)
         co_return;
+    // Its shown path names no file on disk (or another one): the pane says why instead of
+    // reading whatever that path holds.
+    if (isUntracked(*file) && file->hasUndecodableName) {
+        m_diffLoadError = ChangesPaneViewModel::undecodableNameText(file->path);
+        Q_EMIT loadResultChanged();
+        co_return;
+    }
     const std::shared_ptr<GitServiceProtocol> service = m_diff->service();
     const std::optional<QString> commit = m_workspace->diffSourceCommitHash();
     const bool isMerge = m_workspace->diffSourceIsMerge();
@@ -341,6 +351,8 @@ DiffPaneModel::Content DiffPaneModel::content() const
         return Content::untrackedFolder;
     if (m_untrackedContent)
         return Content::untrackedFile;
+    if (m_readingUntracked)
+        return Content::loading;
     if (shownFile())
         return Content::diff;
     if (m_diffLoadError)
@@ -399,7 +411,36 @@ void DiffPaneModel::showRenderedMarkdown()
     setRenderMarkdown(true);
 }
 
-void DiffPaneModel::showLargeFileAnyway() { setForceLargeFile(true); }
+void DiffPaneModel::showLargeFileAnyway()
+{
+    setForceLargeFile(true);
+    // An untracked file has no diff whose hunks could be shown: its lines are read as a small
+    // one's are, on a worker.
+    const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
+    const std::optional<RepoEntry> &repo = m_diff->repo();
+    if (!file || !repo || !isUntracked(*file) || m_untrackedContent || m_readingUntracked || !m_fileInspection ||
+        m_fileInspection->policy != FileOpenPolicy::largeText)
+        return;
+    const QStringConverter::Encoding encoding = m_fileInspection->metadata.encoding.value_or(QStringConverter::Utf8);
+    readLargeUntracked(m_loadGeneration, CodeDiffRouting::fullPath(repo->path, file->path), encoding);
+}
+
+QCoro::Task<> DiffPaneModel::readLargeUntracked(quint64 generation, QString fullPath,
+                                                QStringConverter::Encoding encoding)
+{
+    QPointer self(this);
+    m_readingUntracked = true;
+    Q_EMIT loadResultChanged();
+    QFuture<QString> reading =
+        QtConcurrent::run(QThreadPool::globalInstance(), &DiffPaneModel::readUntrackedText, fullPath, encoding);
+    ServiceAnswer<QString> text = co_await answerOf(reading);
+    // A newer load cleared the flag and owns the results.
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    m_readingUntracked = false;
+    m_untrackedContent = std::move(text.value).value_or(unreadablePlaceholder());
+    Q_EMIT loadResultChanged();
+}
 
 void DiffPaneModel::retry()
 {

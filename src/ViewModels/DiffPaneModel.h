@@ -98,8 +98,11 @@ public:
     // The whole-file mode, then the rendered Markdown.
     void showRenderedMarkdown();
     bool forceLargeFile() const { return m_forceLargeFile; }
-    // "Show Anyway": until the next load.
+    // "Show Anyway": until the next load. A large untracked file is then read whole and shown as
+    // an untracked file's lines are.
     void showLargeFileAnyway();
+    // A large untracked file is being read after "Show Anyway".
+    bool isReadingUntracked() const { return m_readingUntracked; }
     // Loads once more.
     void retry();
 
@@ -177,6 +180,7 @@ private:
     QCoro::Task<> runLoad(LoadKind kind = LoadKind::fresh);
     QCoro::Task<> loadDiff(LoadKind kind);
     void applyResults(LoadResults results, LoadKind kind);
+    QCoro::Task<> readLargeUntracked(quint64 generation, QString fullPath, QStringConverter::Encoding encoding);
     void selectedFileChanged();
     void setRenderMarkdown(bool render);
     void setForceLargeFile(bool force);
@@ -197,6 +201,7 @@ private:
     bool m_loadedFromIndex = false;
     std::optional<QString> m_diffLoadError;
     std::optional<QString> m_untrackedContent;
+    bool m_readingUntracked = false;
     std::optional<FileInspection> m_fileInspection;
     int m_diffRetryToken = 0;
     CodeDiffMode m_codeDiffMode = CodeDiffMode::diff;

@@ -4,6 +4,7 @@
 #include "Models/DiffResult.h"
 #include "Services/FileSystemWatcher.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/Scheduler.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/ChangesPaneViewModel.h"
@@ -51,7 +52,7 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
 
 WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> service,
                                      Scheduler &scheduler, Unwired, QObject *parent)
-    : QObject(parent), m_repo(repo), m_service(std::move(service)),
+    : QObject(parent), m_repo(repo), m_service(std::move(service)), m_scheduler(scheduler),
       m_watcherFactory([](const QStringList &paths, double interval, std::function<void()> callback) {
           return std::make_unique<FileSystemWatcher>(paths, interval, std::move(callback));
       }),
@@ -112,6 +113,52 @@ void WorkspaceTabState::connectModels()
             [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
     connect(m_repoGraphPaneViewModel->actions(), &GraphCommitActions::resetCompleted, this,
             &WorkspaceTabState::refresh);
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::loadFailed, this,
+            &WorkspaceTabState::graphLoadFailed);
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::commitsLoaded, this,
+            &WorkspaceTabState::graphLoaded);
+}
+
+void WorkspaceTabState::graphLoadFailed()
+{
+    if (m_closed)
+        return;
+    if (!m_repositoryUnreadable) {
+        m_repositoryUnreadable = true;
+        Log::ui().error("op=repo.unreadable");
+    }
+    // Nothing tells a folder that comes back (moved back, restored) to the watcher, which
+    // watched the old one: the graph asks again.
+    if (!m_unreadableRetryPending)
+        retryGraphLater(++m_unreadableRetryRun);
+}
+
+QCoro::Task<> WorkspaceTabState::retryGraphLater(quint64 run)
+{
+    QPointer self(this);
+    m_unreadableRetryPending = true;
+    QFuture<void> wait = m_scheduler.delay(unreadableRetryMilliseconds);
+    co_await wait;
+    if (!self || run != m_unreadableRetryRun)
+        co_return;
+    m_unreadableRetryPending = false;
+    if (m_repositoryUnreadable && !m_closed)
+        m_repoGraphPaneViewModel->load(m_repo);
+}
+
+void WorkspaceTabState::graphLoaded()
+{
+    if (!m_repositoryUnreadable)
+        return;
+    m_repositoryUnreadable = false;
+    ++m_unreadableRetryRun;
+    m_unreadableRetryPending = false;
+    Log::ui().info("op=repo.readable");
+    // The folder may be another one than the watcher saw go: it is watched afresh, and every
+    // pane read again.
+    if (m_fileWatcher)
+        startWatching();
+    refresh();
 }
 
 void WorkspaceTabState::setFileWatcher(std::unique_ptr<FileSystemWatcher> watcher)
@@ -151,6 +198,8 @@ QString WorkspaceTabState::gitDirectoryPath(const RepoEntry &repo)
 
 void WorkspaceTabState::abandonTasks()
 {
+    ++m_unreadableRetryRun;
+    m_unreadableRetryPending = false;
     ++m_loadRun;
     ++m_currentBranchRun;
     ++m_branchDiffStatRun;
@@ -292,6 +341,7 @@ QCoro::Task<> WorkspaceTabState::runRefresh(quint64 run, quint64 generation)
 
 void WorkspaceTabState::close()
 {
+    m_closed = true;
     abandonTasks();
     m_changesPaneViewModel->cancelPendingWork();
 }

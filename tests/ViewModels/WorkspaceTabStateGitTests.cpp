@@ -17,6 +17,7 @@
 #include "support/TempRepo.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -285,6 +286,92 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, [](const TempRepo &r) { append(r, u"a.txt"_s, "three\n"); }}),
     [](const testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct UnreadableCase
+{
+    const char *name;
+    // Makes the repository unreadable; the returned step makes it readable again.
+    std::function<std::function<void()>(const TempRepo &)> breakRepository;
+    // A part of what git or the runner says about it.
+    QString said;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.name; }
+
+class WorkspaceTabStateUnreadable : public testing::TestWithParam<UnreadableCase> {};
+
+} // namespace
+
+// A repository that goes away or breaks while its tab is open says so at once with git's words,
+// and the tab comes back by itself, watching again, once the repository can be read.
+TEST_P(WorkspaceTabStateUnreadable, SaysSoAtOnceAndComesBackWithTheRepository)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"first"_s);
+    ManualScheduler scheduler;
+    WorkspaceTabState tab(repo.entry(), realGit(), scheduler);
+    tab.loadData();
+    ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+    ASSERT_TRUE(serveEventsUntil([&] { return settled(tab); }));
+    RepoGraphPaneViewModel &graph = *tab.repoGraphPaneViewModel();
+    EXPECT_FALSE(graph.loadFailure());
+
+    const std::function<void()> mend = GetParam().breakRepository(repo);
+    // No refresh is asked for: the watcher notices.
+    ASSERT_TRUE(serveEventsUntil([&] { return graph.loadFailure().has_value(); }));
+    EXPECT_TRUE(tab.isRepositoryUnreadable());
+    EXPECT_TRUE(graph.loadFailure()->contains(GetParam().said)) << graph.loadFailure()->toStdString();
+    EXPECT_TRUE(graph.commits().isEmpty());
+
+    // Still unreadable: the next try fails the same way and the notice stays.
+    scheduler.advance(WorkspaceTabState::unreadableRetryMilliseconds);
+    settleGitWork();
+    EXPECT_TRUE(graph.loadFailure().has_value());
+
+    mend();
+    scheduler.advance(WorkspaceTabState::unreadableRetryMilliseconds);
+    ASSERT_TRUE(serveEventsUntil([&] { return !graph.loadFailure() && !graph.commits().isEmpty(); }));
+    EXPECT_FALSE(tab.isRepositoryUnreadable());
+    // Watched again: a new file shows up without anyone asking.
+    ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+    repo.write(u"after.txt"_s, "after\n");
+    EXPECT_TRUE(serveEventsUntil([&] { return lists(tab.changesPaneViewModel()->unstagedFiles(), u"after.txt"_s); }));
+    // The reload that came back with the repository runs no git past the test.
+    EXPECT_TRUE(serveEventsUntil([&] { return settled(tab); }));
+    settleGitWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WorkspaceTabStateUnreadable,
+    testing::Values(
+        UnreadableCase{"FolderMoved",
+                       [](const TempRepo &repo) -> std::function<void()> {
+                           const QString away = repo.path() + u".moved"_s;
+                           EXPECT_TRUE(QDir().rename(repo.path(), away));
+                           return [path = repo.path(), away] { EXPECT_TRUE(QDir().rename(away, path)); };
+                       },
+                       u"No such file or directory"_s},
+        UnreadableCase{"HeadDamaged",
+                       [](const TempRepo &repo) -> std::function<void()> {
+                           const QString head = repo.filePath(u".git/HEAD"_s);
+                           QFile file(head);
+                           EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                           const QByteArray kept = file.readAll();
+                           file.close();
+                           EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                           file.write("garbage\n");
+                           file.close();
+                           return [head, kept] {
+                               QFile mended(head);
+                               EXPECT_TRUE(mended.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                               mended.write(kept);
+                           };
+                       },
+                       u"not a git repository"_s}),
+    [](const testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
 
 // On a working tree with many changes the status can take longer than the log: the open asks for
 // the history first, as git's own trace of the run shows.

@@ -223,6 +223,38 @@ TEST_F(GitGraphViewTest, TextColumnsFitTheirContentAndTheMessageTakesTheRest)
     EXPECT_EQ(header->sectionSize(3), 150);
 }
 
+// A date shown as "33 sec. ago" moves on while the table is open, without a reload; a hidden table
+// keeps no timer and catches up when shown again.
+TEST_F(GitGraphViewTest, RelativeDatesMoveOnWhileShown)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 2);
+    list[0].date = kNow.addSecs(-33);
+    list[1].date = kNow.addDays(-2);
+    show(list);
+    const QModelIndex date = view->rowsModel()->index(0, GraphRowsModel::dateColumn);
+    EXPECT_EQ(date.data().toString(), u"33 sec. ago"_s);
+    // It reads "34 sec. ago" one second from the (fixed) clock's now.
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 1000, 50);
+
+    now = kNow.addSecs(5);
+    QSignalSpy repainted(view->rowsModel(), &QAbstractItemModel::dataChanged);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&view->dateTimer()), "timeout");
+    EXPECT_EQ(date.data().toString(), u"38 sec. ago"_s);
+    EXPECT_EQ(repainted.count(), 1);
+    EXPECT_TRUE(view->dateTimer().isActive()) << "the next second is waited for";
+    EXPECT_EQ(model.loadGeneration(), 1u) << "no reload";
+
+    view->hide();
+    EXPECT_FALSE(view->dateTimer().isActive());
+    now = kNow.addSecs(125);
+    view->show();
+    EXPECT_EQ(date.data().toString(), u"2 min. ago"_s);
+    // Read in minutes, the newest date next changes at 3 minutes, 22 seconds from now.
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 22'000, 100);
+}
+
 // `lanes` branches side by side off one root, `rounds` commits each, listed newest first so that
 // every row's node is on a lane of its own.
 QList<GraphCommit> parallelLanes(int lanes, int rounds)

@@ -13,6 +13,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QShowEvent>
+#include <QtGui/QHideEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
@@ -132,10 +134,53 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
         const QModelIndex index = indexAt(position);
         if (!index.isValid())
             return;
-        if (std::unique_ptr<QMenu> menu = contextMenuForRow(index.row()))
-            menu->exec(viewport()->mapToGlobal(position));
+        // Popped up, never exec(): a tab switch while it is open deletes this table, and the
+        // menu (its child) with it.
+        if (QMenu *menu = contextMenuForRow(index.row()).release()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(position));
+        }
     });
     applySelectedHash();
+
+    // Relative dates move on while the table is shown, each time one of them would read
+    // differently.
+    m_dateTimer.setSingleShot(true);
+    m_dateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dateTimer, &QTimer::timeout, this, [this] {
+        if (m_graph)
+            m_graph->refreshDates();
+        scheduleDateRefresh();
+    });
+    connect(graph, &RepoGraphPaneViewModel::rowsChanged, this, &GitGraphView::scheduleDateRefresh);
+}
+
+void GitGraphView::scheduleDateRefresh()
+{
+    const std::optional<qint64> wait = m_graph && isVisible() ? m_graph->msecsUntilDatesChange() : std::nullopt;
+    if (!wait) {
+        m_dateTimer.stop();
+        return;
+    }
+    // A little late rather than early: the texts have changed when it fires. Rows a day old wake
+    // the table at most once an hour.
+    constexpr qint64 hour = 3'600'000;
+    m_dateTimer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
+}
+
+void GitGraphView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Hidden (another tab), the dates stood still.
+    if (m_graph)
+        m_graph->refreshDates();
+    scheduleDateRefresh();
+}
+
+void GitGraphView::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    m_dateTimer.stop();
 }
 
 GitGraphView::~GitGraphView() = default;
@@ -172,10 +217,17 @@ void GitGraphView::setUpColumns()
     // The widths follow the rows: a new load may bring longer names or dates.
     connect(m_rows, &QAbstractItemModel::modelReset, this, &GitGraphView::fitTextColumns);
     connect(m_rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 // Dimming for a search changes no text.
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    fitTextColumns();
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                    return;
+                // Dates moving on change only their own column.
+                if (topLeft.column() == GraphRowsModel::dateColumn && bottomRight.column() == GraphRowsModel::dateColumn) {
+                    fitTextColumn(GraphRowsModel::dateColumn);
+                    layoutColumns();
+                    return;
+                }
+                fitTextColumns();
             });
     fitTextColumns();
 }
@@ -211,22 +263,27 @@ void GitGraphView::fitTextColumns()
         const int lanes = rows > 0 ? int(std::ceil(GraphCellPainter::contentWidth(widestLane))) : 0;
         m_wantedWidths[GraphRowsModel::graphColumn] = std::clamp(lanes, limits.minimum, limits.width);
     }
-    for (const int column : kFittedColumns) {
-        if (m_userSizedColumns.contains(column))
-            continue;
-        auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
-        // The title stays readable too.
-        int width = titleWidth(column);
-        if (delegate) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            for (int row = 0; row < rows; ++row)
-                width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
-        }
-        m_wantedWidths[size_t(column)] =
-            std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
-    }
+    for (const int column : kFittedColumns)
+        fitTextColumn(column);
     layoutColumns();
+}
+
+void GitGraphView::fitTextColumn(int column)
+{
+    if (m_userSizedColumns.contains(column))
+        return;
+    const int rows = m_rows->rowCount();
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
+    // The title stays readable too.
+    int width = titleWidth(column);
+    if (delegate) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
+    }
+    m_wantedWidths[size_t(column)] =
+        std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
 }
 
 void GitGraphView::layoutColumns()

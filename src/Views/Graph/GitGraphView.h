@@ -4,6 +4,7 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QTableView>
 
@@ -65,15 +66,24 @@ public:
     // The room the message column keeps while other columns can give way: about 30 characters.
     int messageRoom() const;
 
+    // Fires when a shown relative date would next read differently ("33 sec. ago"); stopped
+    // while the table is hidden or has no dated rows.
+    const QTimer &dateTimer() const { return m_dateTimer; }
+
 protected:
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setUpColumns();
     void layoutColumns();
+    // The width a fitted column wants for its texts; the layout is left to the caller.
+    void fitTextColumn(int column);
+    void scheduleDateRefresh();
     void applySelectedHash();
     void selectionMoved();
     void perform(const GraphContextMenuAction &action);
@@ -92,4 +102,5 @@ private:
     QSet<int> m_userSizedColumns;
     // The widths the columns take when there is room: fitted to their content, or the user's.
     std::array<int, 6> m_wantedWidths{};
+    QTimer m_dateTimer;
 };

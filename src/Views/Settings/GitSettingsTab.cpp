@@ -170,8 +170,12 @@ void GitSettingsTab::selectionChanged()
         m_previousBinaryPath = value;
         return;
     }
+    const QPointer self(this);
     const QString path = m_chooser ? m_chooser(this, localized(u"Select a git executable"_s), programsFolder, QString())
                                    : QString();
+    // The settings window may have gone while the dialog was open.
+    if (!self || !m_model)
+        return;
     if (path.isEmpty()) {
         restoreSelection();
         return;

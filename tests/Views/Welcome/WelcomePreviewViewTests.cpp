@@ -401,7 +401,16 @@ TEST_F(WelcomePreviewTest, Screenshots)
     entry.currentBranch = u"main"_s;
     git.finish(u"open"_s, 0, entry);
     ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
-    saveLightAndDarkScreenshots(*view, u"welcome-preview"_s, QSize(720, 900));
+    // The README is laid out on a worker thread, again for each scheme.
+    const auto readmeShown = [&] { return !view->readmeView()->isBuilding(); };
+    view->resize(720, 900);
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::light, u"welcome-preview-light"_s},
+                                       std::pair{ColorScheme::dark, u"welcome-preview-dark"_s}}) {
+        setScheme(*view, scheme);
+        ASSERT_TRUE(serveEventsUntil(readmeShown));
+        saveScreenshot(*view, name);
+    }
+    EXPECT_TRUE(view->readmeView()->toPlainText().contains(u"command-line"_s));
     EXPECT_EQ(view->chips().size(), 8);
 }
 
