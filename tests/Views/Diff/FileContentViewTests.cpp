@@ -322,8 +322,9 @@ class FileContentWrapping : public FileContentViewTest, public testing::WithPara
 // the window for a minute, so every row is then one line high and a long line is cut at the edge.
 TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileHasVeryManyLines)
 {
+    // A final line feed ends the last line: one row per line.
     QByteArray text = QByteArray(2000, 'x') + '\n';
-    text += QByteArray("short\n").repeated(GetParam().lines - 2);
+    text += QByteArray("short\n").repeated(GetParam().lines - 1);
     view.setSource(FileBytes::fromWorkingTree(write(u"log.txt"_s, text)), u"log.txt"_s);
     ASSERT_TRUE(waitShown(view));
     view.resize(800, 600);
