@@ -154,6 +154,8 @@
     <message><source>This file is untracked. It cannot be restored by git. Choose how to discard it:</source><translation>此文件未被跟踪，git 无法恢复它。请选择丢弃方式：</translation></message>
     <message><source>Delete File</source><translation>删除文件</translation></message>
     <message><source>Stash File</source><translation>储藏文件</translation></message>
+    <message><source>Staging…</source><translation>正在暂存…</translation></message>
+    <message><source>Unstaging…</source><translation>正在取消暂存…</translation></message>
     <message><source>Delete</source><translation>删除</translation></message>
     <message><source>Could not copy to clipboard</source><translation>无法复制到剪贴板</translation></message>
     <message><source>Could not reveal file in File Manager</source><translation>无法在文件管理器中显示文件</translation></message>

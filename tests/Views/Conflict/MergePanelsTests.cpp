@@ -377,6 +377,8 @@ TEST_F(MergePanelsTest, EachPanelsLinesAreSelectedAndCopied)
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, centreOf(0), list->viewport()->mapToGlobal(centreOf(0)));
         QCoreApplication::sendEvent(list->viewport(), &event);
+        // The menu pops up and returns at once; it is read once the event loop turns.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
         EXPECT_EQ(shown, QStringList{u"Copy"_s});
         EXPECT_EQ(QGuiApplication::clipboard()->text(), texts.mid(0, 2).join(u'\n'));
     }
