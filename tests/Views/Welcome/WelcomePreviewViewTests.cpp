@@ -405,7 +405,10 @@ TEST_F(WelcomePreviewTest, Screenshots)
     git.branchEntries[3].name = u"fix/stash-without-message"_s;
     git.commitEntries = commitList(10, QDateTime::currentDateTimeUtc().addSecs(-600));
     git.hold(u"open"_s);
+    // The pane takes its colours from its window's theme, as in the program.
+    TestThemeEngine theme;
     auto view = shown(repoPath);
+    WindowTheme::attach(view.get(), &theme.engine());
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"open"_s) == 1; }));
     RepoEntry entry;
     entry.path = repoPath;
@@ -420,6 +423,7 @@ TEST_F(WelcomePreviewTest, Screenshots)
         setScheme(*view, scheme);
         ASSERT_TRUE(serveEventsUntil(readmeShown));
         saveScreenshot(*view, name);
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*view, QPoint(8, 8)), theme->tokens(scheme).window));
     }
     EXPECT_TRUE(view->readmeView()->toPlainText().contains(u"command-line"_s));
     EXPECT_EQ(view->chips().size(), 8);
