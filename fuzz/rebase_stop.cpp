@@ -26,6 +26,10 @@ public:
         return run(args, repoPath);
     }
     QByteArray runRaw(const QStringList &, const QString &) override { return status.toUtf8(); }
+    QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &) override
+    {
+        return run(args, repoPath);
+    }
     QString gitPath() override { return QStringLiteral("git"); }
     QString gitVersion() override { return QStringLiteral("git version 2.39.5"); }
     void setGitPath(const std::optional<QString> &) override {}

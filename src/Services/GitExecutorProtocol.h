@@ -23,6 +23,9 @@ public:
                         const std::map<QString, QString> &environment) = 0;
     // The same as run, but standard output comes back as the bytes git wrote.
     virtual QByteArray runRaw(const QStringList &args, const QString &repoPath) = 0;
+    // The same as run, with `input` on git's standard input: a message of any length reaches git
+    // byte for byte through "-F -", where one argument is limited to 128 KiB.
+    virtual QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) = 0;
 
     // The executable in use (the user's override, else the discovered one).
     virtual QString gitPath() = 0;

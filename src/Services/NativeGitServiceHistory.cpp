@@ -46,10 +46,10 @@ CommitEntry recordCommit(GitExecutorProtocol &executor, const QString &repoPath,
         args.append(u"--amend"_s);
     if (sign)
         args.append(u"-S"_s);
-    // The message is one argument, line breaks and all; git takes the word after -m as the
-    // message even when it begins with "-".
-    args.append({u"-m"_s, message});
-    executor.run(args, repoPath);
+    // The message goes on standard input, byte for byte: as an argument, one of more than
+    // 128 KiB would not even start git. git cleans it up as it would one given with -m.
+    args.append({u"-F"_s, u"-"_s});
+    executor.runWithInput(args, repoPath, message.toUtf8());
 
     // From here on the commit exists: a failure says so, so that the caller reloads instead of
     // committing again.

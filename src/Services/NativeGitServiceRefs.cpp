@@ -172,13 +172,17 @@ QFuture<void> NativeGitService::createTag(const RepoEntry &repo, const QString &
         repo.path, [exec = m_executor, repoPath = repo.path, name, hash, message] {
             const bool sign = readSigningFlag(*exec, repoPath, u"tag.gpgsign"_s);
             QStringList args{u"tag"_s};
-            // Only an annotated tag can be signed; without a message the tag is lightweight.
+            // Only an annotated tag can be signed; without a message the tag is lightweight. The
+            // message goes on standard input, which takes any length.
             if (message)
-                args.append({sign ? u"-s"_s : u"-a"_s, u"-m"_s, *message});
+                args.append({sign ? u"-s"_s : u"-a"_s, u"-F"_s, u"-"_s});
             args.append(name);
             if (hash)
                 args.append(*hash);
-            exec->run(args, repoPath);
+            if (message)
+                exec->runWithInput(args, repoPath, message->toUtf8());
+            else
+                exec->run(args, repoPath);
         });
 }
 

@@ -67,6 +67,55 @@ QString stashReferenceOfHash(GitExecutorProtocol &exec, const RepoEntry &repo, c
                                                             u" is no longer on the stash list"_s);
 }
 
+// git stash takes its message only as an argument, and the system limits one argument to
+// 128 KiB; a message longer than this goes another way.
+constexpr qsizetype longestStashMessageArgument = 64 * 1024;
+
+// The first line of a message, short enough to be an argument.
+QString stashSummary(const QString &message)
+{
+    QString summary = message.section(u'\n', 0, 0).left(1000);
+    if (!summary.isEmpty() && summary.back().isHighSurrogate())
+        summary.chop(1);
+    return summary;
+}
+
+// The stash on top of the list; empty when there is none.
+QString topStash(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    try {
+        return exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"refs/stash"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+        return {};
+    }
+}
+
+// The stash just made with the summary of a long message becomes a copy whose commit carries the
+// whole message, given on standard input. The copy is stored before the first entry is dropped,
+// so the stashed changes are on the list at every moment.
+void giveStashItsWholeMessage(GitExecutorProtocol &exec, const QString &repoPath, const QString &made,
+                              const QString &summary, const QString &message)
+{
+    const QStringList fields =
+        exec.run({u"log"_s, u"-1"_s, u"--format=%T%x00%P%x00%B"_s, u"--end-of-options"_s, made}, repoPath)
+            .split(QChar(u'\0'));
+    // git words the commit "On <branch>: <message>"; a branch name never holds a colon.
+    const qsizetype colon = fields.value(2).indexOf(u": "_s);
+    if (fields.size() < 3 || colon < 0)
+        throw GitServiceError::parseFailed(u"stash"_s, u"the new stash's commit has no message"_s);
+    const QString prefix = fields.at(2).left(colon + 2);
+    QStringList commitTree{u"commit-tree"_s};
+    for (const QString &parent : fields.at(1).split(u' ', Qt::SkipEmptyParts))
+        commitTree << u"-p"_s << parent;
+    commitTree << u"-F"_s << u"-"_s << fields.at(0);
+    const QString copy = exec.runWithInput(commitTree, repoPath, (prefix + message).toUtf8()).trimmed();
+    exec.run({u"stash"_s, u"store"_s, u"-q"_s, u"-m"_s, prefix + summary, copy}, repoPath);
+    // Dropped only while it is still the entry made above.
+    const QString below = exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"stash@{1}"_s}, repoPath).trimmed();
+    if (below == made)
+        exec.run({u"stash"_s, u"drop"_s, u"-q"_s, u"stash@{1}"_s}, repoPath);
+}
+
 // "stash <command> stash@{index}", once the entry is checked to still be the one the caller saw.
 std::function<QStringList(GitExecutorProtocol &, const RepoEntry &)> chosenStashArguments(const QString &command,
                                                                                          int index, const QString &hash)
@@ -88,16 +137,31 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
         if (includeUntracked)
             args.append(u"--include-untracked"_s);
         // A present message goes to git even when it is empty.
+        const bool longMessage = message && message->toUtf8().size() > longestStashMessageArgument;
+        const QString previousTop = longMessage ? topStash(*exec, repo.path) : QString();
         if (message)
-            args.append({u"-m"_s, *message});
+            args.append({u"-m"_s, longMessage ? stashSummary(*message) : *message});
         if (!includeUntracked) {
             exec->run(args, repo.path);
-            return;
+        } else {
+            // git removes the stashed untracked files with its own ":/" pathspec, which literal
+            // pathspecs turn into a file name: the files would stay behind and block the pop. This
+            // command takes no pathspec of the caller's.
+            exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}});
         }
-        // git removes the stashed untracked files with its own ":/" pathspec, which literal
-        // pathspecs turn into a file name: the files would stay behind and block the pop. This
-        // command takes no pathspec of the caller's.
-        exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}});
+        if (!longMessage)
+            return;
+        // git stashes nothing when there is nothing to stash.
+        const QString made = topStash(*exec, repo.path);
+        if (made.isEmpty() || made == previousTop)
+            return;
+        try {
+            giveStashItsWholeMessage(*exec, repo.path, made, stashSummary(*message), *message);
+        } catch (const LocalizedError &error) {
+            throw GitServiceError::commandFailed(
+                u"stash"_s, u"the changes were stashed, but with only the first line of the message: "_s
+                                + error.errorDescription());
+        }
     });
 }
 

@@ -77,10 +77,11 @@ struct Stream
 
 // Starts one child and waits for it, draining both pipes while it runs so a chatty stream never
 // blocks it. `errLimit` absent discards standard error. No working directory is set, standard
-// input is the null device, and `environment` absent passes the application's own.
+// input is `input` (the null device when absent), and `environment` absent passes the
+// application's own.
 ChildResult launch(const QString &program, const QStringList &args,
                    const std::optional<QProcessEnvironment> &environment, qint64 outLimit,
-                   std::optional<qint64> errLimit)
+                   std::optional<qint64> errLimit, const std::optional<QByteArray> &input = std::nullopt)
 {
     QProcess process;
     // A bare name would be searched along PATH; the chosen path is used as it stands.
@@ -88,7 +89,8 @@ ChildResult launch(const QString &program, const QStringList &args,
     process.setArguments(args);
     if (environment)
         process.setProcessEnvironment(*environment);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (!input)
+        process.setStandardInputFile(QProcess::nullDevice());
     // A group of its own, so that a cancelled run can end git's children too.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     if (!errLimit)
@@ -117,12 +119,19 @@ ChildResult launch(const QString &program, const QStringList &args,
     process.start();
     if (!process.waitForStarted(-1))
         throw ProcessLaunchError(process.errorString());
+    if (input) {
+        // The waits below write it as git reads; the channel closes once all of it is written.
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     {
         const PoolThreadReleased released;
         while (process.state() != QProcess::NotRunning) {
             if (process.waitForFinished(cancellationPollMilliseconds))
                 break;
-            if (process.error() != QProcess::Timedout)
+            // git may end without reading all of its input (a refusal before it reads the
+            // message): its exit status tells what happened, not the broken pipe.
+            if (process.error() != QProcess::Timedout && !(input && process.error() == QProcess::WriteError))
                 break;
             if (RunCancellation::requested()) {
                 endProcessGroup(process);
@@ -141,7 +150,7 @@ ChildResult launch(const QString &program, const QStringList &args,
 
     if (overflow)
         throw OutputLimitExceeded{*overflow};
-    if (process.error() == QProcess::ReadError || process.error() == QProcess::WriteError)
+    if (process.error() == QProcess::ReadError || (!input && process.error() == QProcess::WriteError))
         throw ProcessLaunchError(process.errorString());
 
     ChildResult result;
@@ -197,8 +206,14 @@ QByteArray SubprocessExecutor::runRaw(const QStringList &args, const QString &re
     return runCollecting(args, repoPath, {});
 }
 
+QString SubprocessExecutor::runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input)
+{
+    return QString::fromUtf8(runCollecting(args, repoPath, {}, input));
+}
+
 QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
-                                             const std::map<QString, QString> &environment)
+                                             const std::map<QString, QString> &environment,
+                                             const std::optional<QByteArray> &input)
 {
     // A cancelled operation starts no further git.
     if (RunCancellation::requested())
@@ -213,10 +228,13 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
             throw GitServiceError::invalidInput(u"an argument to git "_s + label
                                                 + u" contains a NUL character"_s);
     }
+    // git refuses a message with a NUL in it, or keeps only the text before it.
+    if (input && input->contains('\0'))
+        throw GitServiceError::invalidInput(u"the message given to git "_s + label + u" contains a NUL character"_s);
     ChildResult result;
     try {
         result = launch(program, argv, childEnvironment(environment),
-                        m_options.standardOutputLimit, m_options.standardErrorLimit);
+                        m_options.standardOutputLimit, m_options.standardErrorLimit, input);
     } catch (const OutputLimitExceeded &exceeded) {
         // The same wording for both streams.
         throw GitServiceError::commandFailed(

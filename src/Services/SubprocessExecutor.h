@@ -47,6 +47,7 @@ public:
     QString run(const QStringList &args, const QString &repoPath,
                 const std::map<QString, QString> &environment) override;
     QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
+    QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
 
     QString gitPath() override;
     QString gitVersion() override;
@@ -60,8 +61,10 @@ public:
     static const QStringList &outputSettings();
 
 private:
+    // `input` absent: standard input is the null device.
     QByteArray runCollecting(const QStringList &args, const QString &repoPath,
-                             const std::map<QString, QString> &environment);
+                             const std::map<QString, QString> &environment,
+                             const std::optional<QByteArray> &input = std::nullopt);
     // What a failure says when git wrote nothing to standard error: a held index lock, what git
     // printed on standard output, else the exit status.
     QString silentFailureExplanation(const QByteArray &standardOutput, int exitCode, const QString &repoPath);

@@ -119,6 +119,8 @@ TEST_P(CommitArguments, ReadsSigningThenCommitsAndReadsBack)
                                   .result();
 
     EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{signingArgs, GetParam().firstRun, readBackArgs}));
+    // The message goes on standard input, byte for byte.
+    EXPECT_EQ(f.fake->calls().at(1).input, message.toUtf8());
     for (const auto &call : f.fake->calls())
         EXPECT_EQ(call.repoPath, u"/r"_s);
     EXPECT_EQ(entry.hash, hashA);
@@ -128,12 +130,12 @@ TEST_P(CommitArguments, ReadsSigningThenCommitsAndReadsBack)
 INSTANTIATE_TEST_SUITE_P(
     Rows, CommitArguments,
     testing::Values(
-        CommitCase{false, std::nullopt, {u"commit"_s, u"-m"_s, message}},
-        CommitCase{false, u"false\n"_s, {u"commit"_s, u"-m"_s, message}},
-        CommitCase{false, u"yes\n"_s, {u"commit"_s, u"-m"_s, message}},
-        CommitCase{false, u" TRUE\n"_s, {u"commit"_s, u"-S"_s, u"-m"_s, message}},
-        CommitCase{true, std::nullopt, {u"commit"_s, u"--amend"_s, u"-m"_s, message}},
-        CommitCase{true, u"True"_s, {u"commit"_s, u"--amend"_s, u"-S"_s, u"-m"_s, message}}));
+        CommitCase{false, std::nullopt, {u"commit"_s, u"-F"_s, u"-"_s}},
+        CommitCase{false, u"false\n"_s, {u"commit"_s, u"-F"_s, u"-"_s}},
+        CommitCase{false, u"yes\n"_s, {u"commit"_s, u"-F"_s, u"-"_s}},
+        CommitCase{false, u" TRUE\n"_s, {u"commit"_s, u"-S"_s, u"-F"_s, u"-"_s}},
+        CommitCase{true, std::nullopt, {u"commit"_s, u"--amend"_s, u"-F"_s, u"-"_s}},
+        CommitCase{true, u"True"_s, {u"commit"_s, u"--amend"_s, u"-S"_s, u"-F"_s, u"-"_s}}));
 
 TEST(NativeGitServiceCommit, ReadBackWithoutACommitIsAParseError)
 {
@@ -183,7 +185,7 @@ TEST(NativeGitServiceCommit, AFailedCommitIsNotReadBack)
 {
     RecordingLogSink sink;
     Fixture f;
-    const QStringList commitArgs{u"commit"_s, u"-m"_s, QString()};
+    const QStringList commitArgs{u"commit"_s, u"-F"_s, u"-"_s};
     f.fake->fail(commitArgs, GitServiceError::commandFailed(
                                  u"commit"_s, u"Aborting commit due to empty commit message.\n"_s));
 
@@ -233,8 +235,8 @@ TEST(NativeGitServiceCommit, TakesItsTurnWhenCalled)
         ASSERT_TRUE(settles(stage));
         EXPECT_EQ(commit.result().hash, hashA);
 
-        const QStringList commitArgs = amend ? QStringList{u"commit"_s, u"--amend"_s, u"-m"_s, u"m"_s}
-                                             : QStringList{u"commit"_s, u"-m"_s, u"m"_s};
+        const QStringList commitArgs = amend ? QStringList{u"commit"_s, u"--amend"_s, u"-F"_s, u"-"_s}
+                                             : QStringList{u"commit"_s, u"-F"_s, u"-"_s};
         EXPECT_EQ(f.fake->argumentLists(),
                   (QList<QStringList>{signingArgs, commitArgs, readBackArgs,
                                       {u"add"_s, u"--"_s, u"b.txt"_s}}));
@@ -424,14 +426,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                           [](const CommitEntry &e) { return e.hash; });
                       },
                       hashA,
-                      {signingArgs, {u"commit"_s, u"-m"_s, u"m"_s}, readBackArgs}},
+                      {signingArgs, {u"commit"_s, u"-F"_s, u"-"_s}, readBackArgs}},
         OutlivingCase{"amendCommit", signingArgs,
                       [](NativeGitService &git) {
                           return describedBy<CommitEntry>(git.amendCommit(repoAt(u"/r"_s), u"m"_s),
                                                           [](const CommitEntry &e) { return e.hash; });
                       },
                       hashA,
-                      {signingArgs, {u"commit"_s, u"--amend"_s, u"-m"_s, u"m"_s}, readBackArgs}},
+                      {signingArgs, {u"commit"_s, u"--amend"_s, u"-F"_s, u"-"_s}, readBackArgs}},
         OutlivingCase{"commitGraph", remoteArgs,
                       [](NativeGitService &git) {
                           return describedBy<QList<GraphCommit>>(

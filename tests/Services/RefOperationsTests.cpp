@@ -44,6 +44,8 @@ struct RunCase
     QString logLine;
     // The error's description when the call is refused.
     std::optional<QString> error;
+    // What the last run gets on standard input: a tag's message.
+    std::optional<QByteArray> input = std::nullopt;
 };
 
 void PrintTo(const RunCase &row, std::ostream *os)
@@ -75,6 +77,9 @@ TEST_P(RefArguments, RunsExactlyTheseCommands)
 
     EXPECT_EQ(error, row.error);
     EXPECT_EQ(f.fake->argumentLists(), row.runs);
+    if (!f.fake->calls().isEmpty()) {
+        EXPECT_EQ(f.fake->calls().last().input, row.input);
+    }
     for (const auto &call : f.fake->calls())
         EXPECT_EQ(call.repoPath, u"/r"_s);
     EXPECT_EQ(sink.lines(row.area), QStringList{row.logLine});
@@ -103,7 +108,8 @@ RunCase tag(const char *label, std::optional<QString> hash, std::optional<QStrin
                    {signingArgs, tagArgs},
                    u"refs"_s,
                    logLine,
-                   std::nullopt};
+                   std::nullopt,
+                   message ? std::optional(message->toUtf8()) : std::nullopt};
 }
 
 RunCase refused(const char *label, Operation call, const QString &logLine, const QString &area = u"refs"_s)
@@ -217,23 +223,23 @@ INSTANTIATE_TEST_SUITE_P(
         tag("lightweight at a hash, signing on", hashA, std::nullopt, u"true\n"_s,
             {u"tag"_s, u"release-1.2"_s, hashA}, u"createTag: release-1.2 hash="_s + hashA + u" in /r"_s),
         tag("annotated at HEAD, signing off", std::nullopt, message, u"false\n"_s,
-            {u"tag"_s, u"-a"_s, u"-m"_s, message, u"release-1.2"_s},
+            {u"tag"_s, u"-a"_s, u"-F"_s, u"-"_s, u"release-1.2"_s},
             u"createTag: release-1.2 hash=HEAD in /r"_s),
         tag("annotated at a hash, signing off", hashA, message, u"false\n"_s,
-            {u"tag"_s, u"-a"_s, u"-m"_s, message, u"release-1.2"_s, hashA},
+            {u"tag"_s, u"-a"_s, u"-F"_s, u"-"_s, u"release-1.2"_s, hashA},
             u"createTag: release-1.2 hash="_s + hashA + u" in /r"_s),
         tag("annotated at HEAD, signing on", std::nullopt, message, u"true\n"_s,
-            {u"tag"_s, u"-s"_s, u"-m"_s, message, u"release-1.2"_s},
+            {u"tag"_s, u"-s"_s, u"-F"_s, u"-"_s, u"release-1.2"_s},
             u"createTag: release-1.2 hash=HEAD in /r"_s),
         tag("annotated at a hash, signing on", hashA, message, u" TRUE\n"_s,
-            {u"tag"_s, u"-s"_s, u"-m"_s, message, u"release-1.2"_s, hashA},
+            {u"tag"_s, u"-s"_s, u"-F"_s, u"-"_s, u"release-1.2"_s, hashA},
             u"createTag: release-1.2 hash="_s + hashA + u" in /r"_s),
         tag("annotated, signing unset", std::nullopt, message, u""_s,
-            {u"tag"_s, u"-a"_s, u"-m"_s, message, u"release-1.2"_s},
+            {u"tag"_s, u"-a"_s, u"-F"_s, u"-"_s, u"release-1.2"_s},
             u"createTag: release-1.2 hash=HEAD in /r"_s),
         // A message that looks like an option is still the message.
         tag("annotated with a dash message", std::nullopt, u"-x"_s, u"false\n"_s,
-            {u"tag"_s, u"-a"_s, u"-m"_s, u"-x"_s, u"release-1.2"_s},
+            {u"tag"_s, u"-a"_s, u"-F"_s, u"-"_s, u"release-1.2"_s},
             u"createTag: release-1.2 hash=HEAD in /r"_s)));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,7 +404,7 @@ TEST(CreateTag, KeepsItsPlaceInTheQueueWhileSigningIsRead)
     Fixture f;
     Gate release;
     std::promise<void> signingRead;
-    const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-m"_s, u"m"_s, u"v1"_s};
+    const QStringList tagArgs{u"tag"_s, u"-s"_s, u"-F"_s, u"-"_s, u"v1"_s};
     const QStringList pushArgs{u"push"_s, u"origin"_s, u"refs/tags/v1"_s};
     f.fake->setOnCall([&, waiter = release.waiter()](const FakeGitExecutor::Call &call) {
         if (call.args == signingArgs) {

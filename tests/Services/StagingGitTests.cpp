@@ -437,6 +437,7 @@ TEST_P(NulArgument, IsRefusedAndNothingChanges)
     EXPECT_EQ(repo.read(u".git/index"_s), indexBefore);
     EXPECT_EQ(repo.read(u"f.txt"_s), "2\n");
     EXPECT_EQ(shortStatus(), u" M f.txt\nM  other.txt\n"_s);
+    EXPECT_EQ(repo.git({u"tag"_s}), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -453,6 +454,11 @@ INSTANTIATE_TEST_SUITE_P(
         NulArgumentRow{"commit",
                        [](NativeGitService &git, const RepoEntry &repo) {
                            return QFuture<void>(git.commit(repo, u"subject"_s + QChar(0) + u"rest"_s));
+                       }},
+        // git itself would store this one, NUL and all, in the tag.
+        NulArgumentRow{"annotatedTag",
+                       [](NativeGitService &git, const RepoEntry &repo) {
+                           return git.createTag(repo, u"v1"_s, std::nullopt, u"subject"_s + QChar(0) + u"rest"_s);
                        }}),
     [](const testing::TestParamInfo<NulArgumentRow> &info) { return std::string(info.param.name); });
 

@@ -327,6 +327,12 @@ protected:
         {
             return m_git.runRaw(args, repoPath);
         }
+        QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override
+        {
+            QString output = m_git.runWithInput(args, repoPath, input);
+            m_after(args);
+            return output;
+        }
         QString gitPath() override { return m_git.gitPath(); }
         QString gitVersion() override { return m_git.gitVersion(); }
         void setGitPath(const std::optional<QString> &path) override { m_git.setGitPath(path); }

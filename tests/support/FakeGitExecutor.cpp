@@ -81,18 +81,23 @@ QByteArray FakeGitExecutor::respond(Call call)
 
 QString FakeGitExecutor::run(const QStringList &args, const QString &repoPath)
 {
-    return QString::fromUtf8(respond(Call{args, repoPath, {}, false}));
+    return QString::fromUtf8(respond(Call{args, repoPath, {}, false, std::nullopt}));
 }
 
 QString FakeGitExecutor::run(const QStringList &args, const QString &repoPath,
                              const std::map<QString, QString> &environment)
 {
-    return QString::fromUtf8(respond(Call{args, repoPath, environment, false}));
+    return QString::fromUtf8(respond(Call{args, repoPath, environment, false, std::nullopt}));
 }
 
 QByteArray FakeGitExecutor::runRaw(const QStringList &args, const QString &repoPath)
 {
-    return respond(Call{args, repoPath, {}, true});
+    return respond(Call{args, repoPath, {}, true, std::nullopt});
+}
+
+QString FakeGitExecutor::runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input)
+{
+    return QString::fromUtf8(respond(Call{args, repoPath, {}, false, input}));
 }
 
 QString FakeGitExecutor::gitPath()

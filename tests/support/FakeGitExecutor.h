@@ -27,6 +27,8 @@ public:
         // Empty for the forms that take none.
         std::map<QString, QString> environment;
         bool raw = false;
+        // What runWithInput gave git on standard input; absent for the other forms.
+        std::optional<QByteArray> input;
     };
 
     // Output bytes, or an exception to throw instead.
@@ -67,6 +69,7 @@ public:
     QString run(const QStringList &args, const QString &repoPath,
                 const std::map<QString, QString> &environment) override;
     QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
+    QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
 
     QString gitPath() override;
     QString gitVersion() override;
