@@ -54,13 +54,19 @@ GitServiceError GitServiceError::notARepository(const QString &path)
     return error;
 }
 
+QString GitServiceError::heldLockAdvice(const QString &lockPath)
+{
+    return lockPath + u" is held by another git process, or was left by one that stopped. If none is running, "
+                      u"delete that file and try again."_s;
+}
+
 QString GitServiceError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::invalidGitPath:
         return u"Invalid git path: "_s + m_detail;
     case Kind::commandFailed:
-        return u"git "_s + m_command + u" failed: "_s + (m_standardError.isEmpty() ? m_detail : m_standardError);
+        return u"git "_s + m_command + u" failed: "_s + (m_detail.isEmpty() ? m_standardError : m_detail);
     case Kind::parseFailed:
         return u"Failed to parse git "_s + m_command + u": "_s + m_detail;
     case Kind::invalidInput:

@@ -22,7 +22,8 @@ public:
 
     static GitServiceError invalidGitPath(const QString &path);
     // exitCode: git's own exit status, when it ended by itself (not by a signal or a kill).
-    // explanation: what the description says in place of an empty standard error.
+    // explanation: what the description says in place of git's standard error (a held lock), or
+    // of an empty one.
     static GitServiceError commandFailed(const QString &command, const QString &standardError,
                                          std::optional<int> exitCode = std::nullopt,
                                          const QString &explanation = {});
@@ -34,6 +35,10 @@ public:
     // The folder is neither a repository nor inside one.
     static GitServiceError notARepository(const QString &path);
 
+    // What a refusal caused by a lock file that another git process holds, or left behind when
+    // it was killed, says: the file and how to clear it, short enough to be read whole.
+    static QString heldLockAdvice(const QString &lockPath);
+
     Kind kind() const { return m_kind; }
     // commandFailed and parseFailed: the git command. Empty for the other kinds.
     const QString &command() const { return m_command; }
@@ -42,7 +47,7 @@ public:
     // commandFailed: the exit status git ended with by itself, when known. Absent otherwise.
     std::optional<int> exitCode() const { return m_exitCode; }
     // parseFailed: what was wrong; invalidGitPath and notARepository: the path; invalidInput: the text;
-    // unknownRemote: the name; commandFailed: the explanation of a silent failure, if any. Empty
+    // unknownRemote: the name; commandFailed: the explanation shown for the failure, if any. Empty
     // for the other kinds.
     const QString &detail() const { return m_detail; }
 

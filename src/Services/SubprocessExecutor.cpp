@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThreadPool>
 
 #include <csignal>
@@ -250,7 +251,7 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
                                                                    : std::nullopt,
                                              standardError.isEmpty()
                                                  ? silentFailureExplanation(result.out, result.exitCode, repoPath)
-                                                 : QString());
+                                                 : heldLockExplanation(standardError, repoPath));
     }
     return result.out;
 }
@@ -284,14 +285,30 @@ QString SubprocessExecutor::silentFailureExplanation(const QByteArray &standardO
     // Some commands (stash among them) give up without a word when another git process holds
     // the index: the lock is the one thing worth saying then.
     if (const std::optional<QString> lock = heldIndexLock(repoPath))
-        parts.append(u"the repository's index is locked by another git process ("_s + *lock
-                     + u" exists). If no git process is running, remove that file."_s);
+        parts.append(GitServiceError::heldLockAdvice(*lock));
     const QString said = QString::fromUtf8(standardOutput).trimmed();
     if (!said.isEmpty())
         parts.append(said);
     if (parts.isEmpty())
         parts.append(u"exit status "_s + QString::number(exitCode) + u", no message"_s);
     return parts.join(u'\n');
+}
+
+QString SubprocessExecutor::heldLockExplanation(const QString &standardError, const QString &repoPath)
+{
+    // git's own words for a lock it could not take run to six lines, the advice in the last: too
+    // long to be read whole where failures are shown.
+    static const QRegularExpression lockExists(u"Unable to create '(.+\\.lock)': File exists\\."_s);
+    if (const QRegularExpressionMatch match = lockExists.match(standardError); match.hasMatch())
+        return GitServiceError::heldLockAdvice(match.captured(1));
+    // Others say only that they failed ("fatal: stash failed" from a merge): a held index lock
+    // is then the reason worth giving.
+    static const QRegularExpression onlyFailed(u"\\A(\\s*(fatal|error): [\\w -]+ failed\\s*)+\\z"_s);
+    if (onlyFailed.match(standardError).hasMatch()) {
+        if (const std::optional<QString> lock = heldIndexLock(repoPath))
+            return GitServiceError::heldLockAdvice(*lock);
+    }
+    return {};
 }
 
 std::optional<QString> SubprocessExecutor::heldIndexLock(const QString &repoPath)

@@ -68,6 +68,8 @@ private:
     // What a failure says when git wrote nothing to standard error: a held index lock, what git
     // printed on standard output, else the exit status.
     QString silentFailureExplanation(const QByteArray &standardOutput, int exitCode, const QString &repoPath);
+    // What a failure says in place of git's words when a held lock caused it; empty otherwise.
+    QString heldLockExplanation(const QString &standardError, const QString &repoPath);
     // The repository's index.lock when it exists; asks git where it is.
     std::optional<QString> heldIndexLock(const QString &repoPath);
     QProcessEnvironment childEnvironment(const std::map<QString, QString> &extra) const;

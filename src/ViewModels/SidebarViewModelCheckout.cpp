@@ -3,6 +3,7 @@
 
 #include "ViewModels/SidebarViewModel.h"
 
+#include "Models/GitServiceError.h"
 #include "Models/StatusResult.h"
 #include "Services/GitServiceProtocol.h"
 #include "Support/Log.h"
@@ -13,6 +14,8 @@
 #include "ViewModels/ToastType.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 
 #include <algorithm>
@@ -37,6 +40,24 @@ bool hasUncommittedChanges(const StatusResult &status)
 
 const QString kUncommittedChanges = u"Cannot checkout: you have uncommitted changes. Commit or stash them first."_s;
 const QString kStatusFailed = u"Failed to check status: "_s;
+
+// A checkout killed halfway leaves index.lock behind and a working tree that differs from the
+// index: the lock, not the user's changes, stands in the way then.
+std::optional<QString> heldIndexLock(const RepoEntry &repo)
+{
+    if (!repo.gitDirPath || repo.gitDirPath->isEmpty())
+        return std::nullopt;
+    const QString lock = QDir::cleanPath(QDir(*repo.gitDirPath).filePath(u"index.lock"_s));
+    return QFileInfo::exists(lock) ? std::optional(lock) : std::nullopt;
+}
+
+// Why changes in the working tree refuse a checkout, and the reason's log word.
+std::pair<QString, QString> changesRefusal(const RepoEntry &repo)
+{
+    if (const std::optional<QString> lock = heldIndexLock(repo))
+        return {u"Cannot checkout: "_s + GitServiceError::heldLockAdvice(*lock), u"indexLocked"_s};
+    return {kUncommittedChanges, u"uncommittedChanges"_s};
+}
 
 } // namespace
 
@@ -68,7 +89,8 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
     if (!self || !report.passed(status, kStatusFailed))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
-        report.refused({{u"blocked"_s, u"true"_s}, {u"reason"_s, u"uncommittedChanges"_s}}, kUncommittedChanges);
+        const auto [refusal, reason] = changesRefusal(*repo);
+        report.refused({{u"blocked"_s, u"true"_s}, {u"reason"_s, reason}}, refusal);
         co_return;
     }
 
@@ -112,8 +134,8 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     if (!self || !report.passed(status, kStatusFailed))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
-        report.refused({remoteScope, {u"blocked"_s, u"true"_s}, {u"reason"_s, u"uncommittedChanges"_s}},
-                       kUncommittedChanges);
+        const auto [refusal, reason] = changesRefusal(*repo);
+        report.refused({remoteScope, {u"blocked"_s, u"true"_s}, {u"reason"_s, reason}}, refusal);
         co_return;
     }
 
@@ -169,7 +191,7 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
     if (!self || !report.passed(status, kStatusFailed))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
-        report.toast(kUncommittedChanges, ToastType::error);
+        report.toast(changesRefusal(*repo).first, ToastType::error);
         co_return;
     }
 

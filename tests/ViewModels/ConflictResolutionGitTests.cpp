@@ -1,5 +1,6 @@
 #include "ViewModels/ConflictResolutionViewModel.h"
 
+#include "Models/GitServiceError.h"
 #include "Models/OperationResults.h"
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
@@ -8,6 +9,7 @@
 #include "support/WaitForResult.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 
 #include <gtest/gtest.h>
@@ -140,8 +142,10 @@ TEST_F(ConflictResolutionWithGit, AStaleIndexLockLeavesTheTextWrittenButUnstaged
 
     EXPECT_EQ(repo.read(u"f"_s), "top\nours\nbottom\n");
     ASSERT_TRUE(model->saveError());
-    EXPECT_TRUE(model->saveError()->startsWith(u"git add failed: fatal: Unable to create"_s))
-        << model->saveError()->toStdString();
+    // The lock is named with the way to clear it, not in git's six lines.
+    EXPECT_EQ(*model->saveError(),
+              u"git add failed: "_s
+                  + GitServiceError::heldLockAdvice(QDir::cleanPath(repo.filePath(u".git/index.lock"_s))));
     repo.remove(u".git/index.lock"_s);
     EXPECT_EQ(unmerged(), before);
 }

@@ -1,5 +1,6 @@
 #include "Views/DesignSystem/ToastOverlay.h"
 
+#include "Models/GitServiceError.h"
 #include "Models/ThemeFonts.h"
 #include "Services/ThemeEngine.h"
 #include "ViewModels/ToastManager.h"
@@ -158,6 +159,19 @@ TEST_F(ToastOverlayTest, ALongMessageWrapsToTwoLinesAndEndsInAnEllipsis)
     EXPECT_TRUE(longBadge->lines().at(1).endsWith(QChar(0x2026)));
     EXPECT_LE(longBadge->cardRect().width(), window.width());
     EXPECT_EQ(overlay->badges().at(1)->lines(), (QStringList{u"fatal: first line"_s, u"second line"_s}));
+}
+
+// A failure caused by a held lock reads whole, the way to clear it included, at the window's first
+// size: git's own six lines would end in an ellipsis before it.
+TEST_F(ToastOverlayTest, AHeldLockFailureReadsWhole)
+{
+    window.resize(1200, 800);
+    const QString message = u"Stage failed: git add failed: "_s
+        + GitServiceError::heldLockAdvice(u"/home/someone/projects/tovik-sample-repository/.git/index.lock"_s);
+    manager.show(message, ToastType::error, 5);
+    finishAnimations();
+    const QStringList lines = overlay->badges().constFirst()->lines();
+    EXPECT_EQ(lines.join(u' '), message);
 }
 
 TEST_F(ToastOverlayTest, FollowsTheThemesToastColourAndCaptionFont)
