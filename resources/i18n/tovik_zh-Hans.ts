@@ -524,6 +524,9 @@
     <message><source>No branches found</source><translation>未找到分支</translation></message>
     <message><source>Recent Commits</source><translation>最近的提交</translation></message>
     <message><source>No commits yet</source><translation>尚无提交</translation></message>
+    <message><source>Could not read the repository: %@</source><translation>无法读取仓库：%@</translation></message>
+    <message><source>Could not read the commits: %@</source><translation>无法读取提交：%@</translation></message>
+    <message><source>Could not read the branches: %@</source><translation>无法读取分支：%@</translation></message>
     <message><source>+%d more</source><translation>另有 %d 个</translation></message>
     <message><source>Action</source><translation>操作</translation></message>
     <message><source>Open...</source><translation>打开...</translation></message>

@@ -236,6 +236,8 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
     try {
         result = launch(program, argv, childEnvironment(environment),
                         m_options.standardOutputLimit, m_options.standardErrorLimit, input);
+    } catch (const ProcessLaunchError &error) {
+        throw unstartable(program, error);
     } catch (const OutputLimitExceeded &exceeded) {
         // The same wording for both streams.
         throw GitServiceError::commandFailed(
@@ -421,6 +423,30 @@ QString SubprocessExecutor::whichLookup() const
     return QString::fromUtf8(result.out).trimmed();
 }
 
+ProcessLaunchError SubprocessExecutor::unstartable(const QString &program, const ProcessLaunchError &error)
+{
+    bool chosen = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        chosen = m_userOverride == program;
+    }
+    const QFileInfo file(program);
+    // The system's "execve: No such file or directory" names neither the program nor what to do.
+    const QString where = u"Settings \u25B8 Git \u25B8 Git Instance"_s;
+    if (!file.exists()) {
+        if (chosen)
+            return ProcessLaunchError(u"The git program chosen in "_s + where + u" was not found: "_s + program
+                                      + u". Choose another one there."_s);
+        return ProcessLaunchError(u"No git program was found at "_s + program
+                                  + u". Install git with your package manager, or choose one in "_s + where + u'.');
+    }
+    if (file.isDir() || !file.isExecutable()) {
+        return ProcessLaunchError(u"The git program "_s + program + u" cannot be run (" + error.errorDescription()
+                                  + u"). Choose another one in "_s + where + u'.');
+    }
+    return error;
+}
+
 QString SubprocessExecutor::gitVersion()
 {
     const QString program = gitPath();
@@ -428,6 +454,8 @@ QString SubprocessExecutor::gitVersion()
         const ChildResult result =
             launch(program, {u"--version"_s}, std::nullopt, shortOutputLimit, std::nullopt);
         return QString::fromUtf8(result.out).trimmed();
+    } catch (const ProcessLaunchError &error) {
+        throw unstartable(program, error);
     } catch (const OutputLimitExceeded &exceeded) {
         throw ProcessLaunchError(exceeded.description);
     }

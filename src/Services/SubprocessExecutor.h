@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ProcessLaunchError.h"
 #include "Services/GitExecutorProtocol.h"
 
 #include <QtCore/QString>
@@ -72,6 +73,9 @@ private:
     QString heldLockExplanation(const QString &standardError, const QString &repoPath);
     // The repository's index.lock when it exists; asks git where it is.
     std::optional<QString> heldIndexLock(const QString &repoPath);
+    // A launch failure that names the program and what to change when it is missing or cannot
+    // be run; any other failure unchanged.
+    ProcessLaunchError unstartable(const QString &program, const ProcessLaunchError &error);
     QProcessEnvironment childEnvironment(const std::map<QString, QString> &extra) const;
     QString discover() const;
     QString whichLookup() const;

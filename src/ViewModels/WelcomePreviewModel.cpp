@@ -1,12 +1,15 @@
 #include "ViewModels/WelcomePreviewModel.h"
 
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "Services/ReadmeFile.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QThreadPool>
+
+using namespace Qt::StringLiterals;
 
 WelcomePreviewModel::WelcomePreviewModel(AppViewModel &app, QString repoPath, QObject *parent)
     : QObject(parent), m_app(&app), m_repoPath(std::move(repoPath))
@@ -21,6 +24,8 @@ void WelcomePreviewModel::load()
     m_repoEntry.reset();
     m_recentCommits.reset();
     m_branches.reset();
+    m_commitsFailure.reset();
+    m_branchesFailure.reset();
     m_readmeTruncated = false;
     Q_EMIT repoEntryChanged();
     Q_EMIT readmeChanged();
@@ -65,7 +70,12 @@ QCoro::Task<> WelcomePreviewModel::run(quint64 generation)
     if (!self || !isCurrent(generation))
         co_return;
     if (!opened.value) {
-        // Not a repository, or it cannot be read: nothing to list.
+        // Not a repository, or it cannot be read (git itself cannot be run): nothing to list.
+        if (opened.failure) {
+            const QString failure = localizedFormat(u"Could not read the repository: %@"_s, {opened.failure->toastText});
+            m_commitsFailure = failure;
+            m_branchesFailure = failure;
+        }
         m_recentCommits = QList<CommitEntry>();
         m_branches = QList<BranchEntry>();
         Q_EMIT branchesChanged();
@@ -83,12 +93,16 @@ QCoro::Task<> WelcomePreviewModel::run(quint64 generation)
     if (!self || !isCurrent(generation))
         co_return;
     m_recentCommits = commitsAnswer.value.value_or(QList<CommitEntry>());
+    if (commitsAnswer.failure)
+        m_commitsFailure = localizedFormat(u"Could not read the commits: %@"_s, {commitsAnswer.failure->toastText});
     Q_EMIT recentCommitsChanged();
     QCoro::Task<ServiceAnswer<QList<BranchEntry>>> branchesTask = answerOf(branches);
     const ServiceAnswer<QList<BranchEntry>> branchesAnswer = co_await std::move(branchesTask);
     if (!self || !isCurrent(generation))
         co_return;
     m_branches = branchesAnswer.value.value_or(QList<BranchEntry>());
+    if (branchesAnswer.failure)
+        m_branchesFailure = localizedFormat(u"Could not read the branches: %@"_s, {branchesAnswer.failure->toastText});
     Q_EMIT branchesChanged();
     Q_EMIT loaded();
 }

@@ -16,8 +16,8 @@ class AppViewModel;
 
 // What the welcome screen's preview shows of a recent repository before it is opened: its entry
 // (for the current branch), its README, its branches and its latest commits. It reads the
-// repository and changes nothing; no failure of its reading is reported, a part just comes back
-// empty. GUI thread.
+// repository and changes nothing. A part that cannot be read comes back empty with the reason,
+// so that a failure never looks like an empty repository. GUI thread.
 class WelcomePreviewModel final : public QObject
 {
     Q_OBJECT
@@ -39,6 +39,10 @@ public:
     const std::optional<QList<BranchEntry>> &branches() const { return m_branches; }
     const std::optional<QString> &readmeContent() const { return m_readmeContent; }
     bool readmeTruncated() const { return m_readmeTruncated; }
+    // Why the last load could not list the commits or the branches (the user's text); none when
+    // the list was read, or while it loads.
+    const std::optional<QString> &commitsFailure() const { return m_commitsFailure; }
+    const std::optional<QString> &branchesFailure() const { return m_branchesFailure; }
 
     // Reads the repository at the path anew. The answers of an earlier load are dropped, whatever
     // order they come in.
@@ -65,5 +69,7 @@ private:
     std::optional<QList<BranchEntry>> m_branches;
     std::optional<QString> m_readmeContent;
     bool m_readmeTruncated = false;
+    std::optional<QString> m_commitsFailure;
+    std::optional<QString> m_branchesFailure;
     quint64 m_generation = 0;
 };

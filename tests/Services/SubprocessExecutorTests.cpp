@@ -328,14 +328,19 @@ struct LaunchCase
 {
     const char *name;
     void (*prepare)(const QString &path);
-    int reason; // the system's error number behind the failure
+    // What the description says of the program, ahead of its path.
+    const char *says;
+    // The system's error number behind the failure, when the description gives it.
+    std::optional<int> reason;
 };
 
 class LaunchFailure : public testing::TestWithParam<LaunchCase>
 {
 };
 
-TEST_P(LaunchFailure, IsAProcessLaunchErrorWithTheSystemsReason)
+// The description names the program the settings chose and where to choose another: the
+// system's "execve: No such file or directory" says neither.
+TEST_P(LaunchFailure, IsAProcessLaunchErrorThatNamesTheChosenProgram)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath(u"git"_s);
@@ -344,26 +349,31 @@ TEST_P(LaunchFailure, IsAProcessLaunchErrorWithTheSystemsReason)
     preferences.setValue(u"gitBinaryPath"_s, program);
     SubprocessExecutor executor(std::nullopt, preferences, isolatedOptions());
 
-    const auto error = errorFrom<ProcessLaunchError>(
-        [&] { executor.run({u"status"_s}, dir.path()); });
-
-    ASSERT_TRUE(error.has_value());
-    const QString reason = QString::fromLocal8Bit(std::strerror(GetParam().reason));
-    EXPECT_TRUE(error->errorDescription().endsWith(u": "_s + reason))
-        << error->errorDescription().toStdString();
+    for (const auto &call : std::vector<std::function<void()>>{[&] { executor.run({u"status"_s}, dir.path()); },
+                                                               [&] { executor.gitVersion(); }}) {
+        const auto error = errorFrom<ProcessLaunchError>(call);
+        ASSERT_TRUE(error.has_value());
+        const QString description = error->errorDescription();
+        EXPECT_TRUE(description.contains(QString::fromLatin1(GetParam().says) + program)) << description.toStdString();
+        EXPECT_TRUE(description.contains(u"Settings \u25B8 Git \u25B8 Git Instance"_s)) << description.toStdString();
+        if (GetParam().reason) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(*GetParam().reason));
+            EXPECT_TRUE(description.contains(reason)) << description.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, LaunchFailure,
-    testing::Values(LaunchCase{"missing", [](const QString &) {}, ENOENT},
+    testing::Values(LaunchCase{"missing", [](const QString &) {}, "was not found: ", std::nullopt},
                     LaunchCase{"notExecutable",
                                [](const QString &path) {
                                    QFile file(path);
                                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                                    file.write("#!/bin/sh\nexit 0\n");
                                },
-                               EACCES},
-                    LaunchCase{"aFolder", [](const QString &path) { QDir().mkpath(path); },
+                               "The git program ", EACCES},
+                    LaunchCase{"aFolder", [](const QString &path) { QDir().mkpath(path); }, "The git program ",
                                EACCES}),
     rowName<LaunchCase>);
 

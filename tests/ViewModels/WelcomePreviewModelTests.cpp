@@ -93,7 +93,7 @@ TEST_F(WelcomePreviewModelTest, ReadsTheEntryReadmeBranchesAndLatestCommitsWithG
 }
 
 // However a call of the load ends without a value, the load ends: the parts it could not read
-// come back empty and nothing is reported.
+// come back empty, with the reason when the call failed, and nothing is logged.
 TEST_F(WelcomePreviewModelTest, AFailedOrCancelledCallLeavesItsPartsEmptyAndEndsTheLoad)
 {
     struct Case
@@ -102,6 +102,8 @@ TEST_F(WelcomePreviewModelTest, AFailedOrCancelledCallLeavesItsPartsEmptyAndEnds
         QString operation;
         std::function<void(FakeGitService &, const QString &)> end;
         bool listsBranches;
+        std::optional<QString> commitsFailure;
+        std::optional<QString> branchesFailure;
     };
     const auto failing = [](FakeGitService &git, const QString &operation) {
         git.fail(operation, git.heldCount(operation) - 1,
@@ -110,11 +112,13 @@ TEST_F(WelcomePreviewModelTest, AFailedOrCancelledCallLeavesItsPartsEmptyAndEnds
     const auto cancelling = [](FakeGitService &git, const QString &operation) {
         git.cancel(operation, git.heldCount(operation) - 1);
     };
+    const QString unreadable = u"Could not read the repository: git git failed: fatal: not a git repository"_s;
     const QList<Case> cases{
-        {"open fails", u"open"_s, failing, false},
-        {"open cancelled", u"open"_s, cancelling, false},
-        {"commits fail", u"commitHistory"_s, failing, true},
-        {"commits cancelled", u"commitHistory"_s, cancelling, true},
+        {"open fails", u"open"_s, failing, false, unreadable, unreadable},
+        {"open cancelled", u"open"_s, cancelling, false, std::nullopt, std::nullopt},
+        {"commits fail", u"commitHistory"_s, failing, true,
+         u"Could not read the commits: git git failed: fatal: not a git repository"_s, std::nullopt},
+        {"commits cancelled", u"commitHistory"_s, cancelling, true, std::nullopt, std::nullopt},
     };
     const QString path = folder(u"orbit"_s);
     git.branchEntries = {localBranch(u"main"_s)};
@@ -134,6 +138,8 @@ TEST_F(WelcomePreviewModelTest, AFailedOrCancelledCallLeavesItsPartsEmptyAndEnds
         EXPECT_EQ(model.repoEntry().has_value(), row.listsBranches);
         EXPECT_EQ(model.branches()->size(), row.listsBranches ? 1 : 0);
         EXPECT_EQ(model.readmeContent(), std::nullopt);
+        EXPECT_EQ(model.commitsFailure(), row.commitsFailure);
+        EXPECT_EQ(model.branchesFailure(), row.branchesFailure);
     }
     EXPECT_TRUE(sink.records().isEmpty()) << "the preview logs nothing";
 }

@@ -168,6 +168,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     branches->addWidget(m_branchesSpinner);
     m_noBranches = plainLabel(localized(u"No branches found"_s), TextStyle::subheadline, u"preview.branches.none"_s,
                               m_content);
+    m_noBranches->setWordWrap(true);
     branches->addWidget(m_noBranches);
     m_chipBox = new QWidget(m_content);
     m_chipBox->setObjectName(u"preview.branches.chips"_s);
@@ -183,6 +184,7 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     commits->addWidget(m_commitsSpinner);
     m_noCommits = plainLabel(localized(u"No commits yet"_s), TextStyle::subheadline, u"preview.commits.none"_s,
                              m_content);
+    m_noCommits->setWordWrap(true);
     commits->addWidget(m_noCommits);
     m_commitBox = new QWidget(m_content);
     m_commitBox->setObjectName(u"preview.commits"_s);
@@ -303,6 +305,8 @@ void WelcomePreviewView::showBranches()
     m_more = nullptr;
     const std::optional<QList<BranchEntry>> &branches = m_model->branches();
     m_branchesSpinner->setVisible(!branches);
+    // A list that could not be read says why, never that the repository has none.
+    m_noBranches->setText(m_model->branchesFailure().value_or(localized(u"No branches found"_s)));
     m_noBranches->setVisible(branches && branches->isEmpty());
     m_chipBox->setVisible(branches && !branches->isEmpty());
     if (!branches)
@@ -336,6 +340,7 @@ void WelcomePreviewView::showCommits()
     }
     const std::optional<QList<CommitEntry>> &commits = m_model->recentCommits();
     m_commitsSpinner->setVisible(!commits);
+    m_noCommits->setText(m_model->commitsFailure().value_or(localized(u"No commits yet"_s)));
     m_noCommits->setVisible(commits && commits->isEmpty());
     m_commitBox->setVisible(commits && !commits->isEmpty());
     if (!commits)

@@ -22,7 +22,7 @@ class TSymbol;
 
 // A recent repository before it is opened: its name, path and current branch, its README, its
 // branches and its latest commits, with Open. Its model reads the repository and changes
-// nothing; no failure of its reading is reported, a section just shows that it found nothing.
+// nothing; a section that could not be read says why in place of its empty text.
 class WelcomePreviewView : public QScrollArea
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "Views/Welcome/WelcomePreviewView.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/ProcessLaunchError.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
@@ -213,6 +214,9 @@ TEST_F(WelcomePreviewTest, APathThatIsNoRepositoryStillShowsItsReadme)
     EXPECT_FALSE(view->branchLabel()->isVisible());
     EXPECT_TRUE(view->noBranchesLabel()->isVisible());
     EXPECT_TRUE(view->noCommitsLabel()->isVisible());
+    // Said as a failure, never as an empty repository.
+    EXPECT_EQ(view->noBranchesLabel()->text(), u"Could not read the repository: git open failed: repository not found"_s);
+    EXPECT_EQ(view->noCommitsLabel()->text(), view->noBranchesLabel()->text());
     EXPECT_TRUE(view->chips().isEmpty());
     EXPECT_EQ(view->readmeContent(), u"plain notes\n"_s);
     EXPECT_TRUE(view->readmeView()->isVisible());
@@ -222,7 +226,7 @@ TEST_F(WelcomePreviewTest, APathThatIsNoRepositoryStillShowsItsReadme)
     EXPECT_TRUE(signalTexts().isEmpty());
 }
 
-TEST_F(WelcomePreviewTest, FailedListingsShowTheirEmptyTexts)
+TEST_F(WelcomePreviewTest, AFailedListingSaysWhy)
 {
     git.hold(u"commitHistory"_s);
     git.branchEntries = branchList(2);
@@ -231,6 +235,7 @@ TEST_F(WelcomePreviewTest, FailedListingsShowTheirEmptyTexts)
     git.fail(u"commitHistory"_s, 0, GitServiceError::commandFailed(u"log"_s, u"fatal: bad object"_s));
     ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
     EXPECT_TRUE(view->noCommitsLabel()->isVisible());
+    EXPECT_EQ(view->noCommitsLabel()->text(), u"Could not read the commits: git log failed: fatal: bad object"_s);
     // The other list is not affected.
     EXPECT_EQ(chipNames(*view), (QStringList{u"branch-0"_s, u"branch-1"_s}));
     EXPECT_TRUE(sink.records().isEmpty());
@@ -427,6 +432,23 @@ TEST_F(WelcomePreviewTest, Screenshots)
     }
     EXPECT_TRUE(view->readmeView()->toPlainText().contains(u"command-line"_s));
     EXPECT_EQ(view->chips().size(), 8);
+}
+
+// The git program of the settings cannot be run: the preview says so where the lists would be.
+TEST_F(WelcomePreviewTest, ScreenshotsOfAProgramThatCannotBeRun)
+{
+    writeFile(repoPath, u"README.md"_s, "# Orbit\n\nDotfiles in sync.\n");
+    git.hold(u"open"_s);
+    auto view = shown(repoPath);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"open"_s) == 1; }));
+    const QString reason = u"The git program chosen in Settings \u25B8 Git \u25B8 Git Instance was not found: "
+                           u"/nonexistent/git. Choose another one there."_s;
+    git.fail(u"open"_s, 0, ProcessLaunchError(reason));
+    ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
+    saveLightAndDarkScreenshots(*view, u"welcome-preview-no-git"_s, QSize(720, 700));
+    EXPECT_EQ(view->noBranchesLabel()->text(), u"Could not read the repository: "_s + reason);
+    EXPECT_EQ(view->noCommitsLabel()->text(), u"Could not read the repository: "_s + reason);
+    EXPECT_TRUE(view->noCommitsLabel()->isVisible());
 }
 
 // Under a theme other than the default, the pane is the theme's window with the theme's text, in
