@@ -439,7 +439,9 @@ TEST_F(WelcomePreviewTest, ScreenshotsOfAProgramThatCannotBeRun)
 {
     writeFile(repoPath, u"README.md"_s, "# Orbit\n\nDotfiles in sync.\n");
     git.hold(u"open"_s);
+    TestThemeEngine theme;
     auto view = shown(repoPath);
+    WindowTheme::attach(view.get(), &theme.engine());
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"open"_s) == 1; }));
     const QString reason = u"The git program chosen in Settings \u25B8 Git \u25B8 Git Instance was not found: "
                            u"/nonexistent/git. Choose another one there."_s;
