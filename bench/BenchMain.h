@@ -5,7 +5,7 @@
 // paint get the offscreen platform unless one is chosen, so they need no display. `registerAll`
 // registers the benchmarks that can only be made once the application exists.
 
-#include <benchmark/benchmark.h>
+#include "BenchRun.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -22,10 +22,5 @@ int runBenchmarks(int argc, char **argv, const std::function<void()> &registerAl
     Application app(argc, argv);
     if (registerAll)
         registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchRun::runSpecified(argc, argv);
 }

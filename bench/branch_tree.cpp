@@ -1,5 +1,7 @@
 #include "Models/BranchTreeNode.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QLocale>
@@ -43,4 +45,7 @@ BENCHMARK(BM_BuildLocalTree)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRun::runSpecified(argc, argv);
+}

@@ -2,6 +2,8 @@
 
 #include <QtCore/QString>
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -77,4 +79,7 @@ void BM_Compose(benchmark::State &state)
 BENCHMARK(BM_Parse)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compose)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRun::runSpecified(argc, argv);
+}

@@ -5,6 +5,7 @@
 #include "Parsing/CommitParser.h"
 #include "Parsing/DiffParser.h"
 #include "Parsing/RefListParser.h"
+#include "Parsing/SingleHunkPatch.h"
 #include "Parsing/StatusParser.h"
 
 #include <QtCore/QCoreApplication>
@@ -82,6 +83,29 @@ QByteArray syntheticDiff(int lines)
         }
     }
     return out;
+}
+
+// One file's diff of many hunks, as staging a hunk of a much-edited file reads it.
+QByteArray syntheticFileDiff(int hunks)
+{
+    QByteArray out = "diff --git a/src/busy.cpp b/src/busy.cpp\nindex 1234567..89abcde 100644\n"
+                     "--- a/src/busy.cpp\n+++ b/src/busy.cpp\n";
+    for (int hunk = 0; hunk < hunks; ++hunk) {
+        const QByteArray start = QByteArray::number(1 + hunk * 40);
+        out += "@@ -" + start + ",7 +" + start + ",7 @@ void function" + QByteArray::number(hunk) + "()\n";
+        for (int line = 0; line < 6; ++line)
+            out += "     value = compute(value, " + QByteArray::number(line) + "); // step\n";
+        out += "-    return value;\n+    return value + 1;\n";
+    }
+    return out;
+}
+
+DiffHunk hunkOfSyntheticFileDiff(int hunk)
+{
+    DiffHunk target;
+    target.oldStart = target.newStart = 1 + hunk * 40;
+    target.oldCount = target.newCount = 7;
+    return target;
 }
 
 QByteArray syntheticBlame(int lines)
@@ -226,6 +250,11 @@ int main(int argc, char **argv)
                           [](const QByteArray &bytes) { return parseDiff(QString::fromUtf8(bytes)).files.size(); });
         registerSynthetic("blame 50000 lines (memory)", syntheticBlame(50000),
                           [](const QByteArray &bytes) { return parseBlame(QString::fromUtf8(bytes)).size(); });
+        // The patch of one hunk (the last, so the whole diff is read) out of a file's diff.
+        registerSynthetic("single-hunk patch of 5000 (memory)", syntheticFileDiff(5000),
+                          [target = hunkOfSyntheticFileDiff(4999)](const QByteArray &bytes) {
+                              return singleHunkPatch(bytes, target).isEmpty() ? 0 : 1;
+                          });
         registerSynthetic("stash list 200 entries (memory)", syntheticStashList(200),
                           [](const QByteArray &bytes) { return parseStashList(QString::fromUtf8(bytes)).size(); });
     });

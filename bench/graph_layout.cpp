@@ -1,5 +1,7 @@
 #include "Models/CommitGraphLayout.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QtCore/QList>
@@ -263,4 +265,7 @@ BENCHMARK(BM_layoutLinear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_layoutFortyBranches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_layoutLargeRepositoryWindow)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRun::runSpecified(argc, argv);
+}

@@ -3,7 +3,9 @@
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
 
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
+#include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -65,6 +67,13 @@ QString readme(qsizetype bytes) { return generated(bytes, readmeUnit); }
 // One long bullet list, as in a change log or a list of links.
 QString listItem(int i) { return u"- item $ with *some* text\n"_s.replace(u'$', QString::number(i)); }
 
+// A crafted text: 10,000 nested quotes, 10,000 open brackets and 20,000 asterisks per 40 KB.
+QString bombPart(int)
+{
+    return QString(10'000, u'>') + u" deepest\n\n"_s + QString(10'000, u'[') + u"\n\n"_s + QString(20'000, u'*')
+           + u"\n\n"_s;
+}
+
 // Parse, render model and document together, for a text made of the given parts.
 void BM_MarkdownToDocument(benchmark::State &state, QString (*part)(int))
 {
@@ -86,6 +95,28 @@ BENCHMARK_CAPTURE(BM_MarkdownToDocument, panels, panelSection)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MarkdownToDocument, longList, listItem)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// All of it runs on a worker thread in the view.
+BENCHMARK_CAPTURE(BM_MarkdownToDocument, bomb, bombPart)->Arg(152'000)->Unit(benchmark::kMillisecond);
+
+// What is left for the GUI thread once a worker has built the document: the view takes it and
+// lays it out.
+void BM_MarkdownDocumentShown(benchmark::State &state, QString (*part)(int))
+{
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(generated(state.range(0), part));
+    const MarkdownDocumentBuilder builder(QApplication::palette());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTextBrowser view;
+        view.resize(640, 480);
+        auto *document = new QTextDocument(&view);
+        builder.build(*document, model);
+        state.ResumeTiming();
+        view.setDocument(document);
+        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
+    }
+}
+BENCHMARK_CAPTURE(BM_MarkdownDocumentShown, readme, readmeUnit)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarkdownDocumentShown, bomb, bombPart)->Arg(152'000)->Unit(benchmark::kMillisecond);
 
 // The two halves apart: cmark-gfm's parse with the walk into the render model, and the layout
 // of a parsed model into the document.

@@ -1,5 +1,7 @@
 #include "Support/LogRedaction.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace Qt::StringLiterals;
@@ -31,4 +33,7 @@ static void BM_removeUserInfo(benchmark::State &state)
 }
 BENCHMARK(BM_removeUserInfo)->Arg(1 << 16)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRun::runSpecified(argc, argv);
+}

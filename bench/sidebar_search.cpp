@@ -1,6 +1,8 @@
 #include "Models/SearchMatcher.h"
 #include "ViewModels/SidebarSearch.h"
 
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -67,4 +69,7 @@ BENCHMARK(BM_SearchRegex)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRun::runSpecified(argc, argv);
+}

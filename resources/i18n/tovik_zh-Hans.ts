@@ -70,6 +70,10 @@
     <message><source>Rebase paused; amend and continue</source><translation>变基已暂停；修补后继续</translation></message>
     <message><source>Rebase completed</source><translation>变基已完成</translation></message>
     <message><source>Failed to update .gitignore</source><translation>无法更新 .gitignore</translation></message>
+    <message><source>Failed to update .gitignore: %@</source><translation>无法更新 .gitignore：%@</translation></message>
+    <message><source>The name of “%@” is not valid UTF-8, so it cannot be passed to git. Rename the file to act on it alone.</source><translation>“%@”的名称不是有效的 UTF-8，无法传给 git。请重命名该文件后再单独操作它。</translation></message>
+    <message><source>The repository cannot be read</source><translation>无法读取此仓库</translation></message>
+    <message><source>The tab comes back by itself as soon as the repository can be read again.</source><translation>仓库可以再次读取后，此标签页会自动恢复。</translation></message>
     <message><source>Failed to delete file: %@</source><translation>无法删除文件：%@</translation></message>
     <message><source>Failed to discard %d file(s)</source><translation>无法丢弃 %d 个文件</translation></message>
     <message><source>Enter a full path beginning with / or ~/.</source><translation>请输入以 / 或 ~/ 开头的完整路径。</translation></message>
@@ -85,6 +89,7 @@
     <message><source>Hash</source><translation>哈希</translation></message>
     <message><source>Date</source><translation>日期</translation></message>
     <message><source>Rebase onto "%@" (%d commits)</source><translation>变基到“%@”（%d 个提交）</translation></message>
+    <message><source>Rebase onto "%@" (1 commit)</source><translation>变基到“%@”（1 个提交）</translation></message>
     <message><source>Shell command</source><translation>Shell 命令</translation></message>
     <message><source>Commit %@: %@, action: %@</source><translation>提交 %@：%@，操作：%@</translation></message>
     <message><source>Creating branch '%@'…</source><translation>正在创建分支“%@”…</translation></message>
@@ -149,6 +154,8 @@
     <message><source>This file is untracked. It cannot be restored by git. Choose how to discard it:</source><translation>此文件未被跟踪，git 无法恢复它。请选择丢弃方式：</translation></message>
     <message><source>Delete File</source><translation>删除文件</translation></message>
     <message><source>Stash File</source><translation>储藏文件</translation></message>
+    <message><source>Staging…</source><translation>正在暂存…</translation></message>
+    <message><source>Unstaging…</source><translation>正在取消暂存…</translation></message>
     <message><source>Delete</source><translation>删除</translation></message>
     <message><source>Could not copy to clipboard</source><translation>无法复制到剪贴板</translation></message>
     <message><source>Could not reveal file in File Manager</source><translation>无法在文件管理器中显示文件</translation></message>
@@ -164,6 +171,7 @@
     <message><source>No history found</source><translation>未找到历史</translation></message>
     <message><source>History: %@</source><translation>历史：%@</translation></message>
     <message><source>%d commits</source><translation>%d 个提交</translation></message>
+    <message><source>1 commit</source><translation>1 个提交</translation></message>
     <message><source>Unstage %d</source><translation>取消暂存 %d 项</translation></message>
     <message><source>Unstage</source><translation>取消暂存</translation></message>
     <message><source>Stage %d</source><translation>暂存 %d 项</translation></message>
@@ -230,6 +238,8 @@
     <message><source>Show Anyway</source><translation>仍然显示</translation></message>
     <message><source>Load and display this large file</source><translation>加载并显示此大文件</translation></message>
     <message><source>.%@ files cannot be displayed</source><translation>无法显示 .%@ 文件</translation></message>
+    <message><source>Binary file</source><translation>二进制文件</translation></message>
+    <message><source>Its content is not text and cannot be displayed</source><translation>其内容不是文本，无法显示</translation></message>
     <message><source>Failed to load diff</source><translation>无法加载差异</translation></message>
     <message><source>Loading diff...</source><translation>正在加载差异...</translation></message>
     <message><source>No changes to show</source><translation>没有可显示的更改</translation></message>
@@ -593,5 +603,23 @@
     <message><source>Fetch cancelled</source><translation>已取消获取</translation></message>
     <message><source>Pull cancelled</source><translation>已取消拉取</translation></message>
     <message><source>Push cancelled</source><translation>已取消推送</translation></message>
+    <message><source>Staged (%d)</source><translation>已暂存 (%d)</translation></message>
+    <message><source>Unstaged (%d)</source><translation>未暂存 (%d)</translation></message>
+    <message><source>Selected commit %@: %@</source><translation>已选提交 %@：%@</translation></message>
+    <message><source>Commit %@: %@</source><translation>提交 %@：%@</translation></message>
+    <message><source>Pushed to %@</source><translation>已推送到 %@</translation></message>
+    <message><source>Force pushed to %@</source><translation>已强制推送到 %@</translation></message>
+    <message><source>Pull failed: %@</source><translation>拉取失败：%@</translation></message>
+    <message><source>Push failed: %@</source><translation>推送失败：%@</translation></message>
+    <message><source>Discard failed: %@</source><translation>丢弃失败：%@</translation></message>
+    <message><source>Create branch failed: %@</source><translation>创建分支失败：%@</translation></message>
+    <message><source>Checkout failed: %@</source><translation>检出失败：%@</translation></message>
+    <message><source>Continue failed: %@</source><translation>继续失败：%@</translation></message>
+    <message><source>Skip failed: %@</source><translation>跳过失败：%@</translation></message>
+    <message><source>Stage failed: %@</source><translation>暂存失败：%@</translation></message>
+    <message><source>Unstage failed: %@</source><translation>取消暂存失败：%@</translation></message>
+    <message><source>Stage all failed: %@</source><translation>全部暂存失败：%@</translation></message>
+    <message><source>Unstage all failed: %@</source><translation>全部取消暂存失败：%@</translation></message>
+    <message><source>Resolve conflict failed: %@</source><translation>解决冲突失败：%@</translation></message>
 </context>
 </TS>

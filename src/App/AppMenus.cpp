@@ -29,7 +29,10 @@ AppMenus::AppMenus(QMenuBar *bar, AppViewModel &model, Updater &updater, Callbac
 {
     m_file = bar->addMenu(localized(u"File"_s));
     m_file->setObjectName(u"menu.file"_s);
-    addCommand(m_file, KeyBindingID::openRepository, localized(u"Open Repository…"_s), [this] { run(m_callbacks.openRepository); });
+    QAction *open = addCommand(m_file, KeyBindingID::openRepository, localized(u"Open Repository…"_s),
+                               [this] { run(m_callbacks.openRepository); });
+    // The Open Repository window has no menu bar of its own: its key works there too.
+    open->setShortcutContext(Qt::ApplicationShortcut);
     m_file->addSeparator();
     m_settings = m_file->addAction(localized(u"Settings…"_s), this, [this] { run(m_callbacks.openSettings); });
     m_settings->setObjectName(u"menu.settings"_s);

@@ -167,7 +167,7 @@ void TovikApp::createMenus()
     callbacks.newBranch = [this] { setShowMenuCreateBranch(true); };
     callbacks.newTag = [this] { setShowMenuCreateTag(true); };
     callbacks.stashChanges = [this] { menuStashChanges(); };
-    callbacks.openRepository = [this] { m_windows->open(openRepositoryWindow); };
+    callbacks.openRepository = [this] { menuOpenRepository(); };
     callbacks.openSettings = [this] { m_windows->open(settingsWindow); };
     callbacks.openAbout = [this] { m_windows->open(aboutWindow); };
     // Closing the windows ends the run the way the last window's close does.

@@ -1,5 +1,6 @@
 #include "App/TovikApp.h"
 
+#include "App/WindowRegistry.h"
 #include "ViewModels/AppViewModel.h"
 #include "Views/Changes/StashPromptWindowController.h"
 #include "Views/Shell/MainView.h"
@@ -26,6 +27,23 @@ QCoro::Task<> TovikApp::menuPull()
 QCoro::Task<> TovikApp::menuPush()
 {
     return m_flows->push(CommandRoute::menu, false);
+}
+
+void TovikApp::menuOpenRepository()
+{
+    QWidget *front = frontWindow();
+    const bool welcomeInFront =
+        front && (front == m_windows->window(openRepositoryWindow) ||
+                  (front == m_mainWindow.get() && m_appViewModel->mode() == AppMode::welcome));
+    if (!welcomeInFront) {
+        m_windows->open(openRepositoryWindow);
+        return;
+    }
+    // A second copy of the welcome screen in front would offer nothing this one does not.
+    front->show();
+    front->raise();
+    front->activateWindow();
+    m_appViewModel->showOpenPanel();
 }
 
 void TovikApp::menuSearchHistory()

@@ -11,11 +11,9 @@ QString lowerExtension(const QString &path) { return QFileInfo(path).suffix().to
 
 FilePreviewKind unsupported(QString label) { return {FilePreviewKind::Kind::unsupported, std::move(label)}; }
 
-FilePreviewKind unsupportedByExtension(const QString &path)
-{
-    const QString extension = lowerExtension(path);
-    return unsupported(extension.isEmpty() ? u"binary"_s : extension);
-}
+// A file whose content is not text is called binary whatever its name says: "x.md" full of
+// random bytes is no Markdown file that cannot be shown.
+FilePreviewKind binary() { return unsupported(u"binary"_s); }
 
 } // namespace
 
@@ -45,7 +43,7 @@ FilePreviewKind previewKind(const QString &path, bool isBinary)
         return {FilePreviewKind::Kind::image, {}};
     if (!isBinary)
         return {FilePreviewKind::Kind::text, {}};
-    return unsupportedByExtension(path);
+    return binary();
 }
 
 FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, const QString &path, bool isBinary)
@@ -59,7 +57,10 @@ FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, con
     case FileOpenPolicy::image:
         return {FilePreviewKind::Kind::image, {}};
     case FileOpenPolicy::unsupported:
-        return unsupportedByExtension(path);
+        if (inspection->metadata.isBinary)
+            return binary();
+        // Not a regular file (a pipe, a socket, a device): there is no content to call binary.
+        return unsupported(lowerExtension(path).isEmpty() ? u"binary"_s : lowerExtension(path));
     case FileOpenPolicy::directory:
         return unsupported(u"folder"_s);
     }
@@ -83,7 +84,7 @@ CodeDiffContent content(CodeDiffMode mode, const FileDiff &file, const std::opti
         case FilePreviewKind::Kind::unsupported:
             return {Kind::unsupportedNotice, preview.label};
         case FilePreviewKind::Kind::text:
-            return {Kind::unsupportedNotice, u"binary"_s};
+            return {Kind::unsupportedNotice, binary().label};
         }
     }
     if (preview.kind == FilePreviewKind::Kind::image)

@@ -8,8 +8,9 @@
 
 #include <optional>
 
-// What a file can be previewed as; an unsupported file carries a short label (its lower-cased
-// extension, "binary" or "folder") for the notice.
+// What a file can be previewed as; an unsupported file carries a short label for the notice:
+// "binary" for content that is not text, "folder", or for a path that is no regular file its
+// lower-cased extension.
 struct FilePreviewKind
 {
     enum class Kind { text, image, unsupported };
@@ -43,7 +44,7 @@ QString blobObject(const QString &commit, const FileDiff &file);
 QString fullPath(const QString &repoPath, const QString &filePath);
 
 // From the path alone: an image extension (any case) is an image, else a text unless the diff
-// called it binary.
+// called it binary, which it then is whatever its extension.
 FilePreviewKind previewKind(const QString &path, bool isBinary);
 // From an inspection when there is one, else from the path.
 FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, const QString &path, bool isBinary);

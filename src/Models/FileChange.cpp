@@ -113,7 +113,7 @@ size_t qHash(const FileChange &change, size_t seed)
     seed = hashOptional(change.baseHash, seed);
     seed = hashOptional(change.oursHash, seed);
     seed = hashOptional(change.theirsHash, seed);
-    return qHashMulti(seed, change.isSubmodule, change.isSymlink);
+    return qHashMulti(seed, change.isSubmodule, change.isSymlink, change.hasUndecodableName);
 }
 
 FileChange FileChange::fromDiff(const FileDiff &diff)

@@ -118,6 +118,9 @@ struct FileChange
     std::optional<QString> theirsHash;
     bool isSubmodule = false;
     bool isSymlink = false;
+    // git named the path (or the path before a rename) in bytes that are not UTF-8: the texts
+    // above carry replacement characters, so they name no file and must never go back to git.
+    bool hasUndecodableName = false;
 
     // The changed-file record of one file of a commit's diff: a tracked change of the index side.
     static FileChange fromDiff(const FileDiff &diff);

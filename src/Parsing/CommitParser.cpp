@@ -136,20 +136,34 @@ std::optional<QStringView> firstOfTwoParts(QStringView piece)
     return piece.sliced(start, slash - start);
 }
 
+// A full ref name without its namespace; any other text as it stands.
+QStringView withoutPrefix(QStringView name, QStringView prefix)
+{
+    return name.size() > prefix.size() && name.startsWith(prefix) ? name.sliced(prefix.size()) : name;
+}
+
 void addDecorations(GraphCommit &commit, QStringView field, const QSet<QString> &remoteNames)
 {
     if (field.isEmpty())
         return;
+    // Full names ("--decorate=full") say what a ref is; a short name is a remote branch when its
+    // first part names a remote.
+    const QStringView heads = u"refs/heads/";
+    const QStringView remotes = u"refs/remotes/";
     for (const QStringView rawPiece : field.split(u", "_s)) {
         const QStringView piece = trimmed(rawPiece, isBlank);
         if (piece.startsWith(u"HEAD -> ")) {
-            commit.refs.append({piece.sliced(8).toString(), GraphRefType::localBranch, true});
+            commit.refs.append({withoutPrefix(piece.sliced(8), heads).toString(), GraphRefType::localBranch, true});
             commit.isHead = true;
         } else if (piece == u"HEAD") {
             // A detached HEAD names the commit but no branch.
             commit.isHead = true;
         } else if (piece.startsWith(u"tag: ")) {
-            commit.refs.append({piece.sliced(5).toString(), GraphRefType::tag, false});
+            commit.refs.append({withoutPrefix(piece.sliced(5), u"refs/tags/").toString(), GraphRefType::tag, false});
+        } else if (piece.size() > heads.size() && piece.startsWith(heads)) {
+            commit.refs.append({piece.sliced(heads.size()).toString(), GraphRefType::localBranch, false});
+        } else if (piece.size() > remotes.size() && piece.startsWith(remotes)) {
+            commit.refs.append({piece.sliced(remotes.size()).toString(), GraphRefType::remoteBranch, false});
         } else if (!piece.isEmpty()) {
             const std::optional<QStringView> remote = firstOfTwoParts(piece);
             const bool isRemote = remote && remoteNames.contains(remote->toString());

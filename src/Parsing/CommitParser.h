@@ -33,7 +33,8 @@ QList<CommitEntry> parseCommitHistory(const QString &output);
 QList<CommitEntry> parseCommitHistory(QByteArrayView output);
 
 // Commits of a "log" run with graphLogFormat, in output order, with their decorations sorted
-// into local branches, remote branches (the first part names one of `remoteNames`) and tags.
+// into local branches, remote branches and tags: by their namespace when git gives full names
+// ("--decorate=full"), else a remote branch is one whose first part names one of `remoteNames`.
 QList<GraphCommit> parseCommitGraph(const QString &output, const QSet<QString> &remoteNames);
 QList<GraphCommit> parseCommitGraph(QByteArrayView output, const QSet<QString> &remoteNames);
 

@@ -2,13 +2,12 @@
 
 #include "Parsing/TokenReaders.h"
 
-#include <QtCore/QList>
-
 #include <array>
+#include <vector>
 
 namespace {
 
-bool isFileHeaderLine(const QByteArray &line)
+bool isFileHeaderLine(QByteArrayView line)
 {
     static constexpr std::array<const char *, 8> prefixes{
         "diff --git", "index ", "--- ", "+++ ", "new file", "deleted file", "old mode", "new mode"};
@@ -46,33 +45,65 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk)
     //
     // A diff of one path can hold several "diff --git" sections (a symlink replaced by a file is
     // a deletion and an addition): the patch takes the header of the section that holds the hunk
-    // and ends where the next section begins.
-    const QList<QByteArray> lines = diff.split('\n');
-    QList<QByteArray> headerLines;
-    QList<QByteArray> patchLines;
+    // and ends where the next section begins. When several hunks match, the last one counts.
+    //
+    // One pass over the bytes, remembering where lines are: a hunk's lines follow each other in
+    // the diff, so the patch is the section's header lines and one slice of the diff.
+    struct Span
+    {
+        qsizetype start;
+        qsizetype size;
+    };
+    std::vector<Span> header;
+    std::vector<Span> targetHeader;
+    qsizetype section = 0;
+    qsizetype targetSection = -1;
+    qsizetype bodyStart = -1;
+    qsizetype bodyEnd = -1;
     bool inTarget = false;
     bool metHunkHeader = false;
-    for (const QByteArray &line : lines) {
+    const QByteArrayView all(diff);
+    for (qsizetype start = 0; start <= all.size();) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView line = all.sliced(start, end - start);
         if (line.startsWith("diff --git")) {
-            headerLines = {line};
+            header.assign(1, Span{start, line.size()});
+            ++section;
             inTarget = false;
             metHunkHeader = false;
         } else if (!metHunkHeader && isFileHeaderLine(line)) {
-            headerLines.append(line);
+            header.push_back(Span{start, line.size()});
         } else if (line.startsWith("@@")) {
             inTarget = hunkHeaderMatches(line, hunk);
             if (inTarget) {
-                patchLines = headerLines;
-                patchLines.append(line);
+                // No header line comes after a hunk header: one copy per section is enough.
+                if (targetSection != section) {
+                    targetHeader = header;
+                    targetSection = section;
+                }
+                bodyStart = start;
+                bodyEnd = end;
             }
             metHunkHeader = true;
         } else if (inTarget) {
-            patchLines.append(line);
+            bodyEnd = end;
         }
+        start = end + 1;
     }
-    if (patchLines.isEmpty())
+    if (bodyStart < 0)
         return {};
-    QByteArray patch = patchLines.join('\n');
+    qsizetype size = bodyEnd - bodyStart + 1;
+    for (const Span &span : targetHeader)
+        size += span.size + 1;
+    QByteArray patch;
+    patch.reserve(size);
+    for (const Span &span : targetHeader) {
+        patch.append(all.sliced(span.start, span.size));
+        patch.append('\n');
+    }
+    patch.append(all.sliced(bodyStart, bodyEnd - bodyStart));
     patch.append('\n');
     return patch;
 }

@@ -4,8 +4,11 @@
 #include "Support/Log.h"
 #include "Support/TextScanning.h"
 
+#include <QtCore/QStringDecoder>
+
 #include <array>
 #include <span>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -72,17 +75,21 @@ FileChange trackedChange(std::span<const QStringView> parts, QStringView path)
 
 namespace GitOutputParser {
 
-StatusResult parseStatusResult(const QString &output)
-{
-    logCharacterCount("parseStatusResult: %ld chars", output);
-    StatusResult result;
-    if (output.isEmpty())
-        return result;
+namespace {
 
+// The records of the output, split at NUL; undecodable lists the fields whose bytes were not
+// UTF-8 (empty when all were).
+StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vector<bool> &undecodable)
+{
+    StatusResult result;
+    const auto isUndecodable = [&undecodable](qsizetype i) {
+        return i < qsizetype(undecodable.size()) && undecodable[size_t(i)];
+    };
     std::optional<QString> branch;
     qint64 stash = 0;
-    const QList<QStringView> fields = QStringView(output).split(u'\0', Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < fields.size(); ++i) {
+        const qsizetype before = result.files.size();
+        const qsizetype recordIndex = i;
         const QStringView field = fields[i];
         if (field.startsWith(u"# ")) {
             const QStringView header = field.sliced(2);
@@ -145,11 +152,49 @@ StatusResult parseStatusResult(const QString &output)
         default:
             break;
         }
+        // A rename record's old path is the field after it.
+        if (result.files.size() > before && (isUndecodable(recordIndex) || (i > recordIndex && isUndecodable(i))))
+            result.files.last().hasUndecodableName = true;
     }
 
     Log::parser().debug("parseStatusResult: %ld files, branch=%s, stash=%ld", result.files.size(),
                         branch.value_or(u"nil"_s), stash);
     return result;
+}
+
+} // namespace
+
+StatusResult parseStatusResult(const QString &output)
+{
+    logCharacterCount("parseStatusResult: %ld chars", output);
+    if (output.isEmpty())
+        return {};
+    return parseStatusFields(QStringView(output).split(u'\0', Qt::SkipEmptyParts), {});
+}
+
+StatusResult parseStatusResult(const QByteArray &output)
+{
+    QStringDecoder whole(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = whole.decode(output);
+    if (!whole.hasError())
+        return parseStatusResult(text);
+
+    // Some name is not UTF-8. Each field is decoded apart, so that the records whose names came
+    // out with replacement characters are known.
+    logCharacterCount("parseStatusResult: %ld chars", text);
+    QString decoded;
+    decoded.reserve(text.size());
+    std::vector<bool> undecodable;
+    for (const QByteArray &field : output.split('\0')) {
+        if (field.isEmpty())
+            continue;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        if (!decoded.isEmpty())
+            decoded.append(u'\0');
+        decoded.append(decoder.decode(field));
+        undecodable.push_back(decoder.hasError());
+    }
+    return parseStatusFields(QStringView(decoded).split(u'\0'), undecodable);
 }
 
 FileStatusKind parseStatusCode(QStringView code)

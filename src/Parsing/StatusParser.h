@@ -4,6 +4,7 @@
 #include "Models/FileChange.h"
 #include "Models/StatusResult.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringView>
@@ -16,6 +17,8 @@ namespace GitOutputParser {
 
 // The output of "status --porcelain=v2 --branch --show-stash -uall -z".
 StatusResult parseStatusResult(const QString &output);
+// The same output as git wrote it: a file whose name is not UTF-8 is marked hasUndecodableName.
+StatusResult parseStatusResult(const QByteArray &output);
 
 // The two status letters of a tracked path; a letter without a case (such as ".") reads as
 // unmodified, and anything but two letters as unmodified on both sides.

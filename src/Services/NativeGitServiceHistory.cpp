@@ -132,9 +132,11 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
             // after their parents are moved up here.
             // Stashes have their own list: their commits (and the index and untracked commits
             // under them) are no history, and "refs/stash" is no branch.
+            // Full ref names tell remote branches from local ones also when a remote was added
+            // since the names were read.
             const QByteArray output =
-                exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"-n"_s, QString::number(limit),
-                              GitOutputParser::graphLogFormat},
+                exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s, u"-n"_s,
+                              QString::number(limit), GitOutputParser::graphLogFormat},
                              repoPath);
             QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), *names);
             orderChildrenBeforeParents(commits);

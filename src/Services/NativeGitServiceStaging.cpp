@@ -81,9 +81,10 @@ QFuture<StatusResult> NativeGitService::status(const RepoEntry &repo)
 {
     Log::staging().debug("status: %s", repo.path);
     return m_opRunner.serializedExecute<StatusResult>(repo.path, [exec = m_executor, repo] {
-        const QString output = exec->run({u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
-                                          u"--show-stash"_s, u"-uall"_s, u"-z"_s},
-                                         repo.path);
+        // As bytes: a name that is not UTF-8 must be known as such, not read as another name.
+        const QByteArray output = exec->runRaw({u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
+                                               u"--show-stash"_s, u"-uall"_s, u"-z"_s},
+                                              repo.path);
         return GitOutputParser::parseStatusResult(output);
     });
 }

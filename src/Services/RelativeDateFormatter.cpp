@@ -7,7 +7,10 @@
 #include <unicode/udisplaycontext.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 struct RelativeDateFormatter::Formatter
 {
@@ -67,6 +70,34 @@ RelativeDateFormatter &RelativeDateFormatter::shared()
 {
     static RelativeDateFormatter formatter(LocalizationManager::shared());
     return formatter;
+}
+
+qint64 RelativeDateFormatter::msecsUntilChange(const QDateTime &date, const QDateTime &now)
+{
+    constexpr qint64 second = 1000;
+    constexpr qint64 minute = 60 * second;
+    constexpr qint64 hour = 60 * minute;
+    constexpr qint64 day = 24 * hour;
+    const qint64 age = date.msecsTo(now);
+    if (age < 0)
+        return age > -minute ? second : minute;
+    // The text counts whole seconds, then whole units of the largest size that fits, so it
+    // changes where the age reaches the next multiple of that unit, or the next unit.
+    struct Step
+    {
+        qint64 below;
+        qint64 unit;
+    };
+    static constexpr std::array<Step, 7> steps{Step{minute, second}, Step{hour, minute}, Step{day, hour},
+                                               Step{7 * day, day},   Step{30 * day, 7 * day},
+                                               Step{365 * day, 30 * day}, Step{std::numeric_limits<qint64>::max(), 365 * day}};
+    for (const Step &step : steps) {
+        if (age < step.below) {
+            const qint64 next = std::min((age / step.unit + 1) * step.unit, step.below);
+            return std::max<qint64>(1, next - age);
+        }
+    }
+    return 365 * day;
 }
 
 QString RelativeDateFormatter::text(const QDateTime &date, const QDateTime &now) const

@@ -26,6 +26,10 @@ public:
 
     QString text(const QDateTime &date, const QDateTime &now) const;
 
+    // Milliseconds from `now` until text(date, …) reads differently: at least 1. A moment after
+    // `now` is looked at again within a second, or a minute when it is further away.
+    static qint64 msecsUntilChange(const QDateTime &date, const QDateTime &now);
+
 private:
     struct Formatter;
 

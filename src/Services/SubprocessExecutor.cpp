@@ -242,13 +242,17 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
 // diff prefixes or paths relative to a subfolder, a default log format, octal-quoted or raw
 // names, columns. Each is fixed to the form the parsers read; the commands' own options still
 // win over these.
+// A worktree diff rewrites the index to refresh its file times, ignoring GIT_OPTIONAL_LOCKS: on
+// a full disk it fails, and git killed meanwhile leaves index.lock behind. Its patch output is the
+// same without the refresh, so a read never writes.
 const QStringList &SubprocessExecutor::outputSettings()
 {
     static const QStringList settings = [] {
         QStringList list;
         for (const char *setting : {"log.decorate=short", "log.showSignature=false", "color.ui=false",
                                     "diff.noprefix=false", "diff.mnemonicPrefix=false", "diff.relative=false",
-                                    "format.pretty=medium", "core.quotePath=true", "column.ui=never"})
+                                    "format.pretty=medium", "core.quotePath=true", "column.ui=never",
+                                    "diff.autoRefreshIndex=false"})
             list << u"-c"_s << QString::fromLatin1(setting);
         return list;
     }();

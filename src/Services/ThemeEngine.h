@@ -114,6 +114,10 @@ public:
     // Made when missing.
     QString themesDirectory() const;
 
+    // A theme file is a few KB of colours and fonts; a larger one is refused unread, so a stray
+    // file in the themes folder cannot hold up the first window.
+    static constexpr qint64 maxThemeFileBytes = 256 * 1024;
+
     // Every direct entry whose suffix is exactly "json", in listing order (hidden ones
     // included). A file that cannot be read as a theme is logged and left out; a folder that
     // cannot be listed gives no themes.
@@ -157,7 +161,8 @@ private:
     // The file <id>.theme.json directly in the themes folder, or nothing when the id could name
     // a place elsewhere. For a write, a link of that name must lead back into the folder too.
     static std::optional<QString> themeFilePath(const QString &folder, const QString &id, bool forWriting);
-    // The whole file; throws ThemeError (a folder, a file that cannot be read).
+    // The whole file; throws ThemeError (a folder, a file that cannot be read, one larger than
+    // maxThemeFileBytes).
     static QByteArray readThemeFile(const QString &filePath);
     // Direct entries in the order the file system lists them, hidden ones and folders included.
     static QFileInfoList folderEntries(const QString &folder);

@@ -19,9 +19,12 @@ QByteArray ThemeEngine::readThemeFile(const QString &filePath)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         throw ThemeError::readFailed(file.errorString());
-    const QByteArray bytes = file.readAll();
+    // At most one byte past the limit: the size on disk may change between the check and the read.
+    const QByteArray bytes = file.read(maxThemeFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw ThemeError::readFailed(file.errorString());
+    if (bytes.size() > maxThemeFileBytes)
+        throw ThemeError::readFailed(u"it is larger than %1 KB"_s.arg(maxThemeFileBytes / 1024));
     return bytes;
 }
 

@@ -159,6 +159,27 @@ void ChangesPaneViewModel::setAmend(bool amend)
     Q_EMIT isAmendChanged(amend);
     if (amend && isCommitFormEmpty())
         fillFormFromLastCommit();
+    else if (!amend)
+        withdrawFilledMessage(FillReason::amend);
+}
+
+void ChangesPaneViewModel::fillForm(FillReason reason, const QString &subject, const QString &description)
+{
+    setCommitSubject(subject);
+    setCommitDescription(description);
+    m_filledMessage = FilledMessage{reason, subject, description};
+}
+
+void ChangesPaneViewModel::withdrawFilledMessage(FillReason reason)
+{
+    if (!m_filledMessage || m_filledMessage->reason != reason)
+        return;
+    const FilledMessage filled = *std::exchange(m_filledMessage, std::nullopt);
+    // Edited text is the user's own and stays.
+    if (m_commitSubject != filled.subject || m_commitDescription != filled.description)
+        return;
+    setCommitSubject(QString());
+    setCommitDescription(QString());
 }
 
 bool ChangesPaneViewModel::isCommitFormEmpty() const
@@ -188,19 +209,18 @@ QCoro::Task<> ChangesPaneViewModel::fillFormFromLastCommit()
     if (!self || !answer.value || answer.value->isEmpty() || !m_isAmend || !isCommitFormEmpty())
         co_return;
     const CommitEntry &last = answer.value->constFirst();
-    setCommitSubject(last.subject);
-    setCommitDescription(last.body.trimmed());
+    fillForm(FillReason::amend, last.subject, last.body.trimmed());
 }
 
 QCoro::Task<> ChangesPaneViewModel::fillFormFromPreparedMessage()
 {
     QPointer self(this);
     const ServiceAnswer<std::optional<QString>> answer = co_await answerOf(m_service->preparedCommitMessage(m_repo));
-    if (!self || !answer.value || !*answer.value || !isCommitFormEmpty())
+    // Aborted meanwhile: the message is no longer asked for.
+    if (!self || !answer.value || !*answer.value || !isCommitFormEmpty() || !m_preparedMessageOffered)
         co_return;
     const auto [subject, description] = formTexts(**answer.value);
-    setCommitSubject(subject);
-    setCommitDescription(description);
+    fillForm(FillReason::preparedMessage, subject, description);
 }
 
 void ChangesPaneViewModel::setCommitAndPush(bool push)
@@ -445,6 +465,8 @@ QCoro::Task<> ChangesPaneViewModel::refreshRepoState(quint64 generation)
                           || state == RepositoryState::reverting;
     if (!prepared) {
         m_preparedMessageOffered = false;
+        // An abort, or a commit made elsewhere, ended it: git no longer asks for that message.
+        withdrawFilledMessage(FillReason::preparedMessage);
     } else if (!m_preparedMessageOffered) {
         m_preparedMessageOffered = true;
         if (isCommitFormEmpty())

@@ -115,6 +115,9 @@ public:
     const QSet<FileChange> &selectedFiles() const { return m_selectedFiles; }
     const QList<FileChange> &filteredUnstagedFiles() const { return m_filteredUnstagedFiles; }
     const QList<FileChange> &filteredStagedFiles() const { return m_filteredStagedFiles; }
+    // A stage (for the unstaged list) or an unstage (for the staged list) of the path has been
+    // asked for and git has not yet done it.
+    bool isWaiting(const QString &path, bool inStagedList) const;
 
     // The four list and filter setters re-run applyFilter() after every write, equal or not.
     void setSearchActive(bool active);
@@ -157,9 +160,13 @@ public:
     // byte string on Linux, so two spellings of one accented name are two files.
     static std::optional<qsizetype> firstIndexWithPath(const QList<FileChange> &files, const QString &path);
     static QList<FileChange> removeAllWithPath(QList<FileChange> files, const QString &path);
+    // Why a file whose name is not UTF-8 cannot be acted on alone.
+    static QString undecodableNameText(const QString &shownPath);
 
     // File operations: each changes the lists at once the way it should leave them, then does
-    // its work and refreshes from git. Failures are toasts; nothing waits for them.
+    // its work and refreshes from git. Failures are toasts; nothing waits for them. Staging and
+    // unstaging leave the lists as git has them and mark their files as waiting instead: the
+    // call may wait in the repository's queue behind a long fetch.
     void stageFile(const FileChange &file);
     void unstageFile(const FileChange &file);
     void stageSelected(const QList<FileChange> &files);
@@ -223,6 +230,8 @@ Q_SIGNALS:
     void selectedFilesChanged(const QSet<FileChange> &previous, const QSet<FileChange> &current);
     void filteredUnstagedFilesChanged();
     void filteredStagedFilesChanged();
+    // A file started or stopped waiting for its stage or unstage.
+    void waitingFilesChanged();
     // After a commit (and again after its push), the abort of a stopped operation and a finished
     // rebase: the branch's tip moved.
     void commitSucceeded();
@@ -239,12 +248,22 @@ private:
     // Fill an empty form with the last commit's message (Amend) or with git's prepared one.
     QCoro::Task<> fillFormFromLastCommit();
     QCoro::Task<> fillFormFromPreparedMessage();
+    // Why the program filled the form.
+    enum class FillReason { amend, preparedMessage };
+    void fillForm(FillReason reason, const QString &subject, const QString &description);
+    // The reason is over: the message filled for it goes, unless the user changed it.
+    void withdrawFilledMessage(FillReason reason);
     void setStagedCounts(qint64 additions, qint64 deletions);
     void setDiscardingAll(bool discarding);
     void showToast(const QString &message, ToastType type);
-    // Moves the first entry with the path from one list to the end of the other.
-    void moveFirstWithPath(bool toStaged, const QString &path);
+    // A file whose name is not UTF-8 is never handed to git or the file system by its shown
+    // path: the failure toast says why. True when a file was refused.
+    bool refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat);
     void removeUnstagedWithPath(const QString &path);
+    // Marks the paths as waiting for the work, and unmarks them once it and its refresh ended.
+    void stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name, QString failureFormat);
+    QCoro::Task<> finishStaging(QFuture<void> work, bool toStaged, QStringList paths, const char *name,
+                                QString failureFormat);
     QCoro::Task<> finishFileOperation(QFuture<void> work, const char *name, const Log::Logger &logger,
                                       QString failureFormat, std::function<void()> afterSuccess = {});
     QCoro::Task<> runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged);
@@ -279,6 +298,14 @@ private:
     // The prepared message of the merge, cherry-pick or revert under way has been offered once;
     // a form the user empties afterwards stays empty.
     bool m_preparedMessageOffered = false;
+    struct FilledMessage
+    {
+        FillReason reason;
+        QString subject;
+        QString description;
+    };
+    // The message the program last put into the form, until its reason ends or a commit empties it.
+    std::optional<FilledMessage> m_filledMessage;
     bool m_isCommitAndPush = false;
     QString m_commitSubject;
     QString m_commitDescription;
@@ -293,6 +320,9 @@ private:
     QSet<FileChange> m_selectedFiles;
     QList<FileChange> m_filteredUnstagedFiles;
     QList<FileChange> m_filteredStagedFiles;
+    // Paths with a stage or an unstage under way, each counted once per running operation.
+    QHash<QString, int> m_waitingToStage;
+    QHash<QString, int> m_waitingToUnstage;
     // What the filtered lists were made from: a list still shared with its source, under the same
     // search, needs no new filter or tree. The search is absent when it filters nothing.
     QList<FileChange> m_unstagedFilterSource;

@@ -134,6 +134,7 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
 
     setCommitSubject(QString());
     setCommitDescription(QString());
+    m_filledMessage.reset();
     setAmend(false);
     Q_EMIT commitSucceeded();
     co_await refreshStatus();

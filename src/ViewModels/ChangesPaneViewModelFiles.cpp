@@ -96,6 +96,11 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
     // folder that took its place is gone.
     std::stable_partition(work.begin(), work.end(), deletesFromDisk);
     for (const FileChange &file : std::as_const(work)) {
+        // Its shown path names no file, or another one.
+        if (file.hasUndecodableName) {
+            fail(file.path);
+            continue;
+        }
         std::optional<OperationFailure> failure;
         if (deletesFromDisk(file)) {
             // Whole repositories inside this one are never thrown away with the rest.
@@ -122,28 +127,28 @@ void ChangesPaneViewModel::showToast(const QString &message, ToastType type)
         m_toastManager->show(message, type, toastDuration(type));
 }
 
+bool ChangesPaneViewModel::refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat)
+{
+    const auto undecodable = std::find_if(files.cbegin(), files.cend(),
+                                          [](const FileChange &file) { return file.hasUndecodableName; });
+    if (undecodable == files.cend())
+        return false;
+    Log::staging().error("op=file.refused reason=undecodableName");
+    showToast(localizedFormat(failureFormat, {undecodableNameText(undecodable->path)}), ToastType::warning);
+    return true;
+}
+
+QString ChangesPaneViewModel::undecodableNameText(const QString &shownPath)
+{
+    return localizedFormat(u"The name of “%@” is not valid UTF-8, so it cannot be passed to git. Rename the file "
+                           u"to act on it alone."_s,
+                           {shownPath});
+}
+
 void ChangesPaneViewModel::setDiscardingAll(bool discarding)
 {
     m_isDiscardingAll = discarding;
     Q_EMIT isDiscardingAllChanged(discarding);
-}
-
-void ChangesPaneViewModel::moveFirstWithPath(bool toStaged, const QString &path)
-{
-    QList<FileChange> from = toStaged ? m_unstagedFiles : m_stagedFiles;
-    const std::optional<qsizetype> index = firstIndexWithPath(from, path);
-    if (!index)
-        return;
-    const FileChange moved = from.takeAt(*index);
-    QList<FileChange> to = toStaged ? m_stagedFiles : m_unstagedFiles;
-    to.append(moved);
-    if (toStaged) {
-        setUnstagedFiles(from);
-        setStagedFiles(to);
-    } else {
-        setStagedFiles(from);
-        setUnstagedFiles(to);
-    }
 }
 
 void ChangesPaneViewModel::removeUnstagedWithPath(const QString &path)
@@ -171,71 +176,100 @@ QCoro::Task<> ChangesPaneViewModel::finishFileOperation(QFuture<void> work, cons
         afterSuccess();
 }
 
+bool ChangesPaneViewModel::isWaiting(const QString &path, bool inStagedList) const
+{
+    return (inStagedList ? m_waitingToUnstage : m_waitingToStage).contains(path);
+}
+
+void ChangesPaneViewModel::stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name,
+                                          QString failureFormat)
+{
+    QHash<QString, int> &waiting = toStaged ? m_waitingToStage : m_waitingToUnstage;
+    for (const QString &path : std::as_const(paths))
+        ++waiting[path];
+    Q_EMIT waitingFilesChanged();
+    finishStaging(std::move(work), toStaged, std::move(paths), name, std::move(failureFormat));
+}
+
+QCoro::Task<> ChangesPaneViewModel::finishStaging(QFuture<void> work, bool toStaged, QStringList paths,
+                                                  const char *name, QString failureFormat)
+{
+    QPointer self(this);
+    co_await finishFileOperation(std::move(work), name, Log::staging(), std::move(failureFormat));
+    if (!self)
+        co_return;
+    QHash<QString, int> &waiting = toStaged ? m_waitingToStage : m_waitingToUnstage;
+    for (const QString &path : std::as_const(paths)) {
+        const auto it = waiting.find(path);
+        if (it != waiting.end() && --it.value() <= 0)
+            waiting.erase(it);
+    }
+    Q_EMIT waitingFilesChanged();
+}
+
 void ChangesPaneViewModel::stageFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Stage failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=stage.file scope=file");
     sendUsageSignal(u"stage.file"_s, {{u"scope"_s, u"file"_s}});
-    moveFirstWithPath(true, path);
-    finishFileOperation(m_service->stage(m_repo, path), "stage.file", Log::staging(), u"Stage failed: %@"_s);
+    stageOrUnstage(m_service->stage(m_repo, path), true, {path}, "stage.file", u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Unstage failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=unstage.file scope=file");
     sendUsageSignal(u"unstage.file"_s, {{u"scope"_s, u"file"_s}});
-    moveFirstWithPath(false, path);
-    finishFileOperation(m_service->unstage(m_repo, path), "unstage.file", Log::staging(),
-                        u"Unstage failed: %@"_s);
+    stageOrUnstage(m_service->unstage(m_repo, path), false, {path}, "unstage.file", u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
 {
+    if (refuseUndecodableNames(files, u"Stage failed: %@"_s))
+        return;
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=stage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"stage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    for (const QString &path : paths)
-        moveFirstWithPath(true, path);
-    finishFileOperation(m_service->stageFiles(m_repo, paths), "stage.selected", Log::staging(),
-                        u"Stage failed: %@"_s);
+    stageOrUnstage(m_service->stageFiles(m_repo, paths), true, paths, "stage.selected", u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
 {
+    if (refuseUndecodableNames(files, u"Unstage failed: %@"_s))
+        return;
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=unstage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    for (const QString &path : paths)
-        moveFirstWithPath(false, path);
-    finishFileOperation(m_service->unstageFiles(m_repo, paths), "unstage.selected", Log::staging(),
-                        u"Unstage failed: %@"_s);
+    stageOrUnstage(m_service->unstageFiles(m_repo, paths), false, paths, "unstage.selected",
+                   u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageAll()
 {
-    const QList<FileChange> moving = m_unstagedFiles;
-    Log::staging().info("op=stage.all count=%ld", qint64(moving.size()));
-    sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(moving.size())}});
-    setUnstagedFiles({});
-    setStagedFiles(m_stagedFiles + moving);
-    finishFileOperation(m_service->stageAll(m_repo), "stage.all", Log::staging(), u"Stage all failed: %@"_s);
+    const QStringList paths = pathsOf(m_unstagedFiles);
+    Log::staging().info("op=stage.all count=%ld", qint64(paths.size()));
+    sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(paths.size())}});
+    stageOrUnstage(m_service->stageAll(m_repo), true, paths, "stage.all", u"Stage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageAll()
 {
-    const QList<FileChange> moving = m_stagedFiles;
-    Log::staging().info("op=unstage.all count=%ld", qint64(moving.size()));
-    sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(moving.size())}});
-    setStagedFiles({});
-    setUnstagedFiles(m_unstagedFiles + moving);
-    finishFileOperation(m_service->unstageAll(m_repo), "unstage.all", Log::staging(), u"Unstage all failed: %@"_s);
+    const QStringList paths = pathsOf(m_stagedFiles);
+    Log::staging().info("op=unstage.all count=%ld", qint64(paths.size()));
+    sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(paths.size())}});
+    stageOrUnstage(m_service->unstageAll(m_repo), false, paths, "unstage.all", u"Unstage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::discardFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Discard failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     const bool untracked = std::holds_alternative<FileStatusKind::Untracked>(file.status);
@@ -250,6 +284,8 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
 
 void ChangesPaneViewModel::ignoreFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Failed to update .gitignore: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     if (const auto failure = WorkingTreeFiles::appendToGitignore(m_repo.path, path)) {
@@ -264,6 +300,8 @@ void ChangesPaneViewModel::ignoreFile(const FileChange &file)
 
 void ChangesPaneViewModel::stashFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Stash failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::staging().info("op=stash.file scope=file");
@@ -275,6 +313,8 @@ void ChangesPaneViewModel::stashFile(const FileChange &file)
 
 void ChangesPaneViewModel::resolveOurs(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Resolve conflict failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::ops().info("op=conflict.resolveOurs");
@@ -286,6 +326,8 @@ void ChangesPaneViewModel::resolveOurs(const FileChange &file)
 
 void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Resolve conflict failed: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     Log::ops().info("op=conflict.resolveTheirs");
@@ -297,6 +339,8 @@ void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
 
 void ChangesPaneViewModel::deleteFile(const FileChange &file)
 {
+    if (refuseUndecodableNames({file}, u"Failed to delete file: %@"_s))
+        return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     if (const auto failure = WorkingTreeFiles::removeItem(m_repo.path, path)) {

@@ -5,6 +5,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Support/RegularFile.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,7 @@ DiffPaneModel::DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel 
     // Not part of the key: the merge flag only ever changes together with the commit.
     connect(m_workspace, &WorkspaceViewModel::diffSourceIsMergeChanged, this, &DiffPaneModel::sourceChanged);
     connect(m_diff, &DiffDetailViewModel::repoChanged, this, &DiffPaneModel::scheduleReloadCheck);
+    connect(m_workspace, &WorkspaceViewModel::diffReloadRequested, this, &DiffPaneModel::scheduleInPlaceReload);
 }
 
 DiffPaneModel::~DiffPaneModel() = default;
@@ -93,11 +96,33 @@ void DiffPaneModel::checkReloadKey()
     runLoad();
 }
 
-QCoro::Task<> DiffPaneModel::runLoad()
+void DiffPaneModel::scheduleInPlaceReload()
+{
+    if (!m_active || m_inPlaceReloadPending)
+        return;
+    // What a commit holds never changes under it.
+    if (m_workspace->diffSourceCommitHash())
+        return;
+    m_inPlaceReloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_inPlaceReloadPending = false;
+        // A large file the user asked to see is not read again behind their back.
+        if (m_workspace->diffSourceCommitHash() || m_forceLargeFile || m_readingUntracked)
+            return;
+        // A new file or source is a load of its own.
+        if (m_loadedKey != reloadKey()) {
+            checkReloadKey();
+            return;
+        }
+        runLoad(LoadKind::inPlace);
+    });
+}
+
+QCoro::Task<> DiffPaneModel::runLoad(LoadKind kind)
 {
     QPointer self(this);
     const quint64 generation = m_loadGeneration + 1;
-    co_await loadDiff();
+    co_await loadDiff(kind);
     // A newer load decides the mode for its own file.
     if (!self || generation != m_loadGeneration)
         co_return;
@@ -106,80 +131,147 @@ QCoro::Task<> DiffPaneModel::runLoad()
         setCodeDiffMode(CodeDiffMode::file);
 }
 
-QCoro::Task<> DiffPaneModel::loadDiff()
+namespace {
+
+// Equal apart from the identities every parse makes anew.
+bool sameLines(const QList<DiffLine> &a, const QList<DiffLine> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DiffLine &x, const DiffLine &y) {
+        return x.type == y.type && x.content == y.content && x.oldLineNumber == y.oldLineNumber
+            && x.newLineNumber == y.newLineNumber;
+    });
+}
+
+bool sameHunks(const QList<DiffHunk> &a, const QList<DiffHunk> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DiffHunk &x, const DiffHunk &y) {
+        return x.oldStart == y.oldStart && x.oldCount == y.oldCount && x.newStart == y.newStart
+            && x.newCount == y.newCount && x.sectionHeader == y.sectionHeader && sameLines(x.lines, y.lines);
+    });
+}
+
+bool sameDiff(const std::optional<DiffResult> &a, const std::optional<DiffResult> &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return std::equal(a->files.begin(), a->files.end(), b->files.begin(), b->files.end(),
+                      [](const FileDiff &x, const FileDiff &y) {
+                          return x.oldPath == y.oldPath && x.newPath == y.newPath && x.status == y.status
+                              && x.isBinary == y.isBinary && x.additions == y.additions
+                              && x.deletions == y.deletions && sameHunks(x.hunks, y.hunks);
+                      });
+}
+
+} // namespace
+
+void DiffPaneModel::applyResults(LoadResults results, LoadKind kind)
+{
+    if (kind == LoadKind::inPlace) {
+        // A background read that fails keeps what is shown; the next change reads again.
+        if (results.error)
+            return;
+        // Unchanged: the view keeps its rows, its place and its selection.
+        if (sameDiff(results.diff, m_cachedDiff) && results.untracked == m_untrackedContent
+            && results.inspection == m_fileInspection && !m_diffLoadError)
+            return;
+        // Git's answer with new identities: the hunk actions act on what git has now.
+    }
+    m_cachedDiff = std::move(results.diff);
+    m_diffLoadError = std::move(results.error);
+    m_untrackedContent = std::move(results.untracked);
+    m_fileInspection = std::move(results.inspection);
+    Q_EMIT loadResultChanged();
+}
+
+QCoro::Task<> DiffPaneModel::loadDiff() { return loadDiff(LoadKind::fresh); }
+
+QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
 {
     const quint64 generation = ++m_loadGeneration;
     QPointer self(this);
     // A newer load started while this one waited: its results are the ones that count, even
     // when this one's call answers last.
     const auto superseded = [&self, generation] { return !self || generation != self->m_loadGeneration; };
+    const bool fresh = kind == LoadKind::fresh;
 
-    m_cachedDiff.reset();
-    m_loadedCommit = m_workspace->diffSourceCommitHash();
-    m_loadedFromIndex = !m_loadedCommit && m_workspace->diffSourceIsStaged();
-    m_diffLoadError.reset();
-    m_untrackedContent.reset();
-    m_fileInspection.reset();
-    setForceLargeFile(false);
-    Q_EMIT loadResultChanged();
+    if (fresh) {
+        m_cachedDiff.reset();
+        m_loadedCommit = m_workspace->diffSourceCommitHash();
+        m_loadedFromIndex = !m_loadedCommit && m_workspace->diffSourceIsStaged();
+        m_diffLoadError.reset();
+        m_untrackedContent.reset();
+        m_fileInspection.reset();
+        m_readingUntracked = false;
+        setForceLargeFile(false);
+        Q_EMIT loadResultChanged();
+    }
 
     const std::optional<FileChange> file = m_workspace->selectedDiffFile();
     const std::optional<RepoEntry> repo = m_diff->repo();
     if (!file || !repo)
         co_return;
+    // Its shown path names no file on disk (or another one): the pane says why instead of
+    // reading whatever that path holds.
+    if (isUntracked(*file) && file->hasUndecodableName) {
+        m_diffLoadError = ChangesPaneViewModel::undecodableNameText(file->path);
+        Q_EMIT loadResultChanged();
+        co_return;
+    }
     const std::shared_ptr<GitServiceProtocol> service = m_diff->service();
     const std::optional<QString> commit = m_workspace->diffSourceCommitHash();
     const bool isMerge = m_workspace->diffSourceIsMerge();
     const bool isStaged = m_workspace->diffSourceIsStaged();
     const std::optional<int> contextLines = m_fullContext ? std::optional<int>(fullContextLines) : std::nullopt;
+    LoadResults results;
 
     // The working tree's file says nothing about a commit's version of it.
     if (!commit) {
         QFuture<FileInspection> inspecting = service->inspectFile(*repo, file->path);
-        std::optional<FileInspection> inspection;
         // Awaited as a void future: a call cancelled without an answer then ends without one.
         QFuture<void> inspected(inspecting);
         try {
             co_await inspected;
             if (inspecting.resultCount() > 0)
-                inspection = inspecting.result();
+                results.inspection = inspecting.result();
         } catch (...) {
             // Without an inspection the file is taken as text.
         }
         if (superseded())
             co_return;
-        m_fileInspection = std::move(inspection);
-        Q_EMIT loadResultChanged();
+        if (fresh) {
+            m_fileInspection = results.inspection;
+            Q_EMIT loadResultChanged();
+        }
     }
 
     if (isUntracked(*file)) {
-        const FileOpenPolicy policy = m_fileInspection ? m_fileInspection->policy : FileOpenPolicy::text;
+        const FileOpenPolicy policy = results.inspection ? results.inspection->policy : FileOpenPolicy::text;
         switch (policy) {
         case FileOpenPolicy::text: {
             const QStringConverter::Encoding encoding =
-                m_fileInspection && m_fileInspection->metadata.encoding ? *m_fileInspection->metadata.encoding
-                                                                         : QStringConverter::Utf8;
+                results.inspection && results.inspection->metadata.encoding ? *results.inspection->metadata.encoding
+                                                                             : QStringConverter::Utf8;
             QFuture<QString> reading = QtConcurrent::run(QThreadPool::globalInstance(), &DiffPaneModel::readUntrackedText,
                                                          CodeDiffRouting::fullPath(repo->path, file->path), encoding);
             ServiceAnswer<QString> text = co_await answerOf(reading);
             if (superseded())
                 co_return;
             text.rethrow();
-            m_untrackedContent = std::move(text.value).value_or(QString());
+            results.untracked = std::move(text.value).value_or(QString());
             break;
         }
         case FileOpenPolicy::largeText:
-            m_cachedDiff = untrackedDiff(file->path, false);
+            results.diff = untrackedDiff(file->path, false);
             break;
         case FileOpenPolicy::image:
         case FileOpenPolicy::unsupported:
-            m_cachedDiff = untrackedDiff(file->path, true);
+            results.diff = untrackedDiff(file->path, true);
             break;
         case FileOpenPolicy::directory:
             // The folder view lists the inspection's entries.
-            co_return;
+            break;
         }
-        Q_EMIT loadResultChanged();
+        applyResults(std::move(results), kind);
         co_return;
     }
 
@@ -222,7 +314,7 @@ QCoro::Task<> DiffPaneModel::loadDiff()
         try {
             co_await inspected;
             if (inspecting.resultCount() > 0 && inspecting.result().policy == FileOpenPolicy::largeText)
-                m_fileInspection = inspecting.result();
+                results.inspection = inspecting.result();
         } catch (...) {
             // Without its size the file is shown as any other.
         }
@@ -230,10 +322,10 @@ QCoro::Task<> DiffPaneModel::loadDiff()
             co_return;
     }
     if (failure)
-        m_diffLoadError = std::move(failure);
+        results.error = std::move(failure);
     else
-        m_cachedDiff = std::move(shown);
-    Q_EMIT loadResultChanged();
+        results.diff = std::move(shown);
+    applyResults(std::move(results), kind);
 }
 
 bool DiffPaneModel::shouldForceFileMode() const
@@ -259,6 +351,8 @@ DiffPaneModel::Content DiffPaneModel::content() const
         return Content::untrackedFolder;
     if (m_untrackedContent)
         return Content::untrackedFile;
+    if (m_readingUntracked)
+        return Content::loading;
     if (shownFile())
         return Content::diff;
     if (m_diffLoadError)
@@ -317,7 +411,36 @@ void DiffPaneModel::showRenderedMarkdown()
     setRenderMarkdown(true);
 }
 
-void DiffPaneModel::showLargeFileAnyway() { setForceLargeFile(true); }
+void DiffPaneModel::showLargeFileAnyway()
+{
+    setForceLargeFile(true);
+    // An untracked file has no diff whose hunks could be shown: its lines are read as a small
+    // one's are, on a worker.
+    const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
+    const std::optional<RepoEntry> &repo = m_diff->repo();
+    if (!file || !repo || !isUntracked(*file) || m_untrackedContent || m_readingUntracked || !m_fileInspection ||
+        m_fileInspection->policy != FileOpenPolicy::largeText)
+        return;
+    const QStringConverter::Encoding encoding = m_fileInspection->metadata.encoding.value_or(QStringConverter::Utf8);
+    readLargeUntracked(m_loadGeneration, CodeDiffRouting::fullPath(repo->path, file->path), encoding);
+}
+
+QCoro::Task<> DiffPaneModel::readLargeUntracked(quint64 generation, QString fullPath,
+                                                QStringConverter::Encoding encoding)
+{
+    QPointer self(this);
+    m_readingUntracked = true;
+    Q_EMIT loadResultChanged();
+    QFuture<QString> reading =
+        QtConcurrent::run(QThreadPool::globalInstance(), &DiffPaneModel::readUntrackedText, fullPath, encoding);
+    ServiceAnswer<QString> text = co_await answerOf(reading);
+    // A newer load cleared the flag and owns the results.
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    m_readingUntracked = false;
+    m_untrackedContent = std::move(text.value).value_or(unreadablePlaceholder());
+    Q_EMIT loadResultChanged();
+}
 
 void DiffPaneModel::retry()
 {

@@ -61,6 +61,10 @@ public:
     // content. Never fails outward: a failure lands in diffLoadError. A newer load makes the
     // results of this one be dropped.
     QCoro::Task<> loadDiff();
+    // Reads the shown working-tree or index file again without clearing what is shown, on the
+    // next turn of the event loop (several requests make one read). Results that differ replace
+    // the shown ones; a failure keeps them. A commit's file is never read again.
+    void scheduleInPlaceReload();
     quint64 loadGeneration() const { return m_loadGeneration; }
 
     // Image, unsupported file or folder by the inspection; without one, a binary diff.
@@ -94,8 +98,11 @@ public:
     // The whole-file mode, then the rendered Markdown.
     void showRenderedMarkdown();
     bool forceLargeFile() const { return m_forceLargeFile; }
-    // "Show Anyway": until the next load.
+    // "Show Anyway": until the next load. A large untracked file is then read whole and shown as
+    // an untracked file's lines are.
     void showLargeFileAnyway();
+    // A large untracked file is being read after "Show Anyway".
+    bool isReadingUntracked() const { return m_readingUntracked; }
     // Loads once more.
     void retry();
 
@@ -162,7 +169,18 @@ private:
     void setHunkActionError(const std::optional<QString> &error);
     void scheduleReloadCheck();
     void checkReloadKey();
-    QCoro::Task<> runLoad();
+    enum class LoadKind { fresh, inPlace };
+    struct LoadResults
+    {
+        std::optional<DiffResult> diff;
+        std::optional<QString> error;
+        std::optional<QString> untracked;
+        std::optional<FileInspection> inspection;
+    };
+    QCoro::Task<> runLoad(LoadKind kind = LoadKind::fresh);
+    QCoro::Task<> loadDiff(LoadKind kind);
+    void applyResults(LoadResults results, LoadKind kind);
+    QCoro::Task<> readLargeUntracked(quint64 generation, QString fullPath, QStringConverter::Encoding encoding);
     void selectedFileChanged();
     void setRenderMarkdown(bool render);
     void setForceLargeFile(bool force);
@@ -172,6 +190,7 @@ private:
 
     bool m_active = false;
     bool m_reloadCheckPending = false;
+    bool m_inPlaceReloadPending = false;
     std::optional<QString> m_loadedKey;
     // The path last seen, to tell a new path from a rewrite of the same one.
     std::optional<QString> m_observedPath;
@@ -182,6 +201,7 @@ private:
     bool m_loadedFromIndex = false;
     std::optional<QString> m_diffLoadError;
     std::optional<QString> m_untrackedContent;
+    bool m_readingUntracked = false;
     std::optional<FileInspection> m_fileInspection;
     int m_diffRetryToken = 0;
     CodeDiffMode m_codeDiffMode = CodeDiffMode::diff;

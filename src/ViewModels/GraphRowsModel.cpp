@@ -23,6 +23,12 @@ GraphRowsModel::GraphRowsModel(RepoGraphPaneViewModel *graph, QObject *parent)
             endResetModel();
         }
     });
+    connect(graph, &RepoGraphPaneViewModel::rowDatesChanged, this, [this](int first, int last) {
+        // Only texts changed: the same rows, shared again.
+        m_rows = m_graph->commits();
+        if (first >= 0 && last < m_rows.size())
+            Q_EMIT dataChanged(index(first, dateColumn), index(last, dateColumn), {Qt::DisplayRole});
+    });
 }
 
 void GraphRowsModel::takeRows()

@@ -9,6 +9,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
+#include "Support/ToastErrorText.h"
 #include "ViewModels/GraphCommitActions.h"
 #include "ViewModels/GraphSearch.h"
 
@@ -81,23 +82,34 @@ QCoro::Task<> RepoGraphPaneViewModel::runLoad(RepoEntry repo, quint64 generation
     QFuture<QList<GraphCommit>> request = m_service->commitGraph(repo, graphLimit);
     std::optional<QList<GraphCommit>> loaded;
     QString failure;
+    QString description;
     try {
         QFuture<void> done(request);
         co_await done;
         loaded = finishedValue(request);
     } catch (const std::exception &error) {
         failure = logSafeDescription(error);
+        description = toastErrorText(error);
     }
     if (!self || generation != m_loadGeneration)
         co_return;
     if (loaded)
         applyLoaded(std::move(*loaded));
     else if (!failure.isNull())
-        applyLoadFailure(failure);
+        applyLoadFailure(failure, description);
+}
+
+void RepoGraphPaneViewModel::setLoadFailure(const std::optional<QString> &failure)
+{
+    if (m_loadFailure == failure)
+        return;
+    m_loadFailure = failure;
+    Q_EMIT loadFailureChanged();
 }
 
 void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
 {
+    setLoadFailure(std::nullopt);
     m_cachedGraphCommits = std::move(graphCommits);
     m_rowTexts.clear();
     rebuildRows(m_cachedGraphCommits);
@@ -121,9 +133,10 @@ void RepoGraphPaneViewModel::applyLoaded(QList<GraphCommit> graphCommits)
     Q_EMIT commitsLoaded();
 }
 
-void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
+void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason, const QString &description)
 {
     Log::graph().error("op=graph.load reason=%{public}s", reason);
+    setLoadFailure(description);
     m_cachedGraphCommits.clear();
     m_rowTexts.clear();
     m_commitsByHash.clear();
@@ -136,6 +149,14 @@ void RepoGraphPaneViewModel::applyLoadFailure(const QString &reason)
     setSelectedNodeFileChanges(std::nullopt);
     setLoadingFileChanges(false);
     Q_EMIT loadFailed();
+}
+
+void RepoGraphPaneViewModel::rewordRows()
+{
+    if (m_commits.isEmpty())
+        return;
+    m_rowTexts.clear();
+    rebuildRows(m_cachedGraphCommits);
 }
 
 const CommitInfo &RepoGraphPaneViewModel::rowTexts(const GraphCommit &commit, const QDateTime &now)
@@ -163,6 +184,8 @@ QString RepoGraphPaneViewModel::wipDateText() const
 void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
 {
     const QDateTime now = m_clock();
+    if (m_rowTexts.isEmpty())
+        m_datesWordedAt = now;
 
     std::optional<GraphCommit> wip;
     if (m_wipUnstagedCount + m_wipStagedCount > 0) {
@@ -236,6 +259,51 @@ void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
     m_refsByRow = std::move(refs);
     m_refOpacitiesByRow = std::move(opacities);
     Q_EMIT rowsChanged();
+}
+
+void RepoGraphPaneViewModel::refreshDates()
+{
+    if (m_commits.isEmpty() || !m_datesWordedAt.isValid())
+        return;
+    const QDateTime now = m_clock();
+    const qint64 elapsed = m_datesWordedAt.msecsTo(now);
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < m_commits.size(); ++row) {
+        CommitRow &commitRow = m_commits[row];
+        const auto commit = m_commitsByHash.constFind(commitRow.hash);
+        if (isWorkingChangesHash(commitRow.hash) || commit == m_commitsByHash.cend())
+            continue;
+        // Most dates read the same for minutes or days: only those due are worded again.
+        if (elapsed >= 0 && RelativeDateFormatter::msecsUntilChange(commit->date, m_datesWordedAt) > elapsed)
+            continue;
+        QString text = m_dates.text(commit->date, now);
+        if (text == commitRow.date)
+            continue;
+        m_rowTexts[commitRow.hash].date = text;
+        commitRow.date = std::move(text);
+        first = first < 0 ? row : first;
+        last = row;
+    }
+    m_datesWordedAt = now;
+    if (first >= 0)
+        Q_EMIT rowDatesChanged(first, last);
+}
+
+std::optional<qint64> RepoGraphPaneViewModel::msecsUntilDatesChange() const
+{
+    if (!m_datesWordedAt.isValid())
+        return std::nullopt;
+    const QDateTime now = m_clock();
+    std::optional<qint64> soonest;
+    for (const CommitRow &row : m_commits) {
+        const auto commit = m_commitsByHash.constFind(row.hash);
+        if (isWorkingChangesHash(row.hash) || commit == m_commitsByHash.cend())
+            continue;
+        const qint64 wait = RelativeDateFormatter::msecsUntilChange(commit->date, now);
+        soonest = soonest ? std::min(*soonest, wait) : wait;
+    }
+    return soonest;
 }
 
 void RepoGraphPaneViewModel::setWIPCounts(int unstaged, int staged)

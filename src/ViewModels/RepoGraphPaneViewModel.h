@@ -96,6 +96,9 @@ public:
     int wipUnstagedCount() const { return m_wipUnstagedCount; }
     int wipStagedCount() const { return m_wipStagedCount; }
     quint64 loadGeneration() const { return m_loadGeneration; }
+    // What git said when the last applied load failed (the repository moved, deleted or broken);
+    // none once a load succeeds.
+    const std::optional<QString> &loadFailure() const { return m_loadFailure; }
 
     // Called by the commit actions once they have changed the repository.
 
@@ -105,6 +108,8 @@ public:
     // Replaces the rows, the commit map and the ref maps from the list, in the service's order.
     // The selection is not touched.
     void rebuildRows(const QList<GraphCommit> &graphCommits);
+    // Words the rows' texts again (their dates in the current language), from the last loaded list.
+    void rewordRows();
     // The working tree's change counts; a change rebuilds the rows from the last loaded list.
     void setWIPCounts(int unstaged, int staged);
     // The same counts without a rebuild, for a load about to build the rows anyway.
@@ -115,6 +120,12 @@ public:
     // once, otherwise after the selection has rested for a moment. A stop requested during that
     // moment, or a selection that moves on, sends no request.
     QCoro::Task<> loadFileChanges(std::stop_token stop = {});
+
+    // Words the row dates again against the clock, where the time since they were worded has
+    // changed their text ("33 sec. ago" becomes "34 sec. ago"); announces the rows it changed.
+    void refreshDates();
+    // Milliseconds until refreshDates() would change a row date; none without dated rows.
+    std::optional<qint64> msecsUntilDatesChange() const;
 
     // The commit search over this model's rows; it lives as long as the model.
     GraphSearch *search() const { return m_search; }
@@ -132,15 +143,19 @@ Q_SIGNALS:
     void selectedNodeFileChangesChanged();
     void isLoadingFileChangesChanged(bool loading);
     void wipCountsChanged();
+    // refreshDates() changed the date texts of rows first to last, and nothing else.
+    void rowDatesChanged(int first, int last);
     // After a load applied its commits: the rows, the selection and cachedGraphCommits() are new.
     void commitsLoaded();
     // After a load failed: no commit is left.
     void loadFailed();
+    void loadFailureChanged();
 
 private:
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
     void applyLoaded(QList<GraphCommit> graphCommits);
-    void applyLoadFailure(const QString &reason);
+    void applyLoadFailure(const QString &reason, const QString &description);
+    void setLoadFailure(const std::optional<QString> &failure);
     void setSelectedCommit(std::optional<GraphCommit> commit);
     void setSelectedNodeFileChanges(std::optional<QList<FileChange>> files);
     void setLoadingFileChanges(bool loading);
@@ -168,10 +183,13 @@ private:
     int m_wipStagedCount = 0;
     QList<GraphCommit> m_cachedGraphCommits;
     quint64 m_loadGeneration = 0;
+    std::optional<QString> m_loadFailure;
     // Only the newest file-list request clears the loading flag.
     quint64 m_fileChangesRequest = 0;
     // Keyed by hash; the working-changes row's texts are made on every rebuild instead.
     QHash<QString, CommitInfo> m_rowTexts;
+    // The clock's time when the cached row dates were worded.
+    QDateTime m_datesWordedAt;
 
     GraphSearch *m_search;
     GraphCommitActions *m_actions;

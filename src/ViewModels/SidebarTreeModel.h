@@ -97,6 +97,8 @@ public:
     // rows after the search bar change, so the bar's own row (and its widget) stays.
     void setSearchResults(const std::optional<SidebarSearchResults> &results);
     bool isShowingResults() const { return m_results.has_value(); }
+    // Looks every section's heading up again, after a switch of language.
+    void retitleSections();
 
     // One row and its children, and the lists a section's rows point into; defined in the source file.
     struct Item;

@@ -310,6 +310,12 @@ void SidebarTreeModel::syncTagsSection()
     }
 }
 
+void SidebarTreeModel::retitleSections()
+{
+    for (const std::unique_ptr<Item> &item : m_sections)
+        refreshSectionTitle(item->section);
+}
+
 void SidebarTreeModel::refreshSectionTitle(Section section)
 {
     Item *item = sectionItem(section);

@@ -4,6 +4,7 @@
 #include "Models/DiffResult.h"
 #include "Services/FileSystemWatcher.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/Scheduler.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/ChangesPaneViewModel.h"
@@ -40,6 +41,10 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
     if (watcherFactory)
         m_watcherFactory = std::move(watcherFactory);
     m_isWired = true;
+    // Without a commit the history has nothing to show: a new repository starts where its first
+    // commit is made.
+    if (!m_repo.headHash && !m_repo.isBare)
+        m_workspaceViewModel->setActiveTab(WorkspaceTab::changes);
     connectModels();
     Log::ui().info("op=repo.tab.opened count=1");
     sendUsageSignal(u"repo.tab.opened"_s);
@@ -47,7 +52,7 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
 
 WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitServiceProtocol> service,
                                      Scheduler &scheduler, Unwired, QObject *parent)
-    : QObject(parent), m_repo(repo), m_service(std::move(service)),
+    : QObject(parent), m_repo(repo), m_service(std::move(service)), m_scheduler(scheduler),
       m_watcherFactory([](const QStringList &paths, double interval, std::function<void()> callback) {
           return std::make_unique<FileSystemWatcher>(paths, interval, std::move(callback));
       }),
@@ -101,10 +106,59 @@ void WorkspaceTabState::connectModels()
         Log::ui().info("op=tab.stashComplete");
         m_sidebarViewModel->loadBranches(m_repo);
     });
+    // The open diff follows its file: a change of the lists may be a change of the shown file.
+    for (auto listChanged : {&ChangesPaneViewModel::unstagedFilesChanged, &ChangesPaneViewModel::stagedFilesChanged})
+        connect(m_changesPaneViewModel.get(), listChanged, m_workspaceViewModel.get(), &WorkspaceViewModel::reloadDiff);
     connect(m_diffViewModel.get(), &DiffDetailViewModel::needsStatusRefresh, this,
             [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
     connect(m_repoGraphPaneViewModel->actions(), &GraphCommitActions::resetCompleted, this,
             &WorkspaceTabState::refresh);
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::loadFailed, this,
+            &WorkspaceTabState::graphLoadFailed);
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::commitsLoaded, this,
+            &WorkspaceTabState::graphLoaded);
+}
+
+void WorkspaceTabState::graphLoadFailed()
+{
+    if (m_closed)
+        return;
+    if (!m_repositoryUnreadable) {
+        m_repositoryUnreadable = true;
+        Log::ui().error("op=repo.unreadable");
+    }
+    // Nothing tells a folder that comes back (moved back, restored) to the watcher, which
+    // watched the old one: the graph asks again.
+    if (!m_unreadableRetryPending)
+        retryGraphLater(++m_unreadableRetryRun);
+}
+
+QCoro::Task<> WorkspaceTabState::retryGraphLater(quint64 run)
+{
+    QPointer self(this);
+    m_unreadableRetryPending = true;
+    QFuture<void> wait = m_scheduler.delay(unreadableRetryMilliseconds);
+    co_await wait;
+    if (!self || run != m_unreadableRetryRun)
+        co_return;
+    m_unreadableRetryPending = false;
+    if (m_repositoryUnreadable && !m_closed)
+        m_repoGraphPaneViewModel->load(m_repo);
+}
+
+void WorkspaceTabState::graphLoaded()
+{
+    if (!m_repositoryUnreadable)
+        return;
+    m_repositoryUnreadable = false;
+    ++m_unreadableRetryRun;
+    m_unreadableRetryPending = false;
+    Log::ui().info("op=repo.readable");
+    // The folder may be another one than the watcher saw go: it is watched afresh, and every
+    // pane read again.
+    if (m_fileWatcher)
+        startWatching();
+    refresh();
 }
 
 void WorkspaceTabState::setFileWatcher(std::unique_ptr<FileSystemWatcher> watcher)
@@ -144,6 +198,8 @@ QString WorkspaceTabState::gitDirectoryPath(const RepoEntry &repo)
 
 void WorkspaceTabState::abandonTasks()
 {
+    ++m_unreadableRetryRun;
+    m_unreadableRetryPending = false;
     ++m_loadRun;
     ++m_currentBranchRun;
     ++m_branchDiffStatRun;
@@ -155,10 +211,11 @@ void WorkspaceTabState::loadData()
     ++m_loadRun;
     ++m_currentBranchRun;
     ++m_branchDiffStatRun;
-    // The status and then the graph go first in the repository's queue: the history is the
-    // first screen, and the sidebar's and footer's loads wait behind it.
-    runLoad(m_loadRun);
+    // The graph goes first in the repository's queue: the history is the first screen, and a
+    // status of a large working tree can take longer than the log itself. The working changes'
+    // row takes its counts when the status answers, whichever of the two answers first.
     m_repoGraphPaneViewModel->load(m_repo);
+    runLoad(m_loadRun);
     m_contentViewModel->loadData(m_repo);
     m_diffViewModel->setRepo(m_repo);
     loadCurrentBranch();
@@ -175,7 +232,6 @@ QCoro::Task<> WorkspaceTabState::runLoad(quint64 run)
     co_await std::move(status);
     if (!self || run != m_loadRun)
         co_return;
-    // The graph's answer comes after the status's, so its rows are built with these counts.
     m_repoGraphPaneViewModel->setWIPCounts(int(m_changesPaneViewModel->unstagedFiles().size()),
                                            int(m_changesPaneViewModel->stagedFiles().size()));
 }
@@ -259,6 +315,8 @@ void WorkspaceTabState::refresh()
     Log::ui().info("op=sidebar.refreshRequested reason=user");
     const quint64 generation = ++m_refreshGeneration;
     runRefresh(++m_refreshRun, generation);
+    // Lines written to the shown file change no list; its diff is read again all the same.
+    m_workspaceViewModel->reloadDiff();
     m_repoGraphPaneViewModel->load(m_repo);
     m_sidebarViewModel->loadBranches(m_repo);
     // A pull, a reset or a commit made in a terminal moves the branch the footer counts.
@@ -283,6 +341,7 @@ QCoro::Task<> WorkspaceTabState::runRefresh(quint64 run, quint64 generation)
 
 void WorkspaceTabState::close()
 {
+    m_closed = true;
     abandonTasks();
     m_changesPaneViewModel->cancelPendingWork();
 }

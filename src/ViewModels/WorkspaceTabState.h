@@ -87,6 +87,12 @@ public:
     // The name of the first current branch that is not a remote-tracking one.
     static std::optional<QString> currentLocalBranchName(const QList<BranchEntry> &branches);
 
+    // How long a tab whose repository cannot be read waits before it tries again.
+    static constexpr qint64 unreadableRetryMilliseconds = 2000;
+    // The last graph load failed (the folder moved or deleted, the repository broken); the graph
+    // is loaded again every little while until it succeeds, and then the whole tab is.
+    bool isRepositoryUnreadable() const { return m_repositoryUnreadable; }
+
     // The local branches of the sidebar's latest listing; empty before it.
     virtual QList<BranchEntry> localBranches() const;
     // Reloads the sidebar's branches and the commit graph from `repo`, after a fetch of it.
@@ -117,6 +123,9 @@ protected:
 private:
     void connectModels();
     void abandonTasks();
+    void graphLoadFailed();
+    void graphLoaded();
+    QCoro::Task<> retryGraphLater(quint64 run);
     QCoro::Task<> runLoad(quint64 run);
     QCoro::Task<> runLoadCurrentBranch(quint64 run);
     QCoro::Task<> runBranchDiffStat(quint64 run);
@@ -125,6 +134,7 @@ private:
     const QUuid m_id = QUuid::createUuid();
     const RepoEntry m_repo;
     const std::shared_ptr<GitServiceProtocol> m_service;
+    Scheduler &m_scheduler;
     // Set by the public constructor: the models are connected and the tab reports itself.
     bool m_isWired = false;
     WatcherFactory m_watcherFactory;
@@ -144,4 +154,8 @@ private:
     quint64 m_branchDiffStatRun = 0;
     quint64 m_refreshRun = 0;
     quint64 m_refreshGeneration = 0;
+    bool m_repositoryUnreadable = false;
+    bool m_closed = false;
+    quint64 m_unreadableRetryRun = 0;
+    bool m_unreadableRetryPending = false;
 };

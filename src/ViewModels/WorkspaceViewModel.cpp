@@ -15,6 +15,14 @@ void WorkspaceViewModel::setActiveTab(WorkspaceTab tab)
     Q_EMIT activeTabChanged(tab);
 }
 
+void WorkspaceViewModel::setHistoryFilesDisplayMode(ChangesDisplayMode mode)
+{
+    if (m_historyFilesDisplayMode == mode)
+        return;
+    m_historyFilesDisplayMode = mode;
+    Q_EMIT historyFilesDisplayModeChanged(mode);
+}
+
 void WorkspaceViewModel::setBranchAdditions(int additions)
 {
     if (m_branchAdditions == additions)
@@ -51,6 +59,12 @@ void WorkspaceViewModel::closeDiffPane()
     setDiffSourceCommitHash(std::nullopt);
     setDiffSourceIsMerge(false);
     setDiffSourceIsStaged(false);
+}
+
+void WorkspaceViewModel::reloadDiff()
+{
+    if (m_isDiffPaneVisible && m_selectedDiffFile)
+        Q_EMIT diffReloadRequested();
 }
 
 void WorkspaceViewModel::setDiffPaneVisible(bool visible)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ChangesDisplayMode.h"
 #include "Models/FileChange.h"
 #include "ViewModels/WorkspaceTab.h"
 
@@ -29,6 +30,11 @@ public:
     // The working-tree change is the staged (index) side.
     bool diffSourceIsStaged() const { return m_diffSourceIsStaged; }
 
+    // The history pane's changed files as a list or a folder tree; kept here, with the tab, so the
+    // choice outlives the pane when another tab is shown for a while.
+    ChangesDisplayMode historyFilesDisplayMode() const { return m_historyFilesDisplayMode; }
+    void setHistoryFilesDisplayMode(ChangesDisplayMode mode);
+
     int branchAdditions() const { return m_branchAdditions; }
     void setBranchAdditions(int additions);
     int branchDeletions() const { return m_branchDeletions; }
@@ -39,6 +45,9 @@ public:
                   bool isStaged);
     // Closes the diff pane and forgets its file and source.
     void closeDiffPane();
+    // The working tree or the index may have changed under the shown file: the diff pane reads
+    // it again where it stands. Nothing happens without a file shown.
+    void reloadDiff();
 
 Q_SIGNALS:
     void activeTabChanged(WorkspaceTab tab);
@@ -47,6 +56,8 @@ Q_SIGNALS:
     void diffSourceCommitHashChanged();
     void diffSourceIsMergeChanged(bool isMerge);
     void diffSourceIsStagedChanged(bool isStaged);
+    void diffReloadRequested();
+    void historyFilesDisplayModeChanged(ChangesDisplayMode mode);
     void branchAdditionsChanged(int additions);
     void branchDeletionsChanged(int deletions);
 
@@ -63,6 +74,7 @@ private:
     std::optional<QString> m_diffSourceCommitHash;
     bool m_diffSourceIsMerge = false;
     bool m_diffSourceIsStaged = false;
+    ChangesDisplayMode m_historyFilesDisplayMode = ChangesDisplayMode::list;
     int m_branchAdditions = 0;
     int m_branchDeletions = 0;
 };

@@ -157,6 +157,8 @@ public:
         });
         const QRect rect = graph->visualRect(graph->model()->index(row, 0));
         Q_EMIT graph->customContextMenuRequested(rect.center());
+        // The menu pops up and returns at once; it is read once the event loop turns.
+        (void)QTest::qWaitFor([&] { return picked; }, 5000);
         return picked;
     }
 

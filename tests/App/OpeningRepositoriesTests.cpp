@@ -41,10 +41,15 @@ public:
     MainView &mainWindow() const { return *app->mainWindow(); }
     QWidget *openWindow() const { return app->windows().window(TovikApp::openRepositoryWindow); }
 
-    // Opens the window through File ▸ Open Repository…, as the user does; it comes to the front.
+    // Opens the window through File ▸ Open Repository…, as the user does while a repository is
+    // open; it comes to the front. On the welcome screen the command opens a folder instead, and
+    // the window is asked for by its name.
     QWidget *openTheOpenRepositoryWindow()
     {
-        app->menus()->action(KeyBindingID::openRepository)->trigger();
+        if (model().mode() == AppMode::working)
+            app->menus()->action(KeyBindingID::openRepository)->trigger();
+        else
+            app->windows().open(TovikApp::openRepositoryWindow);
         QWidget *window = openWindow();
         if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
@@ -154,27 +159,35 @@ INSTANTIATE_TEST_SUITE_P(
         EntryPoint{"welcomeCard", false, [](OpeningTest &test) { return clickWelcomeCard(&test.mainWindow()); }},
         EntryPoint{"welcomeSidebarOpen", false,
                    [](OpeningTest &test) { return clickSidebarOpen(&test.mainWindow()); }},
-        EntryPoint{"fileMenuThenItsCard", false,
+        // The welcome screen is in front already: a second copy of it would be no use.
+        EntryPoint{"fileMenuOnTheWelcomeScreen", false,
                    [](OpeningTest &test) -> QWidget * {
-                       QWidget *window = test.openTheOpenRepositoryWindow();
-                       return window ? clickWelcomeCard(window) : nullptr;
+                       test.program().menus()->action(KeyBindingID::openRepository)->trigger();
+                       return test.openWindow() ? nullptr : &test.mainWindow();
                    }},
         EntryPoint{"fileMenuWhileWorkingThenItsSidebar", true,
                    [](OpeningTest &test) -> QWidget * {
                        QWidget *window = test.openTheOpenRepositoryWindow();
                        return window ? clickSidebarOpen(window) : nullptr;
                    }},
-        EntryPoint{"fileMenuShortcutThenItsCard", false,
+        EntryPoint{"fileMenuShortcutOnTheWelcomeScreen", false,
                    [](OpeningTest &test) -> QWidget * {
                        MainView &main = test.mainWindow();
                        QApplication::setActiveWindow(&main);
                        if (!QTest::qWaitForWindowActive(&main))
                            return nullptr;
                        QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-                       QWidget *window = test.openWindow();
-                       if (!window || !QTest::qWaitForWindowActive(window))
+                       return test.openWindow() ? nullptr : &main;
+                   }},
+        // The Open Repository window shows the welcome screen too, and its key opens there.
+        EntryPoint{"fileMenuShortcutInTheOpenRepositoryWindow", true,
+                   [](OpeningTest &test) -> QWidget * {
+                       QWidget *window = test.openTheOpenRepositoryWindow();
+                       if (!window)
                            return nullptr;
-                       return clickWelcomeCard(window);
+                       QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_O,
+                                       Qt::ControlModifier | Qt::ShiftModifier);
+                       return window;
                    }}),
     [](const testing::TestParamInfo<EntryPoint> &info) { return std::string(info.param.name); });
 
@@ -232,6 +245,30 @@ TEST_F(OpeningTest, AFolderInNoRepositoryIsNamedInTheErrorAndNotRemembered)
     EXPECT_TRUE(model().recentRepositories().isEmpty());
     // Nor in the stored list a new run would read.
     EXPECT_TRUE(preferences->stringList(AppViewModel::recentsKey).value_or(QStringList()).isEmpty());
+}
+
+// With the Open Repository window open behind the main window, the command brings that one window
+// to the front; no second one opens, and nothing is asked.
+TEST_F(OpeningTest, TheShortcutBringsTheOpenRepositoryWindowToTheFront)
+{
+    start();
+    other = std::make_unique<TempRepo>();
+    other->commitAll(u"first"_s);
+    model().openRepository(other->path());
+    ASSERT_TRUE(serveEventsUntil([&] { return model().activeTab() != nullptr; }));
+    QWidget *window = openTheOpenRepositoryWindow();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(&mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
+
+    QTest::keyClick(&mainWindow(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(openWindow(), window);
+    int windows = 0;
+    for (QWidget *each : QApplication::topLevelWidgets())
+        windows += each->isVisible() && each->findChild<OpenRepositoryWindow *>() ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    EXPECT_TRUE(chooserParents.isEmpty());
 }
 
 // --- The Open Repository window looks like the main window's welcome screen

@@ -8,10 +8,11 @@ namespace {
 
 using Content = CodeDiffContent::Kind;
 
-std::optional<FileInspection> inspected(FileOpenPolicy policy)
+std::optional<FileInspection> inspected(FileOpenPolicy policy, bool isBinary = false)
 {
     FileInspection inspection;
     inspection.policy = policy;
+    inspection.metadata.isBinary = isBinary;
     return inspection;
 }
 
@@ -66,8 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"binary_png_upper_case_diff", CodeDiffMode::diff, none, true, u"logo.PNG"_s, {}, false, Content::image, {}},
         RouteCase{"binary_png_split", CodeDiffMode::split, none, true, u"logo.PNG"_s, {}, false, Content::image, {}},
         RouteCase{"binary_png_file", CodeDiffMode::file, none, true, u"logo.PNG"_s, {}, false, Content::image, {}},
+        // Content that is not text is binary, whatever its extension claims.
         RouteCase{"binary_bin", CodeDiffMode::diff, none, true, u"x.bin"_s, {}, false, Content::unsupportedNotice,
-                  u"bin"_s},
+                  u"binary"_s},
+        RouteCase{"binary_md_diff", CodeDiffMode::diff, none, true, u"notes/binary.md"_s, {}, false,
+                  Content::unsupportedNotice, u"binary"_s},
         RouteCase{"binary_without_extension", CodeDiffMode::file, none, true, u"LICENSE"_s, {}, false,
                   Content::unsupportedNotice, u"binary"_s},
         RouteCase{"text_svg_diff", CodeDiffMode::diff, none, false, u"a.svg"_s, {}, false, Content::unifiedHunks, {}},
@@ -78,8 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                   Content::unsupportedNotice, u"folder"_s},
         RouteCase{"binary_diff_inspected_as_text", CodeDiffMode::diff, inspected(FileOpenPolicy::text), true,
                   u"data.txt"_s, {}, false, Content::unsupportedNotice, u"binary"_s},
-        RouteCase{"inspected_unsupported", CodeDiffMode::file, inspected(FileOpenPolicy::unsupported), true,
-                  u"lib/a.SO"_s, {}, false, Content::unsupportedNotice, u"so"_s},
+        RouteCase{"inspected_unsupported", CodeDiffMode::file, inspected(FileOpenPolicy::unsupported, true), true,
+                  u"lib/a.SO"_s, {}, false, Content::unsupportedNotice, u"binary"_s},
+        RouteCase{"inspected_binary_md_file", CodeDiffMode::file, inspected(FileOpenPolicy::unsupported, true), true,
+                  u"binary.md"_s, {}, false, Content::unsupportedNotice, u"binary"_s},
+        // A pipe or a device has no content at all: only its name is there to go by.
+        RouteCase{"inspected_not_a_regular_file", CodeDiffMode::file, inspected(FileOpenPolicy::unsupported), false,
+                  u"run/queue.fifo"_s, {}, false, Content::unsupportedNotice, u"fifo"_s},
         RouteCase{"inspected_image_diff_binary", CodeDiffMode::diff, inspected(FileOpenPolicy::image), true,
                   u"a.dat"_s, {}, false, Content::image, {}},
         // A deletion is named by its old path.

@@ -93,6 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
                   linkDeletion},
         PatchCase{"typeChangeSecondSection", linkDeletion + fileAddition, makeHunk(0, 0, 1, 2),
                   fileAddition + "\n"},
+        // Two sections with a hunk of the same numbers: the last one, with its own header.
+        PatchCase{"sameNumbersInTwoSections",
+                  fileHeader + "@@ -3 +3 @@\n-x\n+y\n" + "diff --git a/g.txt b/g.txt\nnew mode 100755\n"
+                      + "@@ -3 +3 @@\n-p\n+q\n@@ -9 +9 @@\n-r\n+s",
+                  makeHunk(3, 1, 3, 1), "diff --git a/g.txt b/g.txt\nnew mode 100755\n@@ -3 +3 @@\n-p\n+q\n"},
         PatchCase{"countsLeftOut",
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n", makeHunk(3, 1, 3, 1),
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n\n"},

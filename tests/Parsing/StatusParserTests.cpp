@@ -416,3 +416,39 @@ TEST(ParseConflictFiles, TwoParsesOfOneStatusGiveUnequalEntries)
     sameId.id = first[0].id;
     EXPECT_EQ(first[0], sameId);
 }
+
+// Names git wrote in bytes that are not UTF-8 come out with replacement characters and marked,
+// so that nothing hands them back to git as if they named the file; every other entry is read
+// as from text.
+TEST(ParseStatusResultBytes, MarksTheEntriesWhoseNamesAreNotUtf8)
+{
+    QByteArray output;
+    const auto field = [&output](const QByteArray &bytes) { output += bytes + '\0'; };
+    field("# branch.head main");
+    field("? bad\xffutf8.txt");
+    field("? caf\xc3\xa9.txt");
+    field("1 .M N... 100644 100644 100644 " + h1.toLatin1() + ' ' + h1.toLatin1() + " dir/\xfe.c");
+    field("2 R. N... 100644 100644 100644 " + h2.toLatin1() + ' ' + h2.toLatin1() + " R100 new.txt");
+    field("old\x80.txt");
+    field("2 R. N... 100644 100644 100644 " + h2.toLatin1() + ' ' + h2.toLatin1() + " R100 b.txt");
+    field("a.txt");
+
+    const StatusResult result = GitOutputParser::parseStatusResult(output);
+
+    FileChange bad = untracked(u"bad\uFFFDutf8.txt"_s);
+    bad.hasUndecodableName = true;
+    FileChange modified = tracked(u"dir/\uFFFD.c"_s, TrackedStatus::unmodified, TrackedStatus::modified);
+    modified.hasUndecodableName = true;
+    FileChange fromBadName = renamed(u"new.txt"_s, u"old\uFFFD.txt"_s);
+    fromBadName.hasUndecodableName = true;
+    EXPECT_EQ(result.files, (QList<FileChange>{bad, untracked(u"caf\u00e9.txt"_s), modified, fromBadName,
+                                               renamed(u"b.txt"_s, u"a.txt"_s)}));
+}
+
+TEST(ParseStatusResultBytes, ReadsValidOutputAsItsText)
+{
+    const QString text = nulTerminated({u"# branch.head main"_s, u"? caf\u00e9.txt"_s, u"? \uFFFD.txt"_s});
+    EXPECT_EQ(GitOutputParser::parseStatusResult(text.toUtf8()).files,
+              GitOutputParser::parseStatusResult(text).files);
+    EXPECT_FALSE(GitOutputParser::parseStatusResult(text.toUtf8()).files.at(1).hasUndecodableName);
+}

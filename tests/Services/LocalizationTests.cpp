@@ -107,32 +107,101 @@ INSTANTIATE_TEST_SUITE_P(Rows, LocalizedFormat, testing::Values(
 
 // --- The Chinese table against the program's texts
 
-// Every text written into a call of localized() or localizedFormat() in the program's sources: the
-// adjacent literals of the call's first argument, joined, with their escapes read.
+namespace {
+
+QString unescape(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const QChar next = text[++i];
+        if (next == u'n')
+            out += u'\n';
+        else if (next == u't')
+            out += u'\t';
+        else if (next == u'u' && i + 4 < text.size()) {
+            out += QChar(char16_t(text.mid(i + 1, 4).toUShort(nullptr, 16)));
+            i += 4;
+        } else
+            out += next;
+    }
+    return out;
+}
+
+// The texts of a piece of code: each run of adjacent string literals, joined, with its escapes read.
+QStringList literalTexts(const QString &code)
+{
+    static const QRegularExpression run(uR"re((?:(?:u8|u|L)?"(?:[^"\\]|\\.)*"(?:_s)?\s*)+)re"_s);
+    static const QRegularExpression literal(uR"re("((?:[^"\\]|\\.)*)")re"_s);
+    QStringList texts;
+    for (auto runs = run.globalMatch(code); runs.hasNext();) {
+        QString text;
+        for (auto parts = literal.globalMatch(runs.next().captured(0)); parts.hasNext();)
+            text += unescape(parts.next().captured(1));
+        texts.append(text);
+    }
+    return texts;
+}
+
+// The code from `from` up to the first of `stops` outside brackets and string literals.
+QString codeUntil(const QString &source, qsizetype from, QStringView stops)
+{
+    int depth = 0;
+    for (qsizetype i = from; i < source.size(); ++i) {
+        const QChar c = source[i];
+        if (c == u'"') {
+            for (++i; i < source.size() && source[i] != u'"'; ++i) {
+                if (source[i] == u'\\')
+                    ++i;
+            }
+            continue;
+        }
+        if (c == u'\'') {
+            for (++i; i < source.size() && source[i] != u'\''; ++i) {
+                if (source[i] == u'\\')
+                    ++i;
+            }
+            continue;
+        }
+        if (depth == 0 && stops.contains(c))
+            return source.mid(from, i - from);
+        if (c == u'(' || c == u'{' || c == u'[')
+            ++depth;
+        else if (c == u')' || c == u'}' || c == u']')
+            --depth;
+    }
+    return source.mid(from);
+}
+
+// The texts one file looks up: every literal of the first argument of a call of localized() or
+// localizedFormat() (both sides of a choice between two texts included), and, for an argument
+// that is a plain name, the literals assigned to that name in the same file.
+QStringList textsLookedUpIn(const QString &source)
+{
+    static const QRegularExpression call(uR"re(\blocalized(?:Format)?\(\s*)re"_s);
+    static const QRegularExpression name(uR"re(^\w+$)re"_s);
+    QStringList texts;
+    for (auto calls = call.globalMatch(source); calls.hasNext();) {
+        const QString argument = codeUntil(source, calls.next().capturedEnd(), u",)").trimmed();
+        QStringList found = literalTexts(argument);
+        if (found.isEmpty() && name.match(argument).hasMatch()) {
+            const QRegularExpression assigned(u"\\b"_s + argument + uR"re(\s*(?:=(?!=)|\{))re"_s);
+            for (auto assignments = assigned.globalMatch(source); assignments.hasNext();)
+                found += literalTexts(codeUntil(source, assignments.next().capturedEnd(), u";}"));
+        }
+        texts += found;
+    }
+    return texts;
+}
+
+} // namespace
+
+// Every text the program's sources look up.
 QStringList textsLookedUpInTheSources()
 {
-    static const QRegularExpression call(uR"re(localized(?:Format)?\(\s*((?:u?"(?:[^"\\]|\\.)*"(?:_s)?\s*)+))re"_s);
-    static const QRegularExpression literal(uR"re(u?"((?:[^"\\]|\\.)*)")re"_s);
-    const auto unescape = [](const QString &text) {
-        QString out;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] != u'\\' || i + 1 >= text.size()) {
-                out += text[i];
-                continue;
-            }
-            const QChar next = text[++i];
-            if (next == u'n')
-                out += u'\n';
-            else if (next == u't')
-                out += u'\t';
-            else if (next == u'u' && i + 4 < text.size()) {
-                out += QChar(char16_t(text.mid(i + 1, 4).toUShort(nullptr, 16)));
-                i += 4;
-            } else
-                out += next;
-        }
-        return out;
-    };
     QStringList texts;
     QDirIterator files(testSupportDir() + u"/../../src"_s, {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -140,16 +209,35 @@ QStringList textsLookedUpInTheSources()
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QString source = QString::fromUtf8(file.readAll());
-        for (auto calls = call.globalMatch(source); calls.hasNext();) {
-            QString text;
-            for (auto parts = literal.globalMatch(calls.next().captured(1)); parts.hasNext();)
-                text += unescape(parts.next().captured(1));
+        for (const QString &text : textsLookedUpIn(QString::fromUtf8(file.readAll()))) {
             if (!texts.contains(text))
                 texts.append(text);
         }
     }
     return texts;
+}
+
+// The reader finds the forms in which the program writes the texts it looks up.
+TEST(ChineseTable, TheSourceReaderFindsEveryFormOfALookedUpText)
+{
+    const QString source = uR"src(
+const QString kWarning = u"Force push "_s
+                         u"rewrites history"_s;
+void f(bool staged, int n)
+{
+    title->setText(localizedFormat(staged ? u"Staged (%d)"_s : u"Unstaged (%d)"_s, {n}));
+    label->setText(localized(u"CURRENT BRANCH"_s));
+    menu.addAction(localized(QStringLiteral("Copy")), this, [] {});
+    QString format;
+    if (staged)
+        format = u"Stash failed: %@"_s;
+    show(localizedFormat(format, {u"not a key"_s}), localized(kWarning), relocalized(u"Not here"_s));
+    show(localized(u"Say \"hi\"\n"_s));
+}
+)src"_s;
+    EXPECT_EQ(textsLookedUpIn(source),
+              (QStringList{u"Staged (%d)"_s, u"Unstaged (%d)"_s, u"CURRENT BRANCH"_s, u"Copy"_s,
+                           u"Stash failed: %@"_s, u"Force push rewrites history"_s, u"Say \"hi\"\n"_s}));
 }
 
 TEST(ChineseTable, TranslatesEveryTextTheProgramLooksUp)

@@ -184,6 +184,29 @@ TEST(RealGitGraph, ClassifiesRefsAndKeepsParentsAfterChildren)
     EXPECT_EQ(git.cachedRemoteNames(work.path()), std::optional(QSet<QString>{u"origin"_s}));
 }
 
+// A remote added behind the program's back, after the graph read the remote names, still has its
+// branches shown as remote branches: the twin of a local branch, not a second local one.
+TEST_F(RealGit, ARemoteAddedAfterTheFirstGraphShowsRemoteBranches)
+{
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"base"_s);
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"feature"_s});
+    repo.write(u"a.txt"_s, "b\n");
+    const QString tip = repo.commitAll(u"feature work"_s);
+    ASSERT_EQ(git.commitGraph(entryOf(repo), 10).result().value(0).refs,
+              (QList<GraphRef>{{u"feature"_s, GraphRefType::localBranch, true}}));
+
+    TempRepo upstream(TempRepo::Init::bare);
+    repo.git({u"remote"_s, u"add"_s, u"origin"_s, upstream.path()});
+    repo.git({u"push"_s, u"-q"_s, u"-u"_s, u"origin"_s, u"feature"_s});
+
+    const QList<GraphCommit> commits = git.commitGraph(entryOf(repo), 10).result();
+    ASSERT_FALSE(commits.isEmpty());
+    EXPECT_EQ(commits[0].hash, tip);
+    EXPECT_EQ(commits[0].refs, (QList<GraphRef>{{u"feature"_s, GraphRefType::localBranch, true},
+                                                {u"origin/feature"_s, GraphRefType::remoteBranch, false}}));
+}
+
 // Stashes have a list of their own: neither the stash commit nor the index and untracked commits
 // under it are history, and refs/stash is no branch.
 TEST_F(RealGit, TheGraphLeavesStashesOut)

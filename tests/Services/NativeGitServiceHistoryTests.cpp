@@ -58,7 +58,8 @@ QString graphRecord(const QString &hash, const QString &decorations)
 
 QStringList graphArgs(int limit)
 {
-    return {u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"-n"_s, QString::number(limit), graphLogFormat};
+    return {u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s, u"-n"_s, QString::number(limit),
+            graphLogFormat};
 }
 
 class Fixture

@@ -50,7 +50,8 @@ TEST(NativeGitServiceUnderLoad, ChainedOperationsFinishFromManyThreads)
 {
     auto fake = std::make_shared<FakeGitExecutor>();
     fake->answer({u"remote"_s}, u"origin\n"_s);
-    fake->answer({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"-n"_s, u"10"_s, GitOutputParser::graphLogFormat},
+    fake->answer({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s, u"-n"_s, u"10"_s,
+                  GitOutputParser::graphLogFormat},
                  graphRecord(hashA, u"origin/main"_s));
     fake->answer({u"log"_s, u"-1"_s, GitOutputParser::commitLogFormat}, historyRecord(hashA));
     NativeGitService git(fake, Preferences::shared());

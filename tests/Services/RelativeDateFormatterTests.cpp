@@ -26,6 +26,21 @@ protected:
     RelativeDateFormatter formatter{localization};
 };
 
+// The wait until a date reads differently ends exactly where its text changes: never early,
+// never late, across every unit and the edges between them (4 wk. to 1 mo. at 30 days).
+TEST_F(RelativeDates, TheNextChangeComesWhereTheTextReadsDifferently)
+{
+    constexpr qint64 day = 86'400'000;
+    for (const qint64 age : {0LL, 999LL, 33'500LL, 59'999LL, 60'000LL, 3'599'000LL, day - 1000, 6 * day,
+                             29 * day + 5, 364 * day, 800 * day}) {
+        const QDateTime date = kNow.addMSecs(-age);
+        const qint64 wait = RelativeDateFormatter::msecsUntilChange(date, kNow);
+        ASSERT_GE(wait, 1) << age;
+        EXPECT_EQ(formatter.text(date, kNow.addMSecs(wait - 1)), formatter.text(date, kNow)) << "early at age " << age;
+        EXPECT_NE(formatter.text(date, kNow.addMSecs(wait)), formatter.text(date, kNow)) << "missed at age " << age;
+    }
+}
+
 struct OffsetCase
 {
     const char *name;

@@ -628,6 +628,8 @@ TEST_F(ThemeEngineImport, AFailureChangesNothingAnywhere)
         {"not a theme", source(u"partial.json"_s, R"({"id": "p", "name": "P", "version": 1})")},
         {"missing file", dir.filePath(u"picked/absent.json"_s)},
         {"a folder", folder(u"picked/folder.json"_s)},
+        {"over the size limit",
+         source(u"large.json"_s, themeBytes(u"large"_s) + QByteArray(ThemeEngine::maxThemeFileBytes, ' '))},
         {"id leaving the folder", source(u"escape.json"_s, themeBytes(u"../../escape"_s))},
         {"id with a slash", source(u"slash.json"_s, themeBytes(u"a/b"_s))},
         {"id of a link leading out", source(u"linked.json"_s, themeBytes(u"linked"_s))},

@@ -118,6 +118,28 @@ TEST(ThemeLoading, OneFileGivesItsThemeOrNothingWithALogLine)
               u"op=theme.load reason=Invalid theme file: wrong type at the top level (expected an object)"_s);
 }
 
+// JSON allows any amount of white space, so the padded file is still a valid theme.
+QByteArray paddedTheme(const QString &id, qint64 size)
+{
+    QByteArray bytes = themeBytes(id);
+    bytes.append(QByteArray(size - bytes.size(), ' '));
+    return bytes;
+}
+
+TEST(ThemeLoading, AFileOverTheSizeLimitIsRefusedUnreadWithALogLine)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"limit.json"_s), paddedTheme(u"limit"_s, ThemeEngine::maxThemeFileBytes));
+    writeFile(dir.filePath(u"over.json"_s), paddedTheme(u"over"_s, ThemeEngine::maxThemeFileBytes + 1));
+    writeFile(dir.filePath(u"huge.json"_s), paddedTheme(u"huge"_s, 5 * 1000 * 1000));
+    RecordingLogSink sink;
+
+    EXPECT_EQ(sortedIds(ThemeEngine::loadThemes(dir.path(), false)), QStringList{u"limit"_s});
+    QStringList errors = sink.lines(u"app"_s, Log::Level::error);
+    errors.sort();
+    EXPECT_EQ(errors, QStringList(2, u"op=theme.load reason=Could not read the theme file: it is larger than 256 KB"_s));
+}
+
 class ThemeDiscovery : public testing::Test
 {
 protected:

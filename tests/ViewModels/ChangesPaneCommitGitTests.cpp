@@ -262,6 +262,102 @@ INSTANTIATE_TEST_SUITE_P(
                                  u"Revert \"Use our line\""_s, u"This reverts commit "_s}),
     [](const testing::TestParamInfo<PreparedCase> &info) { return std::string(info.param.name); });
 
+enum class FillEnd { abortMerge, abortCherryPick, abortRevert, untickAmend };
+
+struct FilledMessageCase
+{
+    const char *name;
+    // Stops an operation on a conflict; none for Amend.
+    QStringList command;
+    FillEnd end;
+    // The user changes the filled message before its reason ends.
+    bool edited;
+};
+
+std::ostream &operator<<(std::ostream &os, const FilledMessageCase &c)
+{
+    return os << c.name;
+}
+
+class ChangesPaneFilledMessageGit : public testing::TestWithParam<FilledMessageCase>
+{
+};
+
+// A message the program filled in goes again when git no longer asks for it; the user's edit of
+// it stays.
+TEST_P(ChangesPaneFilledMessageGit, LeavesWithItsReasonUnlessEdited)
+{
+    const FilledMessageCase &c = GetParam();
+    TempRepo repo;
+    repo.write(u"c.txt"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.branch(u"other"_s);
+    repo.checkout(u"other"_s);
+    repo.write(u"c.txt"_s, "theirs\n");
+    repo.commitAll(u"side edit"_s);
+    repo.checkout(u"main"_s);
+    repo.write(u"c.txt"_s, "ours\n");
+    repo.commitAll(u"Use our line"_s);
+    repo.write(u"c.txt"_s, "ours again\n");
+    repo.commitAll(u"Use our line again"_s);
+    if (!c.command.isEmpty()) {
+        ASSERT_NE(repo.gitResult(c.command).exitCode, 0);
+    }
+
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ChangesPaneViewModel model(git, repo.entry());
+    ManualScheduler scheduler;
+    ToastManager toasts(scheduler);
+    model.setToastManager(&toasts);
+    QCoro::waitFor(model.refreshStatus());
+    if (c.end == FillEnd::untickAmend)
+        model.setAmend(true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commitSubject().isEmpty(); }));
+    const QString filled = model.commitSubject();
+    if (c.edited)
+        model.setCommitSubject(filled + u" (checked)"_s);
+
+    switch (c.end) {
+    case FillEnd::abortMerge:
+        model.abortMerge();
+        break;
+    case FillEnd::abortCherryPick:
+        model.abortCherryPick();
+        break;
+    case FillEnd::abortRevert:
+        model.abortRevert();
+        break;
+    case FillEnd::untickAmend:
+        model.setAmend(false);
+        break;
+    }
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isRunningControl(); }));
+    settleGitWork();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(toastMessages(toasts).filter(u"failed"_s), QStringList());
+    ASSERT_EQ(model.repoState(), RepositoryState::clean);
+    if (c.edited) {
+        EXPECT_EQ(model.commitSubject(), filled + u" (checked)"_s);
+    } else {
+        EXPECT_EQ(model.commitSubject(), QString());
+        EXPECT_EQ(model.commitDescription(), QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, ChangesPaneFilledMessageGit,
+    testing::Values(
+        FilledMessageCase{"AbortedMerge", {u"merge"_s, u"other"_s}, FillEnd::abortMerge, false},
+        FilledMessageCase{"AbortedMergeEdited", {u"merge"_s, u"other"_s}, FillEnd::abortMerge, true},
+        FilledMessageCase{"AbortedCherryPick", {u"cherry-pick"_s, u"other"_s}, FillEnd::abortCherryPick, false},
+        FilledMessageCase{"AbortedCherryPickEdited", {u"cherry-pick"_s, u"other"_s}, FillEnd::abortCherryPick, true},
+        FilledMessageCase{"AbortedRevert", {u"revert"_s, u"--no-edit"_s, u"HEAD~1"_s}, FillEnd::abortRevert, false},
+        FilledMessageCase{"AbortedRevertEdited", {u"revert"_s, u"--no-edit"_s, u"HEAD~1"_s}, FillEnd::abortRevert, true},
+        FilledMessageCase{"UntickedAmend", {}, FillEnd::untickAmend, false},
+        FilledMessageCase{"UntickedAmendEdited", {}, FillEnd::untickAmend, true}),
+    [](const testing::TestParamInfo<FilledMessageCase> &info) { return std::string(info.param.name); });
+
 TEST(ChangesPaneFormTexts, SplitsSubjectAndDescriptionWithoutCommentLines)
 {
     using Texts = std::pair<QString, QString>;

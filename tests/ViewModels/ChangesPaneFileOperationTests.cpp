@@ -120,7 +120,7 @@ class ChangesPaneOperation : public ChangesPaneFilesTest, public testing::WithPa
 {
 };
 
-TEST_P(ChangesPaneOperation, ChangesTheListsAtOnceAndReportsAFailure)
+TEST_P(ChangesPaneOperation, ChangesTheListsAsItWillLeaveThemAndReportsAFailure)
 {
     const OperationCase &row = GetParam();
     git.hold(row.operation);
@@ -164,31 +164,31 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ChangesPaneOperation,
     testing::Values(
         OperationCase{"StageFile", [](ChangesPaneViewModel &m) { m.stageFile(m.unstagedFiles()[0]); }, u"stage"_s,
-                      {u"a"_s}, {u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s, u"a"_s}, u"staging"_s,
+                      {u"a"_s}, {u"a"_s, u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s}, u"staging"_s,
                       u"op=stage.file scope=file"_s, u"stage.file {scope=file}"_s, u"stage.file"_s, u"Stage failed: %@"_s},
         OperationCase{"StageFileWithoutEntry", [](ChangesPaneViewModel &m) { m.stageFile(untrackedAt(u"gone"_s)); },
                       u"stage"_s, {u"gone"_s}, {u"a"_s, u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s}, u"staging"_s,
                       u"op=stage.file scope=file"_s, u"stage.file {scope=file}"_s, u"stage.file"_s, u"Stage failed: %@"_s},
         OperationCase{"UnstageFile", [](ChangesPaneViewModel &m) { m.unstageFile(m.stagedFiles()[0]); }, u"unstage"_s,
-                      {u"a"_s}, {u"a"_s, u"u"_s, u"x"_s, u"staged:a"_s}, {u"staged:y"_s}, u"staging"_s,
+                      {u"a"_s}, {u"a"_s, u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s}, u"staging"_s,
                       u"op=unstage.file scope=file"_s, u"unstage.file {scope=file}"_s, u"unstage.file"_s,
                       u"Unstage failed: %@"_s},
         OperationCase{"StageSelected",
                       [](ChangesPaneViewModel &m) {
                           m.stageSelected({untrackedAt(u"x"_s), untrackedAt(u"missing"_s), untrackedAt(u"u"_s)});
                       },
-                      u"stageFiles"_s, {u"x,missing,u"_s}, {u"a"_s}, {u"staged:a"_s, u"staged:y"_s, u"x"_s, u"u"_s},
+                      u"stageFiles"_s, {u"x,missing,u"_s}, {u"a"_s, u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s},
                       u"staging"_s, u"op=stage.selected count=3"_s, u"stage.selected {count=3}"_s, u"stage.selected"_s,
                       u"Stage failed: %@"_s},
         OperationCase{"UnstageSelected", [](ChangesPaneViewModel &m) { m.unstageSelected({m.stagedFiles()[1]}); },
-                      u"unstageFiles"_s, {u"y"_s}, {u"a"_s, u"u"_s, u"x"_s, u"staged:y"_s}, {u"staged:a"_s},
+                      u"unstageFiles"_s, {u"y"_s}, {u"a"_s, u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s},
                       u"staging"_s, u"op=unstage.selected count=1"_s, u"unstage.selected {count=1}"_s,
                       u"unstage.selected"_s, u"Unstage failed: %@"_s},
-        OperationCase{"StageAll", [](ChangesPaneViewModel &m) { m.stageAll(); }, u"stageAll"_s, {}, {},
-                      {u"staged:a"_s, u"staged:y"_s, u"a"_s, u"u"_s, u"x"_s}, u"staging"_s, u"op=stage.all count=3"_s,
+        OperationCase{"StageAll", [](ChangesPaneViewModel &m) { m.stageAll(); }, u"stageAll"_s, {}, {u"a"_s, u"u"_s, u"x"_s},
+                      {u"staged:a"_s, u"staged:y"_s}, u"staging"_s, u"op=stage.all count=3"_s,
                       u"stage.all {count=3}"_s, u"stage.all"_s, u"Stage all failed: %@"_s},
         OperationCase{"UnstageAll", [](ChangesPaneViewModel &m) { m.unstageAll(); }, u"unstageAll"_s, {},
-                      {u"a"_s, u"u"_s, u"x"_s, u"staged:a"_s, u"staged:y"_s}, {}, u"staging"_s,
+                      {u"a"_s, u"u"_s, u"x"_s}, {u"staged:a"_s, u"staged:y"_s}, u"staging"_s,
                       u"op=unstage.all count=2"_s, u"unstage.all {count=2}"_s, u"unstage.all"_s,
                       u"Unstage all failed: %@"_s},
         OperationCase{"DiscardTracked", [](ChangesPaneViewModel &m) { m.discardFile(m.unstagedFiles()[0]); },
@@ -209,13 +209,78 @@ INSTANTIATE_TEST_SUITE_P(
                       u"conflict.resolveTheirs"_s, u"Resolve conflict failed: %@"_s}),
     [](const testing::TestParamInfo<OperationCase> &info) { return info.param.name; });
 
-TEST_F(ChangesPaneFilesTest, StagingTheUnstagedSideOfAStagedFileListsItTwiceUntilTheRefresh)
+struct WaitingCase
+{
+    const char *name;
+    std::function<void(ChangesPaneViewModel &)> act;
+    QString operation;
+    // The paths marked in the unstaged list, then in the staged list.
+    QStringList waitingToStage;
+    QStringList waitingToUnstage;
+};
+
+class ChangesPaneWaiting : public ChangesPaneFilesTest, public testing::WithParamInterface<WaitingCase>
+{
+};
+
+// While the call waits in the repository's queue (behind a fetch that hangs), no file is shown
+// as staged that git has not staged: the rows stay where git has them, marked as waiting.
+TEST_P(ChangesPaneWaiting, MarksTheFilesUntilGitHasDoneIt)
+{
+    const WaitingCase &row = GetParam();
+    const QStringList allPaths{u"a"_s, u"u"_s, u"x"_s, u"y"_s};
+    const auto marked = [&](bool inStaged) {
+        QStringList out;
+        for (const QString &path : allPaths)
+            if (model->isWaiting(path, inStaged))
+                out.append(path);
+        return out;
+    };
+    git.hold(row.operation);
+    const qint64 statusCalls = git.statusCallCount;
+    row.act(*model);
+    EXPECT_EQ(ids(model->unstagedFiles()), (QStringList{u"a"_s, u"u"_s, u"x"_s}));
+    EXPECT_EQ(ids(model->stagedFiles()), (QStringList{u"staged:a"_s, u"staged:y"_s}));
+    EXPECT_EQ(marked(false), row.waitingToStage);
+    EXPECT_EQ(marked(true), row.waitingToUnstage);
+
+    git.finish(row.operation, 0);
+    settle(statusCalls + 1);
+    EXPECT_EQ(marked(false), QStringList());
+    EXPECT_EQ(marked(true), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChangesPaneWaiting,
+    testing::Values(
+        WaitingCase{"StageAll", [](ChangesPaneViewModel &m) { m.stageAll(); }, u"stageAll"_s,
+                    {u"a"_s, u"u"_s, u"x"_s}, {}},
+        WaitingCase{"StageFile", [](ChangesPaneViewModel &m) { m.stageFile(m.unstagedFiles()[1]); }, u"stage"_s,
+                    {u"u"_s}, {}},
+        WaitingCase{"StageSelected",
+                    [](ChangesPaneViewModel &m) { m.stageSelected({m.unstagedFiles()[0], m.unstagedFiles()[2]}); },
+                    u"stageFiles"_s, {u"a"_s, u"x"_s}, {}},
+        WaitingCase{"UnstageAll", [](ChangesPaneViewModel &m) { m.unstageAll(); }, u"unstageAll"_s, {},
+                    {u"a"_s, u"y"_s}},
+        WaitingCase{"UnstageFile", [](ChangesPaneViewModel &m) { m.unstageFile(m.stagedFiles()[1]); }, u"unstage"_s,
+                    {}, {u"y"_s}}),
+    [](const testing::TestParamInfo<WaitingCase> &info) { return info.param.name; });
+
+TEST_F(ChangesPaneFilesTest, AFailedStageEndsTheWaitingToo)
 {
     git.hold(u"stage"_s);
     model->stageFile(model->unstagedFiles()[0]);
-    EXPECT_EQ(ids(model->stagedFiles()), (QStringList{u"staged:a"_s, u"staged:y"_s, u"a"_s}));
-    EXPECT_EQ(model->stagedFiles()[2].path, model->stagedFiles()[0].path);
-    git.finish(u"stage"_s, 0);
+    model->stageFile(model->unstagedFiles()[0]);
+    ASSERT_TRUE(model->isWaiting(u"a"_s, false));
+    git.fail(u"stage"_s, 0, tokenFailure);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.statusCallCount >= 1; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    // The second stage of the same file still waits.
+    EXPECT_TRUE(model->isWaiting(u"a"_s, false));
+    git.finish(u"stage"_s, 1);
+    settle(2);
+    EXPECT_FALSE(model->isWaiting(u"a"_s, false));
 }
 
 TEST_F(ChangesPaneFilesTest, StageAllOfNothingStillAsksGit)

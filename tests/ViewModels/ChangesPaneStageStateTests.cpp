@@ -96,6 +96,9 @@ TEST_F(StageStateTest, AnIdWhoseFileLeftMatchesNothingAndOperationsKeepTheSelect
     state.setSelection(false, {u"a.c"_s, u"b.c"_s});
     model.stageFile(unstaged(u"b.c"_s));
     EXPECT_EQ(state.selectedUnstaged(), (QSet<QString>{u"a.c"_s, u"b.c"_s}));
+    // git has staged it: the refresh's list no longer holds it.
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"src/c.c"_s)});
+    EXPECT_EQ(state.selectedUnstaged(), (QSet<QString>{u"a.c"_s, u"b.c"_s}));
     EXPECT_EQ(paths(state.selectedFiles(false)), QStringList{u"a.c"_s});
     EXPECT_EQ(state.selectedCount(false), 1);
     model.setDisplayMode(ChangesDisplayMode::tree);

@@ -658,3 +658,47 @@ TEST_F(DiffPaneUntrackedFile, ALargeTextFileIsNeverRead)
     ASSERT_NE(model.shownFile(), nullptr);
     EXPECT_FALSE(model.shownFile()->isBinary);
 }
+
+// A name git wrote in bytes that are not UTF-8 names no file here, or the file of the look-alike
+// name: the pane says why it cannot show it and reads nothing.
+TEST_F(DiffPaneUntrackedFile, ANameThatIsNotUtf8IsExplainedAndNothingIsRead)
+{
+    write(u"bad\uFFFDutf8.txt"_s, "another file\n");
+    FileChange file = untracked(u"bad\uFFFDutf8.txt"_s);
+    file.hasUndecodableName = true;
+    select(file);
+    model.activate();
+    settle();
+    EXPECT_EQ(git->heldCount(inspectOp), 0);
+    EXPECT_EQ(model.content(), DiffPaneModel::Content::error);
+    EXPECT_FALSE(model.untrackedContent());
+    ASSERT_TRUE(model.diffLoadError());
+    EXPECT_TRUE(model.diffLoadError()->contains(u"“bad\uFFFDutf8.txt” is not valid UTF-8"_s))
+        << model.diffLoadError()->toStdString();
+}
+
+// "Show Anyway" on a large untracked file: there is no diff with hunks to show, so its lines are
+// read on a worker and shown as a small untracked file's are; "Loading" meanwhile, never a blank.
+TEST_F(DiffPaneUntrackedFile, ShowAnywayReadsALargeUntrackedFile)
+{
+    write(u"big.log"_s, "one\ntwo\n");
+    select(untracked(u"big.log"_s));
+    model.activate();
+    settle();
+    answerInspection(inspection(FileOpenPolicy::largeText, QStringConverter::Utf8));
+    settle();
+    ASSERT_EQ(model.content(), DiffPaneModel::Content::diff);
+    EXPECT_FALSE(model.untrackedContent());
+
+    model.showLargeFileAnyway();
+    EXPECT_TRUE(model.forceLargeFile());
+    EXPECT_EQ(model.content(), DiffPaneModel::Content::loading);
+    ASSERT_TRUE(serveEventsUntil([this] { return model.untrackedContent().has_value(); }));
+    EXPECT_EQ(*model.untrackedContent(), u"one\ntwo\n"_s);
+    EXPECT_EQ(model.content(), DiffPaneModel::Content::untrackedFile);
+
+    // The next file starts guarded again.
+    select(untracked(u"other.log"_s));
+    EXPECT_FALSE(model.untrackedContent());
+    EXPECT_FALSE(model.forceLargeFile());
+}

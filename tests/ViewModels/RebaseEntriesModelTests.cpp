@@ -188,7 +188,8 @@ TEST(RebaseEntriesModel, AutosquashTakesTheReorderedEntriesBack)
     EXPECT_EQ(model.entries().at(2).subject, u"B"_s);
 }
 
-TEST(RebaseEntriesModel, HeaderCountsEveryEntry)
+// Dropped commits count; an exec step is no commit.
+TEST(RebaseEntriesModel, HeaderCountsTheCommitsOnly)
 {
     RebaseEntriesModel model;
     QList<RebaseTodoEntry> entries = fourCommits();
@@ -196,7 +197,13 @@ TEST(RebaseEntriesModel, HeaderCountsEveryEntry)
     model.fillIfEmpty(entries);
     model.setAction(0, RebaseAction::drop);
     model.appendExec();
-    EXPECT_EQ(RebaseEntriesModel::headerText(u"main"_s, model.rowCount()), u"Rebase onto \"main\" (4 commits)"_s);
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(RebaseEntriesModel::headerText(u"main"_s, model.entries()), u"Rebase onto \"main\" (3 commits)"_s);
+
+    RebaseEntriesModel one;
+    one.fillIfEmpty({fourCommits().first()});
+    one.appendExec();
+    EXPECT_EQ(RebaseEntriesModel::headerText(u"main"_s, one.entries()), u"Rebase onto \"main\" (1 commit)"_s);
 }
 
 TEST(RebaseEntriesModel, ARewordMessageIsKeptAcrossActionsAndIgnoredForAGoneEntry)

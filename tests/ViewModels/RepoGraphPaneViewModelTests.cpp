@@ -330,6 +330,51 @@ TEST_F(RepoGraphPaneTest, RowsCarryTheSubjectFirstAuthorAndRelativeDate)
     EXPECT_EQ(model.commits().at(1).date, u"1 hr. ago"_s);
 }
 
+// The dates move on with the clock without a reload: only rows whose text changed are announced,
+// and the working-changes row keeps its counts.
+TEST_F(RepoGraphPaneTest, RowDatesMoveOnWithTheClockWithoutAReload)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 3);
+    list[0].isHead = true;
+    list[0].date = kNow.addSecs(-33);
+    list[1].date = kNow.addSecs(-59 * 60 - 50);
+    list[2].date = kNow.addDays(-3);
+    model.presetWIPCounts(1, 0);
+    loadWith(list);
+    ASSERT_EQ(model.commits().size(), 4);
+    EXPECT_EQ(model.commits().at(1).date, u"33 sec. ago"_s);
+    EXPECT_EQ(model.msecsUntilDatesChange(), 1000);
+
+    QList<std::pair<int, int>> announced;
+    QObject::connect(&model, &RepoGraphPaneViewModel::rowDatesChanged, &model,
+                     [&](int first, int last) { announced.append({first, last}); });
+    int rebuilds = 0;
+    QObject::connect(&model, &RepoGraphPaneViewModel::rowsChanged, &model, [&] { ++rebuilds; });
+
+    now = kNow.addMSecs(999);
+    model.refreshDates();
+    EXPECT_TRUE(announced.isEmpty()) << "nothing reads differently yet";
+
+    now = kNow.addSecs(1);
+    model.refreshDates();
+    EXPECT_EQ(model.commits().at(1).date, u"34 sec. ago"_s);
+    EXPECT_EQ(announced, (QList<std::pair<int, int>>{{1, 1}}));
+
+    now = kNow.addSecs(10);
+    announced.clear();
+    model.refreshDates();
+    EXPECT_EQ(model.commits().at(1).date, u"43 sec. ago"_s);
+    EXPECT_EQ(model.commits().at(2).date, u"1 hr. ago"_s);
+    EXPECT_EQ(model.commits().at(3).date, u"3 days ago"_s);
+    EXPECT_EQ(model.commits().at(0).date, u"\u270E 1"_s);
+    EXPECT_EQ(announced, (QList<std::pair<int, int>>{{1, 2}}));
+    EXPECT_EQ(rebuilds, 0);
+
+    // A rebuild for new working-change counts keeps the moved-on texts.
+    model.setWIPCounts(2, 0);
+    EXPECT_EQ(model.commits().at(1).date, u"43 sec. ago"_s);
+}
+
 // --- Ref fading
 
 struct FadeCase

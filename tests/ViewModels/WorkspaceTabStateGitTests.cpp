@@ -5,6 +5,8 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -14,12 +16,20 @@
 #include "support/RecordingLogSink.h"
 #include "support/TempRepo.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <ostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -142,4 +152,266 @@ TEST(WorkspaceTabStateGit, TheBranchStatisticIsZeroWithoutACommonHistory)
     ASSERT_TRUE(serveEventsUntil([&] { return !log.lines(u"ui"_s, Log::Level::error).isEmpty(); }));
     EXPECT_EQ(tab.workspaceViewModel()->branchAdditions(), 0);
     EXPECT_EQ(tab.workspaceViewModel()->branchDeletions(), 0);
+}
+
+// A repository without a commit has no history to show: its tab opens on the changes and the
+// commit form, as after Init.
+TEST(WorkspaceTabStateGit, ARepositoryWithoutCommitsOpensOnTheChanges)
+{
+    TempRepo fresh;
+    TempRepo used;
+    used.write(u"a.txt"_s, "a\n");
+    used.commitAll(u"first"_s);
+    const std::shared_ptr<NativeGitService> git = realGit();
+    ManualScheduler scheduler;
+    for (const TempRepo *repo : {&fresh, &used}) {
+        const RepoEntry opened = git->open(repo->path()).result();
+        WorkspaceTabState tab(opened, git, scheduler);
+        EXPECT_EQ(tab.workspaceViewModel()->activeTab(),
+                  repo == &fresh ? WorkspaceTab::changes : WorkspaceTab::repoHistory);
+    }
+}
+
+namespace {
+
+// The lines the diff pane shows as added, in order.
+QStringList addedLines(const DiffPaneModel &pane)
+{
+    QStringList lines;
+    if (const FileDiff *file = pane.shownFile()) {
+        for (const DiffHunk &hunk : file->hunks)
+            for (const DiffLine &line : hunk.lines)
+                if (line.type == DiffLineType::addition)
+                    lines.append(line.content);
+    }
+    if (pane.untrackedContent())
+        lines = pane.untrackedContent()->split(u'\n', Qt::SkipEmptyParts);
+    return lines;
+}
+
+void append(const TempRepo &repo, const QString &path, const QByteArray &bytes)
+{
+    repo.write(path, repo.read(path) + bytes);
+}
+
+struct FollowCase
+{
+    const char *name;
+    // Brings the file into the state the pane shows it in.
+    std::function<void(const TempRepo &)> prepare;
+    bool staged;
+    // Changes it from outside, as an editor or a terminal would.
+    std::function<void(const TempRepo &)> change;
+};
+
+std::ostream &operator<<(std::ostream &os, const FollowCase &c)
+{
+    return os << c.name;
+}
+
+class WorkspaceTabDiffFollows : public testing::TestWithParam<FollowCase>
+{
+};
+
+} // namespace
+
+// The open diff follows its file through the tab's own watcher: no click, no other input.
+TEST_P(WorkspaceTabDiffFollows, ThePaneShowsTheNewLinesInPlace)
+{
+    // The tab's loads may still run when the test ends: they end inside it.
+    struct Settle
+    {
+        ~Settle() { settleGitWork(); }
+    } settle;
+    const FollowCase &c = GetParam();
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "one\n");
+    repo.commitAll(u"first"_s);
+    c.prepare(repo);
+    const std::shared_ptr<NativeGitService> git = realGit();
+    ManualScheduler scheduler;
+    WorkspaceTabState tab(git->open(repo.path()).result(), git, scheduler);
+    DiffPaneModel pane(tab.workspaceViewModel(), tab.diffViewModel());
+    tab.loadData();
+    ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+    ChangesPaneViewModel &changes = *tab.changesPaneViewModel();
+    const auto &list = [&]() -> const QList<FileChange> & { return c.staged ? changes.stagedFiles() : changes.unstagedFiles(); };
+    ASSERT_TRUE(serveEventsUntil([&] { return lists(list(), u"a.txt"_s); }));
+    // As the changes pane opens it on a click in its list.
+    const FileChange shown = *std::find_if(list().cbegin(), list().cend(), [](const FileChange &f) { return f.path == u"a.txt"_s; });
+    tab.workspaceViewModel()->showDiff(shown, std::nullopt, false, c.staged);
+    pane.activate();
+    ASSERT_TRUE(serveEventsUntil([&] { return addedLines(pane) == QStringList{u"two"_s}; }));
+
+    QList<DiffPaneModel::Content> shownSince;
+    QObject::connect(&pane, &DiffPaneModel::loadResultChanged, [&] { shownSince.append(pane.content()); });
+    c.change(repo);
+    EXPECT_TRUE(serveEventsUntil([&] { return addedLines(pane) == (QStringList{u"two"_s, u"three"_s}); },
+                                 std::chrono::seconds(20)))
+        << addedLines(pane).join(u',').toStdString();
+    EXPECT_EQ(tab.workspaceViewModel()->selectedDiffFile()->path, u"a.txt"_s);
+    // Read again in place: the pane never went back to its loading view.
+    EXPECT_FALSE(shownSince.contains(DiffPaneModel::Content::loading));
+
+    if (c.staged || !pane.shownFile())
+        return;
+    // The fresh hunk is the one git has: staging it from the pane works.
+    pane.stageHunk(pane.shownFile()->hunks.first());
+    EXPECT_TRUE(serveEventsUntil([&] { return repo.git({u"diff"_s, u"--cached"_s}).contains(u"+three"_s); },
+                                 std::chrono::seconds(20)));
+    EXPECT_FALSE(pane.hunkActionError().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, WorkspaceTabDiffFollows,
+    testing::Values(
+        FollowCase{"Unstaged", [](const TempRepo &r) { append(r, u"a.txt"_s, "two\n"); }, false,
+                   [](const TempRepo &r) { append(r, u"a.txt"_s, "three\n"); }},
+        FollowCase{"Staged",
+                   [](const TempRepo &r) {
+                       append(r, u"a.txt"_s, "two\n");
+                       r.git({u"add"_s, u"a.txt"_s});
+                   },
+                   true,
+                   [](const TempRepo &r) {
+                       append(r, u"a.txt"_s, "three\n");
+                       r.git({u"add"_s, u"a.txt"_s});
+                   }},
+        FollowCase{"Untracked",
+                   [](const TempRepo &r) {
+                       r.remove(u"a.txt"_s);
+                       r.git({u"rm"_s, u"-q"_s, u"--cached"_s, u"a.txt"_s});
+                       r.git({u"commit"_s, u"-q"_s, u"-m"_s, u"gone"_s});
+                       r.write(u"a.txt"_s, "two\n");
+                   },
+                   false, [](const TempRepo &r) { append(r, u"a.txt"_s, "three\n"); }}),
+    [](const testing::TestParamInfo<FollowCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+struct UnreadableCase
+{
+    const char *name;
+    // Makes the repository unreadable; the returned step makes it readable again.
+    std::function<std::function<void()>(const TempRepo &)> breakRepository;
+    // A part of what git or the runner says about it.
+    QString said;
+};
+
+void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.name; }
+
+class WorkspaceTabStateUnreadable : public testing::TestWithParam<UnreadableCase> {};
+
+} // namespace
+
+// A repository that goes away or breaks while its tab is open says so at once with git's words,
+// and the tab comes back by itself, watching again, once the repository can be read.
+TEST_P(WorkspaceTabStateUnreadable, SaysSoAtOnceAndComesBackWithTheRepository)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"first"_s);
+    ManualScheduler scheduler;
+    WorkspaceTabState tab(repo.entry(), realGit(), scheduler);
+    tab.loadData();
+    ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+    ASSERT_TRUE(serveEventsUntil([&] { return settled(tab); }));
+    RepoGraphPaneViewModel &graph = *tab.repoGraphPaneViewModel();
+    EXPECT_FALSE(graph.loadFailure());
+
+    const std::function<void()> mend = GetParam().breakRepository(repo);
+    // No refresh is asked for: the watcher notices.
+    ASSERT_TRUE(serveEventsUntil([&] { return graph.loadFailure().has_value(); }));
+    EXPECT_TRUE(tab.isRepositoryUnreadable());
+    EXPECT_TRUE(graph.loadFailure()->contains(GetParam().said)) << graph.loadFailure()->toStdString();
+    EXPECT_TRUE(graph.commits().isEmpty());
+
+    // Still unreadable: the next try fails the same way and the notice stays.
+    scheduler.advance(WorkspaceTabState::unreadableRetryMilliseconds);
+    settleGitWork();
+    EXPECT_TRUE(graph.loadFailure().has_value());
+
+    mend();
+    scheduler.advance(WorkspaceTabState::unreadableRetryMilliseconds);
+    ASSERT_TRUE(serveEventsUntil([&] { return !graph.loadFailure() && !graph.commits().isEmpty(); }));
+    EXPECT_FALSE(tab.isRepositoryUnreadable());
+    // Watched again: a new file shows up without anyone asking.
+    ASSERT_TRUE(tab.fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+    repo.write(u"after.txt"_s, "after\n");
+    EXPECT_TRUE(serveEventsUntil([&] { return lists(tab.changesPaneViewModel()->unstagedFiles(), u"after.txt"_s); }));
+    // The reload that came back with the repository runs no git past the test.
+    EXPECT_TRUE(serveEventsUntil([&] { return settled(tab); }));
+    settleGitWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, WorkspaceTabStateUnreadable,
+    testing::Values(
+        UnreadableCase{"FolderMoved",
+                       [](const TempRepo &repo) -> std::function<void()> {
+                           const QString away = repo.path() + u".moved"_s;
+                           EXPECT_TRUE(QDir().rename(repo.path(), away));
+                           return [path = repo.path(), away] { EXPECT_TRUE(QDir().rename(away, path)); };
+                       },
+                       u"No such file or directory"_s},
+        UnreadableCase{"HeadDamaged",
+                       [](const TempRepo &repo) -> std::function<void()> {
+                           const QString head = repo.filePath(u".git/HEAD"_s);
+                           QFile file(head);
+                           EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+                           const QByteArray kept = file.readAll();
+                           file.close();
+                           EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                           file.write("garbage\n");
+                           file.close();
+                           return [head, kept] {
+                               QFile mended(head);
+                               EXPECT_TRUE(mended.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                               mended.write(kept);
+                           };
+                       },
+                       u"not a git repository"_s}),
+    [](const testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
+
+// On a working tree with many changes the status can take longer than the log: the open asks for
+// the history first, as git's own trace of the run shows.
+TEST(WorkspaceTabStateGit, AnOpenRunsTheLogBeforeTheStatusOfAManyChangedTree)
+{
+    TempRepo repo;
+    for (int i = 0; i < 300; ++i)
+        repo.write(u"tracked/f"_s + QString::number(i) + u".txt"_s, "1\n");
+    repo.commitAll(u"first"_s);
+    for (int i = 0; i < 300; ++i) {
+        repo.write(u"tracked/f"_s + QString::number(i) + u".txt"_s, "2\n");
+        repo.write(u"untracked/n"_s + QString::number(i) + u".txt"_s, "new\n");
+    }
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString tracePath = scratch.filePath(u"trace2.json"_s);
+    qputenv("GIT_TRACE2_EVENT", tracePath.toLocal8Bit());
+    ManualScheduler scheduler;
+    {
+        WorkspaceTabState tab(repo.entry(), realGit(), scheduler);
+        tab.loadData();
+        const bool done = serveEventsUntil([&] {
+            return settled(tab) && tab.changesPaneViewModel()->unstagedFiles().size() >= 600;
+        });
+        qunsetenv("GIT_TRACE2_EVENT");
+        ASSERT_TRUE(done);
+        EXPECT_EQ(tab.repoGraphPaneViewModel()->wipUnstagedCount(), 600);
+    }
+
+    QFile trace(tracePath);
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    QStringList commands;
+    for (const QByteArray &line : trace.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(u"event"_s).toString() == u"cmd_name"_s)
+            commands.append(event.value(u"name"_s).toString());
+    }
+    const qsizetype log = commands.indexOf(u"log"_s);
+    const qsizetype status = commands.indexOf(u"status"_s);
+    ASSERT_GE(log, 0) << commands.join(u' ').toStdString();
+    ASSERT_GE(status, 0) << commands.join(u' ').toStdString();
+    EXPECT_LT(log, status) << commands.join(u' ').toStdString();
 }

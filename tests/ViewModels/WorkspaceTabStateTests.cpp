@@ -165,21 +165,27 @@ TEST_F(WorkspaceTabStateTest, ConstructionBuildsTheModelsOnOneServiceAndRunsNoth
     EXPECT_EQ(usageSignalTexts(*usage), QStringList{u"repo.tab.opened"_s});
 }
 
-// The history is the first screen: its query goes right behind the changes' status, ahead of the
-// sidebar's, the content's and the footer's loads, and its rows get the status's counts.
-TEST_F(WorkspaceTabStateTest, TheLoadQueuesTheGraphRightBehindTheStatusWithItsCountsInPlace)
+// The history is the first screen: its query goes first, ahead of the changes' status (which can
+// take longer on a large working tree), the sidebar's, the content's and the footer's loads. The
+// working changes' row takes the status's counts whichever of the two answers first.
+class WorkspaceTabFirstScreen : public WorkspaceTabStateTest, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(WorkspaceTabFirstScreen, TheGraphIsQueuedFirstAndItsRowTakesTheCountsOfTheStatus)
+{
+    const bool statusAnswersFirst = GetParam();
     for (const QString &operation : {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"commitGraph"_s})
         git->hold(operation);
     WorkspaceTabState &state = makeTab();
     RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
     state.loadData();
 
-    // The changes model's status, the graph, then the content model's status; the tab's branch
+    // The graph, then the changes model's status and the content model's; the tab's branch
     // listing, then the sidebar's; the statistic's default branch.
     const QStringList order = git->heldOperations();
     ASSERT_GE(order.size(), 3);
-    EXPECT_EQ(order.mid(0, 2), (QStringList{u"status"_s, u"commitGraph"_s}));
+    EXPECT_EQ(order.mid(0, 2), (QStringList{u"commitGraph"_s, u"status"_s}));
     EXPECT_EQ(git->heldCount(u"status"_s), 2);
     EXPECT_EQ(git->heldCount(u"branches"_s), 2);
     EXPECT_EQ(git->heldCount(u"defaultBranch"_s), 1);
@@ -191,18 +197,37 @@ TEST_F(WorkspaceTabStateTest, TheLoadQueuesTheGraphRightBehindTheStatusWithItsCo
     EXPECT_NE(state.fileWatcher(), nullptr);
     EXPECT_EQ(graph.repo(), repoAt(u"/r"_s));
 
-    // The changes model's status ends with its staged line counts, answered by the double; the
-    // graph's rows, answered after it, carry them.
-    git->finish(u"status"_s, 0, statusOf(2, 1));
-    ASSERT_TRUE(serveEventsUntil([&] { return graph.wipUnstagedCount() == 2; }));
-    EXPECT_EQ(graph.wipStagedCount(), 1);
     GraphCommit head;
     head.hash = u"aaaaaaa1"_s;
     head.isHead = true;
-    git->finish(u"commitGraph"_s, 0, QList<GraphCommit>{head});
-    ASSERT_TRUE(serveEventsUntil([&] { return !graph.commits().isEmpty(); }));
+    const auto answerStatus = [&] {
+        // The changes model's status: two unstaged files and one staged.
+        git->finish(u"status"_s, 0, statusOf(2, 1));
+        ASSERT_TRUE(serveEventsUntil([&] { return graph.wipUnstagedCount() == 2; }));
+    };
+    const auto answerGraph = [&] {
+        git->finish(u"commitGraph"_s, 0, QList<GraphCommit>{head});
+        ASSERT_TRUE(serveEventsUntil([&] { return !graph.commits().isEmpty(); }));
+    };
+    if (statusAnswersFirst) {
+        answerStatus();
+        answerGraph();
+    } else {
+        answerGraph();
+        ASSERT_EQ(graph.commits().size(), 1) << "no working changes' row before the status answers";
+        EXPECT_EQ(graph.commits().first().hash, head.hash);
+        answerStatus();
+    }
+    EXPECT_EQ(graph.wipStagedCount(), 1);
     ASSERT_EQ(graph.commits().size(), 2) << "the working changes' row and the head";
+    EXPECT_EQ(graph.commits().last().hash, head.hash);
+    EXPECT_EQ(graph.selectedHash(), std::optional<QString>(head.hash));
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswerOrders, WorkspaceTabFirstScreen, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "StatusAnswersFirst" : "GraphAnswersFirst");
+                         });
 
 TEST_F(WorkspaceTabStateTest, ASecondLoadReloadsButKeepsTheWatcher)
 {

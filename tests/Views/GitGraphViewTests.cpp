@@ -6,6 +6,8 @@
 #include "ViewModels/GraphRowRole.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "Views/Graph/GraphCellDelegate.h"
+#include "Views/Graph/GraphCellPainter.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Graph/GraphColumns.h"
 #include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Graph/GraphTextDelegate.h"
@@ -161,16 +163,18 @@ TEST_F(GitGraphViewTest, ColumnsKeepTheirLimits)
 {
     show(chain(u"c"_s, 3), {1200, 400});
     QHeaderView *header = view->horizontalHeader();
-    EXPECT_EQ(header->sectionSize(0), 40) << "one lane takes the least room";
+    EXPECT_EQ(header->sectionSize(0), std::max(40, view->titleWidth(0))) << "one lane takes the least room";
     EXPECT_EQ(header->sectionSize(1), 140);
     EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
+    EXPECT_FALSE(view->columns()->graphScrollBar()->isVisible()) << "one lane fits";
 
     header->resizeSection(0, 700);
     header->resizeSection(1, 20);
     header->resizeSection(4, 10);
     EXPECT_EQ(header->sectionSize(0), 600);
-    EXPECT_EQ(header->sectionSize(1), 60);
-    EXPECT_EQ(header->sectionSize(4), 50);
+    // No narrower than their titles.
+    EXPECT_EQ(header->sectionSize(1), std::max(60, view->titleWidth(1)));
+    EXPECT_EQ(header->sectionSize(4), std::max(50, view->titleWidth(4)));
     EXPECT_EQ(view->verticalHeader()->sectionSize(1), 24);
     EXPECT_FALSE(view->showGrid());
     EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -217,6 +221,143 @@ TEST_F(GitGraphViewTest, TextColumnsFitTheirContentAndTheMessageTakesTheRest)
     loadWith(chain(u"d"_s, 2));
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(3), 150);
+}
+
+// A date shown as "33 sec. ago" moves on while the table is open, without a reload; a hidden table
+// keeps no timer and catches up when shown again.
+TEST_F(GitGraphViewTest, RelativeDatesMoveOnWhileShown)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 2);
+    list[0].date = kNow.addSecs(-33);
+    list[1].date = kNow.addDays(-2);
+    show(list);
+    const QModelIndex date = view->rowsModel()->index(0, GraphRowsModel::dateColumn);
+    EXPECT_EQ(date.data().toString(), u"33 sec. ago"_s);
+    // It reads "34 sec. ago" one second from the (fixed) clock's now.
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 1000, 50);
+
+    now = kNow.addSecs(5);
+    QSignalSpy repainted(view->rowsModel(), &QAbstractItemModel::dataChanged);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&view->dateTimer()), "timeout");
+    EXPECT_EQ(date.data().toString(), u"38 sec. ago"_s);
+    EXPECT_EQ(repainted.count(), 1);
+    EXPECT_TRUE(view->dateTimer().isActive()) << "the next second is waited for";
+    EXPECT_EQ(model.loadGeneration(), 1u) << "no reload";
+
+    view->hide();
+    EXPECT_FALSE(view->dateTimer().isActive());
+    now = kNow.addSecs(125);
+    view->show();
+    EXPECT_EQ(date.data().toString(), u"2 min. ago"_s);
+    // Read in minutes, the newest date next changes at 3 minutes, 22 seconds from now.
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 22'000, 100);
+}
+
+// `lanes` branches side by side off one root, `rounds` commits each, listed newest first so that
+// every row's node is on a lane of its own.
+QList<GraphCommit> parallelLanes(int lanes, int rounds)
+{
+    QList<GraphCommit> list;
+    for (int round = rounds - 1; round >= 0; --round) {
+        for (int lane = lanes - 1; lane >= 0; --lane) {
+            const QString parent = round > 0 ? u"b%1-%2"_s.arg(lane).arg(round - 1) : u"root"_s;
+            list.append(commit(u"b%1-%2"_s.arg(lane).arg(round), {parent}));
+        }
+    }
+    list.append(commit(u"root"_s, {}));
+    return list;
+}
+
+// The lanes reach far beyond the graph column: a scroll bar along the column's foot moves them,
+// and every row shows its node or, while it is out of view, a marker at that edge in its colour.
+TEST_F(GitGraphViewTest, EveryNodeIsPaintedOrMarkedAtTheEdgeAndScrollingShowsIt)
+{
+    show(parallelLanes(40, 3), {900, 600});
+    QScrollBar *bar = view->columns()->graphScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible()) << "the lanes are wider than the column";
+    const int graphWidth = view->columnWidth(0);
+    const QRect viewport = view->viewport()->geometry();
+    EXPECT_EQ(bar->geometry().left(), viewport.left() + view->columnViewportPosition(0));
+    EXPECT_EQ(bar->width(), graphWidth);
+    EXPECT_EQ(bar->geometry().bottom(), viewport.bottom());
+    EXPECT_EQ(bar->maximum(), int(std::ceil(GraphCellPainter::contentWidth(39))) - graphWidth);
+
+    const ThemeTokens &tokens = ThemePainting::tokensOf(view.get());
+    const auto laneColour = [&](const GraphLane &lane) {
+        return tokens.lanes.at(((lane.colorIndex % tokens.lanes.size()) + tokens.lanes.size()) % tokens.lanes.size());
+    };
+    const auto nodeOf = [](const CommitRow &row) {
+        for (const GraphLane &lane : row.lanes)
+            if (lane.hasNode)
+                return lane;
+        return GraphLane{};
+    };
+    const auto near = [](QRgb pixel, const QColor &colour) {
+        return std::max({std::abs(qRed(pixel) - colour.red()), std::abs(qGreen(pixel) - colour.green()),
+                         std::abs(qBlue(pixel) - colour.blue())})
+               <= 40;
+    };
+    // The rows wholly above the scroll bar.
+    const auto shownRows = [&] {
+        QList<int> rows;
+        for (int row = view->rowAt(0); row >= 0 && row < view->rowsModel()->rowCount()
+                                       && view->rowViewportPosition(row) + 24 <= bar->geometry().top() - viewport.top();
+             ++row)
+            rows.append(row);
+        return rows;
+    };
+
+    const QImage before = view->viewport()->grab().toImage();
+    int marked = 0;
+    for (const int row : shownRows()) {
+        SCOPED_TRACE(row);
+        const GraphLane node = nodeOf(view->rowsModel()->rows().at(row));
+        const int middle = view->rowViewportPosition(row) + 12;
+        switch (GraphCellPainter::nodePlacement({node}, graphWidth, 0)) {
+        case GraphCellPainter::NodePlacement::inView:
+            EXPECT_TRUE(near(before.pixel(int(GraphCellPainter::laneX(node.index, 0)), middle), laneColour(node)));
+            break;
+        case GraphCellPainter::NodePlacement::beyondRight:
+            ++marked;
+            EXPECT_TRUE(near(before.pixel(graphWidth - 3, middle), laneColour(node))) << "no marker at the edge";
+            break;
+        default:
+            ADD_FAILURE() << "node of lane " << node.index << " is nowhere";
+        }
+    }
+    EXPECT_GT(marked, 10);
+
+    // Scrolled to each marked node in turn, every row at the same offset, it is painted.
+    for (const int row : shownRows()) {
+        const GraphLane node = nodeOf(view->rowsModel()->rows().at(row));
+        if (GraphCellPainter::laneX(node.index, 0) < graphWidth)
+            continue;
+        SCOPED_TRACE(row);
+        bar->setValue(int(GraphCellPainter::laneX(node.index, 0)) - graphWidth / 2);
+        EXPECT_EQ(view->columns()->offsets().graph, bar->value());
+        const QImage after = view->viewport()->grab().toImage();
+        const int x = int(std::round(GraphCellPainter::laneX(node.index, bar->value())));
+        EXPECT_TRUE(near(after.pixel(x, view->rowViewportPosition(row) + 12), laneColour(node)));
+        // Rows whose nodes are now to the left say so at the left edge.
+        const GraphLane first = nodeOf(view->rowsModel()->rows().at(shownRows().constFirst()));
+        if (GraphCellPainter::laneX(first.index, bar->value()) < 0) {
+            EXPECT_TRUE(near(after.pixel(4, view->rowViewportPosition(shownRows().constFirst()) + 12), laneColour(first)));
+        }
+    }
+
+    // The last row scrolls clear of the bar.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    const int last = view->rowsModel()->rowCount() - 1;
+    EXPECT_LE(viewport.top() + view->rowViewportPosition(last) + 24, bar->geometry().top());
+
+    // Once the lanes fit, the bar goes and the lanes are back at their start.
+    loadWith(chain(u"c"_s, 3));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(view->columns()->offsets().graph, 0);
 }
 
 TEST_F(GitGraphViewTest, ARepaintPaintsTheVisibleRowsOnlyWithoutWidgets)

@@ -173,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
                 {{13, 3, QColor(200, 10, 10)}, {33, 3, QColor(200, 10, 10)}},
                 0,
                 QList<QColor>{QColor(200, 10, 10)}},
+        // Lane 12 lies at 254, beyond the cell's right edge at 200: an arrowhead in its colour
+        // points there from the middle of the row.
+        RowCase{"NodeBeyondTheRightEdgeIsMarkedThere",
+                {entry(0, 0, "UD"), entry(12, 2, "*UD")},
+                12,
+                false,
+                {{197, 12, lane(2), 40}, {195, 12, lane(2)}, {195, 14, lane(2), 40},
+                 {197, 3, background()}, {197, 20, background()}, {185, 12, background()}}},
+        RowCase{"NodeScrolledPastTheLeftEdgeIsMarkedThere",
+                {entry(0, 1, "*UD"), entry(3, 0, "UD")},
+                0,
+                false,
+                {{2, 12, lane(1), 40}, {4, 12, lane(1)}, {4, 3, background()}, {14, 12, background()},
+                 {33, 3, lane(0)}},
+                40},
         RowCase{"NegativeColourIndexStaysInThePalette",
                 {entry(0, -1, "*UD")},
                 0,
@@ -184,6 +199,19 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (device == Device::pixels ? "" : device == Device::doubleDensity ? "_DoubleDensity" : "_Paths");
     });
+
+TEST(GraphCellNode, PlacementFollowsTheOffsetAndTheWidth)
+{
+    const QList<GraphLane> lanes = {entry(0, 0, "UD"), entry(5, 1, "*UD"), entry(9, 2, "UD")};
+    // Lane 5's centre is at 114 less the offset.
+    EXPECT_EQ(GraphCellPainter::nodePlacement(lanes, 200, 0), GraphCellPainter::NodePlacement::inView);
+    EXPECT_EQ(GraphCellPainter::nodePlacement(lanes, 100, 0), GraphCellPainter::NodePlacement::beyondRight);
+    EXPECT_EQ(GraphCellPainter::nodePlacement(lanes, 100, 20), GraphCellPainter::NodePlacement::inView);
+    EXPECT_EQ(GraphCellPainter::nodePlacement(lanes, 100, 120), GraphCellPainter::NodePlacement::beyondLeft);
+    EXPECT_EQ(GraphCellPainter::nodePlacement({entry(0, 0, "UD")}, 100, 0), GraphCellPainter::NodePlacement::none);
+    EXPECT_EQ(GraphCellPainter::contentWidth(0), 28);
+    EXPECT_EQ(GraphCellPainter::contentWidth(39), 808);
+}
 
 // A busy row drawn from prepared images and drawn as paths, at one and two device pixels a point.
 TEST(GraphCellImages, MatchPaths)

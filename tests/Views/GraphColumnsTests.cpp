@@ -90,13 +90,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
 
-    // Four lanes in colours 0 to 3, the node in lane 0.
+    // Twelve lanes, 248 wide, in colours 0 to 3 over and over, the node in lane 0.
     static CommitRow laneRow(int row)
     {
         CommitRow commit;
         commit.hash = u"c%1"_s.arg(row);
-        for (int lane = 0; lane < 4; ++lane)
-            commit.lanes.append(GraphLane{lane, lane, lane == 0, true, true, {}, {}});
+        for (int lane = 0; lane < 12; ++lane)
+            commit.lanes.append(GraphLane{lane, lane % 4, lane == 0, true, true, {}, {}});
         return commit;
     }
 
@@ -166,16 +166,30 @@ TEST_F(GraphColumnsTest, MouseWheelStepsByWheelLines)
     EXPECT_EQ(columns->offsets().graph, 0);
 }
 
-TEST_F(GraphColumnsTest, GraphOffsetStaysWithinTheGraph)
+// The lanes scroll no further than the widest row reaches, and the scroll bar along the column's
+// foot follows and moves them; it goes when the lanes fit.
+TEST_F(GraphColumnsTest, GraphOffsetStaysWithinTheLanes)
 {
+    EXPECT_EQ(columns->graphContentWidth(), 248);
     wheel(0, 2, QPoint(-5000, 0), QPoint(-5000, 0));
-    EXPECT_EQ(columns->offsets().graph, GraphCellPainter::graphWidth - 180);
+    EXPECT_EQ(columns->offsets().graph, 248 - 180);
+    QScrollBar *bar = columns->graphScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 248 - 180);
+    EXPECT_EQ(bar->value(), 248 - 180);
     wheel(0, 2, QPoint(9000, 0), QPoint(9000, 0));
     EXPECT_EQ(columns->offsets().graph, 0);
+    EXPECT_EQ(bar->value(), 0);
+    bar->setValue(30);
+    EXPECT_EQ(columns->offsets().graph, 30);
 
-    view.horizontalHeader()->resizeSection(0, 300);
+    view.horizontalHeader()->resizeSection(0, 200);
+    EXPECT_EQ(bar->width(), 200);
     columns->setGraphOffset(5000);
-    EXPECT_EQ(columns->offsets().graph, GraphCellPainter::graphWidth - 300);
+    EXPECT_EQ(columns->offsets().graph, 248 - 200);
+    view.horizontalHeader()->resizeSection(0, 300);
+    EXPECT_EQ(columns->offsets().graph, 0);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 struct TableWheel

@@ -334,10 +334,50 @@ TEST_F(PillDrawing, OutlinedHeadThenFilledPillAfterAHiddenOne)
     EXPECT_LE(distance(image.pixel(inside, 22), dark().window), 2);
 }
 
+// A pill inherited from a descendant commit, even at 0.9, is told apart from the commit's own at a
+// glance: no fill, a dashed outline, fainter text.
+TEST_F(PillDrawing, AnInheritedPillIsAGhostOfTheRealOne)
+{
+    draw({filled(u"feature"_s, branch()), filled(u"feature"_s, branch(), 0.9)});
+    const qreal width = advance(u"feature"_s) + 12;
+    const int own = 4;
+    const int inherited = int(std::ceil(4 + width + 4));
+    EXPECT_LE(distance(image.pixel(own + 3, 12), over(dark().window, branch(), 0.25)), 3) << "filled";
+    EXPECT_LE(distance(image.pixel(inherited + 3, 12), dark().window), 2) << "not filled";
+
+    // The top edge of the inherited pill has gaps; the own pill's runs through.
+    const auto edgeGaps = [&](int left) {
+        int gaps = 0;
+        for (int x = left + 4; x < int(left + width) - 4; ++x)
+            gaps += distance(image.pixel(x, 4), dark().window) <= 8 ? 1 : 0;
+        return gaps;
+    };
+    EXPECT_EQ(edgeGaps(own), 0);
+    EXPECT_GT(edgeGaps(inherited), 3);
+
+    const auto strongest = [&](int left) {
+        int best = 0;
+        for (int x = left + 6; x < int(left + width) - 6; ++x)
+            for (int y = 6; y < 18; ++y)
+                best = std::max(best, distance(image.pixel(x, y), dark().window));
+        return best;
+    };
+    EXPECT_LT(strongest(inherited), strongest(own) * 0.75) << "fainter text";
+}
+
 TEST_F(PillDrawing, FadedPillIsFainter)
 {
-    draw({filled(u"main"_s, branch(), 0.4)});
-    EXPECT_LE(distance(image.pixel(7, 12), over(dark().window, branch(), 0.25 * 0.4)), 3);
+    // Fainter than the ghost at 0.9: the text fades on.
+    const auto strongest = [&](double opacity) {
+        draw({filled(u"main"_s, branch(), opacity)});
+        int best = 0;
+        for (int x = 10; x < int(10 + advance(u"main"_s)); ++x)
+            for (int y = 6; y < 18; ++y)
+                best = std::max(best, distance(image.pixel(x, y), dark().window));
+        return best;
+    };
+    EXPECT_LT(strongest(0.4), strongest(0.9) * 0.8);
+    EXPECT_LE(distance(image.pixel(7, 12), dark().window), 2);
 }
 
 TEST_F(PillDrawing, PrefixIsDimmedAgainstTheName)

@@ -108,6 +108,7 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
         for (Section &part : m_sections)
             part.view->viewport()->update();
     };
+    connect(viewModel, &ChangesPaneViewModel::waitingFilesChanged, this, repaintRows);
     connect(workspaceViewModel, &WorkspaceViewModel::selectedDiffFileChanged, this, repaintRows);
     connect(workspaceViewModel, &WorkspaceViewModel::isDiffPaneVisibleChanged, this, repaintRows);
 
@@ -120,6 +121,16 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
 }
 
 ChangesPaneStage::~ChangesPaneStage() = default;
+
+void ChangesPaneStage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The headers carry counts, so they are composed again rather than looked up.
+    if (event->type() == QEvent::LanguageChange) {
+        updateHeader(section(false));
+        updateHeader(section(true));
+    }
+}
 
 void ChangesPaneStage::updateStat()
 {

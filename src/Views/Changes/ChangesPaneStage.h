@@ -78,6 +78,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Section
@@ -109,6 +110,7 @@ private:
     void updateHeader(Section &section);
     void updateStat();
     void setHovered(Section &section, const QModelIndex &index);
+    void pressedRow(Section &section, const QModelIndex &index);
     void showContextMenu(Section &section, const QPoint &position);
     void discardingChanged();
     void syncConfirmations();

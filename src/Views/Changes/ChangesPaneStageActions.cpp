@@ -53,20 +53,23 @@ void ChangesPaneStage::showContextMenu(Section &part, const QPoint &position)
     const FileChange file = *found;
     const QVariant name = index.data(StageListModel::DisplayNameRole);
     const StageFileRowView row = fileRow(file, part.staged, name.isValid() ? std::optional(name.toString()) : std::nullopt);
-    QMenu menu(this);
-    menu.setObjectName(u"changes-pane.file-menu"_s);
+    // A heap menu that deletes itself, opened without a nested event loop: a tab switch while it
+    // is open deletes this pane and the menu with it.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(u"changes-pane.file-menu"_s);
     for (const StageFileRowView::MenuEntry &entry : row.menuEntries()) {
         if (entry.isDivider()) {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
-        QAction *action = menu.addAction(entry.title);
+        QAction *action = menu->addAction(entry.title);
         action->setEnabled(entry.enabled);
         const StageRowAction what = *entry.action;
         connect(action, &QAction::triggered, this, [this, what, file] { perform(what, file); });
     }
-    Q_EMIT contextMenuAboutToShow(&menu);
-    menu.exec(part.view->viewport()->mapToGlobal(position));
+    Q_EMIT contextMenuAboutToShow(menu);
+    menu->popup(part.view->viewport()->mapToGlobal(position));
 }
 
 void ChangesPaneStage::copyPath(const FileChange &file)

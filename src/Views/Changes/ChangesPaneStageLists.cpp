@@ -30,6 +30,7 @@ StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged
     row.selectedCount = m_state->selectedCount(isStaged);
     row.isInSelection = m_state->isInSelection(file, isStaged);
     row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
+    row.isWaiting = m_viewModel && m_viewModel->isWaiting(file.path, isStaged);
     return row;
 }
 
@@ -136,6 +137,18 @@ void ChangesPaneStage::setHovered(Section &part, const QModelIndex &index)
     part.fade->start();
 }
 
+void ChangesPaneStage::pressedRow(Section &part, const QModelIndex &index)
+{
+    // Seen before the list acts on the press: only a press on the file already shown reads it
+    // again; any other file loads through the selection.
+    const FileChange *file = part.model->fileAt(index);
+    if (!file || !m_workspace || m_workspace->diffSourceCommitHash() || m_workspace->diffSourceIsStaged() != part.staged)
+        return;
+    const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
+    if (shown && shown->path == file->path)
+        m_workspace->reloadDiff();
+}
+
 bool ChangesPaneStage::eventFilter(QObject *watched, QEvent *event)
 {
     for (Section &part : m_sections) {
@@ -145,6 +158,8 @@ bool ChangesPaneStage::eventFilter(QObject *watched, QEvent *event)
             setHovered(part, part.view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
         else if (event->type() == QEvent::Leave)
             setHovered(part, QModelIndex());
+        else if (event->type() == QEvent::MouseButtonPress)
+            pressedRow(part, part.view->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
     }
     return QWidget::eventFilter(watched, event);
 }

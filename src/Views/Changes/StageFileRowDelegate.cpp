@@ -117,11 +117,23 @@ void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         painter->fillPath(shape, withOpacity(tokens.accent, 0.12));
     }
 
+    const std::optional<QString> waiting = row.waitingText();
+    QRect button = stageButtonRect(option, row);
+    if (waiting) {
+        // In place of the stage button, which would only queue the same work again.
+        const QFont caption = captionFont(option);
+        const int width = QFontMetrics(caption).horizontalAdvance(*waiting);
+        button = QRect(area.right() + 1 - width, area.top(), width, area.height());
+        painter->setFont(caption);
+        painter->setPen(tokens.fg3);
+        painter->drawText(button, Qt::AlignVCenter | Qt::AlignRight, *waiting);
+        painter->setOpacity(0.5);
+    }
+
     const StageFileRowView::StatusIcon icon = row.statusIcon();
     const QRectF iconSquare(area.left(), area.center().y() - iconWidth / 2.0, iconWidth, iconWidth);
     Symbols::paint(*painter, iconSquare.adjusted(2, 2, -2, -2), icon.symbol, tintColor(tokens, icon.tint));
 
-    const QRect button = stageButtonRect(option, row);
     const QRect nameArea(QPoint(area.left() + iconWidth + spacing, area.top()),
                          QPoint(button.left() - spacing, area.bottom()));
     const QFont body = bodyFont(option);
@@ -149,7 +161,7 @@ void StageFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                           smallMetrics.elidedText(*earlier, Qt::ElideMiddle, nameArea.width()));
     }
 
-    const qreal opacity = m_buttonOpacity ? m_buttonOpacity(index) : 0;
+    const qreal opacity = m_buttonOpacity && !waiting ? m_buttonOpacity(index) : 0;
     if (opacity > 0) {
         const StageFileRowView::StageButton stage = row.stageButton();
         CapsuleButton::paintCapsule(*painter, QRectF(button), stage.title, captionFont(option), tintColor(tokens, stage.tint),
@@ -166,7 +178,8 @@ bool StageFileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     if ((press || release) && !index.data(StageListModel::IsFolderRole).toBool()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const StageFileRowView row = m_rowFor(index);
-        if (mouse->button() == Qt::LeftButton && stageButtonRect(option, row).contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton && !row.isWaiting
+            && stageButtonRect(option, row).contains(mouse->position().toPoint())) {
             // The button answers its own clicks; they do not change the selection.
             if (release)
                 Q_EMIT stageButtonClicked(index, row.stageButton().action);

@@ -21,6 +21,13 @@ QString StageFileRowView::toolTip() const
     return *file.originalPath + u" \u2192 "_s + file.path;
 }
 
+std::optional<QString> StageFileRowView::waitingText() const
+{
+    if (!isWaiting)
+        return std::nullopt;
+    return isStaged ? localized(u"Unstaging\u2026"_s) : localized(u"Staging\u2026"_s);
+}
+
 StageFileRowView::StatusIcon StageFileRowView::statusIcon() const
 {
     const QString symbol = file.statusSymbol();

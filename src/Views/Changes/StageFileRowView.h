@@ -53,6 +53,9 @@ struct StageFileRowView
     bool isInSelection = false;
     // A rebase is under way: "ours" is then the branch being rebased onto, not the user's own.
     bool isRebasing = false;
+    // Its stage or unstage is asked for and git has not done it yet: the row stays where git
+    // has it, marked, and offers no stage button meanwhile.
+    bool isWaiting = false;
 
     // A selection of two or more that holds this row: the row's actions then act on all of it.
     bool actsOnSelection() const { return selectedCount >= 2 && isInSelection; }
@@ -60,6 +63,8 @@ struct StageFileRowView
     // The earlier file name with " →" for a rename or copy whose earlier path is known.
     std::optional<QString> originalNameLine() const;
     QString toolTip() const;
+    // "Staging…" or "Unstaging…" while the row waits; none otherwise.
+    std::optional<QString> waitingText() const;
     StatusIcon statusIcon() const;
     StageButton stageButton() const;
     QList<MenuEntry> menuEntries() const;

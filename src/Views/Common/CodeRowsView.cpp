@@ -117,7 +117,7 @@ void CodeRowsView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
 }
 
-void CodeRowsView::contextMenuEvent(QContextMenuEvent *event) { RowCopy::execMenu(*this, event, CopyTextRole); }
+void CodeRowsView::contextMenuEvent(QContextMenuEvent *event) { RowCopy::openMenu(*this, event, CopyTextRole); }
 
 void CodeRowsView::paintEvent(QPaintEvent *event)
 {

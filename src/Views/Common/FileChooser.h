@@ -7,7 +7,9 @@
 class QWidget;
 
 // Asks the user for one existing file and returns its path, or an empty text when they cancel.
-// Views take one so that tests can answer in place of the dialog.
+// Views take one so that tests can answer in place of the dialog. The dialog goes with its parent:
+// a parent deleted while it is open gives an empty text, and a caller that may be that parent (or
+// inside it) checks that it is still there before it goes on.
 using FileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &folder,
                                           const QString &filter)>;
 
@@ -18,3 +20,5 @@ FileChooser openFileDialog();
 FileChooser saveFileDialog();
 // The desktop's folder dialog, which may create folders; the filter is not used.
 FileChooser folderDialog();
+// The folder dialog, run at once.
+QString chooseFolder(QWidget *parent, const QString &caption, const QString &folder);

@@ -47,13 +47,18 @@ bool copyOnShortcut(const QAbstractItemView &view, QKeyEvent *event, int role)
     return true;
 }
 
-void execMenu(QAbstractItemView &view, QContextMenuEvent *event, int role)
+void openMenu(QAbstractItemView &view, QContextMenuEvent *event, int role)
 {
-    QMenu menu(&view);
-    QAction *action = menu.addAction(localized(QStringLiteral("Copy")), &view, [&view, role] { copy(view, role); });
+    // Not exec(): its event loop lets a tab switch delete the view, and with it a menu the caller
+    // still holds. This one is the view's child, deletes itself on close and acts only while the
+    // view is there.
+    auto *menu = new QMenu(&view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAbstractItemView *target = &view;
+    QAction *action = menu->addAction(localized(QStringLiteral("Copy")), target, [target, role] { copy(*target, role); });
     action->setShortcut(QKeySequence::Copy);
     action->setEnabled(view.selectionModel() && view.selectionModel()->hasSelection());
-    menu.exec(event->globalPos());
+    menu->popup(event->globalPos());
 }
 
 } // namespace RowCopy

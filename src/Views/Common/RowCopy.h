@@ -15,7 +15,7 @@ QString selectedText(const QAbstractItemView &view, int role);
 void copy(const QAbstractItemView &view, int role);
 // Copies on Ctrl+C and takes the event; false for any other key.
 bool copyOnShortcut(const QAbstractItemView &view, QKeyEvent *event, int role);
-// A menu with "Copy", enabled while rows are selected.
-void execMenu(QAbstractItemView &view, QContextMenuEvent *event, int role);
+// Opens a menu with "Copy", enabled while rows are selected, and returns at once.
+void openMenu(QAbstractItemView &view, QContextMenuEvent *event, int role);
 
 } // namespace RowCopy

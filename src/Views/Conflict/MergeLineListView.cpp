@@ -94,4 +94,4 @@ void MergeLineListView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
 }
 
-void MergeLineListView::contextMenuEvent(QContextMenuEvent *event) { RowCopy::execMenu(*this, event, Qt::DisplayRole); }
+void MergeLineListView::contextMenuEvent(QContextMenuEvent *event) { RowCopy::openMenu(*this, event, Qt::DisplayRole); }

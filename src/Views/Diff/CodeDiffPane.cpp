@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString binaryLabel = u"binary"_s;
+
 // The platform's warning orange.
 const QColor warningOrange(0xFF, 0x95, 0x00);
 
@@ -79,8 +81,9 @@ QString CodeDiffPane::largeFileDetail(const FileMetadata &metadata)
     const QString size = QLocale().formattedDataSize(qint64(qMin<quint64>(metadata.size, quint64(LLONG_MAX))), 1,
                                                      QLocale::DataSizeSIFormat);
     // Not translated: the lines part reads the same as the size beside it.
-    const QString lines = metadata.lineCount ? QString::number(*metadata.lineCount) + u" lines"_s
-                                             : u"unknown line count"_s;
+    QString lines = u"unknown line count"_s;
+    if (metadata.lineCount)
+        lines = *metadata.lineCount == 1 ? u"1 line"_s : QString::number(*metadata.lineCount) + u" lines"_s;
     return size + u" \u2014 "_s + lines;
 }
 
@@ -109,7 +112,14 @@ void CodeDiffPane::setInputs(Inputs inputs)
         m_stack->setCurrentWidget(m_largeNotice);
         break;
     case Kind::unsupportedNotice:
-        m_unsupportedNotice->setDetail(localizedFormat(u".%@ files cannot be displayed"_s, {m_content.label}));
+        // Content that is not text is named for what it is, not for the type its name suggests.
+        if (m_content.label == binaryLabel) {
+            m_unsupportedNotice->setTitle(localized(u"Binary file"_s));
+            m_unsupportedNotice->setDetail(localized(u"Its content is not text and cannot be displayed"_s));
+        } else {
+            m_unsupportedNotice->setTitle(localized(u"Preview not supported"_s));
+            m_unsupportedNotice->setDetail(localizedFormat(u".%@ files cannot be displayed"_s, {m_content.label}));
+        }
         m_stack->setCurrentWidget(m_unsupportedNotice);
         break;
     case Kind::wholeFile:

@@ -99,7 +99,11 @@ void DiffPane::refreshContent()
     case DiffPaneModel::Content::untrackedFile: {
         const QString &text = *m_model->untrackedContent();
         const SourceLanguage language = sourceLanguage(file ? file->path : QString());
-        if (text != m_untrackedFile->textModel()->text() || m_untrackedFile->textModel()->rowCount() == 0 ||
+        const QString &shown = m_untrackedFile->textModel()->text();
+        // The rows share the model's text: one that is shared is the same without comparing a
+        // large file character by character on every refresh.
+        const bool sameText = text.size() == shown.size() && (text.constData() == shown.constData() || text == shown);
+        if (!sameText || m_untrackedFile->textModel()->rowCount() == 0 ||
             language != m_untrackedFile->textModel()->language())
             // Shown as added lines: "x\n" is one added line, as git would list it.
             m_untrackedFile->setLines(FileTextModel::Lines::indexFileLines(text), language);

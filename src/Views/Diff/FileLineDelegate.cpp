@@ -16,9 +16,11 @@ QSize FileLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
     const FileTextModel &model = *m_view->textModel();
     if (!index.isValid() || index.row() >= model.rowCount())
         return {width, 0};
+    const HunkBlockStyle &style = m_view->rowStyle();
+    if (!m_view->wrapsLines())
+        return {width, qMax(1, qMax(int(std::ceil(style.code.lineHeight())), int(std::ceil(style.numberLineHeight))))};
     int height = model.heights().height(index.row(), width);
     if (height == 0) {
-        const HunkBlockStyle &style = m_view->rowStyle();
         const int code = style.code.height(model.lineView(index.row()), m_view->textWidth(width));
         height = qMax(1, qMax(code, int(std::ceil(style.numberLineHeight))));
         model.heights().store(index.row(), width, height);

@@ -17,6 +17,8 @@ FileRowsView::FileRowsView(QWidget *parent)
 
 void FileRowsView::setLines(FileTextModel::Lines lines, SourceLanguage language)
 {
+    // Uniform rows are laid out from the first one's height alone, not by measuring each.
+    setUniformItemSizes(qsizetype(lines.starts.size()) > wrappedLineLimit);
     m_model->setLines(std::move(lines), language);
 }
 

@@ -7,7 +7,9 @@
 class FileLineDelegate;
 
 // A whole file's text as numbered, highlighted rows, painted lazily: only rows in view are
-// highlighted, and long lines wrap.
+// highlighted, and long lines wrap, except in a file of very many lines: each row is then one line
+// high and a long line is cut at the edge, since measuring every row of millions of lines would
+// hold the window for a minute.
 class FileRowsView : public CodeRowsView
 {
     Q_OBJECT
@@ -25,11 +27,17 @@ public:
     static constexpr Gutter addedGutter{4, 40, 8};
     static inline const QString addedMarker = QStringLiteral("+ ");
 
+    // Above this many lines, lines no longer wrap.
+    static constexpr int wrappedLineLimit = 100'000;
+
     explicit FileRowsView(QWidget *parent = nullptr);
 
     void setLines(FileTextModel::Lines lines, SourceLanguage language);
     FileTextModel *textModel() const { return m_model; }
     const HunkBlockStyle &rowStyle() const { return m_style; }
+
+    // Every row one line high: the file has more than wrappedLineLimit lines.
+    bool wrapsLines() const { return !uniformItemSizes(); }
 
     void setShownAsAdded(bool added);
     bool isShownAsAdded() const { return m_shownAsAdded; }

@@ -7,12 +7,12 @@ FileTextModel::Lines FileTextModel::Lines::index(QString text)
     Lines lines;
     lines.starts.reserve(std::size_t(text.size() / 32 + 1));
     lines.starts.push_back(0);
-    const QChar *data = text.constData();
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] == u'\n')
-            lines.starts.push_back(i + 1);
-    }
+    // Qt's own search runs over a file of hundreds of megabytes in a moment; a loop of our own
+    // over every character did not.
+    const QStringView view(text);
+    for (qsizetype at = view.indexOf(u'\n'); at >= 0; at = view.indexOf(u'\n', at + 1))
+        lines.starts.push_back(at + 1);
     lines.starts.shrink_to_fit();
     lines.lastLineEnd = size;
     lines.text = std::move(text);

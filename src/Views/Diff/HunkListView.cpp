@@ -7,6 +7,10 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+#include <optional>
 
 HunkListView::HunkListView(QWidget *parent)
     : CodeRowsView(parent),
@@ -50,7 +54,43 @@ HunkListView::HunkListView(QWidget *parent)
 
 HunkListView::~HunkListView() = default;
 
-void HunkListView::setFile(FileDiff file, SourceLanguage language) { m_model->setFile(std::move(file), language); }
+void HunkListView::setFile(FileDiff file, SourceLanguage language)
+{
+    // The same file read again keeps its place: the row at the top stays there while its hunk
+    // (known by where it starts in the old version) is still in the diff.
+    const FileDiff &before = m_model->file();
+    const bool sameFile = m_model->rowCount() > 0 && before.oldPath == file.oldPath && before.newPath == file.newPath;
+    std::optional<qint64> anchorStart;
+    int anchorOffset = 0;
+    int anchorPixels = 0;
+    const int scrolled = verticalScrollBar()->value();
+    if (sameFile) {
+        const QModelIndex top = indexAt(QPoint(0, 0));
+        if (top.isValid()) {
+            const HunkRowModel::Row &row = m_model->row(top.row());
+            anchorStart = before.hunks[row.hunk].oldStart;
+            anchorOffset = top.row() - m_model->headerRow(row.hunk);
+            anchorPixels = visualRect(top).top();
+        }
+    }
+    m_model->setFile(std::move(file), language);
+    if (!sameFile)
+        return;
+    // The new rows are placed now, so the scroll range fits them before the place is restored.
+    executeDelayedItemsLayout();
+    const QList<DiffHunk> &hunks = m_model->file().hunks;
+    for (int h = 0; anchorStart && h < hunks.size(); ++h) {
+        if (hunks[h].oldStart != *anchorStart)
+            continue;
+        const int target = std::min(m_model->headerRow(h) + anchorOffset, m_model->lastRow(h));
+        const QModelIndex index = m_model->index(target);
+        scrollTo(index, QAbstractItemView::PositionAtTop);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - anchorPixels);
+        return;
+    }
+    // The hunk went: the same distance down, as far as the new diff reaches.
+    verticalScrollBar()->setValue(scrolled);
+}
 
 void HunkListView::setHunkLayout(HunkLayout layout)
 {

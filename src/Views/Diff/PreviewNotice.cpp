@@ -54,6 +54,8 @@ void PreviewNotice::setSymbolColor(std::optional<QColor> color)
     applyColors();
 }
 
+void PreviewNotice::setTitle(const QString &title) { m_title->setText(title); }
+
 void PreviewNotice::setDetail(const QString &detail)
 {
     m_detail->setText(detail);

@@ -22,6 +22,7 @@ public:
 
     // The symbol in this colour instead of the secondary text colour.
     void setSymbolColor(std::optional<QColor> color);
+    void setTitle(const QString &title);
     // An empty detail hides the line.
     void setDetail(const QString &detail);
     // A bordered button under the texts; the notice keeps it.

@@ -13,16 +13,21 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QShowEvent>
+#include <QtGui/QHideEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QStyleOptionMenuItem>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +52,11 @@ constexpr const char *kDestructive = "tovikDestructive";
 // taking the message's room.
 constexpr int kFittedColumns[] = {GraphRowsModel::authorColumn, GraphRowsModel::hashColumn, GraphRowsModel::dateColumn};
 constexpr int kFittedMaximum = 220;
+// A long author name is cut to about this before the lanes give way.
+constexpr int kAuthorComfort = 110;
+// The message column keeps room for this many characters while other columns can give way.
+constexpr int kMessageCharacters = 30;
+constexpr int kTextInset = 6;
 
 // Draws the menu items marked destructive in the deletion colour; QMenu has no colour per item.
 class DestructiveItemStyle final : public QProxyStyle
@@ -89,6 +99,7 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
     setObjectName(u"graph.table"_s);
     setModel(m_rows);
     m_columns = new GraphColumns(this, GraphRowsModel::graphColumn, GraphRowsModel::refsColumn);
+    connect(m_columns, &GraphColumns::graphScrollBarShown, this, &GitGraphView::updateGeometries);
     setItemDelegateForColumn(GraphRowsModel::messageColumn,
                              new GraphTextDelegate(GraphTextDelegate::Kind::message, this));
     setItemDelegateForColumn(GraphRowsModel::authorColumn,
@@ -123,22 +134,67 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
         const QModelIndex index = indexAt(position);
         if (!index.isValid())
             return;
-        if (std::unique_ptr<QMenu> menu = contextMenuForRow(index.row()))
-            menu->exec(viewport()->mapToGlobal(position));
+        // Popped up, never exec(): a tab switch while it is open deletes this table, and the
+        // menu (its child) with it.
+        if (QMenu *menu = contextMenuForRow(index.row()).release()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(viewport()->mapToGlobal(position));
+        }
     });
     applySelectedHash();
+
+    // Relative dates move on while the table is shown, each time one of them would read
+    // differently.
+    m_dateTimer.setSingleShot(true);
+    m_dateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dateTimer, &QTimer::timeout, this, [this] {
+        if (m_graph)
+            m_graph->refreshDates();
+        scheduleDateRefresh();
+    });
+    connect(graph, &RepoGraphPaneViewModel::rowsChanged, this, &GitGraphView::scheduleDateRefresh);
+}
+
+void GitGraphView::scheduleDateRefresh()
+{
+    const std::optional<qint64> wait = m_graph && isVisible() ? m_graph->msecsUntilDatesChange() : std::nullopt;
+    if (!wait) {
+        m_dateTimer.stop();
+        return;
+    }
+    // A little late rather than early: the texts have changed when it fires. Rows a day old wake
+    // the table at most once an hour.
+    constexpr qint64 hour = 3'600'000;
+    m_dateTimer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
+}
+
+void GitGraphView::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Hidden (another tab), the dates stood still.
+    if (m_graph)
+        m_graph->refreshDates();
+    scheduleDateRefresh();
+}
+
+void GitGraphView::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    m_dateTimer.stop();
 }
 
 GitGraphView::~GitGraphView() = default;
 
 void GitGraphView::setUpColumns()
 {
+    static_assert(std::tuple_size_v<decltype(m_wantedWidths)> == GraphRowsModel::columnCount_);
     QHeaderView *header = horizontalHeader();
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setSectionsMovable(false);
     header->setMinimumSectionSize(kColumns[GraphRowsModel::graphColumn].minimum);
     for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+        m_wantedWidths[size_t(column)] = kColumns[column].width;
         if (kColumns[column].width == 0) {
             header->setSectionResizeMode(column, QHeaderView::Stretch);
         } else {
@@ -147,70 +203,141 @@ void GitGraphView::setUpColumns()
         }
     }
     connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
-        if (!m_fittingColumns)
-            m_userSizedColumns.insert(logicalIndex);
-        limitSection(logicalIndex, newSize);
+        if (m_fittingColumns || logicalIndex < 0 || logicalIndex >= GraphRowsModel::columnCount_
+            || kColumns[logicalIndex].width == 0)
+            return;
+        // The user's width, within the column's limits; it stays through later loads.
+        const ColumnLimits &limits = kColumns[logicalIndex];
+        const int maximum = limits.maximum > 0 ? limits.maximum : std::numeric_limits<int>::max();
+        const int least = std::max(limits.minimum, titleWidth(logicalIndex));
+        m_userSizedColumns.insert(logicalIndex);
+        m_wantedWidths[size_t(logicalIndex)] = std::clamp(newSize, least, std::max(least, maximum));
+        layoutColumns();
     });
     // The widths follow the rows: a new load may bring longer names or dates.
     connect(m_rows, &QAbstractItemModel::modelReset, this, &GitGraphView::fitTextColumns);
     connect(m_rows, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
                 // Dimming for a search changes no text.
-                if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-                    fitTextColumns();
+                if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+                    return;
+                // Dates moving on change only their own column.
+                if (topLeft.column() == GraphRowsModel::dateColumn && bottomRight.column() == GraphRowsModel::dateColumn) {
+                    fitTextColumn(GraphRowsModel::dateColumn);
+                    layoutColumns();
+                    return;
+                }
+                fitTextColumns();
             });
     fitTextColumns();
 }
 
+int GitGraphView::titleWidth(int column) const
+{
+    const QHeaderView *header = horizontalHeader();
+    const QString title = m_rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return QFontMetrics(header->font()).horizontalAdvance(title)
+           + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+}
+
+int GitGraphView::messageRoom() const
+{
+    auto *delegate = qobject_cast<GraphTextDelegate *>(itemDelegateForColumn(GraphRowsModel::messageColumn));
+    const QFont font = delegate ? delegate->font(false) : this->font();
+    const int text = int(std::ceil(QFontMetricsF(font).averageCharWidth() * kMessageCharacters)) + 2 * kTextInset;
+    return std::max(text, titleWidth(GraphRowsModel::messageColumn));
+}
+
 void GitGraphView::fitTextColumns()
 {
-    QHeaderView *header = horizontalHeader();
     const int rows = m_rows->rowCount();
-    m_fittingColumns = true;
     // The lanes take the room their widest row needs, up to the usual width; more lanes scroll
     // sideways in the column.
-    if (!m_userSizedColumns.contains(GraphRowsModel::graphColumn) && rows > 0) {
+    if (!m_userSizedColumns.contains(GraphRowsModel::graphColumn)) {
         int widestLane = 0;
         for (const CommitRow &row : m_rows->rows()) {
             for (const GraphLane &lane : row.lanes)
                 widestLane = std::max(widestLane, lane.index);
         }
         const ColumnLimits &limits = kColumns[GraphRowsModel::graphColumn];
-        const int lanes = int(std::ceil(GraphCellPainter::laneX(widestLane, 0) + GraphCellPainter::firstLaneX));
-        const int width = std::clamp(lanes, limits.minimum, limits.width);
-        if (header->sectionSize(GraphRowsModel::graphColumn) != width)
-            header->resizeSection(GraphRowsModel::graphColumn, width);
+        const int lanes = rows > 0 ? int(std::ceil(GraphCellPainter::contentWidth(widestLane))) : 0;
+        m_wantedWidths[GraphRowsModel::graphColumn] = std::clamp(lanes, limits.minimum, limits.width);
     }
-    for (const int column : kFittedColumns) {
-        if (m_userSizedColumns.contains(column))
-            continue;
-        auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
-        // The title stays readable too.
-        const QString title = m_rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        int width = QFontMetrics(header->font()).horizontalAdvance(title)
-                    + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
-        if (delegate) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            for (int row = 0; row < rows; ++row)
-                width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
-        }
-        const int limited = std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
-        if (header->sectionSize(column) != limited)
-            header->resizeSection(column, limited);
+    for (const int column : kFittedColumns)
+        fitTextColumn(column);
+    layoutColumns();
+}
+
+void GitGraphView::fitTextColumn(int column)
+{
+    if (m_userSizedColumns.contains(column))
+        return;
+    const int rows = m_rows->rowCount();
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
+    // The title stays readable too.
+    int width = titleWidth(column);
+    if (delegate) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
+    }
+    m_wantedWidths[size_t(column)] =
+        std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
+}
+
+void GitGraphView::layoutColumns()
+{
+    std::array<int, GraphRowsModel::columnCount_> widths = m_wantedWidths;
+    std::array<int, GraphRowsModel::columnCount_> least{};
+    for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+        least[size_t(column)] = std::max(kColumns[column].minimum, titleWidth(column));
+        widths[size_t(column)] = std::max(widths[size_t(column)], least[size_t(column)]);
+    }
+    int others = 0;
+    for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+        if (column != GraphRowsModel::messageColumn)
+            others += widths[size_t(column)];
+    }
+    // What is missing for the message to keep its room; the hash and the date never give way.
+    int missing = others + messageRoom() - viewport()->width();
+    const std::pair<int, int> givingWay[] = {
+        {GraphRowsModel::authorColumn, std::max(least[GraphRowsModel::authorColumn], kAuthorComfort)},
+        {GraphRowsModel::graphColumn, least[GraphRowsModel::graphColumn]},
+        {GraphRowsModel::refsColumn, least[GraphRowsModel::refsColumn]},
+        {GraphRowsModel::authorColumn, least[GraphRowsModel::authorColumn]},
+    };
+    for (const auto &[column, floor] : givingWay) {
+        if (missing <= 0)
+            break;
+        const int given = std::clamp(widths[size_t(column)] - floor, 0, missing);
+        widths[size_t(column)] -= given;
+        missing -= given;
+    }
+
+    QHeaderView *header = horizontalHeader();
+    m_fittingColumns = true;
+    for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+        if (column != GraphRowsModel::messageColumn && header->sectionSize(column) != widths[size_t(column)])
+            header->resizeSection(column, widths[size_t(column)]);
     }
     m_fittingColumns = false;
 }
 
-void GitGraphView::limitSection(int logicalIndex, int newSize)
+void GitGraphView::resizeEvent(QResizeEvent *event)
 {
-    if (logicalIndex < 0 || logicalIndex >= GraphRowsModel::columnCount_ || kColumns[logicalIndex].width == 0)
-        return;
-    const ColumnLimits &limits = kColumns[logicalIndex];
-    const int maximum = limits.maximum > 0 ? limits.maximum : std::numeric_limits<int>::max();
-    const int limited = std::clamp(newSize, limits.minimum, maximum);
-    if (limited != newSize)
-        horizontalHeader()->resizeSection(logicalIndex, limited);
+    QTableView::resizeEvent(event);
+    layoutColumns();
+}
+
+void GitGraphView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The lanes' scroll bar lies over the foot of the viewport: the last row can scroll clear of it.
+    if (const int bar = m_columns ? m_columns->graphScrollBarHeight() : 0) {
+        QScrollBar *vertical = verticalScrollBar();
+        vertical->setMaximum(std::max(vertical->maximum(), verticalHeader()->length() + bar - viewport()->height()));
+    }
 }
 
 void GitGraphView::setHighlightedHashes(const std::optional<QSet<QString>> &hashes)
@@ -254,6 +381,14 @@ void GitGraphView::selectionMoved()
     if (hash && m_onUserSelect)
         m_onUserSelect(*hash);
     m_graph->setSelectedHash(hash);
+}
+
+void GitGraphView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The rows' dates are worded once per load; a new language words them again.
+    if (event->type() == QEvent::LanguageChange && m_graph)
+        m_graph->rewordRows();
 }
 
 void GitGraphView::mousePressEvent(QMouseEvent *event)

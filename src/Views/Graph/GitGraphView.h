@@ -4,9 +4,11 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QTableView>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,22 +56,41 @@ public:
 
     // Sizes the author, hash and date columns to their widest text (and title) and the lanes to
     // the widest row (at most the usual width), so the message column takes the rest. A column the
-    // user has resized keeps the user's width.
+    // user has resized keeps the user's width. Where the table is too narrow for all of that,
+    // long author names, then the lanes, then the pills, then the rest of the author column give
+    // way before the message keeps less than `messageRoom()`.
     void fitTextColumns();
 
+    // The width in which a column's title shows whole; no column is narrower.
+    int titleWidth(int column) const;
+    // The room the message column keeps while other columns can give way: about 30 characters.
+    int messageRoom() const;
+
+    // Fires when a shown relative date would next read differently ("33 sec. ago"); stopped
+    // while the table is hidden or has no dated rows.
+    const QTimer &dateTimer() const { return m_dateTimer; }
+
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void updateGeometries() override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void setUpColumns();
+    void layoutColumns();
+    // The width a fitted column wants for its texts; the layout is left to the caller.
+    void fitTextColumn(int column);
+    void scheduleDateRefresh();
     void applySelectedHash();
     void selectionMoved();
-    void limitSection(int logicalIndex, int newSize);
     void perform(const GraphContextMenuAction &action);
 
     QPointer<RepoGraphPaneViewModel> m_graph;
     GraphRowsModel *m_rows;
-    GraphColumns *m_columns;
+    GraphColumns *m_columns = nullptr;
     std::function<void(const QString &)> m_onUserSelect;
     std::function<void(const GraphContextMenuAction &)> m_onContextMenuAction;
     QKeySequence m_searchShortcut{Qt::CTRL | Qt::Key_F};
@@ -79,4 +100,7 @@ private:
     // Set while the table sizes its own columns; a resize outside it is the user's.
     bool m_fittingColumns = false;
     QSet<int> m_userSizedColumns;
+    // The widths the columns take when there is room: fitted to their content, or the user's.
+    std::array<int, 6> m_wantedWidths{};
+    QTimer m_dateTimer;
 };

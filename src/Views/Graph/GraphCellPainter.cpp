@@ -16,6 +16,9 @@ constexpr qreal kShapeMargin = 6;
 // Shapes differ by lane distance, colour and row height, so a session draws few of them; the
 // images start over past this size all the same.
 constexpr qsizetype kMaxStampBytes = 8 * 1024 * 1024;
+// The marker of a node beyond the cell's edge: an arrowhead pointing out, its tip on the edge.
+constexpr qreal kMarkerDepth = 6;
+constexpr qreal kMarkerHeight = 10;
 
 QPen lanePen(const QColor &color, bool dashed)
 {
@@ -148,6 +151,22 @@ const GraphCellPainter::Stamp &GraphCellPainter::stamp(const StampKey &key)
     return *m_stamps.insert(key, std::move(stamp));
 }
 
+GraphCellPainter::NodePlacement GraphCellPainter::nodePlacement(const QList<GraphLane> &lanes, qreal width,
+                                                                qreal offset)
+{
+    for (const GraphLane &lane : lanes) {
+        if (!lane.hasNode)
+            continue;
+        const qreal x = laneX(lane.index, offset);
+        if (x < 0)
+            return NodePlacement::beyondLeft;
+        if (x > width)
+            return NodePlacement::beyondRight;
+        return NodePlacement::inView;
+    }
+    return NodePlacement::none;
+}
+
 void GraphCellPainter::paint(QPainter &painter, const QRectF &rect, const QList<GraphLane> &lanes,
                              int activeLane, bool isWorkingChanges, const ThemeTokens &tokens, qreal offset)
 {
@@ -236,8 +255,19 @@ void GraphCellPainter::paint(QPainter &painter, const QRectF &rect, const QList<
         if (!lane.hasNode)
             continue;
         const qreal lx = x(lane.index);
-        if (lx < visibleFrom - kShapeMargin || lx > visibleTo + kShapeMargin)
+        if (lx < rect.left() || lx > rect.right()) {
+            // The node is scrolled out of the cell: an arrowhead at that edge says where it went.
+            const bool right = lx > rect.right();
+            const qreal tip = right ? rect.right() - 0.5 : rect.left() + 0.5;
+            const qreal base = right ? tip - kMarkerDepth : tip + kMarkerDepth;
+            QPainterPath marker(QPointF(tip, top + m));
+            marker.lineTo(base, top + m - kMarkerHeight / 2);
+            marker.lineTo(base, top + m + kMarkerHeight / 2);
+            marker.closeSubpath();
+            setSmooth(true);
+            painter.fillPath(marker, m_fill.at(paletteSlot(lane.colorIndex)));
             continue;
+        }
         const bool isMerge = lane.index == activeLane && !lane.mergesFrom.isEmpty();
         Shape shape;
         if (isWorkingChanges)

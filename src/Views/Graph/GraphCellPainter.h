@@ -9,6 +9,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPen>
 
+#include <algorithm>
+
 class QPainter;
 class QRectF;
 
@@ -34,8 +36,21 @@ public:
         return laneSpacing * index + firstLaneX - offset;
     }
 
+    // The room the lanes up to `widestLane` take: the last one has as much room on its right as
+    // the first has on its left.
+    static constexpr qreal contentWidth(int widestLane)
+    {
+        return laneX(std::max(widestLane, 0), 0) + firstLaneX;
+    }
+
+    // Where a row's node lies in a cell `width` wide showing the graph scrolled by `offset`: in
+    // view, or beyond one of its edges, where the cell shows a marker in the lane's colour instead.
+    enum class NodePlacement : quint8 { none, inView, beyondLeft, beyondRight };
+    static NodePlacement nodePlacement(const QList<GraphLane> &lanes, qreal width, qreal offset);
+
     // Draws `lanes` (sorted by index) into `rect`, clipped to it. The working-changes row draws
-    // its node's lane and node dashed.
+    // its node's lane and node dashed. A node outside the cell is marked at the edge it lies
+    // beyond.
     void paint(QPainter &painter, const QRectF &rect, const QList<GraphLane> &lanes, int activeLane,
                bool isWorkingChanges, const ThemeTokens &tokens, qreal offset);
 

@@ -4,9 +4,11 @@
 #include "Views/Graph/GraphCellDelegate.h"
 #include "Views/Graph/GraphCellPainter.h"
 #include "Views/Graph/RefPillDelegate.h"
+#include "ViewModels/GraphRowRole.h"
 
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 
@@ -15,11 +17,13 @@
 GraphColumns::GraphColumns(QTableView *view, int graphColumn, int refsColumn)
     : QObject(view),
       m_view(view),
+      m_viewObject(view),
       m_graphColumn(graphColumn),
       m_refsColumn(refsColumn),
       m_graphDelegate(new GraphCellDelegate(this)),
       m_refsDelegate(new RefPillDelegate(this)),
-      m_viewport(view->viewport())
+      m_viewport(view->viewport()),
+      m_graphBar(new QScrollBar(Qt::Horizontal, view))
 {
     m_graphDelegate->setOffsets(&m_offsets);
     m_refsDelegate->setOffsets(&m_offsets);
@@ -28,6 +32,17 @@ GraphColumns::GraphColumns(QTableView *view, int graphColumn, int refsColumn)
     m_viewport->installEventFilter(this);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GraphColumns::forgetHiddenRows);
     new ThemeObserver(view, [viewport = m_viewport] { viewport->update(); });
+
+    m_graphBar->setObjectName(QStringLiteral("graph.lanes-scroll-bar"));
+    m_graphBar->setAccessibleName(QStringLiteral("Graph lanes"));
+    m_graphBar->setFocusPolicy(Qt::NoFocus);
+    m_graphBar->setSingleStep(int(GraphCellPainter::laneSpacing));
+    m_graphBar->hide();
+    connect(m_graphBar, &QScrollBar::valueChanged, this, [this](int value) { setGraphOffset(value); });
+    QHeaderView *header = view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &GraphColumns::placeGraphScrollBar);
+    connect(header, &QHeaderView::sectionMoved, this, &GraphColumns::placeGraphScrollBar);
+    connect(header, &QHeaderView::geometriesChanged, this, &GraphColumns::placeGraphScrollBar);
     watchModel();
 }
 
@@ -43,19 +58,86 @@ void GraphColumns::watchModel()
         disconnect(m_model, nullptr, this, nullptr);
     m_model = m_view->model();
     m_offsets.pillRows.clear();
+    lanesChanged();
     if (!m_model)
         return;
-    const auto forgetAll = [this] { m_offsets.pillRows.clear(); };
+    const auto forgetAll = [this] {
+        m_offsets.pillRows.clear();
+        lanesChanged();
+    };
     connect(m_model, &QAbstractItemModel::modelReset, this, forgetAll);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, forgetAll);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, forgetAll);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, forgetAll);
     connect(m_model, &QAbstractItemModel::rowsMoved, this, forgetAll);
     connect(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (!topLeft.parent().isValid())
-                    forgetRows(topLeft.row(), bottomRight.row());
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (topLeft.parent().isValid())
+                    return;
+                forgetRows(topLeft.row(), bottomRight.row());
+                if (roles.isEmpty() || roles.contains(GraphRowRole::Lanes))
+                    lanesChanged();
             });
+}
+
+void GraphColumns::lanesChanged()
+{
+    m_contentWidth = -1;
+    placeGraphScrollBar();
+}
+
+qreal GraphColumns::graphContentWidth() const
+{
+    if (m_contentWidth >= 0)
+        return m_contentWidth;
+    int widest = -1;
+    if (m_model) {
+        const int rows = m_model->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            const QVariant lanes = m_model->index(row, m_graphColumn).data(GraphRowRole::Lanes);
+            for (const GraphLane &lane : lanes.value<QList<GraphLane>>())
+                widest = std::max(widest, lane.index);
+        }
+    }
+    m_contentWidth = widest >= 0 ? GraphCellPainter::contentWidth(widest) : 0;
+    return m_contentWidth;
+}
+
+int GraphColumns::graphScrollBarHeight() const
+{
+    return m_graphBar->isVisibleTo(m_view) ? m_graphBar->height() : 0;
+}
+
+void GraphColumns::placeGraphScrollBar()
+{
+    // The header still reports while the table is torn down, after it has stopped being a table.
+    if (!m_viewObject->metaObject()->inherits(&QTableView::staticMetaObject))
+        return;
+    const int width = m_view->columnWidth(m_graphColumn);
+    const qreal content = graphContentWidth();
+    const bool wanted = !m_view->isColumnHidden(m_graphColumn) && width > 0 && content > width;
+    const bool shown = m_graphBar->isVisibleTo(m_view);
+    if (wanted) {
+        const int height = m_graphBar->sizeHint().height();
+        const QRect viewport = m_viewport->geometry();
+        const QRect bar = QRect(viewport.left() + m_view->columnViewportPosition(m_graphColumn),
+                                viewport.bottom() + 1 - height, width, height)
+                              .intersected(viewport);
+        m_graphBar->setGeometry(bar);
+        {
+            const QSignalBlocker quiet(m_graphBar);
+            m_graphBar->setRange(0, int(std::ceil(content - width)));
+            m_graphBar->setPageStep(width);
+        }
+    }
+    // The offset stays within what the column can show now.
+    setGraphOffset(m_offsets.graph);
+    if (wanted != shown) {
+        m_graphBar->setVisible(wanted);
+        if (wanted)
+            m_graphBar->raise();
+        Q_EMIT graphScrollBarShown(wanted);
+    }
 }
 
 void GraphColumns::forgetRows(int first, int last)
@@ -88,8 +170,12 @@ void GraphColumns::forgetHiddenRows()
 
 void GraphColumns::setGraphOffset(qreal offset)
 {
-    const qreal limit = std::max<qreal>(0, GraphCellPainter::graphWidth - m_view->columnWidth(m_graphColumn));
+    const qreal limit = std::max<qreal>(0, graphContentWidth() - m_view->columnWidth(m_graphColumn));
     offset = std::clamp<qreal>(offset, 0, limit);
+    if (m_graphBar->value() != qRound(offset)) {
+        const QSignalBlocker quiet(m_graphBar);
+        m_graphBar->setValue(qRound(offset));
+    }
     if (offset == m_offsets.graph)
         return;
     m_offsets.graph = offset;
@@ -155,6 +241,7 @@ bool GraphColumns::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Resize:
         forgetHiddenRows();
+        placeGraphScrollBar();
         break;
     default:
         break;

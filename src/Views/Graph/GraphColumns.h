@@ -7,6 +7,7 @@
 
 class GraphCellDelegate;
 class QAbstractItemModel;
+class QScrollBar;
 class QTableView;
 class QWheelEvent;
 class RefPillDelegate;
@@ -15,9 +16,11 @@ class QWidget;
 // The painted columns of a commit table: installs the graph and pill delegates on their columns,
 // keeps the table's sideways offsets and moves them with horizontal wheel gestures over those
 // columns. Every other wheel gesture, equal deltas included, scrolls the table as usual.
-// The graph column scrolls as a whole; a row of pills scrolls on its own and is back at its left end
-// when its data changes or it leaves the visible rows. Paints in the tokens of the table's window
-// and repaints the table when they change.
+// The graph column scrolls as a whole, within the width of its widest row: while its lanes are wider
+// than the column, a scroll bar lies along the column's foot, and a row whose node is out of view
+// marks it at that edge. A row of pills scrolls on its own and is back at its left end when its
+// data changes or it leaves the visible rows. Paints in the tokens of the table's window and
+// repaints the table when they change.
 class GraphColumns final : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,18 @@ public:
     void setGraphOffset(qreal offset);
     void setPillOffset(int row, qreal offset);
 
+    // The width of the lanes of all rows.
+    qreal graphContentWidth() const;
+    // The scroll bar along the foot of the graph column; shown only while the lanes are wider than
+    // the column.
+    QScrollBar *graphScrollBar() const { return m_graphBar; }
+    // The height the scroll bar covers at the foot of the viewport, 0 while it is hidden.
+    int graphScrollBarHeight() const;
+
+Q_SIGNALS:
+    // The scroll bar came or went.
+    void graphScrollBarShown(bool shown);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -47,8 +62,13 @@ private:
     void watchModelChange();
     void forgetRows(int first, int last);
     void forgetHiddenRows();
+    void lanesChanged();
+    // Fits the scroll bar to the column and the lanes, and the offset to both.
+    void placeGraphScrollBar();
 
     QTableView *m_view;
+    // The same object, asked what it still is while it is torn down.
+    QObject *m_viewObject;
     int m_graphColumn;
     int m_refsColumn;
     GraphCellDelegate *m_graphDelegate;
@@ -56,4 +76,7 @@ private:
     GraphSideOffsets m_offsets;
     QWidget *m_viewport;
     QPointer<QAbstractItemModel> m_model;
+    QScrollBar *m_graphBar;
+    // The widest row's lanes, measured when first asked after a change of the rows.
+    mutable qreal m_contentWidth = -1;
 };

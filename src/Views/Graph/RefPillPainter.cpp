@@ -17,6 +17,9 @@ constexpr qreal kPadding = 6;        // text inset on each side of a pill
 constexpr qreal kSpacing = 4;
 constexpr qreal kPillHeight = 16;
 constexpr qreal kRadius = 3;
+// A ref reached from a descendant commit is a ghost of its pill: a dashed outline without fill,
+// and its text no stronger than this.
+constexpr qreal kInheritedStrength = 0.6;
 // Past this many different texts the cache starts over, so a long session cannot grow it freely.
 constexpr qsizetype kMaxLayouts = 4096;
 
@@ -138,6 +141,11 @@ QList<RefPill> RefPillPainter::fitted(const QList<RefPill> &pills, qreal availab
     return shown;
 }
 
+bool RefPillPainter::isInherited(const RefPill &pill)
+{
+    return !pill.isOutline && pill.opacity < 1;
+}
+
 QColor RefPillPainter::textColor(const RefPill &pill, const ThemeTokens &tokens)
 {
     return pill.isOutline ? pill.backgroundColor : blended(pill.backgroundColor, tokens.fg, 0.4);
@@ -189,8 +197,16 @@ void RefPillPainter::paint(QPainter &painter, const QRectF &rect, const QList<Re
         if (x < rect.right() && x + pillWidth > rect.left()) {
             const QRectF box(x, middle - kPillHeight / 2, pillWidth, kPillHeight);
             const QColor textColor = RefPillPainter::textColor(pill, tokens);
+            const bool inherited = isInherited(pill);
+            qreal strength = pill.opacity;
             if (pill.isOutline) {
                 painter.setPen(QPen(withAlpha(pill.backgroundColor, pill.opacity), 1.5));
+                painter.setBrush(Qt::NoBrush);
+            } else if (inherited) {
+                strength = std::min(pill.opacity, kInheritedStrength);
+                QPen dashed(withAlpha(pill.backgroundColor, strength), 1, Qt::CustomDashLine);
+                dashed.setDashPattern({3, 2});
+                painter.setPen(dashed);
                 painter.setBrush(Qt::NoBrush);
             } else {
                 painter.setPen(QPen(withAlpha(pill.backgroundColor, pill.opacity * 0.5), 1));
@@ -200,13 +216,14 @@ void RefPillPainter::paint(QPainter &painter, const QRectF &rect, const QList<Re
 
             // On the selection the text is read against the highlight with the pill's fill over
             // it; a faded pill is lifted to where it still reads.
-            QColor dimmedPen = withAlpha(textColor, pill.opacity * 0.45);
-            QColor restPen = withAlpha(textColor, pill.opacity);
+            QColor dimmedPen = withAlpha(textColor, strength * 0.45);
+            QColor restPen = withAlpha(textColor, strength);
             if (selection) {
-                const QColor under =
-                    pill.isOutline ? *selection : ColorContrast::over(painter.brush().color(), *selection);
-                dimmedPen = readableOn(textColor, pill.opacity * 0.45, under, *selection);
-                restPen = readableOn(textColor, pill.opacity, under, *selection);
+                const QColor under = painter.brush().style() == Qt::NoBrush
+                                         ? *selection
+                                         : ColorContrast::over(painter.brush().color(), *selection);
+                dimmedPen = readableOn(textColor, strength * 0.45, under, *selection);
+                restPen = readableOn(textColor, strength, under, *selection);
             }
             const qreal textX = x + kPadding;
             if (text.hasDimmed) {

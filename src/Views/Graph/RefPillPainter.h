@@ -45,10 +45,14 @@ public:
                           QStringList *rest = nullptr);
 
     // Draws the pills on the middle line of `rect`, the first one 4 from its left edge, moved
-    // left by `offset`. Clips to `rect`. On a selected row `selection` is the highlight under the
+    // left by `offset`. Inherited pills are drawn as ghosts (`isInherited`). Clips to `rect`. On a selected row `selection` is the highlight under the
     // pills: their texts, however faded, stay readable on it.
     void paint(QPainter &painter, const QRectF &rect, const QList<RefPill> &pills,
                const ThemeTokens &tokens, qreal offset, const std::optional<QColor> &selection = std::nullopt);
+
+    // A filled pill below full strength stands for a ref of a descendant commit, not of the
+    // row's own: it is drawn as a dashed outline without fill, its text faint.
+    static bool isInherited(const RefPill &pill);
 
     // A pill's own text colour: an outline pill's colour, else its colour moved towards fg.
     static QColor textColor(const RefPill &pill, const ThemeTokens &tokens);

@@ -113,6 +113,14 @@ RepoHistoryCommitMessageSection::RepoHistoryCommitMessageSection(RepoGraphPaneVi
     followSelection();
 }
 
+void RepoHistoryCommitMessageSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // "Commit: <hash>" is composed, so it is composed again in the new language.
+    if (event->type() == QEvent::LanguageChange)
+        followSelection();
+}
+
 void RepoHistoryCommitMessageSection::followSelection()
 {
     const std::optional<GraphCommit> &commit =

@@ -58,6 +58,8 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
     : QWidget(parent), m_graph(graph), m_workspace(workspace)
 {
     setObjectName(u"history.files"_s);
+    if (workspace)
+        m_displayMode = workspace->historyFilesDisplayMode();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -166,6 +168,9 @@ RepoHistoryFileChangesSection::RepoHistoryFileChangesSection(RepoGraphPaneViewMo
             m_openFolders.remove(index.data(StageListModel::IdRole).toString());
     });
 
+    if (workspace)
+        connect(workspace, &WorkspaceViewModel::historyFilesDisplayModeChanged, this,
+                &RepoHistoryFileChangesSection::setDisplayMode);
     if (graph) {
         connect(graph, &RepoGraphPaneViewModel::selectedCommitChanged, this,
                 &RepoHistoryFileChangesSection::followSelection);
@@ -210,6 +215,16 @@ void RepoHistoryFileChangesSection::followSelection()
     rebuild();
 }
 
+void RepoHistoryFileChangesSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The total carries its count, and the tooltips name the state; both are composed again.
+    if (event->type() == QEvent::LanguageChange) {
+        updateHeader();
+        updateControls();
+    }
+}
+
 void RepoHistoryFileChangesSection::setSearchActive(bool active)
 {
     if (m_isSearchActive == active)
@@ -248,6 +263,8 @@ void RepoHistoryFileChangesSection::setSortOrder(FileChangesSortOrder order)
 
 void RepoHistoryFileChangesSection::setDisplayMode(ChangesDisplayMode mode)
 {
+    if (m_workspace)
+        m_workspace->setHistoryFilesDisplayMode(mode);
     if (m_displayMode == mode)
         return;
     m_displayMode = mode;

@@ -27,8 +27,9 @@ class WorkspaceViewModel;
 // The changed files of the commit selected in the graph: the counts of added, modified and
 // deleted files, a filter, the order by name and a list or folder tree of the files; a click
 // shows the file's diff in that commit. The list and its loading belong to the graph model,
-// which the section asks for the files of each newly selected commit. The filter, the order, the
-// display mode and the open folders live as long as the section.
+// which the section asks for the files of each newly selected commit. The filter, the order and
+// the open folders live as long as the section; the display mode is the tab's, in its workspace
+// model.
 class RepoHistoryFileChangesSection : public QWidget
 {
     Q_OBJECT
@@ -55,6 +56,9 @@ public:
 
     QTreeView *fileList() const { return m_list; }
     StageListModel *rows() const { return m_rows; }
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void followSelection();

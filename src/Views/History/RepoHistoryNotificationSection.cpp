@@ -59,6 +59,14 @@ std::optional<QString> RepoHistoryNotificationSection::bannerText(qsizetype chan
     return localizedFormat(u"%d file(s) changed"_s, {qint64(changedFiles)});
 }
 
+void RepoHistoryNotificationSection::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The count is part of the text, which is composed again in the new language.
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+}
+
 void RepoHistoryNotificationSection::refresh()
 {
     const std::optional<QString> text = bannerText(m_content ? m_content->fileChanges().size() : 0);

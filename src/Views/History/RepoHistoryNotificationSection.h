@@ -26,6 +26,9 @@ public:
     // The banner's text for a number of changed files; none for no change.
     static std::optional<QString> bannerText(qsizetype changedFiles);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void refresh();
     void applyColors();

@@ -1,10 +1,62 @@
 #include "Views/Markdown/MarkdownTextView.h"
 
+#include "ViewModels/ServiceAnswer.h"
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+
+namespace {
+
+// A document built on a worker and handed to the GUI thread. The view takes it; one nobody took
+// (the view was closed, or a newer text won) is deleted on the GUI thread by whoever drops the
+// last reference, on whichever thread that is.
+struct DocumentHandoff
+{
+    explicit DocumentHandoff(QTextDocument *built) : document(built) {}
+    DocumentHandoff(const DocumentHandoff &) = delete;
+    DocumentHandoff &operator=(const DocumentHandoff &) = delete;
+    ~DocumentHandoff()
+    {
+        if (!taken.load())
+            document->deleteLater();
+    }
+
+    QTextDocument *document;
+    std::atomic<bool> taken{false};
+};
+
+struct BuiltDocument
+{
+    MarkdownRenderModel model;
+    std::shared_ptr<DocumentHandoff> handoff;
+};
+
+std::optional<BuiltDocument> buildDocument(const QString &markdown, std::optional<MarkdownRenderModel> parsed,
+                                           const QPalette &palette, QThread *guiThread, quint64 generation,
+                                           const std::shared_ptr<std::atomic<quint64>> &newest)
+{
+    // A newer text or palette came while this one waited or parsed: its work is wasted.
+    if (newest->load() != generation)
+        return std::nullopt;
+    BuiltDocument built;
+    built.model = parsed ? std::move(*parsed) : MarkdownRenderModel::parse(markdown);
+    if (newest->load() != generation)
+        return std::nullopt;
+    auto *document = new QTextDocument;
+    MarkdownDocumentBuilder(palette).build(*document, built.model);
+    document->moveToThread(guiThread);
+    built.handoff = std::make_shared<DocumentHandoff>(document);
+    return built;
+}
+
+} // namespace
 
 MarkdownTextView::MarkdownTextView(QWidget *parent)
     : QTextBrowser(parent), m_opener([](const QUrl &url) { QDesktopServices::openUrl(url); })
@@ -22,12 +74,18 @@ MarkdownTextView::MarkdownTextView(QWidget *parent)
     rebuild();
 }
 
+MarkdownTextView::~MarkdownTextView()
+{
+    // A build still running stops at its next check.
+    ++*m_generation;
+}
+
 void MarkdownTextView::setMarkdownText(const QString &markdown)
 {
-    if (markdown == m_markdown && !m_model.blocks.isEmpty())
+    if (markdown == m_markdown && m_parsed)
         return;
     m_markdown = markdown;
-    m_model = MarkdownRenderModel::parse(markdown);
+    m_parsed = false;
     rebuild();
 }
 
@@ -42,8 +100,30 @@ void MarkdownTextView::changeEvent(QEvent *event)
 
 void MarkdownTextView::rebuild()
 {
-    MarkdownDocumentBuilder(palette()).build(*document(), m_model);
-    // A new layout is read from its start. Building moves the view's cursor along with the text
-    // inserted before it, and the view would scroll to wherever that left it.
-    setTextCursor(QTextCursor(document()));
+    const quint64 generation = ++*m_generation;
+    m_building = true;
+    build(generation, m_markdown, m_parsed ? std::optional(m_model) : std::nullopt);
+}
+
+QCoro::Task<> MarkdownTextView::build(quint64 generation, QString markdown, std::optional<MarkdownRenderModel> parsed)
+{
+    QPointer self(this);
+    const ServiceAnswer<std::optional<BuiltDocument>> answer = co_await answerOf(
+        QtConcurrent::run(QThreadPool::globalInstance(), buildDocument, std::move(markdown), std::move(parsed),
+                          palette(), thread(), generation, m_generation));
+    // Gone, or a newer text or palette is being built.
+    if (!self || generation != m_generation->load() || !answer.value || !*answer.value)
+        co_return;
+    BuiltDocument built = **answer.value;
+    QTextDocument *document = built.handoff->document;
+    built.handoff->taken = true;
+    // The view owns it from here; setDocument deletes the one it showed before, its child too.
+    document->setParent(this);
+    setDocument(document);
+    m_model = std::move(built.model);
+    m_parsed = true;
+    m_building = false;
+    // A new layout is read from its start.
+    setTextCursor(QTextCursor(document));
+    Q_EMIT documentShown();
 }

@@ -368,8 +368,10 @@ void AppearanceSettingsTab::importTheme()
 {
     if (!m_engine || !m_chooser)
         return;
+    const QPointer self(this);
     const QString path = m_chooser(this, QString(), QString(), u"JSON (*.json)"_s);
-    if (path.isEmpty())
+    // The settings window may have gone while the dialog was open.
+    if (!self || !m_engine || path.isEmpty())
         return;
     try {
         m_engine->importTheme(path);

@@ -3,6 +3,7 @@
 #include "Services/LocalizationManager.h"
 #include "Support/ShellQuoting.h"
 #include "ViewModels/GitSettingsViewModel.h"
+#include "Views/DesignSystem/TextStyle.h"
 #include "Views/Settings/SettingsPathRow.h"
 
 #include <QtCore/QDir>
@@ -63,6 +64,12 @@ GitSettingsTab::GitSettingsTab(GitSettingsViewModel *model, FileChooser chooser,
 
     QFormLayout *binary = addSection(localized(u"Git Binary"_s));
     addRow(binary, localized(u"Git Instance"_s), m_binaryPicker);
+    m_binaryErrorText = addHint(binary, QString());
+    m_binaryErrorText->setObjectName(u"settings.git.binary-error-text"_s);
+    m_binaryErrorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_binaryErrorText->setFont(textStyleFont(TextStyle::callout));
+    setErrorColour(m_binaryErrorText);
+    m_binaryErrorText->hide();
     QFormLayout *identity = addSection(localized(u"Identity"_s));
     addRow(identity, localized(u"User Name"_s), m_name, FieldWidth::fill);
     addRow(identity, localized(u"User Email"_s), m_email, FieldWidth::fill);
@@ -126,7 +133,14 @@ void GitSettingsTab::showModel()
     showAvailability(m_defaultBranch, m_defaultBranch, m_model->isUnavailable(u"init.defaultBranch"_s));
     showAvailability(m_sshCommand, m_sshCommand->field(), m_model->isUnavailable(u"core.sshCommand"_s));
     showAvailability(m_globalExcludes, m_globalExcludes->field(), m_model->isUnavailable(u"core.excludesfile"_s));
-    showError(m_errorText, m_model->errorMessage());
+    // A refusal of the chosen executable stands under the picker, where the choice was made, not
+    // at the end of a form taller than the window.
+    const std::optional<QString> error = m_model->errorMessage();
+    if (m_binaryRefusal != error)
+        m_binaryRefusal.reset();
+    m_binaryErrorText->setText(m_binaryRefusal.value_or(QString()));
+    m_binaryErrorText->setVisible(m_binaryRefusal.has_value());
+    showError(m_errorText, m_binaryRefusal ? std::nullopt : error);
 }
 
 void GitSettingsTab::showBinaries()
@@ -156,8 +170,12 @@ void GitSettingsTab::selectionChanged()
         m_previousBinaryPath = value;
         return;
     }
+    const QPointer self(this);
     const QString path = m_chooser ? m_chooser(this, localized(u"Select a git executable"_s), programsFolder, QString())
                                    : QString();
+    // The settings window may have gone while the dialog was open.
+    if (!self || !m_model)
+        return;
     if (path.isEmpty()) {
         restoreSelection();
         return;
@@ -172,8 +190,11 @@ QCoro::Task<> GitSettingsTab::chooseCustomBinary(QString path)
     QPointer model = m_model;
     co_await model->selectCustomBinary(path);
     // A file that is no git leaves the marker selected, and the marker must never be applied.
-    if (self && model && model->selectedBinaryPath() == customMarker)
+    if (self && model && model->selectedBinaryPath() == customMarker) {
+        m_binaryRefusal = model->errorMessage();
+        showModel();
         restoreSelection();
+    }
 }
 
 void GitSettingsTab::restoreSelection()

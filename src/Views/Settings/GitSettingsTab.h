@@ -32,6 +32,8 @@ public:
     SettingsPathRow *sshCommandRow() const { return m_sshCommand; }
     SettingsPathRow *globalExcludesRow() const { return m_globalExcludes; }
     QLabel *errorText() const { return m_errorText; }
+    // A refused custom executable, under the picker where it was chosen; hidden otherwise.
+    QLabel *binaryErrorText() const { return m_binaryErrorText; }
     // The last executable the selection changed to while the tab was on screen.
     QString previousBinaryPath() const { return m_previousBinaryPath; }
 
@@ -55,6 +57,10 @@ private:
     SettingsPathRow *m_sshCommand;
     SettingsPathRow *m_globalExcludes;
     QLabel *m_errorText;
+    QLabel *m_binaryErrorText;
+    // The model's message about the custom executable this tab last had refused; shown under
+    // the picker for as long as the model holds it.
+    std::optional<QString> m_binaryRefusal;
     QString m_previousBinaryPath;
     bool m_watchingSelection = false;
 };

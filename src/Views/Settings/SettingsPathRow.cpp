@@ -2,6 +2,7 @@
 
 #include "Services/LocalizationManager.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -47,8 +48,10 @@ void SettingsPathRow::browse()
     if (!m_chooser)
         return;
     // No caption and no filter: the dialog's own title, and any file may be chosen.
+    const QPointer self(this);
     const QString path = m_chooser(this, QString(), m_startDir, QString());
-    if (path.isEmpty())
+    // The settings window may have gone while the dialog was open.
+    if (!self || path.isEmpty())
         return;
     const QString text = m_format ? m_format(path) : path;
     m_field->setText(text);

@@ -156,6 +156,10 @@ void SettingsView::retranslateOpenWindows()
     // Every window of the program, this one included, shows the chosen language at once.
     LocalizationManager &localization = m_services.localization;
     retranslateWidgets([&localization](const QString &text) { return localization.relookup(text); });
+    // Texts a widget composes or paints itself (counts, headings, dates) are made again by the
+    // widget on Qt's own notice, which reaches every widget of every window.
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(qApp, &languageChange);
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows)
         window->update();

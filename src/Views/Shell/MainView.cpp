@@ -11,10 +11,12 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/ToastOverlay.h"
 #include "Views/Shell/WorkspaceTabBar.h"
+#include "Views/Welcome/FolderDrop.h"
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Workspace/GitToolbar.h"
 #include "Views/Workspace/GitToolbarButton.h"
 
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -42,6 +44,7 @@ MainView::MainView(Context context, MainViewParts parts, QWidget *parent)
 {
     setObjectName(u"main-window"_s);
     setMinimumSize(minimumWidth, minimumHeight);
+    setAcceptDrops(true);
 
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(u"main.toolbar"_s);
@@ -100,6 +103,29 @@ QMenu *MainView::createPopupMenu()
 {
     // The toolbar cannot be hidden, so the window offers no menu to hide it.
     return nullptr;
+}
+
+void MainView::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragMoveEvent(event);
+}
+
+void MainView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_context.model.mode() == AppMode::welcome)
+        FolderDrop::acceptFolder(event);
+    else
+        event->ignore();
+}
+
+void MainView::dropEvent(QDropEvent *event)
+{
+    if (m_context.model.mode() != AppMode::welcome) {
+        event->ignore();
+        return;
+    }
+    if (const std::optional<QString> folder = FolderDrop::takeFolder(event))
+        m_context.model.openRepository(*folder);
 }
 
 void MainView::modeChanged()

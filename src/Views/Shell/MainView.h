@@ -67,6 +67,12 @@ public:
 
     QMenu *createPopupMenu() override;
 
+protected:
+    // On the welcome screen a folder dropped anywhere on the window opens as one chosen with Open… does.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 Q_SIGNALS:
     void upstreamChanged(int ahead, int behind);
 

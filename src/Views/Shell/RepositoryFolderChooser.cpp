@@ -1,13 +1,12 @@
 #include "Views/Shell/RepositoryFolderChooser.h"
 
-#include <QtWidgets/QFileDialog>
+#include "Views/Common/FileChooser.h"
 
 using namespace Qt::StringLiterals;
 
 std::optional<QString> chooseRepositoryFolder(QWidget *parent)
 {
-    const QString folder = QFileDialog::getExistingDirectory(parent, u"Select a Git repository"_s, QString(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder = chooseFolder(parent, u"Select a Git repository"_s, QString());
     if (folder.isEmpty())
         return std::nullopt;
     return folder;

@@ -1,12 +1,12 @@
 #include "Views/Shell/TabBarStyle.h"
 
-#include <QtGui/QPalette>
+#include "Models/ThemeTokens.h"
 
 namespace {
 
-QColor windowText(const QPalette &palette, qreal opacity)
+QColor windowText(const ThemeTokens &tokens, qreal opacity)
 {
-    QColor color = palette.color(QPalette::Active, QPalette::WindowText);
+    QColor color = tokens.fg;
     color.setAlphaF(color.alphaF() * opacity);
     return color;
 }
@@ -15,34 +15,34 @@ QColor windowText(const QPalette &palette, qreal opacity)
 
 namespace TabBarStyle {
 
-QColor windowBackground(const QPalette &palette)
+QColor windowBackground(const ThemeTokens &tokens)
 {
-    return palette.color(QPalette::Active, QPalette::Window);
+    return tokens.window;
 }
 
-QColor primaryLabel(const QPalette &palette)
+QColor primaryLabel(const ThemeTokens &tokens)
 {
-    return windowText(palette, 1.0);
+    return windowText(tokens, 1.0);
 }
 
-QColor secondaryLabel(const QPalette &palette)
+QColor secondaryLabel(const ThemeTokens &tokens)
 {
-    return windowText(palette, 0.55);
+    return windowText(tokens, 0.55);
 }
 
-QColor tertiaryLabel(const QPalette &palette)
+QColor tertiaryLabel(const ThemeTokens &tokens)
 {
-    return windowText(palette, 0.26);
+    return windowText(tokens, 0.26);
 }
 
-QColor separatorLine(const QPalette &palette)
+QColor separatorLine(const ThemeTokens &tokens)
 {
-    return windowText(palette, 0.12);
+    return windowText(tokens, 0.12);
 }
 
-QColor tabSeparator(const QPalette &palette)
+QColor tabSeparator(const ThemeTokens &tokens)
 {
-    return windowText(palette, 0.06);
+    return windowText(tokens, 0.06);
 }
 
 bool separatorFollows(const QList<QUuid> &tabs, const QUuid &tab, const std::optional<QUuid> &activeTab)

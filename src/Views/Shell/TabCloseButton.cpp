@@ -2,6 +2,8 @@
 
 #include "Services/LocalizationManager.h"
 #include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Shell/TabBarStyle.h"
 
 #include <QtCore/QParallelAnimationGroup>
@@ -38,12 +40,17 @@ TabCloseButton::TabCloseButton(std::function<bool()> reduceMotion, QWidget *pare
         m_animation->addAnimation(animation);
     }
     m_symbolColor = targetLook().symbol;
+    // Another theme, or light or dark, gives the resting symbol its new colour at once.
+    new ThemeObserver(this, [this] {
+        m_animation->stop();
+        setSymbolColor(targetLook().symbol);
+    });
     connect(this, &QAbstractButton::pressed, this, [this] { setPressed(true); });
 }
 
 TabCloseButtonLook TabCloseButton::targetLook() const
 {
-    return tabCloseButtonLook(m_pressed, m_hovering, TabBarStyle::secondaryLabel(palette()));
+    return tabCloseButtonLook(m_pressed, m_hovering, TabBarStyle::secondaryLabel(ThemePainting::tokensOf(this)));
 }
 
 void TabCloseButton::setSymbolColor(const QColor &color)
@@ -132,16 +139,6 @@ void TabCloseButton::mouseReleaseEvent(QMouseEvent *event)
     // The press ends with the release, also when the pointer left the circle meanwhile.
     if (self)
         setPressed(false);
-}
-
-void TabCloseButton::changeEvent(QEvent *event)
-{
-    // A new palette (light or dark) gives the resting symbol its new colour at once.
-    if (event->type() == QEvent::PaletteChange) {
-        m_animation->stop();
-        setSymbolColor(targetLook().symbol);
-    }
-    QAbstractButton::changeEvent(event);
 }
 
 void TabCloseButton::paintEvent(QPaintEvent *)

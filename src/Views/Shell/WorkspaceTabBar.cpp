@@ -5,6 +5,8 @@
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Shell/TabBarStyle.h"
 #include "Views/Shell/WorkspaceTabItem.h"
 
@@ -33,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), TabBarStyle::tabSeparator(palette()));
+        painter.fillRect(rect(), TabBarStyle::tabSeparator(ThemePainting::tokensOf(this)));
     }
 };
 
@@ -55,7 +57,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF square(openButtonPadding, (height() - openSymbolSize) / 2.0, openSymbolSize, openSymbolSize);
-        Symbols::paint(painter, square, u"folder.fill.badge.plus"_s, TabBarStyle::secondaryLabel(palette()));
+        Symbols::paint(painter, square, u"folder.fill.badge.plus"_s,
+                       TabBarStyle::secondaryLabel(ThemePainting::tokensOf(this)));
     }
 };
 
@@ -74,6 +77,12 @@ WorkspaceTabBar::WorkspaceTabBar(AppViewModel *model, int tabHeight, DesktopSett
     connect(m_openButton, &QAbstractButton::clicked, this, [this] {
         if (m_model)
             m_model->showOpenPanel();
+    });
+    // The tabs, the separators and the open button paint from the tokens too, and repaint with the bar.
+    new ThemeObserver(this, [this] {
+        for (QWidget *widget : findChildren<QWidget *>())
+            widget->update();
+        update();
     });
     connect(model, &AppViewModel::openTabsChanged, this, &WorkspaceTabBar::rebuild);
     connect(model, &AppViewModel::activeTabIDChanged, this, &WorkspaceTabBar::rebuild);
@@ -155,7 +164,10 @@ void WorkspaceTabBar::rebuild()
 
 void WorkspaceTabBar::paintEvent(QPaintEvent *)
 {
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
     QPainter painter(this);
+    // The strip darkens the theme's window, not whatever the desktop's palette puts under it.
+    painter.fillRect(rect(), TabBarStyle::windowBackground(tokens));
     painter.fillRect(QRect(0, 0, width(), height() - 1), QColor::fromRgbF(0, 0, 0, 0.25));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), TabBarStyle::separatorLine(palette()));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), TabBarStyle::separatorLine(tokens));
 }

@@ -4,6 +4,7 @@
 #include "Models/ThemeFont.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/DesignSystem/Symbols.h"
+#include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Shell/TabBarStyle.h"
 #include "Views/Shell/TabCloseButton.h"
 
@@ -128,7 +129,7 @@ void WorkspaceTabItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette &colors = palette();
+    const ThemeTokens &colors = ThemePainting::tokensOf(this);
 
     QColor background = Qt::transparent;
     if (m_active) {

@@ -1,6 +1,7 @@
 #include "Views/Sidebar/SidebarOutlineView.h"
 
 #include "Services/LocalizationManager.h"
+#include "Services/RelativeDateFormatter.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
@@ -10,27 +11,15 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
+#include <QtGui/QHideEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QMenu>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Kind = SidebarTreeModel::RowKind;
-
-namespace {
-
-// One timer for every outline: the stash rows' relative dates ("5 minutes ago") move on once a minute.
-QTimer &minuteTimer()
-{
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(QCoreApplication::instance());
-        timer->setInterval(60 * 1000);
-        timer->start();
-    }
-    return *timer;
-}
-
-} // namespace
 
 SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *toasts, QWidget *parent)
     : QTreeView(parent), m_model(model), m_toasts(toasts)
@@ -88,17 +77,63 @@ SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *to
     for (auto signal : {&SidebarViewModel::selectionChanged, &SidebarViewModel::loadingChanged})
         connect(&model, signal, this, [this] { updateSpinnerTimer(); });
 
-    connect(&minuteTimer(), &QTimer::timeout, this, [this] {
+    // The stash rows' relative dates ("5 min. ago") move on while shown, each time one of them
+    // would read differently.
+    m_dateTimer.setSingleShot(true);
+    m_dateTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dateTimer, &QTimer::timeout, this, [this] {
         const QModelIndex stashes = m_tree->sectionIndex(SidebarTreeModel::Section::stashes);
         if (m_tree->isShowingResults() || (stashes.isValid() && isExpanded(stashes)))
             viewport()->update();
+        scheduleDateRefresh();
     });
+    connect(&model, &SidebarViewModel::stashesChanged, this, &SidebarOutlineView::scheduleDateRefresh);
 
     applyExpansion({});
     updateSpinnerTimer();
 }
 
 SidebarOutlineView::~SidebarOutlineView() = default;
+
+void SidebarOutlineView::setClock(SidebarRowDelegate::Clock clock)
+{
+    m_delegate->setClock(std::move(clock));
+    viewport()->update();
+    scheduleDateRefresh();
+}
+
+void SidebarOutlineView::scheduleDateRefresh()
+{
+    std::optional<qint64> wait;
+    if (isVisible()) {
+        const QDateTime now = m_delegate->now();
+        for (const StashEntry &stash : m_model.stashEntries()) {
+            if (!stash.date.isValid())
+                continue;
+            const qint64 next = RelativeDateFormatter::msecsUntilChange(stash.date, now);
+            wait = wait ? std::min(*wait, next) : next;
+        }
+    }
+    if (!wait) {
+        m_dateTimer.stop();
+        return;
+    }
+    // A little late rather than early; at least once an hour.
+    constexpr qint64 hour = 3'600'000;
+    m_dateTimer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
+}
+
+void SidebarOutlineView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    scheduleDateRefresh();
+}
+
+void SidebarOutlineView::hideEvent(QHideEvent *event)
+{
+    QTreeView::hideEvent(event);
+    m_dateTimer.stop();
+}
 
 TagDetailSheet *SidebarOutlineView::tagDetailSheet() const
 {
@@ -154,6 +189,13 @@ void SidebarOutlineView::updateSpinnerTimer()
         m_spinnerTimer.start();
     else if (!spinning && m_spinnerTimer.isActive())
         m_spinnerTimer.stop();
+}
+
+void SidebarOutlineView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && m_tree)
+        m_tree->retitleSections();
 }
 
 void SidebarOutlineView::mouseReleaseEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "Models/StashEntry.h"
 #include "Models/TagEntry.h"
 #include "ViewModels/ToastManager.h"
+#include "Views/Sidebar/SidebarRowDelegate.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -11,7 +12,6 @@
 #include <QtWidgets/QTreeView>
 
 class QMenu;
-class SidebarRowDelegate;
 class SidebarTreeModel;
 class SidebarViewModel;
 class TagDetailSheet;
@@ -48,20 +48,29 @@ public:
     // The visual rectangle of the row with that id; empty when it is not shown.
     QRect rowRect(const QString &id) const;
 
+    // The time stash dates are worded against; the current UTC time unless set.
+    void setClock(SidebarRowDelegate::Clock clock);
+    // Fires when a stash date would next read differently; stopped while hidden or without stashes.
+    const QTimer &dateTimer() const { return m_dateTimer; }
+
 Q_SIGNALS:
     // A branch or tag row's context menu was asked for; branch rows' menus are built by the owner.
     void branchMenuRequested(const QModelIndex &index, const QPoint &globalPosition);
     void manageRemotesRequested();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyExpansion(const QModelIndex &parent);
     void rememberExpansion(const QModelIndex &index, bool expanded);
     void showContextMenu(const QPoint &position);
     void updateSpinnerTimer();
+    void scheduleDateRefresh();
     QCoro::Task<> runPushFromButton(TagEntry tag);
     QCoro::Task<> runShowTagDetail(TagEntry tag);
 
@@ -73,6 +82,7 @@ private:
     QHash<QString, bool> m_expansion;
     bool m_applyingExpansion = false;
     QTimer m_spinnerTimer;
+    QTimer m_dateTimer;
     int m_spinnerStep = 0;
     QPointer<TagDetailSheet> m_detailSheet;
 };

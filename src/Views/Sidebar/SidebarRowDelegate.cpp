@@ -347,7 +347,7 @@ void SidebarRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             if (!detail.isEmpty())
                 parts.append(detail);
             if (date.isValid())
-                parts.append(RelativeDateFormatter::shared().text(date, QDateTime::currentDateTimeUtc()));
+                parts.append(RelativeDateFormatter::shared().text(date, m_clock()));
             detail = parts.join(u"    "_s);
         }
         drawText(*painter, QRect(x, top + firstHeight + 1, right - x, secondHeight), detail, second, tokens.fg3);

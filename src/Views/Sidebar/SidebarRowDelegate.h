@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
+
+#include <functional>
 
 // The colours a sidebar row is drawn with, named by their design token.
 enum class SidebarColor { fg, fg2, fg3, accent, accentBright, info };
@@ -85,6 +88,10 @@ public:
     bool isAnyPushing() const { return !m_pushing.isEmpty(); }
     // The spinners' phase, advanced by the view while something spins.
     void setSpinnerStep(int step) { m_spinnerStep = step; }
+    // The time stash dates are worded against ("5 min. ago"); the current UTC time unless set.
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock(); }
 
     static constexpr int rowHeight = 22;
     static constexpr int stashRowHeight = 34;
@@ -100,6 +107,7 @@ Q_SIGNALS:
 private:
     QSet<QString> m_pushing;
     int m_spinnerStep = 0;
+    Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     QString m_renameText;
     mutable QPointer<QLineEdit> m_renameEditor;
 };

@@ -3,6 +3,8 @@
 #include "Services/LocalizationManager.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
+#include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -43,4 +45,17 @@ TagDetailSheet::TagDetailSheet(const QString &tagName, const QString &detail, QW
     text->setFont(textStyleFont(TextStyle::body, true));
     text->setPlainText(detail);
     layout->addWidget(text, 1);
+
+    ThemePainting::fillBackground(this, &ThemeTokens::panel);
+    const auto applyTheme = [this, title, text] {
+        const ThemeTokens &tokens = ThemePainting::tokensOf(this);
+        ThemePainting::setTextColor(title, tokens.fg);
+        // The text sits in a field of the theme, like every text field of the sheets.
+        QPalette colours = text->palette();
+        colours.setColor(QPalette::Base, tokens.input);
+        colours.setColor(QPalette::Text, tokens.fg);
+        text->setPalette(colours);
+    };
+    new ThemeObserver(this, applyTheme);
+    applyTheme();
 }

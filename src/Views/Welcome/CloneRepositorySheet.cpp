@@ -131,8 +131,10 @@ void CloneRepositorySheet::browse()
 {
     if (!m_chooser || !m_model)
         return;
+    const QPointer self(this);
     const QString path = m_chooser(this, localized(u"Choose Clone Destination"_s), m_model->suggestedFolderName(),
                                    QString());
-    if (!path.isEmpty())
+    // The sheet may have gone while the dialog was open.
+    if (self && m_model && !path.isEmpty())
         m_model->setDestinationPath(path);
 }

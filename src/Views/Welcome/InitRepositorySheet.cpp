@@ -86,7 +86,9 @@ void InitRepositorySheet::chooseDirectory()
 {
     if (!m_chooser || !m_model)
         return;
+    const QPointer self(this);
     const QString path = m_chooser(this, localized(u"Choose Directory"_s), QString(), QString());
-    if (!path.isEmpty())
+    // The sheet may have gone while the dialog was open.
+    if (self && m_model && !path.isEmpty())
         m_model->setDirectoryPath(path);
 }

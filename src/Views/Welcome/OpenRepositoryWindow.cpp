@@ -3,10 +3,12 @@
 #include "Services/KeybindingStore.h"
 #include "Support/Log.h"
 #include "ViewModels/AppViewModel.h"
+#include "Views/Welcome/FolderDrop.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Welcome/WelcomeSidebarView.h"
 
+#include <QtGui/QDropEvent>
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcut>
 #include <QtGui/QShowEvent>
@@ -42,6 +44,8 @@ OpenRepositoryWindow::OpenRepositoryWindow(AppViewModel &app, WelcomeSheets shee
     m_tabCount = app.openTabs().size();
     connect(&app, &AppViewModel::openTabsChanged, this, &OpenRepositoryWindow::tabsChanged);
 
+    setAcceptDrops(true);
+
     // Escape closes the window, as it does a dialog.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
@@ -61,6 +65,22 @@ void OpenRepositoryWindow::showEvent(QShowEvent *event)
         layout()->activate();
         m_splitter->setSizes({sidebarWidth, qMax(0, width() - sidebarWidth)});
     }
+}
+
+void OpenRepositoryWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    FolderDrop::acceptFolder(event);
+}
+
+void OpenRepositoryWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    FolderDrop::acceptFolder(event);
+}
+
+void OpenRepositoryWindow::dropEvent(QDropEvent *event)
+{
+    if (const std::optional<QString> folder = FolderDrop::takeFolder(event); folder && m_app)
+        m_app->openRepository(*folder);
 }
 
 void OpenRepositoryWindow::showDetail()

@@ -35,6 +35,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A folder dropped anywhere on the window opens as one chosen with Open… does.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void showDetail();

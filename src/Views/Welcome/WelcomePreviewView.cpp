@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
@@ -138,11 +139,16 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     m_readme->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // On the page's own background, not the text field's.
     m_readme->viewport()->setAutoFillBackground(false);
-    // The page scrolls, not the README: the view is as tall as its text at its width.
-    connect(m_readme->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_readme,
-            [view = m_readme](const QSizeF &size) {
-                view->setFixedHeight(int(std::ceil(size.height())) + 2 * view->frameWidth());
-            });
+    // The page scrolls, not the README: the view is as tall as its text at its width. Each text
+    // comes in a document of its own.
+    const auto fitHeight = [view = m_readme](const QSizeF &size) {
+        view->setFixedHeight(int(std::ceil(size.height())) + 2 * view->frameWidth());
+    };
+    connect(m_readme, &MarkdownTextView::documentShown, m_readme, [view = m_readme, fitHeight] {
+        QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+        connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, view, fitHeight);
+        fitHeight(layout->documentSize());
+    });
     readme->addWidget(m_readme);
     m_readmeNote = plainLabel(localizedFormat(u"Only the first %d lines are shown."_s, {int(readmeLineLimit)}),
                               TextStyle::caption, u"preview.readme.note"_s, m_content);
@@ -191,6 +197,8 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     showBranches();
     showCommits();
     m_built = true;
+    new ThemeObserver(this, [this] { applyTheme(); });
+    applyTheme();
     applyColors();
 
     connect(m_model, &WelcomePreviewModel::repoEntryChanged, this, &WelcomePreviewView::showHeader);
@@ -243,6 +251,17 @@ void WelcomePreviewView::changeEvent(QEvent *event)
     // A palette can arrive while the constructor is still building the children.
     if (event->type() == QEvent::PaletteChange && m_built)
         applyColors();
+}
+
+void WelcomePreviewView::applyTheme()
+{
+    const ThemeTokens &tokens = ThemePainting::tokensOf(this);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, tokens.window);
+    colours.setColor(QPalette::WindowText, tokens.fg);
+    colours.setColor(QPalette::Text, tokens.fg);
+    colours.setColor(QPalette::Base, tokens.window);
+    setPalette(colours);
 }
 
 void WelcomePreviewView::showHeader()

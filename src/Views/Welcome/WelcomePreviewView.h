@@ -90,6 +90,8 @@ private:
     void showBranches();
     void showCommits();
     void applyColors();
+    // The theme's window and text colours as the pane's palette, which every part draws from.
+    void applyTheme();
 
     WelcomePreviewModel *m_model;
     Clock m_clock;

@@ -1,5 +1,6 @@
 #include "Views/Workspace/GitToolbarSplitButton.h"
 
+#include "Services/LocalizationManager.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/Workspace/BadgeCount.h"
@@ -69,6 +70,17 @@ void GitToolbarSplitButton::setHovered(bool hovered)
         return;
     m_hovered = hovered;
     update();
+}
+
+void GitToolbarSplitButton::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The label is painted, not held by a widget that other code retranslates.
+    if (event->type() == QEvent::LanguageChange) {
+        m_label = relocalized(m_label);
+        setAccessibleName(m_label);
+        update();
+    }
 }
 
 void GitToolbarSplitButton::enterEvent(QEnterEvent *event)

@@ -44,6 +44,7 @@ public:
     BadgeCount *badgeCount() const { return m_badge; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;

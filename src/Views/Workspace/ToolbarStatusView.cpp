@@ -1,5 +1,6 @@
 #include "Views/Workspace/ToolbarStatusView.h"
 
+#include "Models/ColorContrast.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
 #include "Views/DesignSystem/Symbols.h"
@@ -23,8 +24,9 @@ namespace {
 // The widest the message asks for; a longer one is elided at its end.
 constexpr int maximumMessageWidth = 320;
 constexpr int arrowSize = 10;
-constexpr int cancelSymbolSize = 11;
-constexpr int cancelButtonSize = 16;
+// A pointer target of at least 24 points, the symbol filling most of it.
+constexpr int cancelSymbolSize = 16;
+constexpr int cancelButtonSize = 24;
 
 QFont statusFont()
 {
@@ -221,5 +223,8 @@ void ToolbarStatusView::applyTheme()
     m_aheadArrow->setColor(tokens.fg2);
     m_behindArrow->setColor(tokens.fg2);
     m_spinner->setColor(tokens.fg2);
-    m_cancelButton->setIcon(Symbols::icon(u"xmark.circle.fill"_s, tokens.fg3, cancelSymbolSize));
+    // The muted text colour fades into a dark toolbar; the symbol is a control, so it keeps the
+    // contrast a control needs against the window.
+    const QColor symbol = ColorContrast::nearestWithContrast(tokens.fg2, tokens.window, ColorContrast::largeText);
+    m_cancelButton->setIcon(Symbols::icon(u"xmark.circle.fill"_s, symbol, cancelSymbolSize));
 }

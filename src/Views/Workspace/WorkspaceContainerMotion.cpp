@@ -4,6 +4,7 @@
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Graph/GraphSearchBar.h"
+#include "Views/Workspace/RepositoryUnreadableNotice.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtWidgets/QGraphicsOpacityEffect>
@@ -48,8 +49,12 @@ void WorkspaceContainerView::fadeDiffPane(bool in)
     if (m_diffFade)
         m_diffFade->stop();
     m_diffPane->setGraphicsEffect(nullptr);
-    if (in)
+    if (in) {
         m_diffPane->raise();
+        // A diff of a repository that cannot be read says nothing true: the notice stays on top.
+        if (!m_unreadable->isHidden())
+            m_unreadable->raise();
+    }
     if (reducesMotion() || !isVisible()) {
         m_diffPane->setVisible(in);
         return;

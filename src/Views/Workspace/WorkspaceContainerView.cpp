@@ -14,6 +14,7 @@
 #include "Views/Diff/DiffPane.h"
 #include "Views/Graph/GitGraphView.h"
 #include "Views/Graph/GraphSearchBar.h"
+#include "Views/Workspace/RepositoryUnreadableNotice.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include <utility>
@@ -85,6 +86,8 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_diffPane->setObjectName(u"workspace.diff-pane"_s);
     m_layerStack->addWidget(m_diffPane);
     m_diffPane->hide();
+    m_unreadable = new RepositoryUnreadableNotice(&m_context.graph, m_layers);
+    m_layerStack->addWidget(m_unreadable);
     graphLayout->addWidget(m_layers, 1);
 
     m_splitter->addWidget(m_left);
@@ -136,6 +139,7 @@ WorkspaceContainerView::WorkspaceContainerView(Context context, Panes panes, QWi
     m_diffPane->setVisible(m_context.workspace.isDiffPaneVisible());
     if (m_diffPane->isVisibleTo(m_layers))
         m_diffPane->raise();
+    m_unreadable->followGraph();
     ThemePainting::fillBackground(this, &ThemeTokens::window);
 }
 

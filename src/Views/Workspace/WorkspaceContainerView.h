@@ -26,6 +26,7 @@ class GitGraphView;
 class GraphSearchBar;
 class Preferences;
 class QShortcut;
+class RepositoryUnreadableNotice;
 class QSplitter;
 class QStackedLayout;
 class QStackedWidget;
@@ -111,6 +112,7 @@ public:
     GraphSearchBar *searchBar() const { return m_searchBar; }
     GitGraphView *graphView() const { return m_graphView; }
     QWidget *diffPane() const { return m_diffPane; }
+    RepositoryUnreadableNotice *unreadableNotice() const { return m_unreadable; }
     WorkspaceFooterView *footer() const { return m_footer; }
     QShortcut *escapeShortcut() const { return m_escape; }
     // The open confirmation, window or discard question; null when none is open.
@@ -158,6 +160,8 @@ private:
     QStackedLayout *m_layerStack;
     GitGraphView *m_graphView;
     QWidget *m_diffPane;
+    // Over the graph and the diff pane while the repository cannot be read.
+    RepositoryUnreadableNotice *m_unreadable;
     WorkspaceFooterView *m_footer;
     QShortcut *m_escape;
 

@@ -26,6 +26,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtTest/QAbstractItemModelTester>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
@@ -193,6 +194,53 @@ TEST_F(ChangesPaneStageTest, APartlyStagedFileShowsTheSideItWasClickedIn)
     EXPECT_FALSE(workspace.diffSourceIsStaged());
     clickRow(true, u"staged:m.c"_s);
     EXPECT_TRUE(workspace.diffSourceIsStaged());
+}
+
+// The diff pane may be behind the disk: a click on the file it shows reads it again. A click on
+// any other file, or on the other side of the shown one, loads through the selection instead.
+TEST_F(ChangesPaneStageTest, AClickOnTheShownFileReadsItAgain)
+{
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s)});
+    model.setStagedFiles({staged(u"a.c"_s)});
+    workspace.showDiff(unstaged(u"a.c"_s), std::nullopt, false, false);
+    build();
+    QSignalSpy reloads(&workspace, &WorkspaceViewModel::diffReloadRequested);
+    click(false, u"a.c"_s);
+    EXPECT_EQ(reloads.count(), 1);
+    click(false, u"a.c"_s);
+    EXPECT_EQ(reloads.count(), 2);
+    click(true, u"staged:a.c"_s);
+    click(false, u"b.c"_s);
+    EXPECT_EQ(reloads.count(), 2);
+}
+
+// A stage that waits in the queue leaves its rows where git has them, marked, without a button.
+TEST_F(ChangesPaneStageTest, RowsWaitingForTheirStageStayAndSaySo)
+{
+    git.hold(u"stageAll"_s);
+    git.hold(u"stage"_s);
+    FileChange fresh;
+    fresh.id = fresh.path = u"new.txt"_s;
+    fresh.status = FileStatusKind::untracked();
+    model.setUnstagedFiles({unstaged(u"a.c"_s), fresh});
+    build();
+    model.stageAll();
+    EXPECT_EQ(stage->title(true)->text(), u"Staged (0)"_s);
+    EXPECT_EQ(stage->title(false)->text(), u"Unstaged (2)"_s);
+    const StageFileRowView row = stage->fileRow(fresh, false, std::nullopt);
+    EXPECT_TRUE(row.isWaiting);
+    EXPECT_EQ(row.waitingText(), u"Staging\u2026"_s);
+    saveLightAndDarkScreenshots(*stage, u"changes-stage-waiting"_s, QSize(340, 420));
+
+    // The row's stage button is gone meanwhile: a click on its place queues nothing more.
+    QTreeView *list = stage->list(false);
+    const QModelIndex index = stage->listModel(false)->indexOfFile(fresh.id);
+    QStyleOptionViewItem option;
+    option.rect = list->visualRect(index);
+    auto *delegate = static_cast<StageFileRowDelegate *>(list->itemDelegate());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      delegate->stageButtonRect(option, stage->fileRow(fresh, false, std::nullopt)).center());
+    EXPECT_EQ(git.heldCount(u"stage"_s), 0);
 }
 
 TEST_F(ChangesPaneStageTest, RowsAreLaidOutAgainInTheThemesNewFontSize)

@@ -165,8 +165,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChangesPaneTest, StagingTheOnlyChangeOfTheShownFileKeepsItsDiff)
 {
-    // The model writes the unstaged list and then the staged one; in between the file is in
-    // neither list.
     git.hold(u"stage"_s);
     model.setUnstagedFiles({unstaged(u"a.txt"_s), unstaged(u"x.txt"_s)});
     build();
@@ -174,7 +172,11 @@ TEST_F(ChangesPaneTest, StagingTheOnlyChangeOfTheShownFileKeepsItsDiff)
     model.stageFile(unstaged(u"a.txt"_s));
     ManualScheduler::settle();
     EXPECT_EQ(shownDiff(), u"a.txt unstaged"_s);
-    ASSERT_EQ(model.stagedFiles().size(), 1);
+    // The lists may be written one after the other; in between the file is in neither list.
+    model.setUnstagedFiles({unstaged(u"x.txt"_s)});
+    model.setStagedFiles({staged(u"a.txt"_s)});
+    ManualScheduler::settle();
+    EXPECT_EQ(shownDiff(), u"a.txt unstaged"_s);
 }
 
 TEST_F(ChangesPaneTest, NothingToCloseWithoutADiff)

@@ -46,6 +46,14 @@ FileInspection inspection(FileOpenPolicy policy, quint64 size = 100, std::option
     return result;
 }
 
+// What the inspection finds in a file that holds a zero byte.
+FileInspection binaryContent()
+{
+    FileInspection result = inspection(FileOpenPolicy::unsupported, 4096, std::nullopt);
+    result.metadata.isBinary = true;
+    return result;
+}
+
 // Ten million bytes and one: above the default limit, and too long to have its lines counted.
 FileInspection largeText() { return inspection(FileOpenPolicy::largeText, 10'000'001, std::nullopt); }
 
@@ -123,6 +131,8 @@ struct PaneCase
     Kind shown;
     // The notice's detail line.
     QString detail;
+    // The unsupported notice's title.
+    QString title = u"Preview not supported"_s;
 };
 
 void PrintTo(const PaneCase &c, std::ostream *os) { *os << c.name; }
@@ -154,7 +164,7 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         break;
     case Kind::unsupportedNotice:
         EXPECT_EQ(pane.currentView(), pane.unsupportedNotice());
-        EXPECT_EQ(pane.unsupportedNotice()->title(), u"Preview not supported"_s);
+        EXPECT_EQ(pane.unsupportedNotice()->title(), c.title);
         EXPECT_EQ(pane.unsupportedNotice()->symbolName(), u"doc.questionmark"_s);
         EXPECT_EQ(pane.unsupportedNotice()->detail(), c.detail);
         break;
@@ -169,7 +179,8 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         ASSERT_NE(pane.fileContentView(), nullptr);
         EXPECT_EQ(pane.currentView(), pane.fileContentView());
         ASSERT_TRUE(waitForFile());
-        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s, u""_s}));
+        // The final line feed ends the last line; it starts no empty one.
+        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s}));
         break;
     }
 }
@@ -183,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                  u" \u2014 unknown line count"_s},
         PaneCase{"large_file_counted", CodeDiffMode::file, inspection(FileOpenPolicy::largeText, 3'000'000, 52'001),
                  false, u"big.txt"_s, Kind::largeFileNotice, u" \u2014 52001 lines"_s},
+        // One long line (a minified file) is "1 line".
+        PaneCase{"large_file_one_line", CodeDiffMode::file, inspection(FileOpenPolicy::largeText, 3'000'000, 1),
+                 false, u"big.txt"_s, Kind::largeFileNotice, u" \u2014 1 line"_s},
         PaneCase{"text_diff", CodeDiffMode::diff, std::nullopt, false, u"a.swift"_s, Kind::unifiedHunks, {}},
         PaneCase{"text_split", CodeDiffMode::split, inspection(FileOpenPolicy::text), false, u"a.swift"_s,
                  Kind::splitHunks, {}},
@@ -191,13 +205,16 @@ INSTANTIATE_TEST_SUITE_P(
         PaneCase{"png_capitals_diff", CodeDiffMode::diff, std::nullopt, true, u"logo.PNG"_s, Kind::image, {}},
         PaneCase{"png_capitals_file", CodeDiffMode::file, std::nullopt, true, u"logo.PNG"_s, Kind::image, {}},
         PaneCase{"bin", CodeDiffMode::diff, std::nullopt, true, u"x.bin"_s, Kind::unsupportedNotice,
-                 u".bin files cannot be displayed"_s},
+                 u"Its content is not text and cannot be displayed"_s, u"Binary file"_s},
         PaneCase{"no_extension", CodeDiffMode::split, std::nullopt, true, u"LICENSE"_s, Kind::unsupportedNotice,
-                 u".binary files cannot be displayed"_s},
+                 u"Its content is not text and cannot be displayed"_s, u"Binary file"_s},
+        // Random bytes named like Markdown are a binary file, not an unsupported type.
+        PaneCase{"binary_md", CodeDiffMode::file, binaryContent(), true, u"binary.md"_s, Kind::unsupportedNotice,
+                 u"Its content is not text and cannot be displayed"_s, u"Binary file"_s},
         PaneCase{"folder", CodeDiffMode::file, inspection(FileOpenPolicy::directory), false, u"sub"_s,
                  Kind::unsupportedNotice, u".folder files cannot be displayed"_s},
         PaneCase{"binary_inspected_text", CodeDiffMode::diff, inspection(FileOpenPolicy::text), true, u"d.txt"_s,
-                 Kind::unsupportedNotice, u".binary files cannot be displayed"_s}),
+                 Kind::unsupportedNotice, u"Its content is not text and cannot be displayed"_s, u"Binary file"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The large-file notice asks the owner to show the file anyway; shown anyway it is hunks in the
@@ -376,5 +393,9 @@ TEST_F(CodeDiffPaneTest, RendersTheNotices)
     saveLightAndDarkScreenshots(pane, u"code-diff-large-file"_s, QSize(520, 320));
     pane.setInputs(inputs(fileAt(u"lib/x.bin"_s, true), CodeDiffMode::diff));
     saveLightAndDarkScreenshots(pane, u"code-diff-unsupported"_s, QSize(520, 320));
-    EXPECT_EQ(pane.unsupportedNotice()->detail(), u".bin files cannot be displayed"_s);
+    EXPECT_EQ(pane.unsupportedNotice()->title(), u"Binary file"_s);
+    EXPECT_EQ(pane.unsupportedNotice()->detail(), u"Its content is not text and cannot be displayed"_s);
+    // A notice for a folder after a binary file takes back its own title.
+    pane.setInputs(inputs(fileAt(u"sub"_s), CodeDiffMode::file, inspection(FileOpenPolicy::directory)));
+    EXPECT_EQ(pane.unsupportedNotice()->title(), u"Preview not supported"_s);
 }

@@ -14,6 +14,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStackedLayout>
 
@@ -81,7 +82,8 @@ void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
 
 class FileContentLines : public FileContentViewTest, public testing::WithParamInterface<LinesCase> {};
 
-// Rows split at every line feed, numbered from 1: a final line feed gives a last, empty row.
+// Rows split at line feeds, numbered from 1, as an editor numbers them: a final line feed ends the
+// last line and starts no empty one.
 TEST_P(FileContentLines, OneRowPerLine)
 {
     const QString path = write(u"f.txt"_s, GetParam().bytes);
@@ -93,11 +95,13 @@ TEST_P(FileContentLines, OneRowPerLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileContentLines,
-    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s, u""_s}},
+    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s}},
                     LinesCase{"empty", "", {u""_s}},
                     LinesCase{"no_final_newline", "x", {u"x"_s}},
-                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s, u""_s}},
-                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s, u""_s}},
+                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s}},
+                    LinesCase{"empty_last_line", "a\n\n", {u"a"_s, u""_s}},
+                    LinesCase{"one_newline", "\n", {u""_s}},
+                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s}},
                     LinesCase{"utf16_with_bom", QByteArray("\xFF\xFEh\0i\0\n\0j\0", 10), {u"hi"_s, u"j"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -201,7 +205,7 @@ TEST_F(FileContentViewTest, ALateReadOfThePreviousFileIsDropped)
         settle();
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(view.fileContent(), u"b\n"_s);
-    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s, u""_s}));
+    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s}));
 }
 
 TEST_F(FileContentViewTest, MarkdownRendersTheSameTextWithoutReadingAgain)
@@ -214,7 +218,8 @@ TEST_F(FileContentViewTest, MarkdownRendersTheSameTextWithoutReadingAgain)
     ASSERT_NE(view.markdownView(), nullptr);
     EXPECT_TRUE(view.markdownView()->isVisibleTo(&view));
     EXPECT_EQ(view.markdownView()->markdownText(), u"# Title\n\nSome *text*.\n"_s);
-    EXPECT_TRUE(view.markdownView()->toPlainText().contains(u"Title"_s));
+    // Laid out on a worker thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.markdownView()->toPlainText().contains(u"Title"_s); }, 60'000));
 
     view.setRenderMarkdown(false);
     EXPECT_EQ(currentPage(view), view.rowsView());
@@ -245,7 +250,7 @@ TEST_F(FileContentViewTest, OnlyRowsInViewAreHighlighted)
     const qsizetype tokenized = view.rowsView()->textModel()->tokenizedLineCount();
     EXPECT_GT(tokenized, 10);
     EXPECT_LT(tokenized, 500);
-    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'001);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'000);
 }
 
 TEST_F(FileContentViewTest, RendersASourceFile)
@@ -263,7 +268,7 @@ TEST_F(FileContentViewTest, RendersASourceFile)
     view.setSource(FileBytes::fromWorkingTree(write(u"Greeter.swift"_s, source)), u"Greeter.swift"_s);
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content"_s, QSize(560, 300));
-    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 10);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 9);
 }
 
 TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
@@ -281,7 +286,7 @@ TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content-comments"_s, QSize(560, 260));
     const FileTextModel *model = view.rowsView()->textModel();
-    ASSERT_EQ(model->rowCount(), 10);
+    ASSERT_EQ(model->rowCount(), 9);
     for (int row : {3, 4}) {
         const auto tokens = model->tokens(row);
         ASSERT_EQ(tokens.size(), 1u) << "line " << row + 1;
@@ -301,3 +306,45 @@ TEST(FileTextModelRules, ReplacedLinesKeepTheItemModelRules)
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0).data(CodeRowsView::CopyTextRole).toString(), u"only"_s);
 }
+
+struct WrapCase
+{
+    const char *name;
+    int lines;
+    bool wraps;
+};
+
+void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.name; }
+
+class FileContentWrapping : public FileContentViewTest, public testing::WithParamInterface<WrapCase> {};
+
+// Long lines wrap, except in a file of very many lines: measuring each of millions of rows held
+// the window for a minute, so every row is then one line high and a long line is cut at the edge.
+TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileHasVeryManyLines)
+{
+    // A final line feed ends the last line: one row per line.
+    QByteArray text = QByteArray(2000, 'x') + '\n';
+    text += QByteArray("short\n").repeated(GetParam().lines - 1);
+    view.setSource(FileBytes::fromWorkingTree(write(u"log.txt"_s, text)), u"log.txt"_s);
+    ASSERT_TRUE(waitShown(view));
+    view.resize(800, 600);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    view.grab();
+    FileRowsView &rows = *view.rowsView();
+    ASSERT_EQ(rows.textModel()->rowCount(), GetParam().lines);
+    EXPECT_EQ(rows.wrapsLines(), GetParam().wraps);
+    const int longRow = rows.visualRect(rows.textModel()->index(0)).height();
+    const int shortRow = rows.visualRect(rows.textModel()->index(1)).height();
+    EXPECT_GT(shortRow, 0);
+    if (GetParam().wraps)
+        EXPECT_GT(longRow, 2 * shortRow);
+    else
+        EXPECT_EQ(longRow, shortRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileContentWrapping,
+                         testing::Values(WrapCase{"AtTheLimit", FileRowsView::wrappedLineLimit, true},
+                                         WrapCase{"AboveTheLimit", FileRowsView::wrappedLineLimit + 1, false}),
+                         [](const auto &info) { return std::string(info.param.name); });

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using PixelProbe::blended;
@@ -321,6 +322,83 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HunkListViewLaziness,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Pictures to look at: both layouts, light and dark, with a hovered hunk and wrapped lines.
+// The same file read again with new identities (as every load parses it anew).
+FileDiff reparsed(FileDiff file)
+{
+    file.id = QUuid::createUuid();
+    for (DiffHunk &hunk : file.hunks) {
+        hunk.id = QUuid::createUuid();
+        for (DiffLine &line : hunk.lines)
+            line.id = QUuid::createUuid();
+    }
+    return file;
+}
+
+// The text of the row at the top of the view.
+QString topRowText(const HunkListView &view)
+{
+    const QModelIndex top = view.indexAt(QPoint(0, 0));
+    const HunkRowModel::Row &row = view.rowModel()->row(top.row());
+    if (row.kind == HunkRowModel::RowKind::header)
+        return u"header "_s + QString::number(view.rowModel()->hunk(row.hunk).oldStart);
+    const DiffLine &line = view.rowModel()->line(row.hunk, row.left);
+    // Every hunk of the sample repeats the same texts: the line numbers tell them apart.
+    return QString::number(line.oldLineNumber.value_or(0)) + u' ' + QString::number(line.newLineNumber.value_or(0))
+        + u' ' + line.content;
+}
+
+struct RereadCase
+{
+    const char *name;
+    std::function<void(FileDiff &)> change;
+    // The row at the top afterwards is the one that was there.
+    bool keepsTopRow;
+};
+
+class HunkListViewReread : public testing::TestWithParam<RereadCase>
+{
+};
+
+// Reading the shown file again keeps the place the user scrolled to while its hunk is there.
+TEST_P(HunkListViewReread, KeepsTheRowAtTheTopWhileItsHunkIsThere)
+{
+    TestThemeEngine theme;
+    HunkListView view;
+    WindowTheme::attach(&view, &theme.engine());
+    const FileDiff file = DiffSamples::generated(240, 4);
+    view.setFile(file, SourceLanguage::cpp);
+    show(view);
+    const int target = view.rowModel()->headerRow(2) + 10;
+    view.scrollTo(view.rowModel()->index(target), QAbstractItemView::PositionAtTop);
+    settle();
+    const QString before = topRowText(view);
+    const int scrolled = view.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    FileDiff next = reparsed(file);
+    GetParam().change(next);
+    view.setFile(next, SourceLanguage::cpp);
+    settle();
+    if (GetParam().keepsTopRow)
+        EXPECT_EQ(topRowText(view), before);
+    else
+        EXPECT_EQ(view.verticalScrollBar()->value(), std::min(scrolled, view.verticalScrollBar()->maximum()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HunkListViewReread,
+    testing::Values(RereadCase{"Unchanged", [](FileDiff &) {}, true},
+                    RereadCase{"LineAppendedBelow",
+                               [](FileDiff &f) {
+                                   DiffHunk &last = f.hunks.last();
+                                   last.lines.append(DiffSamples::added(u"appended"_s, 999));
+                                   ++last.newCount;
+                               },
+                               true},
+                    RereadCase{"HunkAboveGone", [](FileDiff &f) { f.hunks.removeFirst(); }, true},
+                    RereadCase{"ItsHunkGone", [](FileDiff &f) { f.hunks.removeAt(2); }, false}),
+    [](const testing::TestParamInfo<RereadCase> &info) { return std::string(info.param.name); });
+
 TEST(HunkListViewScreenshots, RenderSampleHunks)
 {
     TestThemeEngine theme;

@@ -496,13 +496,14 @@ TEST_F(HistoryFilesTest, SearchOrderAndModeStayWhileAnotherCommitIsSelected)
     EXPECT_EQ(section->displayMode(), ChangesDisplayMode::tree);
     EXPECT_EQ(rows(), QStringList{u"a.txt"_s});
 
-    // A new section starts again from its first values.
+    // A new section starts again from its first filter and order; the list or tree is the tab's
+    // and stays (the section is made anew when its tab is shown again).
     section.reset();
     build();
     ManualScheduler::settle();
     EXPECT_FALSE(section->isSearchActive());
     EXPECT_EQ(section->sortOrder(), FileChangesSortOrder::ascend);
-    EXPECT_EQ(section->displayMode(), ChangesDisplayMode::list);
+    EXPECT_EQ(section->displayMode(), ChangesDisplayMode::tree);
     EXPECT_EQ(rows(), (QStringList{u"a.txt"_s, u"b.md"_s}));
 }
 

@@ -330,6 +330,37 @@ TEST_F(HistoryPaneTest, ParentLinksSelectTheFullParentHash)
         labels.append(label->text());
     EXPECT_EQ(labels, (QStringList{u"Parents:"_s, u","_s}));
 
+    // Read as text: "bbbbbbb, ccccccc", the comma against the first hash, a space after it.
+    QWidget *row = part<QWidget>(u"history.parents"_s);
+    QLabel *comma = row->findChildren<QLabel *>().last();
+    const QImage image = row->grab().toImage();
+    const QRgb background = image.pixel(1, 1);
+    const auto inkColumns = [&](const QWidget *child) {
+        const QRect area = child->geometry();
+        int firstInk = -1;
+        int lastInk = -1;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                if (image.pixel(x, y) != background) {
+                    firstInk = firstInk < 0 ? x : firstInk;
+                    lastInk = x;
+                    break;
+                }
+            }
+        }
+        return std::pair{firstInk, lastInk};
+    };
+    const auto [firstStart, firstEnd] = inkColumns(first);
+    const auto [commaStart, commaEnd] = inkColumns(comma);
+    const auto [secondStart, secondEnd] = inkColumns(second);
+    ASSERT_GE(firstEnd, 0);
+    ASSERT_GE(commaStart, 0);
+    ASSERT_GE(secondStart, 0);
+    const int before = commaStart - firstEnd - 1;
+    const int after = secondStart - commaEnd - 1;
+    EXPECT_LE(before, 2) << "no space before the comma";
+    EXPECT_GE(after, before + 3) << "a space after it";
+
     QTest::mouseClick(second, Qt::LeftButton);
     ManualScheduler::settle();
     EXPECT_EQ(model.selectedHash(), std::optional(side));

@@ -4,6 +4,8 @@
 #include "support/Screenshots.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
@@ -19,6 +21,12 @@ void settle()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// Until the document of the latest text is shown: it is built on a worker thread.
+void waitForDocument(MarkdownTextView &view)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.isBuilding(); }, 60'000));
 }
 
 // The middle of the first place the text shows, in viewport coordinates.
@@ -53,6 +61,7 @@ TEST(MarkdownTextView, ALinkClickOpensOnlyAWebAddress)
     QList<QUrl> opened;
     view.setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
     view.setMarkdownText(sample);
+    waitForDocument(view);
     view.resize(640, 700);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
@@ -73,6 +82,7 @@ TEST(MarkdownTextView, ShowsTheTextSelectableAndParsesOnlyWhenItChanges)
 {
     MarkdownTextView view;
     view.setMarkdownText(sample);
+    waitForDocument(view);
     const QString shown = view.document()->toPlainText();
     EXPECT_TRUE(shown.contains(u"[image: Logo]"_s));
     EXPECT_TRUE(shown.contains(u"cmake -S . -B build"_s));
@@ -87,6 +97,7 @@ TEST(MarkdownTextView, ShowsTheTextSelectableAndParsesOnlyWhenItChanges)
     // A palette change lays the text out again from what was parsed.
     const MarkdownRenderModel before = view.renderModel();
     setScheme(view, ColorScheme::light);
+    waitForDocument(view);
     EXPECT_EQ(view.renderModel(), before);
     EXPECT_EQ(view.document()->toPlainText(), shown);
 }
@@ -99,6 +110,7 @@ TEST(MarkdownTextView, ALongTextIsShownFromItsStart)
     MarkdownTextView view;
     view.resize(640, 300);
     view.setMarkdownText(text);
+    waitForDocument(view);
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
     settle();
@@ -108,6 +120,7 @@ TEST(MarkdownTextView, ALongTextIsShownFromItsStart)
 
     // Laid out again for a new palette: still from the start.
     setScheme(view, ColorScheme::dark);
+    waitForDocument(view);
     settle();
     EXPECT_EQ(view.textCursor().position(), 0);
     EXPECT_EQ(view.verticalScrollBar()->value(), 0);
@@ -117,7 +130,14 @@ TEST(MarkdownTextViewScreenshots, RenderSampleReadme)
 {
     MarkdownTextView view;
     view.setMarkdownText(sample);
-    saveLightAndDarkScreenshots(view, u"markdown-text"_s, {640, 760});
+    view.resize(640, 760);
+    // Laid out again on a worker thread for each scheme.
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::light, u"markdown-text-light"_s},
+                                       std::pair{ColorScheme::dark, u"markdown-text-dark"_s}}) {
+        setScheme(view, scheme);
+        waitForDocument(view);
+        saveScreenshot(view, name);
+    }
 }
 
 TEST(MarkdownTextView, LaysOutTextsNestedThousandsOfLevelsDeep)
@@ -127,7 +147,77 @@ TEST(MarkdownTextView, LaysOutTextsNestedThousandsOfLevelsDeep)
         MarkdownTextView view;
         view.resize(640, 480);
         view.setMarkdownText(text);
+        waitForDocument(view);
         view.grab();
         EXPECT_FALSE(view.document()->find(u"deepest"_s).isNull());
+    }
+}
+
+namespace {
+
+// 10,000 nested quotes, 10,000 open brackets and 20,000 asterisks, again and again up to 152 KB:
+// cmark-gfm alone takes a good part of a second over it, and laying it out more.
+QString markdownBomb()
+{
+    const QString part = QString(10'000, u'>') + u" deepest\n\n"_s + QString(10'000, u'[') + u"\n\n"_s
+                         + QString(20'000, u'*') + u"\n\n"_s;
+    QString text;
+    while (text.size() < 152'000)
+        text += part;
+    return text;
+}
+
+} // namespace
+
+TEST(MarkdownTextView, TheWindowKeepsTurningWhileACraftedTextIsBuilt)
+{
+    MarkdownTextView view;
+    view.resize(640, 480);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    waitForDocument(view);
+    int turns = 0;
+    QTimer watchdog;
+    watchdog.setInterval(0);
+    QObject::connect(&watchdog, &QTimer::timeout, [&turns] { ++turns; });
+    watchdog.start();
+
+    view.setMarkdownText(markdownBomb());
+
+    // Shown only when it is complete; the event loop went on meanwhile.
+    const auto shown = [&view] { return !view.document()->find(u"deepest"_s).isNull(); };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 600'000));
+    EXPECT_GT(turns, 1);
+    EXPECT_FALSE(view.isBuilding());
+    view.grab();
+}
+
+TEST(MarkdownTextView, OnlyTheLatestTextIsShown)
+{
+    MarkdownTextView view;
+    view.setMarkdownText(markdownBomb());
+    view.setMarkdownText(u"# First\n"_s);
+    view.setMarkdownText(u"# Second\n"_s);
+    waitForDocument(view);
+    EXPECT_EQ(view.document()->toPlainText(), u"Second"_s);
+    EXPECT_EQ(view.markdownText(), u"# Second\n"_s);
+    // A build that ended after it was replaced changes nothing.
+    for (int i = 0; i < 20; ++i)
+        settle();
+    EXPECT_EQ(view.document()->toPlainText(), u"Second"_s);
+}
+
+TEST(MarkdownTextView, AViewClosedWhileItsTextIsBuiltLeavesNothingBehind)
+{
+    {
+        MarkdownTextView view;
+        view.setMarkdownText(u"# Title\n"_s);
+    }
+    // The worker's document, which nobody takes, is deleted on this thread: the sanitizer build
+    // reports a use after free here, or a leak at exit.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(600'000));
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
     }
 }

@@ -294,10 +294,21 @@ TEST_F(GitSettingsTabTest, ARejectedFileShowsTheErrorAndNeverLeavesTheMarkerSele
 
     waitUntilSelected(localGit);
     EXPECT_EQ(model->errorMessage(), u"'/home/ann/notes.txt' is not a valid git executable."_s);
-    EXPECT_TRUE(tab->errorText()->isVisible());
-    EXPECT_EQ(tab->errorText()->text(), u"'/home/ann/notes.txt' is not a valid git executable."_s);
+    // The refusal stands under the picker, where the file was chosen, and not again at the end.
+    EXPECT_TRUE(tab->binaryErrorText()->isVisible());
+    EXPECT_EQ(tab->binaryErrorText()->text(), u"'/home/ann/notes.txt' is not a valid git executable."_s);
+    EXPECT_FALSE(tab->errorText()->isVisible());
     EXPECT_EQ(tab->binaryPicker()->currentData().toString(), localGit);
     EXPECT_EQ(model->availableBinaries().size(), 2);
+
+    // Another error of the model replaces it, at the end of the form.
+    model->setErrorMessage(u"could not write user.name"_s);
+    EXPECT_FALSE(tab->binaryErrorText()->isVisible());
+    EXPECT_TRUE(tab->errorText()->isVisible());
+    EXPECT_EQ(tab->errorText()->text(), u"could not write user.name"_s);
+    model->setErrorMessage(std::nullopt);
+    EXPECT_FALSE(tab->binaryErrorText()->isVisible());
+    EXPECT_FALSE(tab->errorText()->isVisible());
 }
 
 TEST_F(GitSettingsTabTest, TheSelectionHeldAtFirstShowIsNotRecordedButLaterModelChangesAre)

@@ -437,7 +437,16 @@ TEST_F(SettingsViewTest, AnExecutableThatIsNoGitIsRefusedAndLeavesApplyOff)
     settle();
 
     EXPECT_EQ(view->gitViewModel().errorMessage(), u"'/bin/ls' is not a valid git executable."_s);
-    EXPECT_TRUE(tab->errorText()->isVisible());
+    // Where the user looks after choosing: inside the part of the form the window shows.
+    bool inSight = false;
+    for (QLabel *label : tab->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text() != u"'/bin/ls' is not a valid git executable."_s)
+            continue;
+        const QRect shown(label->mapTo(tab->viewport(), QPoint(0, 0)), label->size());
+        inSight = inSight || tab->viewport()->rect().contains(shown);
+    }
+    EXPECT_TRUE(inSight) << "the refusal is out of sight";
+    saveScreenshot(*view, u"settings-git-refused-binary"_s);
     EXPECT_NE(view->gitViewModel().selectedBinaryPath(), u"/bin/ls"_s);
     EXPECT_EQ(picker->findText(u"/bin/ls"_s, Qt::MatchStartsWith), -1);
     EXPECT_FALSE(view->applyButton()->isEnabled());

@@ -15,8 +15,14 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolBar>
@@ -234,6 +240,112 @@ TEST_F(MainViewTest, RendersBothModesLightAndDark)
     view->gitToolbar()->pushButton()->setBadge(1);
     saveLightAndDarkScreenshots(*view, u"main-window-working"_s, QSize(1000, 600));
     EXPECT_EQ(view->size(), QSize(1000, 600));
+}
+
+
+// --- A folder dropped on the welcome screen opens as the Open… button's does
+
+struct DropCase
+{
+    const char *name;
+    // Dropped items, in order: names under the test's folder ("*" ends a folder's name) and web
+    // addresses.
+    QStringList items;
+    // The item that opens; none when the drop is refused.
+    std::optional<QString> opened;
+};
+
+void PrintTo(const DropCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class WelcomeDrop : public MainViewTest, public testing::WithParamInterface<DropCase>
+{
+protected:
+    QMimeData *dropped()
+    {
+        QList<QUrl> urls;
+        for (const QString &item : GetParam().items) {
+            if (item.startsWith(u"https:"_s)) {
+                urls.append(QUrl(item));
+                continue;
+            }
+            QString name = item;
+            if (name.endsWith(u'*')) {
+                name.chop(1);
+                EXPECT_TRUE(QDir(dir.path()).mkpath(name));
+            } else {
+                QFile file(dir.filePath(name));
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+            urls.append(QUrl::fromLocalFile(dir.filePath(name)));
+        }
+        auto *data = new QMimeData;
+        data->setUrls(urls);
+        return data;
+    }
+
+    // Drags the items onto the widget under a point of the detail column and drops them there, as
+    // the desktop does; the events climb to the window. Whether the window took the drag.
+    bool drop(QMimeData *data)
+    {
+        view->resize(1000, 600);
+        view->show();
+        QWidget *target = view->detailContent();
+        const QPoint at(40, 40);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+};
+
+TEST_P(WelcomeDrop, OpensTheFirstFolderOrNothing)
+{
+    git.hold(u"open"_s);
+    std::unique_ptr<QMimeData> data(dropped());
+    EXPECT_EQ(drop(data.get()), GetParam().opened.has_value());
+    ManualScheduler::settle();
+    if (!GetParam().opened) {
+        EXPECT_EQ(git.heldCount(u"open"_s), 0);
+        return;
+    }
+    ASSERT_EQ(git.heldCount(u"open"_s), 1);
+    EXPECT_EQ(git.heldCall(u"open"_s, 0).arguments, QStringList{dir.filePath(*GetParam().opened)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, WelcomeDrop,
+    testing::Values(DropCase{"OneFolder", {u"repo*"_s}, u"repo"_s},
+                    DropCase{"AFileThenAFolder", {u"notes.txt"_s, u"repo*"_s}, u"repo"_s},
+                    DropCase{"TwoFolders", {u"first*"_s, u"second*"_s}, u"first"_s},
+                    DropCase{"AWebAddressThenAFolder", {u"https://example.org/repo"_s, u"repo*"_s}, u"repo"_s},
+                    DropCase{"OnlyFiles", {u"notes.txt"_s, u"todo.txt"_s}, std::nullopt},
+                    DropCase{"OnlyAWebAddress", {u"https://example.org/repo"_s}, std::nullopt}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// With a repository open the window takes no drop: the sentence that offers it is on the welcome
+// screen only.
+TEST_F(MainViewTest, TheWorkspaceTakesNoDroppedFolder)
+{
+    switchTo(u"/r/sample-repo"_s);
+    ASSERT_EQ(model->mode(), AppMode::working);
+    git.hold(u"open"_s);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"repo"_s));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.filePath(u"repo"_s))});
+    const QPoint at(40, 40);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->detailContent(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->detailContent(), &drop);
+    ManualScheduler::settle();
+    EXPECT_EQ(git.heldCount(u"open"_s), 0);
 }
 
 } // namespace

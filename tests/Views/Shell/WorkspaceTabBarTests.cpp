@@ -1,12 +1,14 @@
 #include "Views/Shell/WorkspaceTabBar.h"
 
 #include "Models/AppearancePalettes.h"
+#include "Models/TovikTheme.h"
 #include "Services/Preferences.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/Shell/TabBarStyle.h"
 #include "Views/Shell/TabCloseButton.h"
 #include "Views/Shell/WorkspaceTabItem.h"
+#include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/FakeDesktopSettings.h"
 #include "support/FakeGitService.h"
@@ -15,6 +17,7 @@
 #include "support/PixelProbe.h"
 #include "support/RecordingLogSink.h"
 #include "support/Screenshots.h"
+#include "support/TestThemeEngine.h"
 
 #include <QtCore/QParallelAnimationGroup>
 #include <QtCore/QPropertyAnimation>
@@ -340,19 +343,25 @@ class TabBackgrounds : public WorkspaceTabBarTest, public testing::WithParamInte
 {
 };
 
-TEST_P(TabBackgrounds, ActiveIsTheWindowAndHoveredIsAFaintWhite)
+// Under a theme other than the default, the strip darkens the theme's window and the active tab
+// is that window, so the bar joins the panes under it.
+TEST_P(TabBackgrounds, ActiveIsTheThemesWindowAndHoveredIsAFaintWhite)
 {
     WorkspaceTabState *a = open(u"/r/a"_s);
     WorkspaceTabState *b = open(u"/r/b"_s);
+    TestThemeEngine theme;
+    theme->preview(TovikTheme::shoq());
     auto bar = makeBar();
+    WindowTheme::attach(bar.get(), &theme.engine());
     setScheme(*bar, GetParam());
     bar->resize(900, bar->height());
     WorkspaceTabItem *active = bar->itemFor(b->id());
     WorkspaceTabItem *inactive = bar->itemFor(a->id());
     hover(inactive, {10, 10});
+    saveScreenshot(*bar, u"workspace-tab-bar-themed-"_s + (GetParam() == ColorScheme::light ? u"light"_s : u"dark"_s));
 
-    const QPalette palette = AppearancePalettes::forScheme(GetParam());
-    const QColor window = palette.color(QPalette::Window);
+    const QColor window = theme->tokens(GetParam()).window;
+    ASSERT_NE(window, AppearancePalettes::forScheme(GetParam()).color(QPalette::Window));
     const QColor row = PixelProbe::blended(QColor::fromRgbF(0, 0, 0, 0.25), window);
     QColor faintWhite(Qt::white);
     faintWhite.setAlphaF(0.05);

@@ -186,6 +186,44 @@ TEST_F(SidebarOutlineViewTest, TheStashMenuAppliesDropsOnlyOnRequestAndTheRowCli
         open->close();
 }
 
+// The stash dates ("5 min. ago") move on while the outline is shown: it repaints them when one
+// would next read differently, and keeps no timer while hidden.
+TEST_F(SidebarOutlineViewTest, StashDatesAreRepaintedWhenTheyWouldReadDifferently)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    QDateTime now = start.addSecs(20);
+    view->setClock([&] { return now; });
+    loadSidebar(sidebar, *git, repo, sampleSidebarTags(), sampleSidebarStashes(start), {u"old"_s});
+    expand(SidebarTreeModel::Section::stashes);
+    // The newest stash is 5 min. 20 sec. old: it reads "6 min. ago" in 40 seconds.
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 40'000, 100);
+
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    view->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    now = start.addSecs(60);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&view->dateTimer()), "timeout");
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_NEAR(view->dateTimer().interval(), 60'000, 100) << "the next minute";
+    view->viewport()->removeEventFilter(&counter);
+
+    view->hide();
+    EXPECT_FALSE(view->dateTimer().isActive());
+    view->show();
+    EXPECT_TRUE(view->dateTimer().isActive());
+}
+
 TEST_F(SidebarOutlineViewTest, GroupsKeepTheirStateAcrossRebuilds)
 {
     EXPECT_TRUE(isOpen(u"local/feature"_s)) << "folders start open";

@@ -12,6 +12,12 @@
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtGui/QDropEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -122,6 +128,39 @@ TEST_F(OpenRepositoryWindowTest, AFailedOpenLeavesTheWindowOpen)
     EXPECT_EQ(app->mode(), AppMode::welcome);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(repoLines().count(u"op=repo.opened"_s), 0);
+}
+
+// The window's own sentence offers a drop anywhere in it: a folder dropped on its sidebar opens,
+// and the window then closes as after any open; a file alone is refused.
+TEST_F(OpenRepositoryWindowTest, AFolderDroppedAnywhereOnTheWindowOpens)
+{
+    QTemporaryDir folders;
+    ASSERT_TRUE(QDir(folders.path()).mkpath(u"repo"_s));
+    QFile file(folders.filePath(u"notes.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    showWindow();
+    const auto dropOn = [](QWidget *target, const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    };
+
+    EXPECT_FALSE(dropOn(window->sidebar(), {QUrl::fromLocalFile(file.fileName())}));
+    EXPECT_EQ(git.heldCount(u"open"_s), 0);
+
+    const QString repo = folders.filePath(u"repo"_s);
+    EXPECT_TRUE(dropOn(window->sidebar(), {QUrl::fromLocalFile(file.fileName()), QUrl::fromLocalFile(repo)}));
+    answerOpen(0, repo);
+    settle(*app);
+    EXPECT_EQ(app->mode(), AppMode::working);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(OpenRepositoryWindowTest, EveryShowLogsOnce)

@@ -6,7 +6,11 @@
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
 
+#include "Models/TovikTheme.h"
 #include "ViewModels/AppViewModelFixture.h"
+#include "Views/DesignSystem/WindowTheme.h"
+#include "support/PixelProbe.h"
+#include "support/TestThemeEngine.h"
 #include "support/BranchSamples.h"
 #include "support/Gate.h"
 #include "support/Screenshots.h"
@@ -397,8 +401,43 @@ TEST_F(WelcomePreviewTest, Screenshots)
     entry.currentBranch = u"main"_s;
     git.finish(u"open"_s, 0, entry);
     ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
-    saveLightAndDarkScreenshots(*view, u"welcome-preview"_s, QSize(720, 900));
+    // The README is laid out on a worker thread, again for each scheme.
+    const auto readmeShown = [&] { return !view->readmeView()->isBuilding(); };
+    view->resize(720, 900);
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::light, u"welcome-preview-light"_s},
+                                       std::pair{ColorScheme::dark, u"welcome-preview-dark"_s}}) {
+        setScheme(*view, scheme);
+        ASSERT_TRUE(serveEventsUntil(readmeShown));
+        saveScreenshot(*view, name);
+    }
+    EXPECT_TRUE(view->readmeView()->toPlainText().contains(u"command-line"_s));
     EXPECT_EQ(view->chips().size(), 8);
+}
+
+// Under a theme other than the default, the pane is the theme's window with the theme's text, in
+// light and in dark, like the welcome screen around it.
+TEST_F(WelcomePreviewTest, DrawsInTheThemesColours)
+{
+    git.commitEntries = commitList(3, QDateTime::currentDateTimeUtc().addSecs(-600));
+    TestThemeEngine theme;
+    theme->preview(TovikTheme::shoq());
+    auto view = std::make_unique<WelcomePreviewView>(*app, repoPath);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    WindowTheme::attach(view.get(), &theme.engine());
+    view->resize(720, 640);
+    view->show();
+    ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
+    saveLightAndDarkScreenshots(*view, u"welcome-preview-themed"_s, QSize(720, 640));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        setScheme(*view, scheme);
+        const ThemeTokens &tokens = theme->tokens(scheme);
+        // The margin left of the folder symbol and the empty page under the commits.
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*view, QPoint(8, 8)), tokens.window));
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*view, QPoint(360, view->height() - 8)), tokens.window));
+        auto *name = view->findChild<QLabel *>(u"preview.name"_s);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->palette().color(QPalette::WindowText), tokens.fg);
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Views/Workspace/ToolbarStatusView.h"
 
+#include "Models/ColorContrast.h"
+#include "Models/TovikTheme.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/WindowTheme.h"
 
@@ -7,6 +9,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QBoxLayout>
@@ -153,6 +156,41 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"plainMessage", u"Committing…"_s, false, false},
                     CancelCase{"noMessage", std::nullopt, true, false}),
     [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
+
+// The cancel button of a fetch, pull or push is a comfortable pointer target, and its symbol
+// stands out from the window as a control must, in the dark set of every catalogue theme.
+TEST(ToolbarStatusView, TheCancelButtonIsAComfortableTargetReadableInEveryDarkTheme)
+{
+    TestThemeEngine theme;
+    ToolbarStatusView view([] { return true; });
+    WindowTheme::attach(&view, &theme.engine());
+    view.setActivityMessage(u"Fetching from origin…"_s);
+    view.setCancellable(true);
+    view.resize(400, 30);
+    view.show();
+    EXPECT_GE(view.cancelButton()->width(), 24);
+    EXPECT_GE(view.cancelButton()->height(), 24);
+    EXPECT_GE(view.cancelButton()->iconSize().width(), 14);
+
+    for (const TovikTheme &each : TovikTheme::catalogue()) {
+        theme->preview(each);
+        setScheme(view, ColorScheme::dark);
+        const QImage symbol = view.cancelButton()->icon().pixmap(view.cancelButton()->iconSize()).toImage();
+        // The most opaque pixel holds the symbol's own colour, without the blending of its edges.
+        QColor colour(Qt::transparent);
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor pixel = symbol.pixelColor(x, y);
+                if (pixel.alpha() > colour.alpha())
+                    colour = pixel;
+            }
+        }
+        const QColor window = theme->tokens(ColorScheme::dark).window;
+        EXPECT_GE(ColorContrast::ratio(ColorContrast::over(colour, window), window), ColorContrast::largeText)
+            << each.name.toStdString();
+    }
+    saveScreenshot(view, u"toolbar-status-cancel-dark"_s);
+}
 
 // The item as it sits in the toolbar: leading-aligned in a wider area.
 TEST(ToolbarStatusView, Screenshot)

@@ -22,6 +22,7 @@
 #include "Views/Sidebar/CreateTagSheet.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/TovikTextField.h"
+#include "Views/Workspace/RepositoryUnreadableNotice.h"
 #include "Views/Workspace/WorkspaceFooterView.h"
 
 #include "support/DiffSamples.h"
@@ -726,6 +727,42 @@ TEST_F(WorkspaceContainerTest, WithoutARepositoryNoTagWindowOpens)
     container->perform(GraphContextMenuAction::createTag(u"abc1234"_s));
     EXPECT_FALSE(container->showsCreateTagSheet());
     EXPECT_EQ(container->findChild<CreateTagSheet *>(), nullptr);
+}
+
+// A reload that fails because the repository went away shows where it was and what git said over
+// the graph and any open diff, instead of an empty table; the next good load takes it away.
+TEST_F(WorkspaceContainerTest, AnUnreadableRepositoryIsANoticeInsteadOfAnEmptyGraph)
+{
+    build();
+    openDiff();
+    ManualScheduler::settle();
+    RepositoryUnreadableNotice *notice = container->unreadableNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    model.load(repo);
+    git->fail(u"commitGraph"_s, git->heldCount(u"commitGraph"_s) - 1,
+              GitServiceError::commandFailed(u"log"_s, u"fatal: cannot change to '/work/app': No such file or directory"_s,
+                                             128));
+    ManualScheduler::settle();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->title(), u"The repository cannot be read"_s);
+    EXPECT_EQ(notice->path(), u"/work/app"_s);
+    EXPECT_TRUE(notice->reason().contains(u"cannot change to '/work/app': No such file or directory"_s))
+        << notice->reason().toStdString();
+    // On top of the diff pane that was open.
+    QWidget *atMiddle = container->childAt(container->diffPane()->mapTo(container.get(), container->diffPane()->rect().center()));
+    EXPECT_TRUE(atMiddle == notice || notice->isAncestorOf(atMiddle));
+    saveLightAndDarkScreenshots(*container, u"workspace-container-unreadable"_s, QSize(1200, 700));
+
+    // Retry loads the graph; a good answer brings the rows back and the notice goes.
+    const qsizetype loads = git->heldCount(u"commitGraph"_s);
+    QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
+    ASSERT_EQ(git->heldCount(u"commitGraph"_s), loads + 1);
+    git->finish(u"commitGraph"_s, loads, MockGitService::longHistorySampleGraph());
+    ManualScheduler::settle();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(model.commits().isEmpty());
 }
 
 TEST_F(WorkspaceContainerTest, Screenshot)

@@ -1,0 +1,182 @@
+#include "Views/Changes/ChangesPaneStage.h"
+
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/ChangesPaneStageState.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/WorkspaceViewModel.h"
+#include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/WindowTheme.h"
+
+#include "support/EventLoop.h"
+#include "support/TempRepo.h"
+#include "support/TestThemeEngine.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtTest/QTest>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The three questions of the changes list, asked from a row's menu over a real repository: its
+// Cancel keeps the file as it was, its answer does what it says.
+struct ConfirmationCase
+{
+    const char *name;
+    QString path;
+    QString menuItem;
+    QMessageBox *(ChangesPaneStage::*dialog)() const;
+    // alert.cancel, alert.confirm or alert.alternative.
+    QString button;
+    // Whether the repository shows the answer's effect (for Cancel: that nothing changed).
+    std::function<bool(const TempRepo &)> done;
+    // The file is listed afterwards (a deleted tracked file is, as deleted).
+    bool listedAfter;
+};
+
+std::ostream &operator<<(std::ostream &os, const ConfirmationCase &c) { return os << c.name; }
+
+bool exists(const TempRepo &repo, const QString &path) { return QFileInfo::exists(repo.filePath(path)); }
+
+// The file's bytes; none while it is missing (git may be rewriting it as the test looks).
+std::optional<QByteArray> contentOf(const TempRepo &repo, const QString &path)
+{
+    QFile file(repo.filePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+bool untouched(const TempRepo &repo)
+{
+    return contentOf(repo, u"tracked.txt"_s) == "changed\n" && contentOf(repo, u"new.txt"_s) == "fresh\n"
+           && repo.git({u"stash"_s, u"list"_s}).isEmpty();
+}
+
+class ChangesPaneConfirmationGit : public testing::TestWithParam<ConfirmationCase>
+{
+protected:
+    ChangesPaneConfirmationGit()
+    {
+        repo.write(u"tracked.txt"_s, "committed\n");
+        repo.commitAll(u"start"_s);
+        repo.write(u"tracked.txt"_s, "changed\n");
+        repo.write(u"new.txt"_s, "fresh\n");
+    }
+
+    ~ChangesPaneConfirmationGit() override
+    {
+        stage.reset();
+        settleGitWork();
+    }
+
+    void build()
+    {
+        QCoro::waitFor(model.refreshStatus());
+        ASSERT_EQ(model.unstagedFiles().size(), 2);
+        stage = std::make_unique<ChangesPaneStage>(&model, &workspace, [] { return true; });
+        WindowTheme::attach(stage.get(), &theme.engine());
+        stage->resize(360, 420);
+        stage->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(stage.get()));
+    }
+
+    // Opens the row's menu and chooses the item.
+    void choose(const QString &path, const QString &item)
+    {
+        StageListModel *rows = stage->listModel(false);
+        const QRect row = stage->list(false)->visualRect(rows->indexOfFile(path));
+        ASSERT_TRUE(row.isValid()) << path.toStdString();
+        bool chosen = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(stage.get(), &ChangesPaneStage::contextMenuAboutToShow, stage.get(), [&](QMenu *menu) {
+                for (QAction *action : menu->actions()) {
+                    if (action->text() == item && action->isEnabled()) {
+                        action->trigger();
+                        chosen = true;
+                    }
+                }
+                QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+            });
+        Q_EMIT stage->list(false)->customContextMenuRequested(row.topLeft() + QPoint(30, 4));
+        QObject::disconnect(connection);
+        ASSERT_TRUE(chosen) << item.toStdString();
+    }
+
+    TempRepo repo;
+    std::shared_ptr<NativeGitService> git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    TestThemeEngine theme;
+    ChangesPaneViewModel model{git, repo.entry()};
+    WorkspaceViewModel workspace;
+    std::unique_ptr<ChangesPaneStage> stage;
+};
+
+TEST_P(ChangesPaneConfirmationGit, TheAnswerDoesWhatItSays)
+{
+    const ConfirmationCase &c = GetParam();
+    build();
+    choose(c.path, c.menuItem);
+    QMessageBox *dialog = ((*stage).*c.dialog)();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(untouched(repo)) << "asking changes nothing";
+    auto *button = dialog->findChild<QPushButton *>(c.button);
+    ASSERT_NE(button, nullptr) << c.button.toStdString();
+    button->click();
+    EXPECT_EQ(((*stage).*c.dialog)(), nullptr) << "the question is closed";
+
+    EXPECT_TRUE(serveEventsUntil([&] { return c.done(repo); }));
+    // The list follows the repository: a kept file is still listed, a handled one is not.
+    QCoro::waitFor(model.refreshStatus());
+    EXPECT_EQ(stage->listModel(false)->indexOfFile(c.path).isValid(), c.listedAfter);
+    EXPECT_FALSE(stage->state()->fileToDiscard());
+    EXPECT_FALSE(stage->state()->untrackedToDiscard());
+    EXPECT_FALSE(stage->state()->fileToDelete());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ChangesPaneConfirmationGit,
+    testing::Values(
+        ConfirmationCase{"DiscardCancelled", u"tracked.txt"_s, u"Discard Changes"_s,
+                         &ChangesPaneStage::discardConfirmation, u"alert.cancel"_s, untouched, true},
+        ConfirmationCase{"DiscardConfirmed", u"tracked.txt"_s, u"Discard Changes"_s,
+                         &ChangesPaneStage::discardConfirmation, u"alert.confirm"_s,
+                         [](const TempRepo &repo) { return contentOf(repo, u"tracked.txt"_s) == "committed\n"; }, false},
+        ConfirmationCase{"UntrackedCancelled", u"new.txt"_s, u"Discard Changes"_s,
+                         &ChangesPaneStage::untrackedConfirmation, u"alert.cancel"_s, untouched, true},
+        ConfirmationCase{"UntrackedDeleted", u"new.txt"_s, u"Discard Changes"_s,
+                         &ChangesPaneStage::untrackedConfirmation, u"alert.confirm"_s,
+                         [](const TempRepo &repo) {
+                             return !exists(repo, u"new.txt"_s) && repo.git({u"stash"_s, u"list"_s}).isEmpty();
+                         }, false},
+        ConfirmationCase{"UntrackedStashed", u"new.txt"_s, u"Discard Changes"_s,
+                         &ChangesPaneStage::untrackedConfirmation, u"alert.alternative"_s,
+                         [](const TempRepo &repo) {
+                             // Kept in the stash, with its content, and only it.
+                             return !exists(repo, u"new.txt"_s) && contentOf(repo, u"tracked.txt"_s) == "changed\n"
+                                    && repo.gitResult({u"show"_s, u"stash@{0}^3:new.txt"_s}).out == "fresh\n";
+                         }, false},
+        ConfirmationCase{"DeleteCancelled", u"tracked.txt"_s, u"Delete This File"_s,
+                         &ChangesPaneStage::deleteConfirmation, u"alert.cancel"_s, untouched, true},
+        ConfirmationCase{"DeleteConfirmed", u"tracked.txt"_s, u"Delete This File"_s,
+                         &ChangesPaneStage::deleteConfirmation, u"alert.confirm"_s,
+                         [](const TempRepo &repo) { return !exists(repo, u"tracked.txt"_s); }, true}),
+    [](const testing::TestParamInfo<ConfirmationCase> &info) { return std::string(info.param.name); });
+
+} // namespace
