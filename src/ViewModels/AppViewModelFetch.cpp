@@ -181,6 +181,7 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
                 m_toastManager.show(
                     u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
                     ToastType::warning, 4);
+                limit.cancel();
                 co_return; // the handle stays: a resume or a new tab restarts the loop
             }
         } else {
