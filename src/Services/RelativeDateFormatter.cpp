@@ -3,6 +3,8 @@
 #include "Services/IcuLocale.h"
 #include "Services/LocalizationManager.h"
 
+#include <QtCore/QTimer>
+
 #include <unicode/reldatefmt.h>
 #include <unicode/udisplaycontext.h>
 #include <unicode/unistr.h>
@@ -98,6 +100,20 @@ qint64 RelativeDateFormatter::msecsUntilChange(const QDateTime &date, const QDat
         }
     }
     return 365 * day;
+}
+
+void RelativeDateFormatter::scheduleRefresh(QTimer &timer, std::optional<qint64> wait)
+{
+    if (!wait) {
+        timer.stop();
+        return;
+    }
+    // A little late rather than early, so the text has changed when it fires; dates a day old
+    // wake the timer at most once an hour.
+    constexpr qint64 hour = 3'600'000;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
 }
 
 QString RelativeDateFormatter::text(const QDateTime &date, const QDateTime &now) const

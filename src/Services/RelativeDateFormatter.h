@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class LocalizationManager;
+class QTimer;
 
 // Words a moment relative to another in the chosen language, with abbreviated units: "5 sec. ago",
 // "3 min. ago", "2 hr. ago", "3 days ago". The unit is the largest that fits (weeks from 7 days,
@@ -29,6 +31,9 @@ public:
     // Milliseconds from `now` until text(date, …) reads differently: at least 1. A moment after
     // `now` is looked at again within a second, or a minute when it is further away.
     static qint64 msecsUntilChange(const QDateTime &date, const QDateTime &now);
+    // Starts the timer once, to fire just after the soonest of the shown dates reads differently
+    // (`wait`, from msecsUntilChange); stops it when nothing shown is dated.
+    static void scheduleRefresh(QTimer &timer, std::optional<qint64> wait);
 
 private:
     struct Formatter;

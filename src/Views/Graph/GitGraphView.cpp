@@ -2,6 +2,7 @@
 
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
+#include "Services/RelativeDateFormatter.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -145,8 +146,6 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
 
     // Relative dates move on while the table is shown, each time one of them would read
     // differently.
-    m_dateTimer.setSingleShot(true);
-    m_dateTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_dateTimer, &QTimer::timeout, this, [this] {
         if (m_graph)
             m_graph->refreshDates();
@@ -157,15 +156,8 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
 
 void GitGraphView::scheduleDateRefresh()
 {
-    const std::optional<qint64> wait = m_graph && isVisible() ? m_graph->msecsUntilDatesChange() : std::nullopt;
-    if (!wait) {
-        m_dateTimer.stop();
-        return;
-    }
-    // A little late rather than early: the texts have changed when it fires. Rows a day old wake
-    // the table at most once an hour.
-    constexpr qint64 hour = 3'600'000;
-    m_dateTimer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
+    RelativeDateFormatter::scheduleRefresh(m_dateTimer, m_graph && isVisible() ? m_graph->msecsUntilDatesChange()
+                                                                                : std::nullopt);
 }
 
 void GitGraphView::showEvent(QShowEvent *event)

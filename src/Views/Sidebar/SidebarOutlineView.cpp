@@ -79,8 +79,6 @@ SidebarOutlineView::SidebarOutlineView(SidebarViewModel &model, ToastManager *to
 
     // The stash rows' relative dates ("5 min. ago") move on while shown, each time one of them
     // would read differently.
-    m_dateTimer.setSingleShot(true);
-    m_dateTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_dateTimer, &QTimer::timeout, this, [this] {
         const QModelIndex stashes = m_tree->sectionIndex(SidebarTreeModel::Section::stashes);
         if (m_tree->isShowingResults() || (stashes.isValid() && isExpanded(stashes)))
@@ -114,13 +112,7 @@ void SidebarOutlineView::scheduleDateRefresh()
             wait = wait ? std::min(*wait, next) : next;
         }
     }
-    if (!wait) {
-        m_dateTimer.stop();
-        return;
-    }
-    // A little late rather than early; at least once an hour.
-    constexpr qint64 hour = 3'600'000;
-    m_dateTimer.start(int(std::clamp<qint64>(*wait + 10, 100, hour)));
+    RelativeDateFormatter::scheduleRefresh(m_dateTimer, wait);
 }
 
 void SidebarOutlineView::showEvent(QShowEvent *event)

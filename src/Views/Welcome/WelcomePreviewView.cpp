@@ -2,6 +2,7 @@
 
 #include "Models/LastPathComponent.h"
 #include "Services/LocalizationManager.h"
+#include "Services/RelativeDateFormatter.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/DesignSystem/TSymbol.h"
@@ -21,6 +22,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -57,7 +59,6 @@ WelcomePreviewView::WelcomePreviewView(AppViewModel &app, const QString &repoPat
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::Window);
-    m_dateTimer.setInterval(60 * 1000);
     connect(&m_dateTimer, &QTimer::timeout, this, &WelcomePreviewView::refreshDates);
 
     m_content = new QWidget;
@@ -234,7 +235,6 @@ void WelcomePreviewView::showEvent(QShowEvent *event)
     QScrollArea::showEvent(event);
     if (event->spontaneous())
         return;
-    m_dateTimer.start();
     m_model->load();
 }
 
@@ -344,6 +344,7 @@ void WelcomePreviewView::showCommits()
     const QDateTime now = m_clock();
     for (const CommitEntry &commit : *commits)
         m_commitLayout->addWidget(new PreviewCommitRow(commit, now, secondary, m_commitBox));
+    scheduleDateRefresh();
 }
 
 void WelcomePreviewView::refreshDates()
@@ -353,6 +354,22 @@ void WelcomePreviewView::refreshDates()
         if (auto *row = qobject_cast<PreviewCommitRow *>(m_commitLayout->itemAt(i)->widget()))
             row->refreshDate(now);
     }
+    scheduleDateRefresh();
+}
+
+void WelcomePreviewView::scheduleDateRefresh()
+{
+    std::optional<qint64> wait;
+    if (isVisible() && m_model->recentCommits()) {
+        const QDateTime now = m_clock();
+        for (const CommitEntry &commit : *m_model->recentCommits()) {
+            if (!commit.authorDate.isValid())
+                continue;
+            const qint64 next = RelativeDateFormatter::msecsUntilChange(commit.authorDate, now);
+            wait = wait ? std::min(*wait, next) : next;
+        }
+    }
+    RelativeDateFormatter::scheduleRefresh(m_dateTimer, wait);
 }
 
 void WelcomePreviewView::applyColors()

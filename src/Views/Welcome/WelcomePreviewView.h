@@ -51,7 +51,8 @@ public:
 
     // The moment the commit dates are told against; the system clock unless replaced.
     void setClock(Clock clock);
-    // Words every commit date anew against the clock; a timer calls it every minute while shown.
+    // Words every commit date anew against the clock; while shown, a timer calls it whenever one
+    // of them would read differently.
     void refreshDates();
     const QTimer &dateTimer() const { return m_dateTimer; }
 
@@ -89,6 +90,7 @@ private:
     void showReadme();
     void showBranches();
     void showCommits();
+    void scheduleDateRefresh();
     void applyColors();
     // The theme's window and text colours as the pane's palette, which every part draws from.
     void applyTheme();

@@ -1,7 +1,6 @@
 #include "Views/Welcome/WelcomePreviewView.h"
 
 #include "Models/GitServiceError.h"
-#include "Services/RelativeDateFormatter.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
@@ -355,28 +354,40 @@ TEST_F(WelcomePreviewTest, OpenWorksAtAnyMomentOfTheLoad)
     ASSERT_TRUE(serveEventsUntil([&] { return app->mode() == AppMode::working; }));
 }
 
-TEST_F(WelcomePreviewTest, CommitDatesFollowTheClockWhileShown)
+// A date shown as "33 sec. ago" moves on while the preview is open, each time it would read
+// differently rather than once a minute; a hidden preview keeps no timer.
+TEST_F(WelcomePreviewTest, CommitDatesMoveOnWhenTheyWouldReadDifferently)
 {
     const QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
     QDateTime clock = now;
-    git.commitEntries = commitList(1, now.addSecs(-2 * 3600));
+    git.commitEntries = commitList(2, now.addSecs(-33));
     auto view = std::make_unique<WelcomePreviewView>(*app, repoPath);
     view->setClock([&clock] { return clock; });
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->show();
-    EXPECT_TRUE(view->dateTimer().isActive());
-    EXPECT_EQ(view->dateTimer().interval(), 60 * 1000);
     ASSERT_TRUE(serveEventsUntil([&] { return settled(*view); }));
 
-    const auto dateText = [&] {
-        return view->commitRows().value(0)->findChild<QLabel *>(u"preview.commit.date"_s)->text();
+    const auto dateText = [&](int row) {
+        return view->commitRows().value(row)->findChild<QLabel *>(u"preview.commit.date"_s)->text();
     };
-    const RelativeDateFormatter &dates = RelativeDateFormatter::shared();
-    EXPECT_EQ(dateText(), dates.text(git.commitEntries.first().authorDate, now));
-    clock = now.addDays(3);
-    view->refreshDates();
-    EXPECT_EQ(dateText(), dates.text(git.commitEntries.first().authorDate, clock));
-    EXPECT_NE(dateText(), dates.text(git.commitEntries.first().authorDate, now));
+    EXPECT_EQ(dateText(0), u"33 sec. ago"_s);
+    EXPECT_EQ(dateText(1), u"1 hr. ago"_s);
+    // It reads "34 sec. ago" one second from the (fixed) clock's now.
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 1000, 50);
+
+    clock = now.addSecs(1);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&view->dateTimer()), "timeout");
+    EXPECT_EQ(dateText(0), u"34 sec. ago"_s);
+    ASSERT_TRUE(view->dateTimer().isActive()) << "the next second is waited for";
+    EXPECT_NEAR(view->dateTimer().interval(), 1000, 50);
+
+    // 5 min. 40 sec. old: it reads "6 min. ago" in 20 seconds.
+    clock = now.addSecs(5 * 60 + 7);
+    QMetaObject::invokeMethod(const_cast<QTimer *>(&view->dateTimer()), "timeout");
+    EXPECT_EQ(dateText(0), u"5 min. ago"_s);
+    ASSERT_TRUE(view->dateTimer().isActive());
+    EXPECT_NEAR(view->dateTimer().interval(), 20'000, 100);
 
     view->hide();
     EXPECT_FALSE(view->dateTimer().isActive());
@@ -394,7 +405,10 @@ TEST_F(WelcomePreviewTest, Screenshots)
     git.branchEntries[3].name = u"fix/stash-without-message"_s;
     git.commitEntries = commitList(10, QDateTime::currentDateTimeUtc().addSecs(-600));
     git.hold(u"open"_s);
+    // The pane takes its colours from its window's theme, as in the program.
+    TestThemeEngine theme;
     auto view = shown(repoPath);
+    WindowTheme::attach(view.get(), &theme.engine());
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"open"_s) == 1; }));
     RepoEntry entry;
     entry.path = repoPath;
@@ -409,6 +423,7 @@ TEST_F(WelcomePreviewTest, Screenshots)
         setScheme(*view, scheme);
         ASSERT_TRUE(serveEventsUntil(readmeShown));
         saveScreenshot(*view, name);
+        EXPECT_TRUE(PixelProbe::near(PixelProbe::pixelAt(*view, QPoint(8, 8)), theme->tokens(scheme).window));
     }
     EXPECT_TRUE(view->readmeView()->toPlainText().contains(u"command-line"_s));
     EXPECT_EQ(view->chips().size(), 8);
