@@ -237,6 +237,7 @@
     <message><source>Preview not supported</source><translation>不支持预览</translation></message>
     <message><source>Show Anyway</source><translation>仍然显示</translation></message>
     <message><source>Load and display this large file</source><translation>加载并显示此大文件</translation></message>
+    <message><source>Files over %@ cannot be displayed</source><translation>无法显示超过 %@ 的文件</translation></message>
     <message><source>.%@ files cannot be displayed</source><translation>无法显示 .%@ 文件</translation></message>
     <message><source>Binary file</source><translation>二进制文件</translation></message>
     <message><source>Its content is not text and cannot be displayed</source><translation>其内容不是文本，无法显示</translation></message>

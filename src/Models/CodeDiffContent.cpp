@@ -67,11 +67,18 @@ FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, con
     return {FilePreviewKind::Kind::text, {}};
 }
 
+bool isBeyondDisplayLimit(const std::optional<FileInspection> &inspection)
+{
+    return inspection && inspection->policy == FileOpenPolicy::largeText &&
+           inspection->metadata.size > displayLimitBytes;
+}
+
 CodeDiffContent content(CodeDiffMode mode, const FileDiff &file, const std::optional<FileInspection> &inspection,
                         bool forceLargeFile)
 {
     using Kind = CodeDiffContent::Kind;
-    const bool large = inspection && inspection->policy == FileOpenPolicy::largeText && !forceLargeFile;
+    const bool large = inspection && inspection->policy == FileOpenPolicy::largeText &&
+                       (!forceLargeFile || isBeyondDisplayLimit(inspection));
     const FilePreviewKind preview = previewKind(inspection, displayPath(file), file.isBinary);
     if (mode == CodeDiffMode::diff || mode == CodeDiffMode::split) {
         if (large)

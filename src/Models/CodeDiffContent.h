@@ -49,8 +49,17 @@ FilePreviewKind previewKind(const QString &path, bool isBinary);
 // From an inspection when there is one, else from the path.
 FilePreviewKind previewKind(const std::optional<FileInspection> &inspection, const QString &path, bool isBinary);
 
+// The most any file view reads of a large file, even when the user asks to see it anyway: the
+// highest large-file size limit the settings offer. A larger file would be held in memory three
+// times over (its bytes, its text, its line table) and keep the pane waiting for long.
+constexpr quint64 displayLimitBytes = 100'000'000;
+
+// A large text file above displayLimitBytes: it is never shown, and never offered to be.
+bool isBeyondDisplayLimit(const std::optional<FileInspection> &inspection);
+
 // The content for the mode: hunks for a text diff, the whole file, an image, or a notice when the
-// file is too large (and the user has not asked to see it anyway) or cannot be shown.
+// file is too large (and the user has not asked to see it anyway, or it is beyond the display
+// limit) or cannot be shown.
 CodeDiffContent content(CodeDiffMode mode, const FileDiff &file, const std::optional<FileInspection> &inspection,
                         bool forceLargeFile);
 

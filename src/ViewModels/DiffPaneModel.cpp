@@ -413,6 +413,9 @@ void DiffPaneModel::showRenderedMarkdown()
 
 void DiffPaneModel::showLargeFileAnyway()
 {
+    // Beyond what any view reads: the notice says so, and nothing is read.
+    if (CodeDiffRouting::isBeyondDisplayLimit(m_fileInspection))
+        return;
     setForceLargeFile(true);
     // An untracked file has no diff whose hunks could be shown: its lines are read as a small
     // one's are, on a worker.

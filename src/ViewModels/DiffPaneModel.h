@@ -99,7 +99,7 @@ public:
     void showRenderedMarkdown();
     bool forceLargeFile() const { return m_forceLargeFile; }
     // "Show Anyway": until the next load. A large untracked file is then read whole and shown as
-    // an untracked file's lines are.
+    // an untracked file's lines are. A file beyond the display limit is left alone.
     void showLargeFileAnyway();
     // A large untracked file is being read after "Show Anyway".
     bool isReadingUntracked() const { return m_readingUntracked; }

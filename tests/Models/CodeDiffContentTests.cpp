@@ -35,6 +35,13 @@ class CodeDiffRoutingTable : public testing::TestWithParam<RouteCase> {};
 
 const std::optional<FileInspection> none;
 
+std::optional<FileInspection> largeOf(quint64 size)
+{
+    std::optional<FileInspection> inspection = inspected(FileOpenPolicy::largeText);
+    inspection->metadata.size = size;
+    return inspection;
+}
+
 } // namespace
 
 TEST_P(CodeDiffRoutingTable, PicksWhatThePaneShows)
@@ -63,6 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
                   u"big.txt"_s, {}, true, Content::unifiedHunks, {}},
         RouteCase{"large_shown_anyway_file", CodeDiffMode::file, inspected(FileOpenPolicy::largeText), false,
                   u"big.txt"_s, {}, true, Content::wholeFile, {}},
+        // Beyond the display limit a large file stays a notice even when asked for.
+        RouteCase{"beyond_limit_shown_anyway_diff", CodeDiffMode::diff, largeOf(CodeDiffRouting::displayLimitBytes + 1),
+                  false, u"huge.log"_s, {}, true, Content::largeFileNotice, {}},
+        RouteCase{"beyond_limit_shown_anyway_file", CodeDiffMode::file, largeOf(CodeDiffRouting::displayLimitBytes + 1),
+                  false, u"huge.log"_s, {}, true, Content::largeFileNotice, {}},
+        RouteCase{"at_limit_shown_anyway_file", CodeDiffMode::file, largeOf(CodeDiffRouting::displayLimitBytes), false,
+                  u"huge.log"_s, {}, true, Content::wholeFile, {}},
         // Binary diffs without an inspection go by the extension.
         RouteCase{"binary_png_upper_case_diff", CodeDiffMode::diff, none, true, u"logo.PNG"_s, {}, false, Content::image, {}},
         RouteCase{"binary_png_split", CodeDiffMode::split, none, true, u"logo.PNG"_s, {}, false, Content::image, {}},

@@ -1,5 +1,6 @@
 #include "ViewModels/DiffPaneModel.h"
 
+#include "Models/CodeDiffContent.h"
 #include "Models/GitServiceError.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -701,4 +702,25 @@ TEST_F(DiffPaneUntrackedFile, ShowAnywayReadsALargeUntrackedFile)
     select(untracked(u"other.log"_s));
     EXPECT_FALSE(model.untrackedContent());
     EXPECT_FALSE(model.forceLargeFile());
+}
+
+// A file beyond what any view reads is not read on "Show Anyway": its notice stays.
+TEST_F(DiffPaneUntrackedFile, ShowAnywayReadsNothingBeyondTheDisplayLimit)
+{
+    write(u"huge.log"_s, "one\ntwo\n");
+    select(untracked(u"huge.log"_s));
+    model.activate();
+    settle();
+    FileInspection huge = inspection(FileOpenPolicy::largeText, QStringConverter::Utf8);
+    huge.metadata.size = CodeDiffRouting::displayLimitBytes + 1;
+    answerInspection(huge);
+    settle();
+    ASSERT_EQ(model.content(), DiffPaneModel::Content::diff);
+
+    model.showLargeFileAnyway();
+    EXPECT_FALSE(model.isReadingUntracked());
+    EXPECT_FALSE(model.forceLargeFile());
+    settle();
+    EXPECT_FALSE(model.untrackedContent());
+    EXPECT_EQ(model.content(), DiffPaneModel::Content::diff);
 }

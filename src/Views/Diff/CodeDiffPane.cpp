@@ -87,6 +87,13 @@ QString CodeDiffPane::largeFileDetail(const FileMetadata &metadata)
     return size + u" \u2014 "_s + lines;
 }
 
+QString CodeDiffPane::displayLimitText()
+{
+    const QString limit = QLocale().formattedDataSize(qint64(CodeDiffRouting::displayLimitBytes), 0,
+                                                      QLocale::DataSizeSIFormat);
+    return localizedFormat(u"Files over %@ cannot be displayed"_s, {limit});
+}
+
 void CodeDiffPane::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);
@@ -107,10 +114,17 @@ void CodeDiffPane::setInputs(Inputs inputs)
     case Kind::splitHunks:
         showHunks(HunkLayout::split);
         break;
-    case Kind::largeFileNotice:
-        m_largeNotice->setDetail(m_inputs.inspection ? largeFileDetail(m_inputs.inspection->metadata) : QString());
+    case Kind::largeFileNotice: {
+        // Beyond the display limit there is nothing to show anyway: the notice says why instead.
+        const bool beyondLimit = CodeDiffRouting::isBeyondDisplayLimit(m_inputs.inspection);
+        QString detail = m_inputs.inspection ? largeFileDetail(m_inputs.inspection->metadata) : QString();
+        if (beyondLimit)
+            detail += u'\n' + displayLimitText();
+        m_largeNotice->setDetail(detail);
+        m_largeNotice->button()->setVisible(!beyondLimit);
         m_stack->setCurrentWidget(m_largeNotice);
         break;
+    }
     case Kind::unsupportedNotice:
         // Content that is not text is named for what it is, not for the type its name suggests.
         if (m_content.label == binaryLabel) {

@@ -18,8 +18,8 @@ class PreviewNotice;
 class QStackedLayout;
 
 // One file of the diff pane: its hunks unified or side by side, the whole file, or its image; or,
-// in their place, a notice that the file is too large (with a way to show it anyway) or cannot be
-// previewed. It owns no state of its own: the diff pane sets the inputs and answers
+// in their place, a notice that the file is too large (with a way to show it anyway, unless it is
+// beyond the display limit) or cannot be previewed. It owns no state of its own: the diff pane sets the inputs and answers
 // forceLargeFileRequested by setting forceLargeFile.
 class CodeDiffPane : public QWidget
 {
@@ -73,6 +73,8 @@ public:
 
     // "<size> — <n> lines", or "<size> — unknown line count" when the lines were not counted.
     static QString largeFileDetail(const FileMetadata &metadata);
+    // Why a file beyond the display limit is not offered: "Files over 100 MB cannot be displayed".
+    static QString displayLimitText();
 
 Q_SIGNALS:
     // "Show Anyway" was clicked: the owner sets forceLargeFile.

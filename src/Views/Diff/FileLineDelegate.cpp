@@ -21,7 +21,7 @@ QSize FileLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex
         return {width, qMax(1, qMax(int(std::ceil(style.code.lineHeight())), int(std::ceil(style.numberLineHeight))))};
     int height = model.heights().height(index.row(), width);
     if (height == 0) {
-        const int code = style.code.height(model.lineView(index.row()), m_view->textWidth(width));
+        const int code = style.code.height(model.shownLine(index.row()), m_view->textWidth(width));
         height = qMax(1, qMax(code, int(std::ceil(style.numberLineHeight))));
         model.heights().store(index.row(), width, height);
     }
@@ -61,7 +61,7 @@ void FileLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QList<QTextLayout::FormatRange> formats = CodeTextLayout::formats(model.tokens(index.row()), colors);
     const qreal clipBottom = qMin<qreal>(rect.bottom() + 1, painter->clipBoundingRect().bottom());
     code.draw(*painter, QPointF(rect.left() + m_view->textLeft(), top), m_view->textWidth(rect.width()), 0,
-              model.lineView(index.row()), formats, colors[std::size_t(SyntaxTokenType::plain)], clipBottom);
+              model.shownLine(index.row()), formats, colors[std::size_t(SyntaxTokenType::plain)], clipBottom);
 
     if (option.state & QStyle::State_Selected)
         painter->fillRect(rect, ThemePainting::withOpacity(option.palette.color(QPalette::Highlight), 0.3));

@@ -17,9 +17,10 @@ FileRowsView::FileRowsView(QWidget *parent)
 
 void FileRowsView::setLines(FileTextModel::Lines lines, SourceLanguage language)
 {
+    const bool wraps = qsizetype(lines.starts.size()) <= wrappedLineLimit && lines.text.size() <= wrappedTextLimit;
     // Uniform rows are laid out from the first one's height alone, not by measuring each.
-    setUniformItemSizes(qsizetype(lines.starts.size()) > wrappedLineLimit);
-    m_model->setLines(std::move(lines), language);
+    setUniformItemSizes(!wraps);
+    m_model->setLines(std::move(lines), language, wraps ? std::nullopt : std::optional(cutLineLength));
 }
 
 void FileRowsView::setShownAsAdded(bool added)

@@ -7,9 +7,10 @@
 class FileLineDelegate;
 
 // A whole file's text as numbered, highlighted rows, painted lazily: only rows in view are
-// highlighted, and long lines wrap, except in a file of very many lines: each row is then one line
-// high and a long line is cut at the edge, since measuring every row of millions of lines would
-// hold the window for a minute.
+// highlighted, and long lines wrap, except in a file of very many lines or of very much text: each
+// row is then one line high and a long line is cut at the edge, since measuring every row of
+// millions of lines, or wrapping a line of millions of characters, would hold the window for
+// minutes.
 class FileRowsView : public CodeRowsView
 {
     Q_OBJECT
@@ -27,8 +28,13 @@ public:
     static constexpr Gutter addedGutter{4, 40, 8};
     static inline const QString addedMarker = QStringLiteral("+ ");
 
-    // Above this many lines, lines no longer wrap.
+    // Above this many lines, or this many characters (the default large-file size), lines no
+    // longer wrap.
     static constexpr int wrappedLineLimit = 100'000;
+    static constexpr qsizetype wrappedTextLimit = 10'000'000;
+    // Rows cut at the edge lay out no more of a line than this: far more than any row is wide,
+    // where laying out a line of millions of characters on every paint would not end.
+    static constexpr qsizetype cutLineLength = 4'096;
 
     explicit FileRowsView(QWidget *parent = nullptr);
 
@@ -36,7 +42,8 @@ public:
     FileTextModel *textModel() const { return m_model; }
     const HunkBlockStyle &rowStyle() const { return m_style; }
 
-    // Every row one line high: the file has more than wrappedLineLimit lines.
+    // Every row one line high: the file has more than wrappedLineLimit lines or more than
+    // wrappedTextLimit characters.
     bool wrapsLines() const { return !uniformItemSizes(); }
 
     void setShownAsAdded(bool added);

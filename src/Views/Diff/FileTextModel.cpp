@@ -31,10 +31,11 @@ FileTextModel::Lines FileTextModel::Lines::indexFileLines(QString text)
 
 FileTextModel::FileTextModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void FileTextModel::setLines(Lines lines, SourceLanguage language)
+void FileTextModel::setLines(Lines lines, SourceLanguage language, std::optional<qsizetype> cutLength)
 {
     beginResetModel();
     m_lines = std::move(lines);
+    m_cutLength = cutLength;
     if (m_lines.starts.empty())
         m_lines.starts.push_back(0);
     m_language = language;
@@ -58,6 +59,14 @@ QString FileTextModel::lineView(int row) const
     return QString::fromRawData(m_lines.text.constData() + start, end - start);
 }
 
+QString FileTextModel::shownLine(int row) const
+{
+    const QString line = lineView(row);
+    if (!m_cutLength || line.size() <= *m_cutLength)
+        return line;
+    return QString::fromRawData(line.constData(), *m_cutLength);
+}
+
 QVariant FileTextModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -76,7 +85,7 @@ QVariant FileTextModel::data(const QModelIndex &index, int role) const
 
 std::span<const LineTokenCache::Token> FileTextModel::tokens(int row) const
 {
-    return m_tokens.tokens(row, lineView(row), m_language);
+    return m_tokens.tokens(row, shownLine(row), m_language);
 }
 
 qsizetype FileTextModel::byteSize() const

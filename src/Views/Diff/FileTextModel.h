@@ -6,6 +6,7 @@
 
 #include <QtCore/QAbstractListModel>
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -34,8 +35,8 @@ public:
 
     explicit FileTextModel(QObject *parent = nullptr);
 
-    // Every token and height is forgotten.
-    void setLines(Lines lines, SourceLanguage language);
+    // Every token and height is forgotten. With a cut length, rows show no more of a line than that.
+    void setLines(Lines lines, SourceLanguage language, std::optional<qsizetype> cutLength = std::nullopt);
 
     const QString &text() const { return m_lines.text; }
     SourceLanguage language() const { return m_language; }
@@ -45,8 +46,10 @@ public:
 
     // The line without its "\n", sharing the model's text: valid until the next setLines.
     QString lineView(int row) const;
+    // As much of it as its row shows: all of it, or its start up to the cut length.
+    QString shownLine(int row) const;
 
-    // The line's syntax tokens, tokenized the first time a row shows it.
+    // The shown line's syntax tokens, tokenized the first time a row shows it.
     std::span<const LineTokenCache::Token> tokens(int row) const;
     qsizetype tokenizedLineCount() const { return m_tokens.tokenizedLineCount(); }
 
@@ -58,6 +61,7 @@ public:
 private:
     Lines m_lines;
     SourceLanguage m_language = SourceLanguage::unknown;
+    std::optional<qsizetype> m_cutLength;
     mutable LineTokenCache m_tokens;
     mutable RowHeightCache m_heights;
 };

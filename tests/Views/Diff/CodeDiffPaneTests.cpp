@@ -247,6 +247,41 @@ TEST_F(CodeDiffPaneTest, ShowAnywayAsksTheOwnerAndTheNextFileIsGuardedAgain)
     EXPECT_EQ(pane.currentView(), pane.largeFileNotice());
 }
 
+// A file beyond the display limit is not offered at all: the notice says how large it is and
+// why it is not shown, in every mode, and even a request to show it reads nothing.
+TEST_F(CodeDiffPaneTest, AFileBeyondTheDisplayLimitSaysWhyAndIsNeverShown)
+{
+    repo.write(u"huge.log"_s, "huge\n");
+    pane.resize(500, 300);
+    pane.setAttribute(Qt::WA_DontShowOnScreen);
+    pane.show();
+    const FileInspection huge =
+        inspection(FileOpenPolicy::largeText, CodeDiffRouting::displayLimitBytes + 1, std::nullopt);
+    for (const bool forced : {false, true}) {
+        for (const CodeDiffMode mode : {CodeDiffMode::diff, CodeDiffMode::split, CodeDiffMode::file}) {
+            SCOPED_TRACE(std::to_string(int(mode)) + (forced ? " forced" : ""));
+            CodeDiffPane::Inputs in = inputs(fileAt(u"huge.log"_s), mode, huge);
+            in.forceLargeFile = forced;
+            pane.setInputs(in);
+            settle();
+            ASSERT_EQ(pane.currentView(), pane.largeFileNotice());
+            const PreviewNotice &notice = *pane.largeFileNotice();
+            EXPECT_EQ(notice.title(), u"File too large to display"_s);
+            EXPECT_TRUE(notice.detail().contains(u" \u2014 unknown line count\n"_s)) << notice.detail().toStdString();
+            EXPECT_TRUE(notice.detail().endsWith(u"\nFiles over 100 MB cannot be displayed"_s))
+                << notice.detail().toStdString();
+            EXPECT_FALSE(notice.button()->isVisible());
+        }
+    }
+    EXPECT_EQ(pane.fileContentView(), nullptr);
+
+    // Within the limit the offer is back.
+    pane.setInputs(inputs(fileAt(u"huge.log"_s), CodeDiffMode::diff,
+                          inspection(FileOpenPolicy::largeText, CodeDiffRouting::displayLimitBytes, std::nullopt)));
+    EXPECT_TRUE(pane.largeFileNotice()->button()->isVisible());
+    EXPECT_TRUE(pane.largeFileNotice()->detail().endsWith(u" \u2014 unknown line count"_s));
+}
+
 TEST_F(CodeDiffPaneTest, HunkActionsReachTheListUnchangedAndAreNeverCalledHere)
 {
     QList<DiffHunk> staged;
@@ -391,6 +426,9 @@ TEST_F(CodeDiffPaneTest, RendersTheNotices)
     pane.setInputs(inputs(fileAt(u"big.log"_s), CodeDiffMode::diff,
                           inspection(FileOpenPolicy::largeText, 48'200'000, 1'204'311)));
     saveLightAndDarkScreenshots(pane, u"code-diff-large-file"_s, QSize(520, 320));
+    pane.setInputs(inputs(fileAt(u"huge.log"_s), CodeDiffMode::diff,
+                          inspection(FileOpenPolicy::largeText, 202'000'000, std::nullopt)));
+    saveLightAndDarkScreenshots(pane, u"code-diff-beyond-display-limit"_s, QSize(520, 320));
     pane.setInputs(inputs(fileAt(u"lib/x.bin"_s, true), CodeDiffMode::diff));
     saveLightAndDarkScreenshots(pane, u"code-diff-unsupported"_s, QSize(520, 320));
     EXPECT_EQ(pane.unsupportedNotice()->title(), u"Binary file"_s);

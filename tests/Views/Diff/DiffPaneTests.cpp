@@ -200,6 +200,39 @@ TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsTheLinesGitCounts)
     }
 }
 
+// An untracked file beyond what any view reads (202 MB: text, then a sparse tail) is never read:
+// the pane says how large it is and why it is not shown, in every mode, and asking anyway changes
+// nothing.
+TEST_F(DiffPaneOnDisk, AnUntrackedFileBeyondTheDisplayLimitSaysWhyAndIsNeverRead)
+{
+    const QByteArray line = "2026-12-15 12:00:00.000 INFO request served in 4 ms\n";
+    repo.write(u"huge.log"_s, line.repeated(400));
+    QFile file(repo.filePath(u"huge.log"_s));
+    ASSERT_TRUE(file.resize(202'000'000));
+    ASSERT_TRUE(open(untracked(u"huge.log"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    CodeDiffPane &code = *pane.codeDiffPane();
+    ASSERT_TRUE(code.inputs().inspection);
+    EXPECT_EQ(code.inputs().inspection->policy, FileOpenPolicy::largeText);
+    ASSERT_EQ(code.currentView(), code.largeFileNotice());
+    const PreviewNotice &notice = *code.largeFileNotice();
+    EXPECT_TRUE(notice.detail().contains(u"202"_s)) << notice.detail().toStdString();
+    EXPECT_TRUE(notice.detail().endsWith(u"\nFiles over 100 MB cannot be displayed"_s)) << notice.detail().toStdString();
+    ASSERT_FALSE(notice.button()->isVisibleTo(&notice));
+
+    pane.model()->showLargeFileAnyway();
+    EXPECT_FALSE(pane.model()->isReadingUntracked());
+    EXPECT_FALSE(pane.model()->forceLargeFile());
+    for (const CodeDiffMode mode : {CodeDiffMode::diff, CodeDiffMode::split, CodeDiffMode::file}) {
+        pane.model()->setCodeDiffMode(mode);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane.currentContent(), pane.codeDiffPane());
+        EXPECT_EQ(code.currentView(), code.largeFileNotice());
+    }
+    EXPECT_FALSE(pane.model()->untrackedContent());
+    EXPECT_EQ(code.fileContentView(), nullptr);
+}
+
 TEST_F(DiffPaneOnDisk, AnUntrackedFolderListsItsEntries)
 {
     for (const QString &name : {u"sub/b.txt"_s, u"sub/a.txt"_s, u"sub/inner/c.txt"_s})

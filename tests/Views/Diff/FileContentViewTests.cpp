@@ -311,6 +311,8 @@ struct WrapCase
 {
     const char *name;
     int lines;
+    // The first line's length; the others are short.
+    qsizetype longLine;
     bool wraps;
 };
 
@@ -318,13 +320,16 @@ void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.name; }
 
 class FileContentWrapping : public FileContentViewTest, public testing::WithParamInterface<WrapCase> {};
 
-// Long lines wrap, except in a file of very many lines: measuring each of millions of rows held
-// the window for a minute, so every row is then one line high and a long line is cut at the edge.
-TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileHasVeryManyLines)
+// Long lines wrap, except in a file of very many lines or of very much text: measuring each of
+// millions of rows held the window for a minute, and wrapping a line of millions of characters
+// did not end, so every row is then one line high and a long line is cut at the edge, where no
+// more of it is laid out than a row could ever show.
+TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileIsVeryLarge)
 {
+    const WrapCase &c = GetParam();
     // A final line feed ends the last line: one row per line.
-    QByteArray text = QByteArray(2000, 'x') + '\n';
-    text += QByteArray("short\n").repeated(GetParam().lines - 1);
+    QByteArray text = QByteArray(c.longLine, 'x') + '\n';
+    text += QByteArray("short\n").repeated(c.lines - 1);
     view.setSource(FileBytes::fromWorkingTree(write(u"log.txt"_s, text)), u"log.txt"_s);
     ASSERT_TRUE(waitShown(view));
     view.resize(800, 600);
@@ -333,18 +338,27 @@ TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileHasVeryManyLines)
     settle();
     view.grab();
     FileRowsView &rows = *view.rowsView();
-    ASSERT_EQ(rows.textModel()->rowCount(), GetParam().lines);
-    EXPECT_EQ(rows.wrapsLines(), GetParam().wraps);
+    ASSERT_EQ(rows.textModel()->rowCount(), c.lines);
+    EXPECT_EQ(rows.wrapsLines(), c.wraps);
     const int longRow = rows.visualRect(rows.textModel()->index(0)).height();
     const int shortRow = rows.visualRect(rows.textModel()->index(1)).height();
     EXPECT_GT(shortRow, 0);
-    if (GetParam().wraps)
+    if (c.wraps) {
         EXPECT_GT(longRow, 2 * shortRow);
-    else
+        EXPECT_EQ(rows.textModel()->shownLine(0).size(), c.longLine);
+    } else {
         EXPECT_EQ(longRow, shortRow);
+        EXPECT_EQ(rows.textModel()->shownLine(0), QString(FileRowsView::cutLineLength, u'x'));
+    }
+    // What is copied is the whole line.
+    EXPECT_EQ(rows.textModel()->index(0).data(CodeRowsView::CopyTextRole).toString().size(), c.longLine);
+    EXPECT_EQ(rows.textModel()->shownLine(1), u"short"_s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FileContentWrapping,
-                         testing::Values(WrapCase{"AtTheLimit", FileRowsView::wrappedLineLimit, true},
-                                         WrapCase{"AboveTheLimit", FileRowsView::wrappedLineLimit + 1, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileContentWrapping,
+    testing::Values(WrapCase{"AtTheLineLimit", FileRowsView::wrappedLineLimit, 5000, true},
+                    WrapCase{"AboveTheLineLimit", FileRowsView::wrappedLineLimit + 1, 5000, false},
+                    // One line of more text than the limit: a minified file shown anyway.
+                    WrapCase{"AboveTheTextLimit", 2, FileRowsView::wrappedTextLimit, false}),
+    [](const auto &info) { return std::string(info.param.name); });
