@@ -1,6 +1,8 @@
 #include "App/TovikApp.h"
+#include "Services/GitThreadPool.h"
 #include "Services/Preferences.h"
 
+#include <QtCore/QThreadPool>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
@@ -17,5 +19,9 @@ int main(int argc, char *argv[])
 
     TovikApp tovik(Preferences::shared());
     tovik.showMainWindow();
-    return app.exec();
+    const int status = app.exec();
+    // Git still running or queued for a repository reports to the program's objects and reads
+    // its statics: it ends before they go.
+    gitThreadPool()->waitForDone();
+    return status;
 }

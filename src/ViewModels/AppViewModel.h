@@ -18,6 +18,7 @@
 
 class GitServiceProtocol;
 class Preferences;
+class RunningCall;
 class Scheduler;
 class WorkspaceTabState;
 
@@ -133,6 +134,12 @@ public:
     void stopAutoFetch();
     // Restarts a paused loop, with a toast; does nothing while the loop runs.
     void resumeAutoFetch();
+
+    // Right after a fetch, pull or push of `repo` has reached `remote`, as one more step of it:
+    // reads which tags the remote has into the sidebar of the repository's tab. The read is handed
+    // to `running`, so the operation's cancel stops it too. Without a tab, or once cancelled,
+    // nothing is read; it never fails.
+    QCoro::Task<> readRemoteTags(RepoEntry repo, QString remote, std::shared_ptr<RunningCall> running);
 
 Q_SIGNALS:
     void modeChanged(AppMode mode);

@@ -16,6 +16,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/RunningCall.h"
 #include "ViewModels/WorkspaceTabState.h"
 
@@ -108,6 +109,16 @@ void AppViewModel::resumeAutoFetch()
     m_toastManager.show(u"Auto-fetch resumed."_s, ToastType::notice, 3);
 }
 
+QCoro::Task<> AppViewModel::readRemoteTags(RepoEntry repo, QString remote, std::shared_ptr<RunningCall> running)
+{
+    WorkspaceTabState *tab = tabForPath(repo.path);
+    if (!tab || running->isCancelled())
+        co_return;
+    QFuture<void> read = tab->sidebarViewModel()->readRemoteTagNames(repo, remote);
+    running->hold(read);
+    co_await answerOf(read);
+}
+
 QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop)
 {
     QPointer self(this);
@@ -143,11 +154,12 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         } catch (const std::exception &error) {
             reason = logSafeDescription(error);
         }
-        limit.cancel();
         if (*timedOut)
             reason = u"timed out after %1 seconds"_s.arg(autoFetchTimeLimitMilliseconds / 1000);
-        if (!self)
+        if (!self) {
+            limit.cancel();
             co_return;
+        }
 
         // A loop stopped during its fetch still reports it, but the counter now belongs to the
         // loop that replaced it.
@@ -169,6 +181,7 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
                 m_toastManager.show(
                     u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
                     ToastType::warning, 4);
+                limit.cancel();
                 co_return; // the handle stays: a resume or a new tab restarts the loop
             }
         } else {
@@ -179,9 +192,17 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
             }
             Log::git().info("op=fetch.auto status=success prune=%{bool}d", prune);
             // The fetched repository's own tab, which may no longer be the active one.
-            if (WorkspaceTabState *fetchedTab = tabForPath(repo.path))
+            if (WorkspaceTabState *fetchedTab = tabForPath(repo.path)) {
                 fetchedTab->reloadBranchesAndGraph(repo);
+                // The remote has answered: which tags it has is read now, within the same limit.
+                QFuture<void> read = fetchedTab->sidebarViewModel()->readRemoteTagNames(repo, remote);
+                cancelAtLimit(limit, read, std::make_shared<bool>(false));
+                co_await answerOf(read);
+            }
         }
+        limit.cancel();
+        if (!self)
+            co_return;
     }
 }
 
@@ -258,6 +279,9 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
                 co_return;
             RunningCall::rethrowOutcome(fetch);
         }
+        co_await readRemoteTags(*repo, remote, running);
+        if (!self)
+            co_return;
     } catch (const OperationCancelledError &) {
         if (!self)
             co_return;

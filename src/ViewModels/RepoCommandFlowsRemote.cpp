@@ -12,7 +12,6 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ServiceAnswer.h"
-#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 using namespace Qt::StringLiterals;
@@ -73,13 +72,16 @@ QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
     const QString remote = activeRemote();
     const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{RemoteKind::fetch, localizedFormat(u"Fetching from %@…"_s, {remote}),
                           u"Fetch failed: %@"_s,
-                          [service, repo, remote, prune](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
+                          [service, model, repo, remote, prune](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
                               QFuture<void> fetched = service->fetch(repo, remote, prune);
                               running->hold(fetched);
                               co_await fetched;
                               RunningCall::rethrowOutcome(fetched);
+                              if (model)
+                                  co_await model->readRemoteTags(repo, remote, running);
                               co_return Toast{localizedFormat(u"Fetched from %@"_s, {remote}), ToastType::notice, 3};
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
@@ -95,8 +97,9 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     // The menu offers no choice of strategy.
     const PullStrategy used = route == CommandRoute::menu ? PullStrategy::merge : strategy;
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{RemoteKind::pull, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
-                          [service, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
+                          [service, model, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
                               QFuture<MergeResult> pulled = service->pull(repo, remote, used);
                               const QFuture<void> done(pulled);
                               running->hold(done);
@@ -104,7 +107,10 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
                               RunningCall::rethrowOutcome(done);
                               if (pulled.resultCount() == 0)
                                   throw OperationCancelledError();
-                              co_return pullResultToast(pulled.result());
+                              const Toast toast = pullResultToast(pulled.result());
+                              if (model)
+                                  co_await model->readRemoteTags(repo, remote, running);
+                              co_return toast;
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
     co_await std::move(run);
@@ -119,13 +125,16 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
     // Only the toolbar offers a force push, behind its confirmation.
     const bool forced = force && route == CommandRoute::toolbar;
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{
         RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
-        [service, repo, remote, forced](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
+        [service, model, repo, remote, forced](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
             QFuture<void> pushed = forced ? service->forcePush(repo, remote) : service->push(repo, remote);
             running->hold(pushed);
             co_await pushed;
             RunningCall::rethrowOutcome(pushed);
+            if (model)
+                co_await model->readRemoteTags(repo, remote, running);
             co_return Toast{localizedFormat(forced ? u"Force pushed to %@"_s : u"Pushed to %@"_s, {remote}),
                             ToastType::notice, 3};
         }};
@@ -172,9 +181,6 @@ QCoro::Task<> RepoCommandFlows::runRemoteCommand(CommandRoute route, RemoteComma
             model->toastManager().show(outcome->text, outcome->type, outcome->seconds);
         if (outcome && command.kind == RemoteKind::fetch)
             model->resumeAutoFetch();
-        // A fetch, pull or push is when the remote's tags may have changed.
-        if (WorkspaceTabState *tab = model->activeTab(); outcome && tab)
-            tab->sidebarViewModel()->loadRemoteTagNames(tab->repo());
         if (route == CommandRoute::toolbar && self) {
             refreshActiveTab();
         } else if (route == CommandRoute::menu) {

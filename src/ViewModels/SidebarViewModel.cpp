@@ -85,7 +85,7 @@ void SidebarViewModel::insertRemoteTagName(const QString &name)
     Q_EMIT remoteTagNamesChanged();
 }
 
-void SidebarViewModel::loadRemoteTagNames(const RepoEntry &repo)
+QFuture<void> SidebarViewModel::readRemoteTagNames(const RepoEntry &repo, const QString &remote)
 {
     m_remoteTagRead.cancel();
     if (m_remoteTagsRepoPath != repo.path) {
@@ -95,8 +95,9 @@ void SidebarViewModel::loadRemoteTagNames(const RepoEntry &repo)
         m_remoteTagNamesKnown = false;
         Q_EMIT remoteTagNamesChanged();
     }
-    m_remoteTagRead = m_service->remoteTagNames(repo, remoteNameForCurrentBranch(m_localBranches));
+    m_remoteTagRead = m_service->remoteTagNames(repo, remote);
     runRemoteTagLoad(repo, m_remoteTagRead, ++m_remoteTagGeneration);
+    return QFuture<void>(m_remoteTagRead);
 }
 
 QCoro::Task<> SidebarViewModel::runRemoteTagLoad(RepoEntry repo, QFuture<QStringList> reading, quint64 generation)
@@ -104,6 +105,9 @@ QCoro::Task<> SidebarViewModel::runRemoteTagLoad(RepoEntry repo, QFuture<QString
     const QPointer<SidebarViewModel> self(this);
     const ServiceAnswer<QStringList> answer = co_await answerOf(reading);
     if (!self || m_remoteTagGeneration != generation || m_remoteTagsRepoPath != repo.path)
+        co_return;
+    // Stopped by the user with the operation it belongs to: no failure.
+    if (reading.isCanceled())
         co_return;
     if (answer.failure) {
         Log::ui().error("op=tags.remote.load reason=%{public}s", answer.failure->logSafeDescription);
@@ -289,9 +293,6 @@ QCoro::Task<> SidebarViewModel::runLoad(RepoEntry repo, quint64 generation)
         co_return;
     setLoading(false);
     Log::ui().debug("op=branches.load localCount=%ld remoteCount=%ld", qint64(local.size()), qint64(remote.size()));
-    // Once per repository, when its current branch (and so its remote) is known.
-    if (m_remoteTagsRepoPath != repo.path)
-        loadRemoteTagNames(repo);
 
     const bool detailsRaised = !(hadFingerprint && refsUnchanged);
     if (detailsRaised)

@@ -90,11 +90,12 @@ public:
     void insertRemoteTagName(const QString &name);
     // Whether the remote has answered once; until then no tag shows as local or on the remote.
     bool areRemoteTagNamesKnown() const { return m_remoteTagNamesKnown; }
-    // Asks the remote of the current branch for its tags, beside the repository's other work,
-    // and takes its answer as remoteTagNames; a failure keeps what was known. Returns at once;
-    // a newer call, or the model's end, cancels a read still waiting. The first branch load of a
-    // repository starts one itself.
-    void loadRemoteTagNames(const RepoEntry &repo);
+    // Asks `remote` for its tags, beside the repository's other work, and takes its answer as
+    // remoteTagNames; a failure or a cancel keeps what was known. Only right after a fetch, pull
+    // or push has reached that remote: loads never ask it, so opening a repository contacts none.
+    // The returned read is the caller's to show and to cancel with its operation; a newer read,
+    // or the model's end, cancels one still waiting.
+    QFuture<void> readRemoteTagNames(const RepoEntry &repo, const QString &remote);
     const QList<StashEntry> &stashEntries() const { return m_stashEntries; }
 
     const QList<BranchTreeNode> &localTree() const { return m_localTree; }

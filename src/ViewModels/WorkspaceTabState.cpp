@@ -355,7 +355,6 @@ void WorkspaceTabState::reloadBranchesAndGraph(const RepoEntry &repo)
 {
     m_sidebarViewModel->loadBranches(repo);
     m_repoGraphPaneViewModel->load(repo);
-    m_sidebarViewModel->loadRemoteTagNames(repo);
 }
 
 void WorkspaceTabState::loadStashes(const RepoEntry &repo)

@@ -95,8 +95,7 @@ public:
 
     // The local branches of the sidebar's latest listing; empty before it.
     virtual QList<BranchEntry> localBranches() const;
-    // Reloads the sidebar's branches, the remote's tags and the commit graph from `repo`, after a
-    // fetch of it.
+    // Reloads the sidebar's branches and the commit graph from `repo`, after a fetch of it.
     virtual void reloadBranchesAndGraph(const RepoEntry &repo);
     // Reloads the sidebar's stash list from `repo`.
     virtual void loadStashes(const RepoEntry &repo);

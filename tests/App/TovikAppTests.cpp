@@ -35,7 +35,10 @@
 #include "support/TempRepo.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -310,36 +313,88 @@ TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)
     EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
 }
 
-TEST(TovikProgram, EndsCleanlyOnSigterm)
+// The program as a child process, with its own home, settings and temporary folder.
+struct ProgramRun
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString temporary = dir.filePath(u"tmp"_s);
-    ASSERT_TRUE(QDir().mkpath(temporary));
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"home"_s)));
+    QString temporary = dir.filePath(u"tmp"_s);
     QProcess tovik;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    environment.insert(u"TMPDIR"_s, temporary);
-    environment.insert(u"HOME"_s, dir.filePath(u"home"_s));
-    environment.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"home/.config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"home/.local/share"_s));
-    environment.insert(u"XDG_RUNTIME_DIR"_s, temporary);
-    environment.remove(u"TOVIK_AUTOTEST_OPEN_REPO"_s);
-    tovik.setProcessEnvironment(environment);
-    tovik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tovik.start(QStringLiteral(TOVIK_BINARY), {});
-    ASSERT_TRUE(tovik.waitForStarted(30000));
-    const bool bridgeUp = QTest::qWaitFor([&] { return !askpassFolders(temporary).isEmpty(); }, 60000);
-    if (!bridgeUp)
-        tovik.kill();
-    ASSERT_TRUE(bridgeUp);
 
-    ::kill(pid_t(tovik.processId()), SIGTERM);
-    ASSERT_TRUE(tovik.waitForFinished(60000));
-    EXPECT_EQ(tovik.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(tovik.exitCode(), 0);
-    EXPECT_TRUE(askpassFolders(temporary).isEmpty());
+    void start(const QString &openRepository = {}, const QString &pathFirst = {})
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(temporary));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(u"home"_s)));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"TMPDIR"_s, temporary);
+        environment.insert(u"HOME"_s, dir.filePath(u"home"_s));
+        environment.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"home/.config"_s));
+        environment.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"home/.local/share"_s));
+        environment.insert(u"XDG_RUNTIME_DIR"_s, temporary);
+        environment.remove(u"TOVIK_AUTOTEST_OPEN_REPO"_s);
+        if (!openRepository.isEmpty())
+            environment.insert(u"TOVIK_AUTOTEST_OPEN_REPO"_s, openRepository);
+        if (!pathFirst.isEmpty())
+            environment.insert(u"PATH"_s, pathFirst + u':' + environment.value(u"PATH"_s));
+        tovik.setProcessEnvironment(environment);
+        tovik.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tovik.start(QStringLiteral(TOVIK_BINARY), {});
+        ASSERT_TRUE(tovik.waitForStarted(30000));
+    }
+
+    // Sends SIGTERM and expects the program to end on its own, with status 0 and nothing left behind.
+    void terminateAndExpectACleanEnd()
+    {
+        ::kill(pid_t(tovik.processId()), SIGTERM);
+        ASSERT_TRUE(tovik.waitForFinished(60000));
+        EXPECT_EQ(tovik.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tovik.exitCode(), 0);
+        EXPECT_TRUE(askpassFolders(temporary).isEmpty());
+    }
+};
+
+TEST(TovikProgram, EndsCleanlyOnSigterm)
+{
+    ProgramRun run;
+    run.start();
+    const bool bridgeUp = QTest::qWaitFor([&] { return !askpassFolders(run.temporary).isEmpty(); }, 60000);
+    if (!bridgeUp)
+        run.tovik.kill();
+    ASSERT_TRUE(bridgeUp);
+    run.terminateAndExpectACleanEnd();
+}
+
+// Quit while a repository's git is still running and more is queued behind it (the first load of
+// a tab): the program waits for that git before its objects go, instead of crashing in its exit.
+TEST(TovikProgram, EndsCleanlyOnSigtermWhileGitStillWorks)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"base"_s);
+    const QString git = QStandardPaths::findExecutable(u"git"_s);
+    ASSERT_FALSE(git.isEmpty());
+    QTemporaryDir wrapperDir;
+    ASSERT_TRUE(wrapperDir.isValid());
+    const QString marker = wrapperDir.filePath(u"log-started"_s);
+    // The graph's log takes a second, so the status and branches of the first load wait behind it.
+    QFile wrapper(wrapperDir.filePath(u"git"_s));
+    ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write(u"#!/bin/sh\n"
+                  "for argument in \"$@\"; do\n"
+                  "  if [ \"$argument\" = log ]; then : > '%1'; sleep 1; break; fi\n"
+                  "done\n"
+                  "exec '%2' \"$@\"\n"_s.arg(marker, git).toUtf8());
+    wrapper.close();
+    ASSERT_TRUE(wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner));
+
+    ProgramRun run;
+    run.start(repo.path(), wrapperDir.path());
+    const bool logRunning = QTest::qWaitFor([&] { return QFileInfo::exists(marker); }, 60000);
+    if (!logRunning)
+        run.tovik.kill();
+    ASSERT_TRUE(logRunning);
+    run.terminateAndExpectACleanEnd();
 }
 
 // The program with its main window over a real repository (a.txt committed on main), opened in a tab.

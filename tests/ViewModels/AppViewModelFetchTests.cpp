@@ -4,6 +4,7 @@
 #include "Models/OperationCancelledError.h"
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
+#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include "support/TempRepo.h"
@@ -235,6 +236,42 @@ TEST_F(AutoFetchTest, ASuccessResetsTheCountReloadsTheTabAndShowsNothing)
     EXPECT_EQ(model->consecutiveAutoFetchFailures(), 1);
 }
 
+// After a successful automatic fetch the remote's tags are read, within the fetch's time limit: a
+// remote that answers the fetch but never the read is stopped there, and nothing counts as failed.
+TEST_F(AutoFetchTest, ASuccessReadsTheRemotesTagsWithinItsTimeLimit)
+{
+    git.hold(u"fetch"_s);
+    git.hold(u"remoteTagNames"_s);
+    openTabs({u"/r/a"_s});
+    static_cast<FakeWorkspaceTab *>(model->activeTab())->setLocalBranches({currentBranchTracking(u"up"_s)});
+    SidebarViewModel *sidebar = model->activeTab()->sidebarViewModel();
+
+    expectFetchAfter(5 * kMinute);
+    git.finish(u"fetch"_s, 0);
+    ManualScheduler::settle();
+    ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
+    EXPECT_EQ(git.heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r/a"_s, u"up"_s}));
+    git.finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s});
+    ManualScheduler::settle();
+    EXPECT_EQ(sidebar->remoteTagNames(), QSet<QString>{u"v1"_s});
+
+    expectFetchAfter(5 * kMinute);
+    git.finish(u"fetch"_s, 1);
+    ManualScheduler::settle();
+    ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 2);
+    scheduler.advance(AppViewModel::autoFetchTimeLimitMilliseconds - 1);
+    EXPECT_FALSE(git.isCancelled(u"remoteTagNames"_s, 1));
+    scheduler.advance(1);
+    ASSERT_TRUE(git.isCancelled(u"remoteTagNames"_s, 1));
+    git.fail(u"remoteTagNames"_s, 1, OperationCancelledError());
+    ManualScheduler::settle();
+
+    EXPECT_EQ(sidebar->remoteTagNames(), QSet<QString>{u"v1"_s});
+    EXPECT_EQ(model->consecutiveAutoFetchFailures(), 0);
+    EXPECT_TRUE(sink.lines(u"git"_s, Log::Level::error).isEmpty());
+    expectFetchAfter(5 * kMinute);
+}
+
 TEST_F(AutoFetchTest, AnIntervalOfZeroIdlesAndAChangeCountsAtTheNextCheck)
 {
     git.hold(u"fetch"_s);
@@ -408,6 +445,9 @@ TEST_P(OpenWith, OpensIntoANewTabThenRunsTheCallUnderItsActivity)
     EXPECT_TRUE(toastTexts(*model).isEmpty());
     EXPECT_EQ(signalTexts(), QStringList{u"tab.open"_s}) << "the opened tab's own signal, nothing more";
     EXPECT_FALSE(sink.lines(u"repo"_s).contains(u"op=repo.open"_s));
+    // Read within the same activity, once the remote has answered the call.
+    EXPECT_EQ(git.remoteTagNamesCalls, QStringList{u"origin"_s});
+    EXPECT_TRUE(model->activeTab()->sidebarViewModel()->areRemoteTagNamesKnown());
 }
 
 TEST_P(OpenWith, AnOpenTabsUpstreamRemoteIsUsed)

@@ -104,6 +104,35 @@ TEST_F(ChangesPaneCommitGit, AmendingAPushedCommitAsksAndContinueForcePushes)
     EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
 }
 
+// A branch made from the upstream's branch tracks it, as git sets it up; "Commit and Push" and then
+// "Amend and Push" publish it under its own name and never move the branch it was made from.
+TEST_F(ChangesPaneCommitGit, ABranchMadeFromTheUpstreamIsPublishedUnderItsOwnName)
+{
+    const QString before = upstreamHead();
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"fix"_s, u"--track"_s, u"origin/"_s + branch});
+    const auto remoteFix = [&] {
+        return QString::fromUtf8(TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"rev-parse"_s, u"-q"_s,
+                                                   u"--verify"_s, u"refs/heads/fix"_s},
+                                                  upstream.path())
+                                     .out.trimmed());
+    };
+    const auto model = makeModel();
+
+    commitThrough(*model, u"Fix"_s, false, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
+    EXPECT_EQ(remoteFix(), repo.head());
+    EXPECT_EQ(upstreamHead(), before);
+
+    commitThrough(*model, u"Fix, reworded"_s, true, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return model->pendingAmendPushConfirmation(); }));
+    model->confirmAmendPush();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
+    EXPECT_EQ(remoteFix(), repo.head());
+    EXPECT_EQ(upstreamHead(), before);
+}
+
 TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
 {
     const auto model = makeModel();

@@ -6,6 +6,7 @@
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include "support/TempRepo.h"
@@ -180,6 +181,8 @@ TEST_P(RemoteCommandRoutes, ShowTheirStepsInTheRoutesOrder)
         EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
     }
     EXPECT_TRUE(model->activityStack().isEmpty());
+    // Only a remote that has answered is asked for its tags.
+    EXPECT_EQ(git.remoteTagNamesCalls, row.fails ? QStringList() : QStringList{u"origin"_s});
 }
 
 // HOME stands for the home folder, which the test environment sets only when the tests run.
@@ -453,6 +456,68 @@ TEST_F(RemoteCommandsTest, AFetchWhileAutoFetchRunsRestartsNothing)
     EXPECT_EQ(model->autoFetchTask(), loop);
     EXPECT_FALSE(sink.lines(u"git"_s).contains(u"op=fetch.auto.start"_s));
 }
+
+class RemoteTagsAfterCommand : public RemoteCommandsTest, public testing::WithParamInterface<Command>
+{
+protected:
+    // Starts the command from the toolbar and lets its remote answer; the tag read is held.
+    SidebarViewModel *runUntilTheTagRead()
+    {
+        const QString operation = operationOf(GetParam());
+        FakeWorkspaceTab *tab = openTab(u"/r/a"_s);
+        git.hold(operation);
+        git.hold(u"remoteTagNames"_s);
+        start(GetParam(), CommandRoute::toolbar);
+        EXPECT_EQ(git.heldCount(u"remoteTagNames"_s), 0) << "not before the remote has answered";
+        finishWith(GetParam(), 0);
+        advance(RepoCommandFlows::minimumActivityMilliseconds);
+        return tab->sidebarViewModel();
+    }
+};
+
+// Right after a fetch, pull or push the remote's tags are read, as one more step of the command:
+// its message and its cancel stay until the read has ended, and then the tab's sidebar knows them.
+TEST_P(RemoteTagsAfterCommand, AreReadWithinTheCommandsCancellableActivity)
+{
+    SidebarViewModel *sidebar = runUntilTheTagRead();
+    ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
+    EXPECT_EQ(git.heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r/a"_s, u"origin"_s}));
+    EXPECT_TRUE(model->canCancelActivity()) << "the command still runs";
+    EXPECT_FALSE(sidebar->areRemoteTagNamesKnown());
+
+    git.finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s});
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+
+    EXPECT_TRUE(model->activityStack().isEmpty());
+    EXPECT_TRUE(sidebar->areRemoteTagNamesKnown());
+    EXPECT_EQ(sidebar->remoteTagNames(), QSet<QString>{u"v1"_s});
+    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
+}
+
+// A remote that answers the command but not the question for its tags: the user's cancel stops
+// the read, the command still reports what it did, and nothing is known.
+TEST_P(RemoteTagsAfterCommand, CancellingTheCommandStopsTheRead)
+{
+    SidebarViewModel *sidebar = runUntilTheTagRead();
+    ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
+
+    model->cancelActivity();
+    EXPECT_TRUE(git.isCancelled(u"remoteTagNames"_s, 0));
+    git.fail(u"remoteTagNames"_s, 0, OperationCancelledError());
+    ManualScheduler::settle();
+    advance(RepoCommandFlows::minimumActivityMilliseconds);
+
+    EXPECT_TRUE(model->activityStack().isEmpty());
+    EXPECT_FALSE(sidebar->areRemoteTagNamesKnown());
+    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
+    EXPECT_TRUE(sink.lines(u"ui"_s, Log::Level::error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RemoteTagsAfterCommand, testing::Values(Command::fetch, Command::pull, Command::push),
+                         [](const testing::TestParamInfo<Command> &info) {
+                             return operationOf(info.param).toStdString();
+                         });
 
 TEST_F(RemoteCommandsTest, ForcePushRunsUnderItsOwnTextsOnlyFromTheToolbar)
 {

@@ -404,34 +404,52 @@ TEST_F(SidebarViewModelTest, OfOverlappingStashLoadsOnlyTheLastApplies)
     EXPECT_TRUE(log.lines(u"staging"_s, Log::Level::error).isEmpty()) << "a stale failure is dropped";
 }
 
-// The remote's tags are asked for once a repository's first branch list has come, from the
-// remote of its current branch; until the answer nothing is known, and later loads ask no more.
-TEST_F(SidebarViewModelTest, TheRemotesTagsAreAskedForOnceAfterTheFirstLoad)
+// Loading a repository's branches never contacts its remote: the remote's tags stay unknown,
+// and no tag row shows a push state, until a fetch, pull or push has read them.
+TEST_F(SidebarViewModelTest, BranchLoadsNeverAskTheRemoteForItsTags)
 {
-    BranchEntry tracking = local(u"main"_s, u"1111111111111111111111111111111111111111"_s, true);
-    UpstreamInfo upstream;
-    upstream.name = u"fork/main"_s;
-    upstream.remoteName = u"fork"_s;
-    tracking.upstream = upstream;
-    git->branchEntries = {tracking};
+    git->branchEntries = {local(u"main"_s, u"1111111111111111111111111111111111111111"_s, true)};
     git->hold(u"remoteTagNames"_s);
-    QSignalSpy changed(&model, &SidebarViewModel::remoteTagNamesChanged);
 
     model.loadBranches(repo);
     ManualScheduler::settle();
+    model.loadBranches(repo);
+    ManualScheduler::settle();
+
+    EXPECT_EQ(git->heldCount(u"remoteTagNames"_s), 0);
+    EXPECT_FALSE(model.areRemoteTagNamesKnown());
+}
+
+// The remote named is the one asked; the answer is known as soon as it comes.
+TEST_F(SidebarViewModelTest, AReadAsksTheNamedRemoteAndKnowsItsAnswer)
+{
+    git->hold(u"remoteTagNames"_s);
+    QSignalSpy changed(&model, &SidebarViewModel::remoteTagNamesChanged);
+
+    QFuture<void> read = model.readRemoteTagNames(repo, u"fork"_s);
     ASSERT_EQ(git->heldCount(u"remoteTagNames"_s), 1);
     EXPECT_EQ(git->heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r"_s, u"fork"_s}));
     EXPECT_FALSE(model.areRemoteTagNamesKnown());
 
     git->finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s, u"v2"_s});
     ManualScheduler::settle();
+    EXPECT_TRUE(read.isFinished());
     EXPECT_TRUE(model.areRemoteTagNamesKnown());
     EXPECT_EQ(model.remoteTagNames(), (QSet<QString>{u"v1"_s, u"v2"_s}));
     EXPECT_GE(changed.count(), 1);
+}
 
-    model.loadBranches(repo);
+// The user's cancel of the operation the read belongs to is no failure.
+TEST_F(SidebarViewModelTest, ACancelledReadKeepsWhatWasKnownAndLogsNoError)
+{
+    git->hold(u"remoteTagNames"_s);
+    QFuture<void> read = model.readRemoteTagNames(repo, u"origin"_s);
+    read.cancel();
+    git->fail(u"remoteTagNames"_s, 0, OperationCancelledError());
     ManualScheduler::settle();
-    EXPECT_EQ(git->heldCount(u"remoteTagNames"_s), 1) << "a reload asks the remote no more";
+
+    EXPECT_FALSE(model.areRemoteTagNamesKnown());
+    EXPECT_TRUE(log.lines(u"ui"_s, Log::Level::error).isEmpty());
 }
 
 // After a fetch or a push: a new answer replaces the names, a failure keeps them, and a newer
@@ -439,18 +457,18 @@ TEST_F(SidebarViewModelTest, TheRemotesTagsAreAskedForOnceAfterTheFirstLoad)
 TEST_F(SidebarViewModelTest, ANewAnswerReplacesTheNamesAndAFailureKeepsThem)
 {
     git->hold(u"remoteTagNames"_s);
-    model.loadRemoteTagNames(repo);
+    model.readRemoteTagNames(repo, u"origin"_s);
     git->finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s});
     ManualScheduler::settle();
 
-    model.loadRemoteTagNames(repo);
+    model.readRemoteTagNames(repo, u"origin"_s);
     git->fail(u"remoteTagNames"_s, 1, GitServiceError::commandFailed(u"ls-remote"_s, u"fatal: offline"_s));
     ManualScheduler::settle();
     EXPECT_TRUE(model.areRemoteTagNamesKnown());
     EXPECT_EQ(model.remoteTagNames(), QSet<QString>{u"v1"_s});
 
-    model.loadRemoteTagNames(repo);
-    model.loadRemoteTagNames(repo);
+    model.readRemoteTagNames(repo, u"origin"_s);
+    model.readRemoteTagNames(repo, u"origin"_s);
     EXPECT_TRUE(git->isCancelled(u"remoteTagNames"_s, 2));
     git->fail(u"remoteTagNames"_s, 2, OperationCancelledError());
     git->finish(u"remoteTagNames"_s, 3, QStringList{u"v2"_s});

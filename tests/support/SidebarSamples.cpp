@@ -78,4 +78,7 @@ void loadSidebar(SidebarViewModel &model, FakeGitService &git, const RepoEntry &
     ManualScheduler::settle();
     for (const QString &operation : {u"listTags"_s, u"stashList"_s, u"mergedBranches"_s})
         git.stopHolding(operation);
+    // As a fetch of the current branch's remote would: a load alone never asks the remote.
+    model.readRemoteTagNames(repo, remoteNameForCurrentBranch(model.localBranches()));
+    ManualScheduler::settle();
 }

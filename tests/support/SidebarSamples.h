@@ -20,6 +20,7 @@ class SidebarViewModel;
 struct RepoEntry;
 
 // Loads the model from the double as a tab would, answering the tag, stash and merged-branch
-// reads with these lists (the double's own branchEntries are the branches).
+// reads with these lists (the double's own branchEntries are the branches), then reads the
+// remote's tags as a fetch does.
 void loadSidebar(SidebarViewModel &model, FakeGitService &git, const RepoEntry &repo, const QList<TagEntry> &tags,
                  const QList<StashEntry> &stashes, const QStringList &merged);
