@@ -3,6 +3,8 @@
 #include "Services/IcuLocale.h"
 #include "Services/LocalizationManager.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPair>
 #include <QtCore/QTimer>
 
 #include <unicode/reldatefmt.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +22,9 @@ struct RelativeDateFormatter::Formatter
     QString language;
     // Null when ICU could not make one for the language.
     std::unique_ptr<icu::RelativeDateTimeFormatter> icu;
+    // Texts already worded, by unit and the count's bits (-0 reads "ago", +0 would not): a
+    // history of thousands of commits has few distinct ones, and ICU is slow to word each.
+    QHash<QPair<int, quint64>, QString> worded;
 };
 
 namespace {
@@ -127,13 +133,21 @@ QString RelativeDateFormatter::text(const QDateTime &date, const QDateTime &now)
     const QString language = m_localization.currentLanguage();
     std::lock_guard lock(m_lock);
     if (!m_formatter || m_formatter->language != language)
-        m_formatter = std::make_unique<Formatter>(Formatter{language, makeFormatter(language)});
+        m_formatter = std::make_unique<Formatter>(Formatter{language, makeFormatter(language), {}});
     if (!m_formatter->icu)
         return QString();
+    const QPair<int, quint64> key(int(amount.unit), std::bit_cast<quint64>(count));
+    if (const auto known = m_formatter->worded.constFind(key); known != m_formatter->worded.cend())
+        return *known;
     UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString text;
     m_formatter->icu->formatNumeric(count, amount.unit, text, status);
     if (U_FAILURE(status))
         return QString();
-    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    QString worded(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+    // Counts of years have no end; the other units few values each.
+    if (m_formatter->worded.size() >= 4096)
+        m_formatter->worded.clear();
+    m_formatter->worded.insert(key, worded);
+    return worded;
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -63,24 +65,44 @@ constexpr qint64 kMinute = 60;
 constexpr qint64 kHour = 60 * kMinute;
 constexpr qint64 kDay = 24 * kHour;
 
-INSTANTIATE_TEST_SUITE_P(
-    English, RelativeDateOffsets,
-    testing::Values(OffsetCase{"now", 0, u"0 sec. ago"_s},
-                    OffsetCase{"seconds", -5, u"5 sec. ago"_s},
-                    OffsetCase{"lastSecond", -59, u"59 sec. ago"_s},
-                    OffsetCase{"firstMinute", -60, u"1 min. ago"_s},
-                    OffsetCase{"minutes", -3 * kMinute - 59, u"3 min. ago"_s},
-                    OffsetCase{"hours", -2 * kHour, u"2 hr. ago"_s},
-                    OffsetCase{"lastHour", -kDay + 1, u"23 hr. ago"_s},
-                    OffsetCase{"days", -3 * kDay, u"3 days ago"_s},
-                    OffsetCase{"oneDay", -kDay, u"1 day ago"_s},
-                    OffsetCase{"weeks", -7 * kDay, u"1 wk. ago"_s},
-                    OffsetCase{"lastWeek", -29 * kDay, u"4 wk. ago"_s},
-                    OffsetCase{"thirtyDayMonths", -30 * kDay, u"1 mo. ago"_s},
-                    OffsetCase{"lastMonth", -364 * kDay, u"12 mo. ago"_s},
-                    OffsetCase{"years", -365 * kDay, u"1 yr. ago"_s},
-                    OffsetCase{"future", 5 * kMinute, u"in 5 min."_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+const OffsetCase kEnglishOffsets[] = {
+    OffsetCase{"now", 0, u"0 sec. ago"_s},
+    OffsetCase{"seconds", -5, u"5 sec. ago"_s},
+    OffsetCase{"lastSecond", -59, u"59 sec. ago"_s},
+    OffsetCase{"firstMinute", -60, u"1 min. ago"_s},
+    OffsetCase{"minutes", -3 * kMinute - 59, u"3 min. ago"_s},
+    OffsetCase{"hours", -2 * kHour, u"2 hr. ago"_s},
+    OffsetCase{"lastHour", -kDay + 1, u"23 hr. ago"_s},
+    OffsetCase{"days", -3 * kDay, u"3 days ago"_s},
+    OffsetCase{"oneDay", -kDay, u"1 day ago"_s},
+    OffsetCase{"weeks", -7 * kDay, u"1 wk. ago"_s},
+    OffsetCase{"lastWeek", -29 * kDay, u"4 wk. ago"_s},
+    OffsetCase{"thirtyDayMonths", -30 * kDay, u"1 mo. ago"_s},
+    OffsetCase{"lastMonth", -364 * kDay, u"12 mo. ago"_s},
+    OffsetCase{"years", -365 * kDay, u"1 yr. ago"_s},
+    OffsetCase{"fiveMinutes", -5 * kMinute, u"5 min. ago"_s},
+    OffsetCase{"future", 5 * kMinute, u"in 5 min."_s},
+};
+
+INSTANTIATE_TEST_SUITE_P(English, RelativeDateOffsets, testing::ValuesIn(kEnglishOffsets),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// One formatter words the same dates again and again (a history of thousands of rows): the
+// second time reads as the first, a date in the future never as one in the past of the same
+// count, and a language switch in between changes every text and back.
+TEST_F(RelativeDates, TextsWordedAgainReadTheSame)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const OffsetCase &c : kEnglishOffsets)
+            EXPECT_EQ(formatter.text(kNow.addSecs(c.seconds), kNow), c.text) << c.name << " pass " << pass;
+        localization.setLanguage(u"zh-Hans"_s);
+        for (const OffsetCase &c : kEnglishOffsets)
+            EXPECT_NE(formatter.text(kNow.addSecs(c.seconds), kNow), c.text) << c.name << " in Chinese";
+        localization.setLanguage(u"en"_s);
+    }
+    for (auto it = std::rbegin(kEnglishOffsets); it != std::rend(kEnglishOffsets); ++it)
+        EXPECT_EQ(formatter.text(kNow.addSecs(it->seconds), kNow), it->text) << it->name << " backwards";
+}
 
 TEST_F(RelativeDates, FollowTheChosenLanguage)
 {

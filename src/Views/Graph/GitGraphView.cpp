@@ -3,6 +3,7 @@
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
 #include "Services/RelativeDateFormatter.h"
+#include "ViewModels/GraphRowRole.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "Views/DesignSystem/ThemePainting.h"
@@ -10,6 +11,7 @@
 #include "Views/Graph/GraphColumns.h"
 #include "Views/Graph/GraphTextDelegate.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QClipboard>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -271,8 +273,19 @@ void GitGraphView::fitTextColumn(int column)
     if (delegate) {
         QStyleOptionViewItem option;
         initViewItemOption(&option);
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, delegate->sizeHint(option, m_rows->index(row, column)).width());
+        // Authors and dates repeat down a long history: each distinct text is measured once.
+        QSet<QString> measured;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = m_rows->index(row, column);
+            // The working changes' row has a font of its own.
+            if (!RepoGraphPaneViewModel::isWorkingChangesHash(index.data(GraphRowRole::Hash).toString())) {
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (measured.contains(text))
+                    continue;
+                measured.insert(text);
+            }
+            width = std::max(width, delegate->sizeHint(option, index).width());
+        }
     }
     m_wantedWidths[size_t(column)] =
         std::clamp(width, kColumns[column].minimum, std::max(kColumns[column].minimum, kFittedMaximum));
