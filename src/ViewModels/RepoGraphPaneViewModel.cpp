@@ -74,6 +74,10 @@ void RepoGraphPaneViewModel::load(const RepoEntry &repo)
     const quint64 generation = ++m_loadGeneration;
     Log::graph().info("op=graph.load");
     runLoad(repo, generation);
+    // The first date worded loads the language's data (milliseconds): done while git answers,
+    // not after.
+    const QDateTime now = m_clock();
+    m_dates.text(now, now);
 }
 
 QCoro::Task<> RepoGraphPaneViewModel::runLoad(RepoEntry repo, quint64 generation)

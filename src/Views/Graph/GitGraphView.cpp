@@ -13,7 +13,9 @@
 
 #include <QtCore/QSet>
 #include <QtGui/QClipboard>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QShowEvent>
@@ -267,24 +269,38 @@ void GitGraphView::fitTextColumn(int column)
     if (m_userSizedColumns.contains(column))
         return;
     const int rows = m_rows->rowCount();
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(itemDelegateForColumn(column));
+    auto *delegate = qobject_cast<GraphTextDelegate *>(itemDelegateForColumn(column));
     // The title stays readable too.
     int width = titleWidth(column);
     if (delegate) {
         QStyleOptionViewItem option;
         initViewItemOption(&option);
+        const QFont rowFont = delegate->font(false);
+        const QFontMetricsF metrics(rowFont);
+        // In a fixed-pitch font every ASCII text of one length is as wide (the short hashes).
+        const bool fixedPitch = QFontInfo(rowFont).fixedPitch();
         // Authors and dates repeat down a long history: each distinct text is measured once.
         QSet<QString> measured;
+        QSet<qsizetype> measuredLengths;
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = m_rows->index(row, column);
             // The working changes' row has a font of its own.
-            if (!RepoGraphPaneViewModel::isWorkingChangesHash(index.data(GraphRowRole::Hash).toString())) {
-                const QString text = index.data(Qt::DisplayRole).toString();
+            if (RepoGraphPaneViewModel::isWorkingChangesHash(index.data(GraphRowRole::Hash).toString())) {
+                width = std::max(width, delegate->sizeHint(option, index).width());
+                continue;
+            }
+            const QString text = index.data(Qt::DisplayRole).toString();
+            const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            if (fixedPitch && ascii) {
+                if (measuredLengths.contains(text.size()))
+                    continue;
+                measuredLengths.insert(text.size());
+            } else {
                 if (measured.contains(text))
                     continue;
                 measured.insert(text);
             }
-            width = std::max(width, delegate->sizeHint(option, index).width());
+            width = std::max(width, GraphTextDelegate::cellWidth(metrics, text));
         }
     }
     m_wantedWidths[size_t(column)] =

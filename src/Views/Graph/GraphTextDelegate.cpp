@@ -95,9 +95,13 @@ void GraphTextDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 QSize GraphTextDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool workingChanges = index.data(GraphRowRole::Hash).toString() == u"wip"_s;
+    Q_UNUSED(option);
+    return {cellWidth(QFontMetricsF(font(workingChanges)), index.data(Qt::DisplayRole).toString()), 24};
+}
+
+int GraphTextDelegate::cellWidth(const QFontMetricsF &metrics, const QString &text)
+{
     // Rounded up, and a pixel to spare: a column exactly as wide as a rounded width would still
     // elide its text when painting.
-    const qreal width = QFontMetricsF(font(workingChanges)).horizontalAdvance(index.data(Qt::DisplayRole).toString());
-    Q_UNUSED(option);
-    return {int(std::ceil(width)) + 1 + 2 * kInset, 24};
+    return int(std::ceil(metrics.horizontalAdvance(text))) + 1 + 2 * kInset;
 }

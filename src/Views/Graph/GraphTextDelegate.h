@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QStyledItemDelegate>
 
 // Paints the four text columns of the commit table: message, author, short hash and date, each in
@@ -18,6 +19,8 @@ public:
 
     // The font of a cell of this column; `workingChanges` for the working-changes row.
     QFont font(bool workingChanges) const;
+    // The width a cell needs to show `text` whole in `metrics` (of this column's font).
+    static int cellWidth(const QFontMetricsF &metrics, const QString &text);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
