@@ -3,6 +3,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,21 @@ public:
     // Milliseconds from `now` until text(date, …) reads differently: at least 1. A moment after
     // `now` is looked at again within a second, or a minute when it is further away.
     static qint64 msecsUntilChange(const QDateTime &date, const QDateTime &now);
+    // The soonest msecsUntilChange among the valid dates `dateOf` gives for `items`; none when no
+    // item is dated.
+    template <typename Items, typename DateOf>
+    static std::optional<qint64> msecsUntilAnyChange(const Items &items, const QDateTime &now, DateOf dateOf)
+    {
+        std::optional<qint64> soonest;
+        for (const auto &item : items) {
+            const QDateTime date = dateOf(item);
+            if (!date.isValid())
+                continue;
+            const qint64 wait = msecsUntilChange(date, now);
+            soonest = soonest ? std::min(*soonest, wait) : wait;
+        }
+        return soonest;
+    }
     // Starts the timer once, to fire just after the soonest of the shown dates reads differently
     // (`wait`, from msecsUntilChange); stops it when nothing shown is dated.
     static void scheduleRefresh(QTimer &timer, std::optional<qint64> wait);

@@ -298,16 +298,10 @@ std::optional<qint64> RepoGraphPaneViewModel::msecsUntilDatesChange() const
 {
     if (!m_datesWordedAt.isValid())
         return std::nullopt;
-    const QDateTime now = m_clock();
-    std::optional<qint64> soonest;
-    for (const CommitRow &row : m_commits) {
+    return RelativeDateFormatter::msecsUntilAnyChange(m_commits, m_clock(), [this](const CommitRow &row) {
         const auto commit = m_commitsByHash.constFind(row.hash);
-        if (isWorkingChangesHash(row.hash) || commit == m_commitsByHash.cend())
-            continue;
-        const qint64 wait = RelativeDateFormatter::msecsUntilChange(commit->date, now);
-        soonest = soonest ? std::min(*soonest, wait) : wait;
-    }
-    return soonest;
+        return isWorkingChangesHash(row.hash) || commit == m_commitsByHash.cend() ? QDateTime() : commit->date;
+    });
 }
 
 void RepoGraphPaneViewModel::setWIPCounts(int unstaged, int staged)

@@ -104,13 +104,8 @@ void SidebarOutlineView::scheduleDateRefresh()
 {
     std::optional<qint64> wait;
     if (isVisible()) {
-        const QDateTime now = m_delegate->now();
-        for (const StashEntry &stash : m_model.stashEntries()) {
-            if (!stash.date.isValid())
-                continue;
-            const qint64 next = RelativeDateFormatter::msecsUntilChange(stash.date, now);
-            wait = wait ? std::min(*wait, next) : next;
-        }
+        wait = RelativeDateFormatter::msecsUntilAnyChange(m_model.stashEntries(), m_delegate->now(),
+                                                          [](const StashEntry &stash) { return stash.date; });
     }
     RelativeDateFormatter::scheduleRefresh(m_dateTimer, wait);
 }

@@ -366,13 +366,8 @@ void WelcomePreviewView::scheduleDateRefresh()
 {
     std::optional<qint64> wait;
     if (isVisible() && m_model->recentCommits()) {
-        const QDateTime now = m_clock();
-        for (const CommitEntry &commit : *m_model->recentCommits()) {
-            if (!commit.authorDate.isValid())
-                continue;
-            const qint64 next = RelativeDateFormatter::msecsUntilChange(commit.authorDate, now);
-            wait = wait ? std::min(*wait, next) : next;
-        }
+        wait = RelativeDateFormatter::msecsUntilAnyChange(*m_model->recentCommits(), m_clock(),
+                                                          [](const CommitEntry &commit) { return commit.authorDate; });
     }
     RelativeDateFormatter::scheduleRefresh(m_dateTimer, wait);
 }
