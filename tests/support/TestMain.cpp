@@ -1,9 +1,12 @@
 #include "support/TestEnvironment.h"
 
+#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <QtCore/QThreadPool>
 
 // 1: QCoreApplication (models, parsers, services), 2: QGuiApplication (view models),
 // 3: QApplication (widgets).
@@ -27,6 +30,9 @@ int main(int argc, char **argv)
     // first-use log line falls into no test's recording, whichever test touches a text first.
     LocalizationManager::shared();
     const int result = RUN_ALL_TESTS();
+    // Git a test left running (a reload it did not wait for) ends before the statics it reads go
+    // with the program's exit, as in the program.
+    gitThreadPool()->waitForDone();
     // Answers a test left queued are delivered now: destroyed with the application, an unanswered
     // promise would post to the event list that the application's destructor holds locked.
     for (int i = 0; i < 100; ++i)
