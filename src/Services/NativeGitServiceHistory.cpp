@@ -6,6 +6,9 @@
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
+#include <exception>
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 // Commit, amend, history and graph.
@@ -116,16 +119,17 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
     Log::staging().debug("commitGraph: limit=%ld in %s", limit, repo.path);
     const QString repoPath = repo.path;
     // The remote names tell remote branches from local ones. They are kept per repository and
-    // read once, in the same turn as the log, so that the first graph of a repository does not
-    // wait behind everything queued meanwhile; a failed read stores nothing and runs no log, so
-    // the next load tries again.
+    // read once, in the same turn as the log and beside it, so that the first graph of a
+    // repository waits for git's log alone. A failed read stores nothing and fails the load with
+    // its own error, so the next load tries again.
     return m_opRunner.serializedExecute<QList<GraphCommit>>(
         repoPath, [exec = m_executor, cache = m_remoteNames, repoPath, limit] {
             std::optional<QSet<QString>> names = cache->names(repoPath);
-            if (!names) {
-                names = remoteNamesFrom(exec->run({u"remote"_s}, repoPath));
-                cache->store(repoPath, *names);
-            }
+            std::future<QSet<QString>> reading;
+            if (!names)
+                reading = std::async(std::launch::async, [exec, repoPath] {
+                    return remoteNamesFrom(exec->run({u"remote"_s}, repoPath));
+                });
             // git's own topological order walks the whole history before it prints the first
             // commit (seconds on a large repository without a commit-graph file); the default
             // order streams the newest commits, and the few children that a skewed clock puts
@@ -134,10 +138,21 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
             // under them) are no history, and "refs/stash" is no branch.
             // Full ref names tell remote branches from local ones also when a remote was added
             // since the names were read.
-            const QByteArray output =
-                exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s, u"-n"_s,
-                              QString::number(limit), GitOutputParser::graphLogFormat},
-                             repoPath);
+            QByteArray output;
+            std::exception_ptr logFailure;
+            try {
+                output = exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s,
+                                       u"-n"_s, QString::number(limit), GitOutputParser::graphLogFormat},
+                                      repoPath);
+            } catch (...) {
+                logFailure = std::current_exception();
+            }
+            if (!names) {
+                names = reading.get();
+                cache->store(repoPath, *names);
+            }
+            if (logFailure)
+                std::rethrow_exception(logFailure);
             QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), *names);
             orderChildrenBeforeParents(commits);
             return commits;

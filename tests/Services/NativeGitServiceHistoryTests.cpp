@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +62,25 @@ QStringList graphArgs(int limit)
 {
     return {u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s, u"-n"_s, QString::number(limit),
             graphLogFormat};
+}
+
+// Each call as its first argument and repository, sorted: the remote names are read beside the
+// log, so the two may reach git in either order.
+QStringList runsOf(const FakeGitExecutor &fake)
+{
+    QStringList runs;
+    for (const auto &call : fake.calls())
+        runs.append(call.args.first() + u' ' + call.repoPath);
+    runs.sort();
+    return runs;
+}
+
+QList<QStringList> sorted(QList<QStringList> lists)
+{
+    std::sort(lists.begin(), lists.end(), [](const QStringList &a, const QStringList &b) {
+        return a.join(u'\n') < b.join(u'\n');
+    });
+    return lists;
 }
 
 class Fixture
@@ -286,12 +307,9 @@ TEST(NativeGitServiceGraph, ReadsRemoteNamesOncePerRepository)
     EXPECT_EQ(aAgain.value(0).refs, QList<GraphRef>{remote});
     EXPECT_EQ(bAgain.value(0).refs, QList<GraphRef>{local});
 
-    QStringList runs;
-    for (const auto &call : f.fake->calls())
-        runs.append(call.args.first() + u' ' + call.repoPath);
-    EXPECT_EQ(runs, (QStringList{u"remote /a"_s, u"log /a"_s, u"remote /b"_s, u"log /b"_s,
-                                 u"log /a"_s, u"log /b"_s}));
-    EXPECT_EQ(f.fake->argumentLists().value(1), graphArgs(100));
+    EXPECT_EQ(runsOf(*f.fake), (QStringList{u"log /a"_s, u"log /a"_s, u"log /b"_s, u"log /b"_s,
+                                            u"remote /a"_s, u"remote /b"_s}));
+    EXPECT_TRUE(f.fake->argumentLists().contains(graphArgs(100)));
     EXPECT_EQ(f.git.cachedRemoteNames(u"/a"_s), std::optional(QSet<QString>{u"origin"_s}));
     EXPECT_EQ(f.git.cachedRemoteNames(u"/b"_s), std::optional(QSet<QString>{}));
     EXPECT_EQ(sink.lines(u"staging"_s).value(0), u"commitGraph: limit=100 in /a"_s);
@@ -307,20 +325,54 @@ TEST(NativeGitServiceGraph, CleansTheRemoteNames)
               std::optional(QSet<QString>{u"origin"_s, u"up stream"_s}));
 }
 
-TEST(NativeGitServiceGraph, AFailedRemoteReadRunsNoLogAndStoresNothing)
+TEST(NativeGitServiceGraph, AFailedRemoteReadFailsTheLoadAndStoresNothing)
 {
     Fixture f;
     f.fake->fail(remoteArgs, GitServiceError::commandFailed(u"remote"_s, u"fatal: not a git repository\n"_s));
     f.fake->answer(remoteArgs, u"origin\n"_s);
+    f.fake->answer(graphArgs(10), graphRecord(hashA, u"origin/main"_s));
 
     const GitServiceError error = failure(f.git.commitGraph(repoAt(u"/r"_s), 10));
     EXPECT_EQ(error.errorDescription(), u"git remote failed: fatal: not a git repository\n"_s);
-    EXPECT_EQ(f.fake->argumentLists(), QList<QStringList>{remoteArgs});
     EXPECT_FALSE(f.git.cachedRemoteNames(u"/r"_s).has_value());
 
     // The next load tries again.
-    f.git.commitGraph(repoAt(u"/r"_s), 10).waitForFinished();
-    EXPECT_EQ(f.fake->argumentLists(), (QList<QStringList>{remoteArgs, remoteArgs, graphArgs(10)}));
+    f.fake->clearCalls();
+    const QList<GraphCommit> commits = f.git.commitGraph(repoAt(u"/r"_s), 10).result();
+    EXPECT_EQ(sorted(f.fake->argumentLists()), sorted({remoteArgs, graphArgs(10)}));
+    EXPECT_EQ(commits.value(0).refs.value(0).type, GraphRefType::remoteBranch);
+    EXPECT_EQ(f.git.cachedRemoteNames(u"/r"_s), std::optional(QSet<QString>{u"origin"_s}));
+}
+
+// Both fail: the names' error is the one given, as when the log is never run.
+TEST(NativeGitServiceGraph, AFailedRemoteReadIsReportedOverAFailedLog)
+{
+    Fixture f;
+    f.fake->fail(remoteArgs, GitServiceError::commandFailed(u"remote"_s, u"fatal: bad config\n"_s));
+    f.fake->fail(graphArgs(10), GitServiceError::commandFailed(u"log"_s, u"fatal: bad\n"_s));
+    EXPECT_EQ(failure(f.git.commitGraph(repoAt(u"/r"_s), 10)).errorDescription(),
+              u"git remote failed: fatal: bad config\n"_s);
+    EXPECT_FALSE(f.git.cachedRemoteNames(u"/r"_s).has_value());
+}
+
+// The first graph of a repository waits for git's log alone: the names are read beside it.
+TEST(NativeGitServiceGraph, TheLogRunsWhileTheRemoteNamesAreRead)
+{
+    Fixture f;
+    f.fake->answer(remoteArgs, u"origin\n"_s);
+    f.fake->answer(graphArgs(10), graphRecord(hashA, u"origin/main"_s));
+    auto logStarted = std::make_shared<Gate>();
+    f.fake->setOnCall([logStarted, started = logStarted->waiter()](const FakeGitExecutor::Call &call) {
+        if (call.args == graphArgs(10))
+            logStarted->open();
+        else if (call.args == remoteArgs)
+            started.wait_for(std::chrono::seconds(10));
+    });
+
+    const QFuture<QList<GraphCommit>> graph = f.git.commitGraph(repoAt(u"/r"_s), 10);
+    EXPECT_TRUE(logStarted->waitOpened(std::chrono::seconds(5)));
+    ASSERT_TRUE(settles(graph));
+    EXPECT_EQ(graph.result().value(0).refs.value(0).type, GraphRefType::remoteBranch);
 }
 
 TEST(NativeGitServiceGraph, AFailedLogKeepsTheStoredNames)
@@ -345,10 +397,7 @@ TEST(NativeGitServiceGraph, ForgettingOneRepositoryReadsItsNamesAgain)
     f.git.commitGraph(repoAt(u"/a"_s), 10).waitForFinished();
     f.git.commitGraph(repoAt(u"/b"_s), 10).waitForFinished();
 
-    QStringList runs;
-    for (const auto &call : f.fake->calls())
-        runs.append(call.args.first() + u' ' + call.repoPath);
-    EXPECT_EQ(runs, (QStringList{u"remote /a"_s, u"log /a"_s, u"log /b"_s}));
+    EXPECT_EQ(runsOf(*f.fake), (QStringList{u"log /a"_s, u"log /b"_s, u"remote /a"_s}));
 }
 
 // --- Operations of several steps outlive the service
@@ -364,6 +413,8 @@ struct OutlivingCase
     std::function<std::function<QString()>(NativeGitService &)> start;
     QString outcome;
     QList<QStringList> runs;
+    // The steps run one after another; else some run side by side, in either order.
+    bool inOrder = true;
 };
 
 void PrintTo(const OutlivingCase &row, std::ostream *os)
@@ -414,7 +465,10 @@ TEST_P(OutlivingTheService, LaterStepsRunAndTheCallerGetsTheValue)
     release->open();
 
     EXPECT_EQ(outcome(), row.outcome);
-    EXPECT_EQ(fake->argumentLists(), row.runs);
+    if (row.inOrder)
+        EXPECT_EQ(fake->argumentLists(), row.runs);
+    else
+        EXPECT_EQ(sorted(fake->argumentLists()), sorted(row.runs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -445,5 +499,6 @@ INSTANTIATE_TEST_SUITE_P(
                               });
                       },
                       u"origin/main remote"_s,
-                      {remoteArgs, graphArgs(10)}}),
+                      {remoteArgs, graphArgs(10)},
+                      false}),
     [](const testing::TestParamInfo<OutlivingCase> &info) { return std::string(info.param.name); });

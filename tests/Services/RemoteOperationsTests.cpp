@@ -468,7 +468,9 @@ TEST_P(RemoteNamesAfterChange, AreForgottenForThatRepositoryOnlyAfterSuccess)
     QStringList runs;
     for (const FakeGitExecutor::Call &call : f.fake->calls())
         runs.append(call.args.first() + u' ' + call.repoPath);
-    EXPECT_EQ(runs, (QStringList{u"remote /r"_s, u"log /r"_s, u"log /other"_s}));
+    // The names are read beside the log, in either order.
+    runs.sort();
+    EXPECT_EQ(runs, (QStringList{u"log /other"_s, u"log /r"_s, u"remote /r"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
