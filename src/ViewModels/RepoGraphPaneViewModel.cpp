@@ -7,6 +7,7 @@
 #include "Services/RelativeDateFormatter.h"
 #include "Services/Scheduler.h"
 #include "Services/UsageAnalytics.h"
+#include "Support/HeapWarmUp.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
@@ -39,6 +40,9 @@ struct RefWalkLimits
     int steps;
     double floor;
 };
+
+// What a row of a large graph takes in all: its lanes, texts, refs and the lookups by hash.
+constexpr std::size_t warmBytesPerRow = 2048;
 
 RefWalkLimits refWalkLimits(GraphRefType type, qsizetype rowCount)
 {
@@ -78,6 +82,9 @@ void RepoGraphPaneViewModel::load(const RepoEntry &repo)
     // not after.
     const QDateTime now = m_clock();
     m_dates.text(now, now);
+    // So is the memory the rows will take, once the tab's views are built.
+    QMetaObject::invokeMethod(
+        this, [] { HeapWarmUp::prepare(std::size_t(graphLimit) * warmBytesPerRow); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> RepoGraphPaneViewModel::runLoad(RepoEntry repo, quint64 generation)
@@ -233,29 +240,39 @@ void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
     for (int row = 0; row < rows.size(); ++row)
         rowOfHash.insert(rows.at(row).hash, row);
 
-    RefsByRow refs;
-    RefOpacitiesByRow opacities;
+    // A pill walks down its branch's own line, the first parents, for a few rows: by row number,
+    // so that the walks of all refs cost no lookups by hash.
+    std::vector<int> rowOfCommit(size_t(count), -1);
+    std::vector<int> firstParentRow(size_t(rows.size()), -1);
+    for (qsizetype i = 0; i < count; ++i) {
+        const GraphCommit &commit = commitAt(i);
+        const int row = rowOfHash.value(commit.hash, -1);
+        rowOfCommit[size_t(i)] = row;
+        if (row >= 0 && !commit.parentHashes.isEmpty())
+            firstParentRow[size_t(row)] = rowOfHash.value(commit.parentHashes.first(), -1);
+    }
+    std::vector<QList<GraphRef>> refsOfRow(size_t(rows.size()));
+    std::vector<RefOpacities> opacitiesOfRow(size_t(rows.size()));
     for (qsizetype i = 0; i < count; ++i) {
         const GraphCommit &commit = commitAt(i);
         for (const GraphRef &ref : commit.refs) {
             const RefWalkLimits limits = refWalkLimits(ref.type, rows.size());
             const QString key = ref.id();
-            const GraphCommit *at = &commit;
-            for (int step = 0; step < limits.steps; ++step) {
-                const auto row = rowOfHash.constFind(at->hash);
-                if (row == rowOfHash.cend())
-                    break;
-                refs[*row].append(ref);
-                opacities[*row].insert(key, std::max(limits.floor, 1.0 + step * -0.1));
-                // Only the first parent: the pill follows the branch's own line.
-                if (at->parentHashes.isEmpty())
-                    break;
-                const auto parent = byHash.constFind(at->parentHashes.first());
-                if (parent == byHash.cend())
-                    break;
-                at = &*parent;
+            int row = rowOfCommit[size_t(i)];
+            for (int step = 0; step < limits.steps && row >= 0; ++step) {
+                refsOfRow[size_t(row)].append(ref);
+                opacitiesOfRow[size_t(row)].insert(key, std::max(limits.floor, 1.0 + step * -0.1));
+                row = firstParentRow[size_t(row)];
             }
         }
+    }
+    RefsByRow refs;
+    RefOpacitiesByRow opacities;
+    for (int row = 0; row < rows.size(); ++row) {
+        if (refsOfRow[size_t(row)].isEmpty())
+            continue;
+        refs.insert(row, std::move(refsOfRow[size_t(row)]));
+        opacities.insert(row, std::move(opacitiesOfRow[size_t(row)]));
     }
 
     m_commitsByHash = std::move(byHash);
