@@ -82,9 +82,11 @@ void RepoGraphPaneViewModel::load(const RepoEntry &repo)
     // not after.
     const QDateTime now = m_clock();
     m_dates.text(now, now);
-    // So is the memory the rows will take, once the tab's views are built.
-    QMetaObject::invokeMethod(
-        this, [] { HeapWarmUp::prepare(std::size_t(graphLimit) * warmBytesPerRow); }, Qt::QueuedConnection);
+    // So is the memory the first rows will take, once the tab's views are built; later loads
+    // reuse what the rows they replace give back.
+    if (m_commits.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [] { HeapWarmUp::prepare(std::size_t(graphLimit) * warmBytesPerRow); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> RepoGraphPaneViewModel::runLoad(RepoEntry repo, quint64 generation)
