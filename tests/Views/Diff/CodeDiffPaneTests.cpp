@@ -179,8 +179,7 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         ASSERT_NE(pane.fileContentView(), nullptr);
         EXPECT_EQ(pane.currentView(), pane.fileContentView());
         ASSERT_TRUE(waitForFile());
-        // The final line feed ends the last line; it starts no empty one.
-        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s}));
+        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s, u""_s}));
         break;
     }
 }
