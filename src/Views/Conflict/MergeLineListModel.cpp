@@ -125,9 +125,8 @@ QVariant MergeLineListModel::data(const QModelIndex &index, int role) const
     case PositionRole:
         return r.position;
     case LineNumberRole:
-        // The side's rows are its version of the whole file, clean lines included: numbers run on
-        // through every hunk, as an editor opened on that version would show them.
-        return qint64(row) + 1;
+        // Counted within the hunk: each conflict's lines start again at 1.
+        return qint64(r.position) + 1;
     case IsOnRole: {
         const std::optional<bool> on = isOn(r);
         return on ? QVariant(*on) : QVariant();

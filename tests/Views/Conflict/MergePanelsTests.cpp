@@ -62,7 +62,7 @@ QStringList rowsOf(MergeLineListModel &rows)
 
 } // namespace
 
-TEST(MergeLineRows, SideRowsPointIntoTheHunksAndNumberTheirSideOfTheWholeFile)
+TEST(MergeLineRows, SideRowsPointIntoTheHunksWithNumbersRestartingPerHunk)
 {
     auto model = modelOver(u"a\nb\n<<<<<<< L\nx1\nx2\n||||||| B\nbase\n=======\ny\n>>>>>>> R\n<<<<<<< L\nz\n=======\n>>>>>>> R"_s);
     MergeLineListModel ours(MergeLineListModel::Side::ours, model.get());
@@ -71,19 +71,19 @@ TEST(MergeLineRows, SideRowsPointIntoTheHunksAndNumberTheirSideOfTheWholeFile)
     QAbstractItemModelTester theirsTester(&theirs);
 
     EXPECT_EQ(rowsOf(ours), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 b - merge-editor.ours.line.0.1"_s,
-                                         u"3 x1 on merge-editor.ours.line.1.0"_s, u"4 x2 on merge-editor.ours.line.1.1"_s,
-                                         u"5 z on merge-editor.ours.line.2.0"_s}));
+                                         u"1 x1 on merge-editor.ours.line.1.0"_s, u"2 x2 on merge-editor.ours.line.1.1"_s,
+                                         u"1 z on merge-editor.ours.line.2.0"_s}));
     // The base is shown nowhere; a side without lines gives no row.
     EXPECT_EQ(rowsOf(theirs), (QStringList{u"1 a - merge-editor.theirs.line.0.0"_s, u"2 b - merge-editor.theirs.line.0.1"_s,
-                                           u"3 y off merge-editor.theirs.line.1.0"_s}));
+                                           u"1 y off merge-editor.theirs.line.1.0"_s}));
     EXPECT_EQ(ours.firstRowOfHunk(1), 2);
     EXPECT_EQ(theirs.firstRowOfHunk(2), -1);
 
     model->toggleTheirs(1, 0);
-    EXPECT_EQ(rowsOf(theirs).value(2), u"3 y on merge-editor.theirs.line.1.0"_s);
+    EXPECT_EQ(rowsOf(theirs).value(2), u"1 y on merge-editor.theirs.line.1.0"_s);
     // A conflict without decision shows its boxes clear.
     model->setDecisions({});
-    EXPECT_EQ(rowsOf(ours).value(2), u"3 x1 off merge-editor.ours.line.1.0"_s);
+    EXPECT_EQ(rowsOf(ours).value(2), u"1 x1 off merge-editor.ours.line.1.0"_s);
 
     ours.setFocusedHunk(1);
     EXPECT_TRUE(ours.index(3).data(MergeLineListModel::IsFocusedRole).toBool());
@@ -97,15 +97,15 @@ TEST(MergeLineRows, AFinalLineFeedGivesAnEmptyLastRowOnEachSide)
     MergeLineListModel ours(MergeLineListModel::Side::ours, model.get());
     MergeLineListModel theirs(MergeLineListModel::Side::theirs, model.get());
     QAbstractItemModelTester oursTester(&ours);
-    EXPECT_EQ(rowsOf(ours).mid(2), (QStringList{u"3 b - merge-editor.ours.line.2.0"_s, u"4  - merge-editor.ours.line.2.1"_s}));
-    EXPECT_EQ(rowsOf(theirs).mid(3), (QStringList{u"4 b - merge-editor.theirs.line.2.0"_s,
-                                                  u"5  - merge-editor.theirs.line.2.1"_s}));
+    EXPECT_EQ(rowsOf(ours).mid(2), (QStringList{u"1 b - merge-editor.ours.line.2.0"_s, u"2  - merge-editor.ours.line.2.1"_s}));
+    EXPECT_EQ(rowsOf(theirs).mid(3), (QStringList{u"1 b - merge-editor.theirs.line.2.0"_s,
+                                                  u"2  - merge-editor.theirs.line.2.1"_s}));
 
     // A conflict that ends the file, then the final line feed: one empty clean line after it.
     auto ending = modelOver(u"a\n<<<<<<< L\nx\n=======\ny\n>>>>>>> R\n"_s);
     MergeLineListModel endingOurs(MergeLineListModel::Side::ours, ending.get());
-    EXPECT_EQ(rowsOf(endingOurs), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 x on merge-editor.ours.line.1.0"_s,
-                                               u"3  - merge-editor.ours.line.2.0"_s}));
+    EXPECT_EQ(rowsOf(endingOurs), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"1 x on merge-editor.ours.line.1.0"_s,
+                                               u"1  - merge-editor.ours.line.2.0"_s}));
 }
 
 struct OutputCase
