@@ -286,7 +286,7 @@ std::unique_ptr<CodeRowsView> showBundle(BundleView kind, const DiffResult &chan
         auto rows = std::make_unique<FileRowsView>();
         WindowTheme::attach(rows.get(), &engine().engine);
         rows->setShownAsAdded(kind == BundleView::untracked);
-        rows->setLines(FileTextModel::Lines::indexFileLines(bundle()), SourceLanguage::javascript);
+        rows->setLines(FileTextModel::Lines::index(bundle()), SourceLanguage::javascript);
         rows->resize(1100, 800);
         rows->setAttribute(Qt::WA_DontShowOnScreen);
         shown = std::move(rows);

@@ -401,7 +401,7 @@ TEST_P(FileRowsLongLine, IsShownOnlyUpToTheBoundAndCopiedWhole)
         auto rows = std::make_unique<FileRowsView>();
         WindowTheme::attach(rows.get(), &theme.engine());
         rows->setShownAsAdded(GetParam());
-        rows->setLines(FileTextModel::Lines::indexFileLines(line + u"\n"_s), SourceLanguage::javascript);
+        rows->setLines(FileTextModel::Lines::index(line), SourceLanguage::javascript);
         showRows(*rows, {760, 600});
         return rows;
     };
@@ -437,7 +437,7 @@ TEST_P(FileRowsGutter, TheLastLineNumberIsWhole)
     WindowTheme::attach(&rows, &theme.engine());
     rows.setShownAsAdded(GetParam());
     // Empty lines: the number (and the added marker) is all a row draws.
-    rows.setLines(FileTextModel::Lines::indexFileLines(QString(100'006, u'\n')), SourceLanguage::unknown);
+    rows.setLines(FileTextModel::Lines::index(QString(100'005, u'\n')), SourceLanguage::unknown);
     ASSERT_EQ(rows.textModel()->rowCount(), 100'006);
     showRows(rows, {600, 300});
     rows.scrollToBottom();
