@@ -291,6 +291,8 @@ std::unique_ptr<CodeRowsView> showBundle(BundleView kind, const DiffResult &chan
         rows->setAttribute(Qt::WA_DontShowOnScreen);
         shown = std::move(rows);
     }
+    // Lower than the shown part of the line, so that a wheel step has somewhere to go.
+    shown->resize(1100, 400);
     shown->show();
     settle();
     benchmark::DoNotOptimize(shown->grab());
