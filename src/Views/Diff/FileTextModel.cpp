@@ -1,6 +1,7 @@
 #include "Views/Diff/FileTextModel.h"
 
 #include "Views/Common/CodeRowsView.h"
+#include "Views/Common/CodeTextLayout.h"
 
 FileTextModel::Lines FileTextModel::Lines::index(QString text)
 {
@@ -19,11 +20,10 @@ FileTextModel::Lines FileTextModel::Lines::index(QString text)
 
 FileTextModel::FileTextModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void FileTextModel::setLines(Lines lines, SourceLanguage language, std::optional<qsizetype> cutLength)
+void FileTextModel::setLines(Lines lines, SourceLanguage language)
 {
     beginResetModel();
     m_lines = std::move(lines);
-    m_cutLength = cutLength;
     if (m_lines.starts.empty())
         m_lines.starts.push_back(0);
     m_language = language;
@@ -46,13 +46,7 @@ QString FileTextModel::lineView(int row) const
     return QString::fromRawData(m_lines.text.constData() + start, end - start);
 }
 
-QString FileTextModel::shownLine(int row) const
-{
-    const QString line = lineView(row);
-    if (!m_cutLength || line.size() <= *m_cutLength)
-        return line;
-    return QString::fromRawData(line.constData(), *m_cutLength);
-}
+QString FileTextModel::shownLine(int row) const { return CodeTextLayout::shownText(lineView(row)); }
 
 QVariant FileTextModel::data(const QModelIndex &index, int role) const
 {
@@ -72,7 +66,8 @@ QVariant FileTextModel::data(const QModelIndex &index, int role) const
 
 std::span<const LineTokenCache::Token> FileTextModel::tokens(int row) const
 {
-    return m_tokens.tokens(row, shownLine(row), m_language);
+    // No further than a row shows: the patterns over a line of megabytes took seconds.
+    return m_tokens.tokens(row, CodeTextLayout::shownCode(lineView(row)), m_language);
 }
 
 qsizetype FileTextModel::byteSize() const
