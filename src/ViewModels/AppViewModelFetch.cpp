@@ -139,6 +139,16 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         if (minutes < 1 || !m_activeRepository)
             continue;
 
+        if (m_consecutiveAutoFetchFailures >= maxConsecutiveAutoFetchFailures) {
+            Log::git().error("op=fetch.auto.disabled reason=consecutiveFailures count=%ld",
+                             qint64(m_consecutiveAutoFetchFailures));
+            m_isAutoFetchBackedOff = true;
+            Q_EMIT autoFetchChanged();
+            m_toastManager.show(u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
+                                ToastType::warning, 4);
+            co_return; // the handle stays: a resume or a new tab restarts the loop
+        }
+
         const RepoEntry repo = *m_activeRepository;
         const WorkspaceTabState *tab = activeTab();
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
@@ -172,18 +182,6 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
             }
             Log::git().error("op=fetch.auto reason=%{public}s consecutiveFailures=%ld", *reason,
                              qint64(loop->failures));
-            // The pause comes with the failure that causes it, not one interval later.
-            if (current && m_consecutiveAutoFetchFailures >= maxConsecutiveAutoFetchFailures) {
-                Log::git().error("op=fetch.auto.disabled reason=consecutiveFailures count=%ld",
-                                 qint64(m_consecutiveAutoFetchFailures));
-                m_isAutoFetchBackedOff = true;
-                Q_EMIT autoFetchChanged();
-                m_toastManager.show(
-                    u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
-                    ToastType::warning, 4);
-                limit.cancel();
-                co_return; // the handle stays: a resume or a new tab restarts the loop
-            }
         } else {
             loop->failures = 0;
             if (current) {

@@ -103,7 +103,7 @@ protected:
     std::unique_ptr<AppViewModel> model;
 };
 
-TEST_F(AutoFetchTest, TheThirdFailurePausesAtOnceAndAManualResumeRestarts)
+TEST_F(AutoFetchTest, ThreeFailuresPauseAtTheNextCycleAndAManualResumeRestarts)
 {
     git.hold(u"fetch"_s);
     openTabs({u"/r/a"_s});
@@ -115,20 +115,19 @@ TEST_F(AutoFetchTest, TheThirdFailurePausesAtOnceAndAManualResumeRestarts)
         EXPECT_EQ(git.heldCall(u"fetch"_s, failure - 1).arguments, (QStringList{u"/r/a"_s, u"origin"_s, u"1"_s}));
         failFetch(failure - 1);
         const QStringList errors = sink.lines(u"git"_s, Log::Level::error);
-        ASSERT_EQ(errors.size(), failure < 3 ? 1 : 2);
+        ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.first().startsWith(u"op=fetch.auto reason=git fetch failed: fatal: could not read"_s))
             << errors.first().toStdString();
         EXPECT_TRUE(errors.first().endsWith(u" consecutiveFailures=%1"_s.arg(failure))) << errors.first().toStdString();
         EXPECT_EQ(model->consecutiveAutoFetchFailures(), failure);
-        if (failure < 3) {
-            EXPECT_TRUE(toastTexts(*model).isEmpty());
-            EXPECT_FALSE(model->isAutoFetchBackedOff());
-        }
+        EXPECT_TRUE(toastTexts(*model).isEmpty());
     }
 
-    // The third failure pauses with its own outcome, not one interval later.
-    EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error).last(),
-              u"op=fetch.auto.disabled reason=consecutiveFailures count=3"_s);
+    sink.clear();
+    scheduler.advance(5 * kMinute);
+    EXPECT_EQ(fetches(), 3);
+    EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error),
+              QStringList{u"op=fetch.auto.disabled reason=consecutiveFailures count=3"_s});
     EXPECT_TRUE(model->isAutoFetchBackedOff());
     EXPECT_TRUE(model->autoFetchTask().has_value()) << "the paused loop's handle is kept";
     ASSERT_EQ(model->toastManager().toasts().size(), 1);
@@ -349,12 +348,12 @@ TEST_F(AutoFetchTest, AReplacedLoopsLateFailureIsNotCountedByItsSuccessor)
     for (int failure = 1; failure <= 3; ++failure) {
         expectFetchAfter(5 * kMinute);
         EXPECT_EQ(git.heldCall(u"fetch"_s, failure).arguments.first(), u"/r/b"_s);
-        EXPECT_FALSE(model->isAutoFetchBackedOff());
         failFetch(failure);
         EXPECT_EQ(model->consecutiveAutoFetchFailures(), failure);
+        EXPECT_FALSE(model->isAutoFetchBackedOff());
     }
-    EXPECT_TRUE(model->isAutoFetchBackedOff());
     scheduler.advance(5 * kMinute);
+    EXPECT_TRUE(model->isAutoFetchBackedOff());
     EXPECT_EQ(fetches(), 4);
 }
 
@@ -366,6 +365,7 @@ TEST_F(AutoFetchTest, ANewTabEndsAPauseWithoutTheResumeToastAndClosingTheLastSto
         expectFetchAfter(5 * kMinute);
         failFetch(failure);
     }
+    scheduler.advance(5 * kMinute);
     ASSERT_TRUE(model->isAutoFetchBackedOff());
 
     clearRecords();
