@@ -154,21 +154,34 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
         const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
         std::optional<QString> reason;
-        QFuture<void> fetched = m_service->fetch(repo, remote, prune);
+        bool gaveWay = false;
+        // The user's own work on the repository stops this fetch rather than wait behind it.
+        QFuture<void> fetched = m_service->backgroundFetch(repo, remote, prune);
         QFuture<void> limit = m_scheduler.delay(autoFetchTimeLimitMilliseconds);
         const auto timedOut = std::make_shared<bool>(false);
         cancelAtLimit(limit, fetched, timedOut);
         try {
             co_await fetched;
             RunningCall::rethrowOutcome(fetched);
+        } catch (const OperationCancelledError &error) {
+            gaveWay = true;
+            reason = logSafeDescription(error);
         } catch (const std::exception &error) {
             reason = logSafeDescription(error);
         }
-        if (*timedOut)
+        if (*timedOut) {
+            gaveWay = false;
             reason = u"timed out after %1 seconds"_s.arg(autoFetchTimeLimitMilliseconds / 1000);
+        }
         if (!self) {
             limit.cancel();
             co_return;
+        }
+        if (gaveWay) {
+            // Stopped for the user's work: neither a success nor a failure; the next cycle
+            // tries again.
+            limit.cancel();
+            continue;
         }
 
         // A loop stopped during its fetch still reports it, but the counter now belongs to the
