@@ -7,6 +7,7 @@
 #include <QtCore/QPromise>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -28,6 +29,18 @@
 class GitOpRunner
 {
 public:
+    // How an operation stands to the others on its path.
+    enum class Kind {
+        ordinary,
+        // Work nobody waits for (the periodic fetch): local work submitted on its path while it
+        // runs stops its git, and while it waits withdraws it. Either way it ends with
+        // OperationCancelledError.
+        yielding,
+        // A change the user makes to the repository itself, reaching no remote: it stops every
+        // yielding operation on its path, so it never waits behind one.
+        local,
+    };
+
     // How an operation ended: its value, or the exception its block threw.
     template <class T>
     struct Outcome
@@ -40,6 +53,9 @@ public:
     ~GitOpRunner();
     GitOpRunner(const GitOpRunner &) = default;
     GitOpRunner &operator=(const GitOpRunner &) = default;
+
+    // A handle on the same chains whose submissions are of the given kind.
+    GitOpRunner withKind(Kind kind) const;
 
     // Runs block on the git thread pool once every operation submitted earlier on repoPath has
     // ended. The future carries the block's value or its exception unchanged; it fails with
@@ -57,13 +73,14 @@ public:
 
     // The same, with the outcome handed to next once the path has been released (on the worker
     // thread, or at once with the cancellation). next may queue further work, on any path.
-    // `cancelled`, when given, is asked before the block starts and, through RunCancellation,
-    // while its git runs: yes skips the block or ends its git, and the outcome is
-    // OperationCancelledError. The forms with a promise ask whether its future was cancelled.
+    // Cancelling `caller`, when given, ends the operation with OperationCancelledError: while it
+    // waits for its turn it leaves the queue at once (when it was submitted on the GUI thread;
+    // otherwise it is skipped at its turn), and while its git runs that git is ended. The forms
+    // with a promise watch the promise's future.
     template <class T>
     void serializedExecuteThen(const QString &repoPath, std::function<T()> block,
                                std::function<void(Outcome<T>)> next, std::stop_token stop = {},
-                               std::function<bool()> cancelled = {}) const;
+                               std::optional<QFuture<void>> caller = {}) const;
 
     // A promise that has started, for serializedExecuteInto.
     template <class T>
@@ -77,9 +94,17 @@ public:
     qsizetype busyPathCount() const;
 
 private:
-    // Runs one submitted block and returns what hands its outcome on. The runner releases the
-    // path in between, so whoever sees the outcome sees the path released.
-    using Operation = std::function<std::function<void()>(quint64 nonce)>;
+    struct Operation
+    {
+        // Runs the block and returns what hands its outcome on. The runner releases the path in
+        // between, so whoever sees the outcome sees the path released.
+        std::function<std::function<void()>(quint64 nonce)> run;
+        // Instead of run, for an operation taken out of the queue: what hands the cancellation on.
+        std::function<std::function<void()>(quint64 nonce)> withdraw;
+        // Raised when local work stops the operation; run's git asks it.
+        std::shared_ptr<std::atomic<bool>> stopped;
+        std::optional<QFuture<void>> caller;
+    };
 
     // False when stop had been requested: then nothing is logged, numbered or queued.
     bool submit(const QString &repoPath, Operation operation, const std::stop_token &stop) const;
@@ -87,6 +112,7 @@ private:
 
     struct State;
     std::shared_ptr<State> m_state;
+    Kind m_kind = Kind::ordinary;
 };
 
 template <>
@@ -117,12 +143,16 @@ void GitOpRunner::settle(QPromise<T> &promise, Outcome<T> outcome)
 template <class T>
 void GitOpRunner::serializedExecuteThen(const QString &repoPath, std::function<T()> block,
                                         std::function<void(Outcome<T>)> next,
-                                        std::stop_token stop, std::function<bool()> cancelled) const
+                                        std::stop_token stop, std::optional<QFuture<void>> caller) const
 {
-    Operation operation = [block = std::move(block), next,
-                           cancelled = std::move(cancelled)](quint64 nonce) -> std::function<void()> {
+    Operation operation;
+    operation.stopped = std::make_shared<std::atomic<bool>>(false);
+    operation.caller = caller;
+    operation.run = [block = std::move(block), next, caller,
+                     stopped = operation.stopped](quint64 nonce) -> std::function<void()> {
         auto outcome = std::make_shared<Outcome<T>>();
-        const RunCancellation::Scope scope(cancelled);
+        const RunCancellation::Scope scope(
+            [caller, stopped] { return stopped->load() || (caller && caller->isCanceled()); });
         try {
             // Cancelled while it waited for its turn: the queue moves on without it.
             if (RunCancellation::requested())
@@ -137,6 +167,14 @@ void GitOpRunner::serializedExecuteThen(const QString &repoPath, std::function<T
             logEnd(nonce, false);
         }
         return [next, outcome] { next(std::move(*outcome)); };
+    };
+    operation.withdraw = [next](quint64 nonce) -> std::function<void()> {
+        logEnd(nonce, false);
+        return [next] {
+            Outcome<T> cancelled;
+            cancelled.error = std::make_exception_ptr(OperationCancelledError());
+            next(std::move(cancelled));
+        };
     };
 
     if (!submit(repoPath, std::move(operation), stop)) {
@@ -154,7 +192,7 @@ void GitOpRunner::serializedExecuteInto(const QString &repoPath, std::function<T
     serializedExecuteThen<T>(
         repoPath, std::move(block),
         [promise](Outcome<T> outcome) { settle(*promise, std::move(outcome)); }, std::move(stop),
-        [promise] { return promise->isCanceled(); });
+        QFuture<void>(promise->future()));
 }
 
 template <class T>

@@ -20,6 +20,11 @@ QFuture<void> GitServiceProtocol::fetch(const RepoEntry &repo, const QString &re
     return fetch(repo, remote, false);
 }
 
+QFuture<void> GitServiceProtocol::backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune)
+{
+    return fetch(repo, remote, prune);
+}
+
 QFuture<DiffResult> GitServiceProtocol::diff(const RepoEntry &repo, const DiffContext &context)
 {
     return diff(repo, context, std::nullopt);

@@ -146,6 +146,7 @@ public:
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
     QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
+    QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
@@ -255,5 +256,9 @@ private:
     std::shared_ptr<GitExecutorProtocol> m_executor;
     Preferences &m_preferences;
     GitOpRunner m_opRunner;
+    // The same chains, for the operations that change the repository without reaching a remote
+    // (they stop a background fetch of their repository), and for that background fetch.
+    GitOpRunner m_localWork = m_opRunner.withKind(GitOpRunner::Kind::local);
+    GitOpRunner m_background = m_opRunner.withKind(GitOpRunner::Kind::yielding);
     std::shared_ptr<RemoteNameCache> m_remoteNames = std::make_shared<RemoteNameCache>();
 };

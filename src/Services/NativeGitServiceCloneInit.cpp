@@ -64,7 +64,7 @@ QFuture<RepoEntry> NativeGitService::createThenOpen(GitOpRunner runner,
                 caller->finish();
             }
         },
-        {}, [caller] { return caller->isCanceled(); });
+        {}, QFuture<void>(result));
     return result;
 }
 

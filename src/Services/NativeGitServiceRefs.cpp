@@ -58,7 +58,7 @@ QFuture<void> NativeGitService::createBranch(const RepoEntry &repo, const QStrin
                       repo.path);
     if (auto failed = optionLikeFailure<void>({name, startPoint.value_or(QString())}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, startPoint] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, startPoint] {
         QStringList args{u"branch"_s, name};
         if (startPoint)
             args.append(*startPoint);
@@ -71,7 +71,7 @@ QFuture<void> NativeGitService::checkoutBranch(const RepoEntry &repo, const QStr
     Log::refs().debug("checkoutBranch: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
         exec->run({u"checkout"_s, name, u"--"_s}, repo.path);
     });
 }
@@ -100,7 +100,7 @@ QFuture<void> NativeGitService::checkoutNewBranch(const RepoEntry &repo, const Q
     Log::refs().debug("checkoutNewBranch: %s from %s in %s", name, from, repo.path);
     if (auto failed = optionLikeFailure<void>({name, from}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, from] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, from] {
         exec->run({u"checkout"_s, u"-b"_s, name, from, u"--"_s}, repo.path);
     });
 }
@@ -110,7 +110,7 @@ QFuture<void> NativeGitService::deleteBranch(const RepoEntry &repo, const QStrin
     Log::refs().debug("deleteBranch: %s force=%{bool}d in %s", name, force, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force] {
         exec->run({u"branch"_s, force ? u"-D"_s : u"-d"_s, name}, repo.path);
     });
 }
@@ -121,7 +121,7 @@ QFuture<void> NativeGitService::renameBranch(const RepoEntry &repo, const QStrin
     Log::refs().debug("renameBranch: %s -> %s in %s", oldName, newName, repo.path);
     if (auto failed = optionLikeFailure<void>({oldName, newName}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, oldName, newName] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, oldName, newName] {
         exec->run({u"branch"_s, u"-m"_s, oldName, newName}, repo.path);
     });
 }
@@ -168,7 +168,7 @@ QFuture<void> NativeGitService::createTag(const RepoEntry &repo, const QString &
         return *failed;
     // The tag takes its place in the repository's queue when asked for; the signing setting is
     // read inside its turn, anew for every tag, so an operation asked for later runs after it.
-    return m_opRunner.serializedExecute<void>(
+    return m_localWork.serializedExecute<void>(
         repo.path, [exec = m_executor, repoPath = repo.path, name, hash, message] {
             const bool sign = readSigningFlag(*exec, repoPath, u"tag.gpgsign"_s);
             QStringList args{u"tag"_s};
@@ -203,7 +203,7 @@ QFuture<void> NativeGitService::deleteTag(const RepoEntry &repo, const QString &
     Log::refs().debug("deleteTag: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
         exec->run({u"tag"_s, u"-d"_s, name}, repo.path);
     });
 }
@@ -213,7 +213,7 @@ QFuture<void> NativeGitService::checkoutTag(const RepoEntry &repo, const QString
     Log::refs().debug("checkoutTag: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
         exec->run({u"checkout"_s, u"tags/"_s + name, u"--"_s}, repo.path);
     });
 }

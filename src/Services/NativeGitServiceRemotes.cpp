@@ -238,7 +238,7 @@ QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QSt
 {
     auto promise = GitOpRunner::startedPromise<void>();
     QFuture<void> future = promise->future();
-    m_opRunner.serializedExecuteThen<void>(
+    m_localWork.serializedExecuteThen<void>(
         repoPath, [exec = m_executor, repoPath, args] { exec->run(args, repoPath); },
         [cache = m_remoteNames, repoPath, promise](GitOpRunner::Outcome<void> outcome) {
             // Forgotten once the turn has ended and before the caller hears of it, so the next
@@ -266,18 +266,33 @@ QFuture<QStringList> NativeGitService::remoteTagNames(const RepoEntry &repo, con
 
 // --- Fetch and pull
 
-QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
+namespace {
+
+QFuture<void> queueFetch(const GitOpRunner &runner, const std::shared_ptr<GitExecutorProtocol> &executor,
+                         const RepoEntry &repo, const QString &remote, bool prune)
 {
     Log::ops().debug("fetch: %s prune=%{bool}d in %s", remote, prune, repo.path);
     if (auto failed = optionLikeFailure<void>({remote}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, prune] {
+    return runner.serializedExecute<void>(repo.path, [exec = executor, repo, remote, prune] {
         QStringList args{u"fetch"_s};
         if (prune)
             args.append(u"--prune"_s);
         args.append(remote);
         exec->run(args, repo.path);
     });
+}
+
+} // namespace
+
+QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
+{
+    return queueFetch(m_opRunner, m_executor, repo, remote, prune);
+}
+
+QFuture<void> NativeGitService::backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune)
+{
+    return queueFetch(m_background, m_executor, repo, remote, prune);
 }
 
 QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
@@ -308,7 +323,7 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
                 Log::ops().debug("pull result: %s", outcome.value->description());
             GitOpRunner::settle(*promise, std::move(outcome));
         },
-        {}, [promise] { return promise->isCanceled(); });
+        {}, QFuture<void>(future));
     return future;
 }
 

@@ -139,26 +139,49 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         if (minutes < 1 || !m_activeRepository)
             continue;
 
+        if (m_consecutiveAutoFetchFailures >= maxConsecutiveAutoFetchFailures) {
+            Log::git().error("op=fetch.auto.disabled reason=consecutiveFailures count=%ld",
+                             qint64(m_consecutiveAutoFetchFailures));
+            m_isAutoFetchBackedOff = true;
+            Q_EMIT autoFetchChanged();
+            m_toastManager.show(u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
+                                ToastType::warning, 4);
+            co_return; // the handle stays: a resume or a new tab restarts the loop
+        }
+
         const RepoEntry repo = *m_activeRepository;
         const WorkspaceTabState *tab = activeTab();
         const QString remote = remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
         const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
         std::optional<QString> reason;
-        QFuture<void> fetched = m_service->fetch(repo, remote, prune);
+        bool gaveWay = false;
+        // The user's own work on the repository stops this fetch rather than wait behind it.
+        QFuture<void> fetched = m_service->backgroundFetch(repo, remote, prune);
         QFuture<void> limit = m_scheduler.delay(autoFetchTimeLimitMilliseconds);
         const auto timedOut = std::make_shared<bool>(false);
         cancelAtLimit(limit, fetched, timedOut);
         try {
             co_await fetched;
             RunningCall::rethrowOutcome(fetched);
+        } catch (const OperationCancelledError &error) {
+            gaveWay = true;
+            reason = logSafeDescription(error);
         } catch (const std::exception &error) {
             reason = logSafeDescription(error);
         }
-        if (*timedOut)
+        if (*timedOut) {
+            gaveWay = false;
             reason = u"timed out after %1 seconds"_s.arg(autoFetchTimeLimitMilliseconds / 1000);
+        }
         if (!self) {
             limit.cancel();
             co_return;
+        }
+        if (gaveWay) {
+            // Stopped for the user's work: neither a success nor a failure; the next cycle
+            // tries again.
+            limit.cancel();
+            continue;
         }
 
         // A loop stopped during its fetch still reports it, but the counter now belongs to the
@@ -172,18 +195,6 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
             }
             Log::git().error("op=fetch.auto reason=%{public}s consecutiveFailures=%ld", *reason,
                              qint64(loop->failures));
-            // The pause comes with the failure that causes it, not one interval later.
-            if (current && m_consecutiveAutoFetchFailures >= maxConsecutiveAutoFetchFailures) {
-                Log::git().error("op=fetch.auto.disabled reason=consecutiveFailures count=%ld",
-                                 qint64(m_consecutiveAutoFetchFailures));
-                m_isAutoFetchBackedOff = true;
-                Q_EMIT autoFetchChanged();
-                m_toastManager.show(
-                    u"Auto-fetch paused after 3 failures. A successful manual fetch will resume it."_s,
-                    ToastType::warning, 4);
-                limit.cancel();
-                co_return; // the handle stays: a resume or a new tab restarts the loop
-            }
         } else {
             loop->failures = 0;
             if (current) {

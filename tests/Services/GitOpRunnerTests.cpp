@@ -2,12 +2,15 @@
 
 #include "Models/GitServiceError.h"
 #include "Models/OperationCancelledError.h"
+#include "Services/RunCancellation.h"
+#include "support/EventLoop.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -28,6 +31,34 @@ template <class T>
 void rethrow(QFuture<T> future)
 {
     future.waitForFinished();
+}
+
+template <class T>
+bool endedCancelled(QFuture<T> future)
+{
+    if (!future.isFinished())
+        return false;
+    try {
+        future.waitForFinished();
+    } catch (const OperationCancelledError &) {
+        return true;
+    }
+    return future.isCanceled();
+}
+
+// Stands in for a git that runs until it is asked to stop, or until the gate opens: it then
+// ends as a stopped git does, or with the value 1.
+std::function<int()> gitUntilStopped(std::shared_future<void> gate, std::shared_ptr<std::atomic<bool>> started)
+{
+    return [gate, started] {
+        started->store(true);
+        for (;;) {
+            if (RunCancellation::requested())
+                throw OperationCancelledError();
+            if (gate.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+                return 1;
+        }
+    };
 }
 
 } // namespace
@@ -388,4 +419,126 @@ TEST(GitOpRunner, ManyThreadsSubmittingToFewPathsKeepEachPathInOrder)
     }
     EXPECT_EQ(total, threadCount * perThread);
     EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+struct KindCase
+{
+    const char *name;
+    GitOpRunner::Kind running;
+    GitOpRunner::Kind submitted;
+    bool stops;
+};
+
+void PrintTo(const KindCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class RunnerKinds : public testing::TestWithParam<KindCase> {};
+
+// Local work stops a yielding operation that runs on its path and then runs itself; nothing
+// else stops anything.
+TEST_P(RunnerKinds, OnlyLocalWorkStopsARunningYieldingOperation)
+{
+    const KindCase &row = GetParam();
+    GitOpRunner runner;
+    Gate release;
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    QFuture<int> running =
+        runner.withKind(row.running).serializedExecute<int>(u"/r"_s, gitUntilStopped(release.waiter(), started));
+    ASSERT_TRUE(serveEventsUntil([&] { return started->load(); }));
+    QFuture<int> submitted = runner.withKind(row.submitted).serializedExecute<int>(u"/r"_s, [] { return 2; });
+    // Another path is never touched.
+    auto otherStarted = std::make_shared<std::atomic<bool>>(false);
+    Gate releaseOther;
+    QFuture<int> other = runner.withKind(GitOpRunner::Kind::yielding)
+                             .serializedExecute<int>(u"/s"_s, gitUntilStopped(releaseOther.waiter(), otherStarted));
+
+    if (row.stops) {
+        EXPECT_EQ(submitted.result(), 2);
+        EXPECT_TRUE(endedCancelled(running));
+        EXPECT_FALSE(other.isFinished());
+    } else {
+        EXPECT_FALSE(submitted.isFinished());
+        release.open();
+        EXPECT_EQ(running.result(), 1);
+        EXPECT_EQ(submitted.result(), 2);
+    }
+    releaseOther.open();
+    EXPECT_EQ(other.result(), 1);
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+using Kind = GitOpRunner::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RunnerKinds,
+    testing::Values(KindCase{"yieldingThenLocal", Kind::yielding, Kind::local, true},
+                    KindCase{"yieldingThenOrdinary", Kind::yielding, Kind::ordinary, false},
+                    KindCase{"yieldingThenYielding", Kind::yielding, Kind::yielding, false},
+                    KindCase{"ordinaryThenLocal", Kind::ordinary, Kind::local, false},
+                    KindCase{"localThenLocal", Kind::local, Kind::local, false}),
+    [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
+
+// A yielding operation that still waits when local work comes leaves the queue at once, without
+// running; the rest of the queue keeps its order.
+TEST(GitOpRunner, LocalWorkWithdrawsAWaitingYieldingOperation)
+{
+    RecordingLogSink sink;
+    GitOpRunner runner;
+    Gate release;
+    auto order = std::make_shared<std::vector<int>>();
+    auto yieldingRan = std::make_shared<std::atomic<bool>>(false);
+    QFuture<void> first = runner.serializedExecute<void>(u"/r"_s, [gate = release.waiter(), order] {
+        gate.wait();
+        order->push_back(1);
+    });
+    QFuture<void> yielding = runner.withKind(Kind::yielding).serializedExecute<void>(u"/r"_s, [yieldingRan] {
+        yieldingRan->store(true);
+    });
+    QFuture<void> ordinary = runner.serializedExecute<void>(u"/r"_s, [order] { order->push_back(2); });
+    QFuture<void> local = runner.withKind(Kind::local).serializedExecute<void>(u"/r"_s, [order] {
+        order->push_back(3);
+    });
+
+    EXPECT_TRUE(endedCancelled(yielding));
+    EXPECT_FALSE(first.isFinished());
+    EXPECT_TRUE(sink.lines(u"git"_s).contains(u"op=git.execute.end nonce=1 status=error"_s));
+
+    release.open();
+    local.waitForFinished();
+    ordinary.waitForFinished();
+    EXPECT_EQ(*order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(yieldingRan->load());
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+// The caller of a waiting operation cancels it: it ends at once, while the operation ahead of it
+// still runs, and its block never runs.
+TEST(GitOpRunner, CancellingAWaitingOperationEndsItAtOnce)
+{
+    RecordingLogSink sink;
+    GitOpRunner runner;
+    Gate release;
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    QFuture<int> first = runner.serializedExecute<int>(u"/r"_s, [gate = release.waiter()] {
+        gate.wait();
+        return 1;
+    });
+    QFuture<int> waiting = runner.serializedExecute<int>(u"/r"_s, [ran] {
+        ran->store(true);
+        return 2;
+    });
+
+    waiting.cancel();
+    ASSERT_TRUE(serveEventsUntil([&] { return waiting.isFinished(); }));
+    EXPECT_TRUE(endedCancelled(waiting));
+    EXPECT_FALSE(first.isFinished());
+    EXPECT_EQ(runner.busyPathCount(), 1);
+    EXPECT_EQ(sink.lines(u"git"_s), (QStringList{start0, start1, u"op=git.execute.end nonce=1 status=error"_s}));
+
+    release.open();
+    EXPECT_EQ(first.result(), 1);
+    EXPECT_FALSE(ran->load());
+    EXPECT_EQ(runner.busyPathCount(), 0);
+    EXPECT_EQ(runner.serializedExecute<int>(u"/r"_s, [] { return 3; }).result(), 3);
 }

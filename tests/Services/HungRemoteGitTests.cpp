@@ -235,3 +235,115 @@ TEST_F(HungRemotes, HungRepositoriesNeverStarveAnother)
         return std::all_of(fetches.begin(), fetches.end(), [](const QFuture<void> &f) { return f.isFinished(); });
     }, 60s));
 }
+
+namespace {
+
+// Whether the future ended with the cancellation of its operation.
+bool endedCancelled(QFuture<void> future)
+{
+    if (!future.isFinished())
+        return false;
+    try {
+        future.waitForFinished();
+    } catch (const OperationCancelledError &) {
+        return true;
+    }
+    return future.isCanceled();
+}
+
+struct LocalWorkCase
+{
+    std::string name;
+    std::function<QFuture<void>(NativeGitService &, const TempRepo &)> start;
+    // What git shows once the work has been done.
+    std::function<bool(const TempRepo &)> done;
+};
+
+void PrintTo(const LocalWorkCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class LocalWork : public HungRemotes, public testing::WithParamInterface<LocalWorkCase> {};
+
+} // namespace
+
+// The user's work on a repository never waits behind its background fetch from a remote that
+// never answers: it stops that fetch, its git and ssh included, and runs.
+TEST_P(LocalWork, StopsTheBackgroundFetchAndRuns)
+{
+    const LocalWorkCase &row = GetParam();
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    mine.write(u"base.txt"_s, "changed\n");
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+
+    QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+
+    EXPECT_NO_THROW(waitForResult(row.start(git, mine), 30s));
+    EXPECT_TRUE(row.done(mine));
+    EXPECT_TRUE(endedCancelled(background));
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), alive); }, 30s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, LocalWork,
+    testing::Values(
+        LocalWorkCase{"stageAll",
+                      [](NativeGitService &git, const TempRepo &mine) { return git.stageAll(mine.entry()); },
+                      [](const TempRepo &mine) {
+                          return mine.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}).trimmed() == u"base.txt"_s;
+                      }},
+        LocalWorkCase{"commit",
+                      [](NativeGitService &git, const TempRepo &mine) {
+                          mine.git({u"add"_s, u"base.txt"_s});
+                          return QFuture<void>(git.commit(mine.entry(), u"local"_s));
+                      },
+                      [](const TempRepo &mine) {
+                          return mine.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed() == u"local"_s;
+                      }},
+        LocalWorkCase{"stash",
+                      [](NativeGitService &git, const TempRepo &mine) {
+                          return git.stashSave(mine.entry(), u"kept"_s, false);
+                      },
+                      [](const TempRepo &mine) {
+                          return mine.git({u"stash"_s, u"list"_s, u"--format=%s"_s}).contains(u"kept"_s);
+                      }},
+        LocalWorkCase{"discard",
+                      [](NativeGitService &git, const TempRepo &mine) {
+                          return git.discardChanges(mine.entry(), u"base.txt"_s, false);
+                      },
+                      [](const TempRepo &mine) { return mine.git({u"status"_s, u"--porcelain"_s}).isEmpty(); }},
+        LocalWorkCase{"checkoutNewBranch",
+                      [](NativeGitService &git, const TempRepo &mine) {
+                          return git.checkoutNewBranch(mine.entry(), u"topic"_s, u"main"_s);
+                      },
+                      [](const TempRepo &mine) {
+                          return mine.git({u"branch"_s, u"--show-current"_s}).trimmed() == u"topic"_s;
+                      }}),
+    [](const testing::TestParamInfo<LocalWorkCase> &info) { return info.param.name; });
+
+// A fetch the user started, still waiting behind a background fetch that hangs, is cancelled at
+// once: it leaves the queue without running git, and the background fetch goes on.
+TEST_F(HungRemotes, AFetchWaitingItsTurnIsCancelledAtOnce)
+{
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+
+    QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, false);
+    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    QFuture<void> manual = git.fetch(mine.entry(), u"origin"_s, false);
+    manual.cancel();
+
+    ASSERT_TRUE(serveEventsUntil([&] { return manual.isFinished(); }, 30s));
+    EXPECT_TRUE(endedCancelled(manual));
+    EXPECT_FALSE(background.isFinished());
+    EXPECT_EQ(sleeperIds(markers.path()).size(), 1u);
+
+    // Local work ends the background fetch, so the test leaves nothing running.
+    EXPECT_NO_THROW(waitForResult(git.stageAll(mine.entry()), 30s));
+    EXPECT_TRUE(endedCancelled(background));
+}

@@ -7,7 +7,10 @@
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptFolder.h"
 #include "support/TempRepo.h"
+#include "support/WaitForResult.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +106,7 @@ protected:
     std::unique_ptr<AppViewModel> model;
 };
 
-TEST_F(AutoFetchTest, TheThirdFailurePausesAtOnceAndAManualResumeRestarts)
+TEST_F(AutoFetchTest, ThreeFailuresPauseAtTheNextCycleAndAManualResumeRestarts)
 {
     git.hold(u"fetch"_s);
     openTabs({u"/r/a"_s});
@@ -115,20 +118,19 @@ TEST_F(AutoFetchTest, TheThirdFailurePausesAtOnceAndAManualResumeRestarts)
         EXPECT_EQ(git.heldCall(u"fetch"_s, failure - 1).arguments, (QStringList{u"/r/a"_s, u"origin"_s, u"1"_s}));
         failFetch(failure - 1);
         const QStringList errors = sink.lines(u"git"_s, Log::Level::error);
-        ASSERT_EQ(errors.size(), failure < 3 ? 1 : 2);
+        ASSERT_EQ(errors.size(), 1);
         EXPECT_TRUE(errors.first().startsWith(u"op=fetch.auto reason=git fetch failed: fatal: could not read"_s))
             << errors.first().toStdString();
         EXPECT_TRUE(errors.first().endsWith(u" consecutiveFailures=%1"_s.arg(failure))) << errors.first().toStdString();
         EXPECT_EQ(model->consecutiveAutoFetchFailures(), failure);
-        if (failure < 3) {
-            EXPECT_TRUE(toastTexts(*model).isEmpty());
-            EXPECT_FALSE(model->isAutoFetchBackedOff());
-        }
+        EXPECT_TRUE(toastTexts(*model).isEmpty());
     }
 
-    // The third failure pauses with its own outcome, not one interval later.
-    EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error).last(),
-              u"op=fetch.auto.disabled reason=consecutiveFailures count=3"_s);
+    sink.clear();
+    scheduler.advance(5 * kMinute);
+    EXPECT_EQ(fetches(), 3);
+    EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error),
+              QStringList{u"op=fetch.auto.disabled reason=consecutiveFailures count=3"_s});
     EXPECT_TRUE(model->isAutoFetchBackedOff());
     EXPECT_TRUE(model->autoFetchTask().has_value()) << "the paused loop's handle is kept";
     ASSERT_EQ(model->toastManager().toasts().size(), 1);
@@ -177,6 +179,78 @@ TEST_F(AutoFetchTest, AFetchThatOutlastsItsTimeLimitIsStoppedAndCountsAsAFailure
               QStringList{u"op=fetch.auto reason=timed out after 180 seconds consecutiveFailures=1"_s});
     EXPECT_TRUE(toastTexts(*model).isEmpty());
     expectFetchAfter(5 * kMinute);
+}
+
+// Stopped for the user's own work on the repository, an automatic fetch counts neither way: the
+// count stays, nothing is logged, and the next cycle fetches again.
+TEST_F(AutoFetchTest, AFetchStoppedForLocalWorkCountsNeitherWay)
+{
+    git.hold(u"fetch"_s);
+    openTabs({u"/r/a"_s});
+    for (int failure = 1; failure <= 2; ++failure) {
+        expectFetchAfter(5 * kMinute);
+        failFetch(failure - 1);
+    }
+    ASSERT_EQ(model->consecutiveAutoFetchFailures(), 2);
+    sink.clear();
+
+    expectFetchAfter(5 * kMinute);
+    git.fail(u"fetch"_s, 2, OperationCancelledError());
+    ManualScheduler::settle();
+    EXPECT_EQ(model->consecutiveAutoFetchFailures(), 2);
+    EXPECT_FALSE(model->isAutoFetchBackedOff());
+    EXPECT_TRUE(sink.lines(u"git"_s, Log::Level::error).isEmpty());
+    EXPECT_TRUE(sink.lines(u"git"_s, Log::Level::info).filter(u"status=success"_s).isEmpty());
+    EXPECT_TRUE(toastTexts(*model).isEmpty());
+    EXPECT_EQ(scheduler.pendingDelays(), 1) << "only the next interval waits";
+
+    // The next cycle tries again; its failure is the third in a row.
+    expectFetchAfter(5 * kMinute);
+    failFetch(3);
+    EXPECT_EQ(model->consecutiveAutoFetchFailures(), 3);
+    scheduler.advance(5 * kMinute);
+    EXPECT_TRUE(model->isAutoFetchBackedOff());
+}
+
+// Against a remote whose ssh never answers: staging while the automatic fetch waits on it stages
+// at once, the fetch is stopped without counting, and the next cycle tries again.
+TEST_F(AutoFetchTest, StagingDuringAFetchFromASilentRemoteStopsItUncounted)
+{
+    QTemporaryDir markers;
+    ScriptFolder scripts;
+    scripts.write(u"ssh"_s, "echo $$ > \"$(mktemp -p '" + markers.path().toUtf8() + "')\"\nsleep 120\n");
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s));
+    const auto sshStarts = [&] { return QDir(markers.path()).entryList(QDir::Files).size(); };
+    const auto cycles = [&] { return sink.lines(u"git"_s).count(u"op=fetch.auto intervalSeconds=300"_s); };
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    repo.git({u"remote"_s, u"add"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    repo.write(u"a.txt"_s, "2\n");
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    AppViewModel real(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+    settle(real);
+    real.openRepository(repo.path());
+    ASSERT_TRUE(serveEventsUntil([&] { return real.activeRepository().has_value(); }));
+    const RepoEntry opened = *real.activeRepository();
+
+    scheduler.advance(5 * kMinute);
+    ASSERT_TRUE(serveEventsUntil([&] { return sshStarts() == 1; }));
+    EXPECT_NO_THROW(waitForResult(realGit->stageAll(opened), std::chrono::seconds(30)));
+    EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}).trimmed(), u"a.txt"_s);
+
+    ASSERT_TRUE(serveEventsUntil([&] { return cycles() == 2; }));
+    EXPECT_EQ(real.consecutiveAutoFetchFailures(), 0);
+    EXPECT_TRUE(sink.lines(u"git"_s, Log::Level::error).isEmpty());
+    scheduler.advance(5 * kMinute);
+    EXPECT_TRUE(serveEventsUntil([&] { return sshStarts() == 2; }));
+
+    // Local work again, so that nothing is left running.
+    EXPECT_NO_THROW(waitForResult(realGit->unstageAll(opened), std::chrono::seconds(30)));
+    EXPECT_TRUE(serveEventsUntil([&] { return cycles() == 3; }));
+    EXPECT_EQ(real.consecutiveAutoFetchFailures(), 0);
+    real.stopAutoFetch();
 }
 
 TEST_F(AutoFetchTest, AFetchThatEndsInTimeIsNeverStoppedLater)
@@ -349,12 +423,12 @@ TEST_F(AutoFetchTest, AReplacedLoopsLateFailureIsNotCountedByItsSuccessor)
     for (int failure = 1; failure <= 3; ++failure) {
         expectFetchAfter(5 * kMinute);
         EXPECT_EQ(git.heldCall(u"fetch"_s, failure).arguments.first(), u"/r/b"_s);
-        EXPECT_FALSE(model->isAutoFetchBackedOff());
         failFetch(failure);
         EXPECT_EQ(model->consecutiveAutoFetchFailures(), failure);
+        EXPECT_FALSE(model->isAutoFetchBackedOff());
     }
-    EXPECT_TRUE(model->isAutoFetchBackedOff());
     scheduler.advance(5 * kMinute);
+    EXPECT_TRUE(model->isAutoFetchBackedOff());
     EXPECT_EQ(fetches(), 4);
 }
 
@@ -366,6 +440,7 @@ TEST_F(AutoFetchTest, ANewTabEndsAPauseWithoutTheResumeToastAndClosingTheLastSto
         expectFetchAfter(5 * kMinute);
         failFetch(failure);
     }
+    scheduler.advance(5 * kMinute);
     ASSERT_TRUE(model->isAutoFetchBackedOff());
 
     clearRecords();

@@ -9,7 +9,13 @@
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptFolder.h"
 #include "support/TempRepo.h"
+#include "support/WaitForResult.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -643,6 +649,36 @@ TEST_F(RemoteCommandsRealGit, TheToolbarsPushReachesTheUpstream)
     }));
     EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine.trimmed());
+}
+
+// Behind an automatic fetch that waits on a remote whose ssh never answers, the user's own fetch
+// can be cancelled while it waits its turn, and it ends at once without running git.
+TEST_F(RemoteCommandsRealGit, AFetchWaitingBehindASilentRemoteIsCancelledAtOnce)
+{
+    QTemporaryDir markers;
+    ScriptFolder scripts;
+    scripts.write(u"ssh"_s, "echo $$ > \"$(mktemp -p '" + markers.path().toUtf8() + "')\"\nsleep 120\n");
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s));
+    const auto sshStarts = [&] { return QDir(markers.path()).entryList(QDir::Files).size(); };
+    clone.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    const RepoEntry repo = *realModel->activeRepository();
+    QFuture<void> background = realGit->backgroundFetch(repo, u"origin"_s, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return sshStarts() == 1; }));
+
+    for (const CommandRoute route : {CommandRoute::toolbar, CommandRoute::menu}) {
+        realFlows->fetch(route);
+        ASSERT_TRUE(realModel->canCancelActivity()) << (route == CommandRoute::menu ? "menu" : "toolbar");
+        realModel->cancelActivity();
+        EXPECT_TRUE(serveEventsUntil([&] { return realModel->activityStack().isEmpty(); }))
+            << (route == CommandRoute::menu ? "menu" : "toolbar");
+        EXPECT_EQ(lastToast(), u"Fetch cancelled"_s);
+    }
+    EXPECT_FALSE(background.isFinished());
+    EXPECT_EQ(sshStarts(), 1);
+
+    // Local work stops the automatic fetch, so that nothing is left running.
+    EXPECT_NO_THROW(waitForResult(realGit->stageAll(repo), std::chrono::seconds(30)));
+    EXPECT_TRUE(background.isFinished());
 }
 
 } // namespace
