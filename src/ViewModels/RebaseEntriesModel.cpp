@@ -1,5 +1,6 @@
 #include "ViewModels/RebaseEntriesModel.h"
 
+#include "Models/BranchEntry.h"
 #include "Models/TextTrimming.h"
 #include "Services/LocalizationManager.h"
 #include "Services/RebaseActionNames.h"
@@ -141,9 +142,10 @@ QString RebaseEntriesModel::headerText(const QString &onto, const QList<RebaseTo
 {
     const auto commits = std::count_if(entries.cbegin(), entries.cend(),
                                        [](const RebaseTodoEntry &entry) { return entry.action != RebaseAction::exec; });
+    const QString shown = refNameWithoutNamespace(onto);
     if (commits == 1)
-        return localizedFormat(u"Rebase onto \"%@\" (1 commit)"_s, {onto});
-    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {onto, qlonglong(commits)});
+        return localizedFormat(u"Rebase onto \"%@\" (1 commit)"_s, {shown});
+    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {shown, qlonglong(commits)});
 }
 
 int RebaseEntriesModel::rowCount(const QModelIndex &parent) const

@@ -204,6 +204,10 @@ TEST(RebaseEntriesModel, HeaderCountsTheCommitsOnly)
     one.fillIfEmpty({fourCommits().first()});
     one.appendExec();
     EXPECT_EQ(RebaseEntriesModel::headerText(u"main"_s, one.entries()), u"Rebase onto \"main\" (1 commit)"_s);
+    // A branch row hands over its full ref; the header names it as the row does.
+    EXPECT_EQ(RebaseEntriesModel::headerText(u"refs/heads/v2"_s, one.entries()), u"Rebase onto \"v2\" (1 commit)"_s);
+    EXPECT_EQ(RebaseEntriesModel::headerText(u"refs/remotes/origin/main"_s, one.entries()),
+              u"Rebase onto \"origin/main\" (1 commit)"_s);
 }
 
 TEST(RebaseEntriesModel, ARewordMessageIsKeptAcrossActionsAndIgnoredForAGoneEntry)
