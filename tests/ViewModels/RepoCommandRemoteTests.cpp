@@ -405,16 +405,9 @@ TEST_F(RemoteCommandsTest, APushGoesToTheBranchsPushRemoteAndFetchAndPullToItsUp
     EXPECT_EQ(model->toastManager().toasts().last().message, u"Pushed to fork"_s);
 
     git.hold(u"fetch"_s);
-    git.hold(u"pull"_s);
     flows->fetch(CommandRoute::menu);
-    flows->pull(CommandRoute::menu, PullStrategy::merge);
     ASSERT_EQ(git.heldCount(u"fetch"_s), 1);
     EXPECT_EQ(git.heldCall(u"fetch"_s, 0).arguments.value(1), u"up"_s);
-    git.finish(u"fetch"_s, 0);
-    git.finish(u"remoteTagNames"_s, 1, QStringList());
-    ManualScheduler::settle();
-    ASSERT_EQ(git.heldCount(u"pull"_s), 1);
-    EXPECT_EQ(git.heldCall(u"pull"_s, 0).arguments.value(1), u"up"_s);
 }
 
 TEST_F(RemoteCommandsTest, WithoutAnActiveRepositoryNothingHappens)

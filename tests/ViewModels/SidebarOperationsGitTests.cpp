@@ -213,9 +213,12 @@ TEST_F(SidebarOperationsGit, ATagAndABranchOfOneNameAreEachShownAndReachedByItse
     const QModelIndex tagRow = tree.indexOfId(u"tag."_s + tag.id());
     EXPECT_EQ(tagRow.data(Qt::DisplayRole).toString(), u"v2"_s);
     EXPECT_TRUE(tagRow.data(SidebarTreeModel::IsLocalOnlyRole).toBool());
-    const auto branch = std::find_if(model.localBranches().cbegin(), model.localBranches().cend(),
-                                     [](const BranchEntry &entry) { return entry.fullRefName == u"refs/heads/v2"_s; });
-    ASSERT_NE(branch, model.localBranches().cend());
+    const auto found = std::find_if(model.localBranches().cbegin(), model.localBranches().cend(),
+                                    [](const BranchEntry &entry) { return entry.fullRefName == u"refs/heads/v2"_s; });
+    ASSERT_NE(found, model.localBranches().cend());
+    // A copy: the operations below read the list anew.
+    const BranchEntry v2 = *found;
+    const BranchEntry *branch = &v2;
     EXPECT_EQ(branch->name, u"v2"_s);
 
     QCoro::waitFor(model.pushTag(tag, &toasts));
