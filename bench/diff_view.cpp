@@ -1,6 +1,7 @@
 // The diff of one large file in the hunk list: the first frame, paging with a cold token cache,
 // and the memory the view keeps beside the patch; and the same file shown whole, from its bytes to
-// the first frame. Runs on the offscreen platform.
+// the first frame. Then a minified bundle, one line of 9 MB, in every view: the first screen and
+// one wheel step. Runs on the offscreen platform.
 #include "BenchMain.h"
 #include "Parsing/DiffParser.h"
 #include "Services/FileTextDecoding.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPixmap>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
@@ -256,6 +258,89 @@ void BM_WholeFileDecode(benchmark::State &state)
         benchmark::DoNotOptimize(FileTextModel::Lines::index(decodeFileText(bytes)));
 }
 
+// A minified bundle of about 9 MB, one line with no line feed.
+const QString &bundle()
+{
+    static const QString text = [] {
+        QString line;
+        line.reserve(9'000'100);
+        for (int n = 0; line.size() < 9'000'000; ++n)
+            line += u"var v"_s + QString::number(n) + u"=f(a,\"s\",[1,2]);"_s;
+        return line;
+    }();
+    return text;
+}
+
+enum class BundleView { unified, split, wholeFile, untracked };
+
+// The bundle in one of the views: changed by a character as a diff's two sides, or whole (as the
+// whole-file view shows it, or as an untracked file's added lines).
+std::unique_ptr<CodeRowsView> showBundle(BundleView kind, const DiffResult &changed)
+{
+    std::unique_ptr<CodeRowsView> shown;
+    if (kind == BundleView::unified || kind == BundleView::split) {
+        auto view = makeView(kind == BundleView::unified ? HunkLayout::unified : HunkLayout::split);
+        view->setFile(changed.files.at(0), SourceLanguage::javascript);
+        shown = std::move(view);
+    } else {
+        auto rows = std::make_unique<FileRowsView>();
+        WindowTheme::attach(rows.get(), &engine().engine);
+        rows->setShownAsAdded(kind == BundleView::untracked);
+        rows->setLines(FileTextModel::Lines::index(bundle()), SourceLanguage::javascript);
+        rows->resize(1100, 800);
+        rows->setAttribute(Qt::WA_DontShowOnScreen);
+        shown = std::move(rows);
+    }
+    // Lower than the shown part of the line, so that a wheel step has somewhere to go.
+    shown->resize(1100, 400);
+    shown->show();
+    settle();
+    benchmark::DoNotOptimize(shown->grab());
+    return shown;
+}
+
+DiffResult changedBundle()
+{
+    const QString &text = bundle();
+    return GitOutputParser::parseDiff(u"diff --git a/dist/app.min.js b/dist/app.min.js\nindex 1111111..2222222 100644\n"
+                                      u"--- a/dist/app.min.js\n+++ b/dist/app.min.js\n@@ -1 +1 @@\n-"_s
+                                      + text + u"\n+"_s + text.left(text.size() - 1) + u"\n"_s);
+}
+
+// From the bundle handed to the view to its first frame.
+void BM_BundleFirstScreen(benchmark::State &state, BundleView kind)
+{
+    const DiffResult changed = changedBundle();
+    for (auto _ : state) {
+        std::unique_ptr<CodeRowsView> view = showBundle(kind, changed);
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+
+// One step of the mouse wheel down the shown bundle and the frame after it.
+void BM_BundleWheelStep(benchmark::State &state, BundleView kind)
+{
+    const DiffResult changed = changedBundle();
+    std::unique_ptr<CodeRowsView> view = showBundle(kind, changed);
+    QScrollBar *bar = view->verticalScrollBar();
+    const QPointF at(view->viewport()->rect().center());
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            view->grab();
+            state.ResumeTiming();
+        }
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+        benchmark::DoNotOptimize(view->grab());
+    }
+    state.counters["scroll_range"] = double(bar->maximum());
+}
+
 void layouts(benchmark::internal::Benchmark *bench)
 {
     bench->ArgNames({"split", "hunks"});
@@ -270,6 +355,14 @@ BENCHMARK(BM_PageDownColdTokens)->Apply(layouts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewMemory)->Apply(layouts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WholeFileFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WholeFileDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BundleFirstScreen, unified, BundleView::unified)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BundleFirstScreen, split, BundleView::split)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BundleFirstScreen, wholeFile, BundleView::wholeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BundleFirstScreen, untracked, BundleView::untracked)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_BundleWheelStep, unified, BundleView::unified)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BundleWheelStep, split, BundleView::split)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BundleWheelStep, wholeFile, BundleView::wholeFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BundleWheelStep, untracked, BundleView::untracked)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -152,7 +152,6 @@ void GraphSearch::performSearch()
     if (m_isClearing)
         return;
     abandonSearch();
-    m_queryStepped = false;
     // A hash is found among the loaded commits or not at all; other scopes ask git as well.
     m_searchPending = !m_searchQuery.isEmpty() && m_searchScope != CommitSearchType::hash;
     if (m_searchQuery.isEmpty()) {
@@ -250,7 +249,6 @@ void GraphSearch::stepMatch(int step)
     const int count = int(m_matchingHashesOrdered.size());
     if (count == 0)
         return;
-    m_queryStepped = true;
     setCurrentMatchIndex((m_currentMatchIndex + step + count) % count);
     m_model.setUserDrivenSelection(true);
     m_searchSelectedHash = m_matchingHashesOrdered.at(m_currentMatchIndex);
@@ -260,20 +258,6 @@ void GraphSearch::stepMatch(int step)
 void GraphSearch::nextMatch() { stepMatch(1); }
 
 void GraphSearch::previousMatch() { stepMatch(-1); }
-
-void GraphSearch::submitQuery()
-{
-    if (m_queryStepped || m_matchingHashesOrdered.isEmpty()) {
-        stepMatch(1);
-        return;
-    }
-    // Typing selected the first local match, but git may have found earlier ones since.
-    m_queryStepped = true;
-    setCurrentMatchIndex(0);
-    m_model.setUserDrivenSelection(true);
-    m_searchSelectedHash = m_matchingHashesOrdered.first();
-    m_model.setSelectedHash(m_searchSelectedHash);
-}
 
 void GraphSearch::clearSearch()
 {
@@ -286,7 +270,6 @@ void GraphSearch::clearSearch()
     setCurrentMatchIndex(0);
     setSearching(false, m_searchGeneration);
     m_searchSelectedHash.reset();
-    m_queryStepped = false;
     m_isClearing = true;
     setSearchQuery(QString());
     setSearchScope(CommitSearchType::all);

@@ -64,9 +64,6 @@ public:
     // Step to the next or previous match, wrapping around; nothing without matches.
     void nextMatch();
     void previousMatch();
-    // Return in the search field: the first after a new query goes to the query's first match
-    // (whatever git found meanwhile), each further one to the next.
-    void submitQuery();
     // Abandons the running search and resets the query, the scope and the matches; the bar stays.
     void clearSearch();
     void toggleSearch();
@@ -127,6 +124,4 @@ private:
     bool m_searchFoundNothing = false;
     // The match the search itself selected last; a query that no longer matches lets it go.
     std::optional<QString> m_searchSelectedHash;
-    // The matches of the current query have been stepped through.
-    bool m_queryStepped = false;
 };

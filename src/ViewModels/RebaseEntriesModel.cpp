@@ -138,14 +138,9 @@ RebasePlan RebaseEntriesModel::plan(const QString &onto) const { return RebasePl
 
 QString RebaseEntriesModel::shortHash(const QString &hash) { return hash.left(7); }
 
-QString RebaseEntriesModel::headerText(const QString &onto, const QList<RebaseTodoEntry> &entries)
+QString RebaseEntriesModel::headerText(const QString &onto, qsizetype count)
 {
-    const auto commits = std::count_if(entries.cbegin(), entries.cend(),
-                                       [](const RebaseTodoEntry &entry) { return entry.action != RebaseAction::exec; });
-    const QString shown = refNameWithoutNamespace(onto);
-    if (commits == 1)
-        return localizedFormat(u"Rebase onto \"%@\" (1 commit)"_s, {shown});
-    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {shown, qlonglong(commits)});
+    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {refNameWithoutNamespace(onto), qlonglong(count)});
 }
 
 int RebaseEntriesModel::rowCount(const QModelIndex &parent) const

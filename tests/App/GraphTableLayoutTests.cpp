@@ -2,6 +2,7 @@
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 #include "Views/Graph/GitGraphView.h"
+#include "Views/Graph/GraphColumns.h"
 #include "Views/Shell/MainView.h"
 
 #include "App/ProgramFixture.h"
@@ -10,8 +11,11 @@
 #include <QtGui/QFontMetrics>
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -113,5 +117,91 @@ INSTANTIATE_TEST_SUITE_P(Windows, GraphTableLayout,
                                          WindowCase{"EmptyAt1200x800", {1200, 800}, 0},
                                          WindowCase{"EmptyAt1600x1000", {1600, 1000}, 0}),
                          [](const testing::TestParamInfo<WindowCase> &info) { return std::string(info.param.name); });
+
+class GraphColumnDrags : public ProgramTest
+{
+protected:
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        repo.reset();
+    }
+
+    std::unique_ptr<TempRepo> repo = std::make_unique<TempRepo>();
+};
+
+// At 1200 pixels the columns start fitted, the lanes and the pills narrowed for the message; the
+// user still widens and narrows "Graph" and "Branch / Tag" by their dividers, within 40 to 600 and
+// 60 to 300, and the widths stay when the window changes.
+TEST_F(GraphColumnDrags, TheUserSizesTheLanesAndThePillsAtEveryWindowWidth)
+{
+    makeParallelLanes(*repo, 3, 3);
+    start();
+    MainView &window = *app->mainWindow();
+    window.resize(1200, 800);
+    app->appViewModel().openRepository(repo->path());
+    ASSERT_TRUE(serveEventsUntil([&] { return window.findChild<GitGraphView *>() != nullptr; }));
+    auto *table = window.findChild<GitGraphView *>();
+    ASSERT_TRUE(serveEventsUntil([&] { return table->rowsModel()->rowCount() == 10 && table->isVisible(); }));
+    settleGitWork();
+    QCoreApplication::processEvents();
+    QHeaderView *header = table->horizontalHeader();
+    const int lanesWidth = int(std::ceil(table->columns()->graphContentWidth()));
+    ASSERT_LT(header->sectionSize(GraphRowsModel::graphColumn), lanesWidth) << "the lanes start narrowed";
+
+    // Drags the divider at the right of `column` to `x` of the header, as a mouse does.
+    const auto drag = [&](int column, int x) {
+        QWidget *bar = header->viewport();
+        const int y = bar->height() / 2;
+        const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(edge, y));
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(bar, QPoint(edge + (x - edge) * step / 4, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, y));
+        QCoreApplication::processEvents();
+    };
+    struct Drag
+    {
+        const char *name;
+        int column;
+        // How far the divider moves; far left: to the header's left end.
+        int by;
+        int minimum;
+        int maximum;
+    };
+    constexpr int farLeft = -100000;
+    const Drag drags[] = {
+        {"lanesWider", GraphRowsModel::graphColumn, 70, 40, 600},
+        {"pillsWider", GraphRowsModel::refsColumn, 90, 60, 300},
+        {"lanesBeyondTheirMost", GraphRowsModel::graphColumn, 900, 40, 600},
+        {"pillsBeyondTheirMost", GraphRowsModel::refsColumn, 900, 60, 300},
+        {"lanesBelowTheirLeast", GraphRowsModel::graphColumn, farLeft, 40, 600},
+        {"pillsBelowTheirLeast", GraphRowsModel::refsColumn, farLeft, 60, 300},
+        {"lanesBack", GraphRowsModel::graphColumn, 120, 40, 600},
+    };
+    for (const Drag &d : drags) {
+        SCOPED_TRACE(d.name);
+        const int before = header->sectionSize(d.column);
+        const int edge = header->sectionViewportPosition(d.column) + before - 1;
+        const int x = d.by == farLeft ? 1 : edge + d.by;
+        drag(d.column, x);
+        EXPECT_EQ(header->sectionSize(d.column), std::clamp(before + x - edge, d.minimum, d.maximum));
+        EXPECT_GE(header->sectionSize(GraphRowsModel::messageColumn), 150);
+        EXPECT_EQ(table->columns()->graphScrollBar()->isVisible(),
+                  header->sectionSize(GraphRowsModel::graphColumn) < lanesWidth)
+            << "the lanes scroll only while they do not fit";
+    }
+
+    const int lanes = header->sectionSize(GraphRowsModel::graphColumn);
+    const int pills = header->sectionSize(GraphRowsModel::refsColumn);
+    for (const QSize size : {QSize(1000, 800), QSize(1600, 800), QSize(1200, 800)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(GraphRowsModel::graphColumn), lanes);
+        EXPECT_EQ(header->sectionSize(GraphRowsModel::refsColumn), pills);
+    }
+}
+
 
 } // namespace

@@ -270,48 +270,6 @@ TEST_F(CommitSearch, StepsWrapAroundAndANewQueryStartsAtItsFirstMatch)
     EXPECT_TRUE(model.isUserDrivenSelection());
 }
 
-// Return in the field: the first one after typing lands on the first match, also when git found
-// matches above the one typing selected; the next ones step on.
-TEST_F(CommitSearch, TheFirstSubmitAfterTypingGoesToTheFirstMatch)
-{
-    struct Case
-    {
-        const char *name;
-        CommitSearchType scope;
-        QString query;
-        // Matches git reports after the pause; none: git is not answered before Return.
-        std::optional<QList<CommitEntry>> fromGit;
-        QString first;
-        QString second;
-    };
-    const Case cases[] = {
-        {"localMatchesOnly", CommitSearchType::all, u"a"_s, std::nullopt, kFix, kRefactor},
-        {"gitFoundOneAbove", CommitSearchType::message, u"names"_s, QList<CommitEntry>{entry(kFix)}, kFix, kAccents},
-        {"onlyGitFoundAny", CommitSearchType::diff, u"loader"_s, QList<CommitEntry>{entry(kRefactor), entry(kAccents)},
-         kRefactor, kAccents},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        model.search()->clearSearch();
-        model.setSelectedHash(std::nullopt);
-        model.search()->setSearchScope(c.scope);
-        model.search()->setSearchQuery(c.query);
-        if (c.fromGit) {
-            scheduler.advance(GraphSearch::searchDelayMs);
-            ASSERT_GE(git->heldCount(u"searchCommits"_s), 1);
-            git->finish(u"searchCommits"_s, git->heldCount(u"searchCommits"_s) - 1, *c.fromGit);
-            ManualScheduler::settle();
-        }
-
-        model.search()->submitQuery();
-        EXPECT_EQ(model.search()->currentMatchIndex(), 0);
-        EXPECT_EQ(model.selectedHash(), c.first);
-        model.search()->submitQuery();
-        EXPECT_EQ(model.search()->currentMatchIndex(), 1);
-        EXPECT_EQ(model.selectedHash(), c.second);
-    }
-}
-
 TEST_F(CommitSearch, StepsDoNothingWithoutMatches)
 {
     model.setSelectedHash(kRefactor);

@@ -165,16 +165,17 @@ TEST_F(GitGraphViewTest, ColumnsKeepTheirLimits)
     QHeaderView *header = view->horizontalHeader();
     EXPECT_EQ(header->sectionSize(0), std::max(40, view->titleWidth(0))) << "one lane takes the least room";
     EXPECT_EQ(header->sectionSize(1), 140);
-    EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Stretch);
+    // The message is sized by the table alone.
+    EXPECT_EQ(header->sectionResizeMode(2), QHeaderView::Fixed);
     EXPECT_FALSE(view->columns()->graphScrollBar()->isVisible()) << "one lane fits";
 
     header->resizeSection(0, 700);
     header->resizeSection(1, 20);
     header->resizeSection(4, 10);
     EXPECT_EQ(header->sectionSize(0), 600);
-    // No narrower than their titles.
-    EXPECT_EQ(header->sectionSize(1), std::max(60, view->titleWidth(1)));
-    EXPECT_EQ(header->sectionSize(4), std::max(50, view->titleWidth(4)));
+    EXPECT_EQ(header->sectionSize(1), 60);
+    EXPECT_EQ(header->sectionSize(4), 50);
+    EXPECT_GE(header->sectionSize(2), 150);
     EXPECT_EQ(view->verticalHeader()->sectionSize(1), 24);
     EXPECT_FALSE(view->showGrid());
     EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -78,12 +78,10 @@ TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
     EXPECT_EQ(counter->text(), u"1 of 12"_s);
     EXPECT_TRUE(child<QToolButton>(u"graph.search-next"_s)->isEnabled());
 
-    // The first Return shows the first match, the next one steps on.
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(counter->text(), u"1 of 12"_s);
-    EXPECT_EQ(model.selectedHash(), model.search()->matchingHashesOrdered().at(0));
+    // Return goes to the next match, the first time too.
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(counter->text(), u"2 of 12"_s);
+    EXPECT_EQ(model.selectedHash(), model.search()->matchingHashesOrdered().at(1));
     QTest::mouseClick(child<QToolButton>(u"graph.search-next"_s), Qt::LeftButton);
     EXPECT_EQ(counter->text(), u"3 of 12"_s);
     QTest::mouseClick(child<QToolButton>(u"graph.search-previous"_s), Qt::LeftButton);

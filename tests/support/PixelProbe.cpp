@@ -2,6 +2,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtCore/QRect>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QWidget>
 
@@ -34,6 +35,24 @@ testing::AssertionResult near(const QColor &actual, const QColor &expected, int 
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "colour " << actual.name(QColor::HexArgb).toStdString() << " is not within "
                                        << tolerance << " of " << expected.name(QColor::HexArgb).toStdString();
+}
+
+std::vector<bool> inkColumns(const QImage &image, const QRect &rect)
+{
+    const QColor background = image.pixelColor(rect.topLeft());
+    std::vector<bool> ink(std::size_t(qMax(0, rect.width())), false);
+    for (int x = 0; x < rect.width(); ++x) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const QColor c = image.pixelColor(rect.left() + x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 60) {
+                ink[std::size_t(x)] = true;
+                break;
+            }
+        }
+    }
+    return ink;
 }
 
 } // namespace PixelProbe

@@ -25,6 +25,17 @@ CodeTextLayout::CodeTextLayout(const QFont &font) : m_font(font)
     m_lineHeight = metrics.height();
 }
 
+QString CodeTextLayout::shownText(const QString &line)
+{
+    if (!isCut(line))
+        return line;
+    QString shown;
+    shown.reserve(maxLineLength + cutMark.size());
+    shown.append(QStringView(line).first(maxLineLength));
+    shown.append(cutMark);
+    return shown;
+}
+
 bool CodeTextLayout::isSingleCell(QStringView text)
 {
     for (const QChar c : text) {
@@ -42,13 +53,14 @@ void CodeTextLayout::prepare(QTextLayout &layout) const
     layout.setTextOption(option);
 }
 
-int CodeTextLayout::lineCount(const QString &text, qreal width, qreal indent) const
+int CodeTextLayout::lineCount(const QString &line, qreal width, qreal indent) const
 {
+    const QString text = shownText(line);
     // A column narrower than one character still shows one character per line.
     width = qMax(width, m_advance);
     const qreal first = qMax(width - indent, m_advance);
     // One pixel spare: the layout adds up advances with its own rounding.
-    if (isSingleCell(text) && qreal(text.size()) * m_advance <= first - 1)
+    if (qreal(text.size()) * m_advance <= first - 1 && isSingleCell(text))
         return 1;
 
     QTextLayout layout(text, m_font);
@@ -68,17 +80,38 @@ int CodeTextLayout::height(const QString &text, qreal width, qreal indent) const
     return int(std::ceil(lineCount(text, width, indent) * m_lineHeight));
 }
 
-void CodeTextLayout::draw(QPainter &painter, QPointF origin, qreal width, qreal indent, const QString &text,
+void CodeTextLayout::draw(QPainter &painter, QPointF origin, qreal width, qreal indent, const QString &line,
                           const QList<QTextLayout::FormatRange> &formats, const QColor &base,
                           qreal clipBottom) const
 {
-    if (text.isEmpty())
+    if (line.isEmpty())
         return;
     width = qMax(width, m_advance);
     const qreal first = qMax(width - indent, m_advance);
+    const QString text = shownText(line);
     QTextLayout layout(text, m_font);
     prepare(layout);
-    layout.setFormats(formats);
+    if (isCut(line)) {
+        // Colours end where the shown part does; the mark is no code of the line.
+        QList<QTextLayout::FormatRange> shown;
+        shown.reserve(formats.size() + 1);
+        for (QTextLayout::FormatRange range : formats) {
+            if (range.start >= maxLineLength)
+                continue;
+            range.length = int(qMin<qsizetype>(range.length, maxLineLength - range.start));
+            shown.append(range);
+        }
+        QTextLayout::FormatRange mark;
+        mark.start = int(maxLineLength);
+        mark.length = int(cutMark.size());
+        QColor faint = base;
+        faint.setAlphaF(base.alphaF() * 0.6f);
+        mark.format.setForeground(faint);
+        shown.append(mark);
+        layout.setFormats(shown);
+    } else {
+        layout.setFormats(formats);
+    }
     layout.beginLayout();
     qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

@@ -1,7 +1,5 @@
 #include "Views/DesignSystem/WrappingLabel.h"
 
-#include <cmath>
-
 WrappingLabel::WrappingLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
@@ -14,12 +12,10 @@ WrappingLabel::WrappingLabel(const QString &text, QWidget *parent) : QLabel(text
 QSize WrappingLabel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    // The widest line when nothing wraps; fractional advances are rounded up so it never wraps.
-    qreal natural = 0;
-    const QFontMetricsF metrics(font());
-    for (const QString &line : text().split(u'\n'))
-        natural = qMax(natural, metrics.horizontalAdvance(line));
-    const int width = qMin(int(std::ceil(natural)) + margins.left() + margins.right() + 2 * margin(), maximumWidth());
+    // The widest line when nothing wraps, measured as the label measures when it wraps: by the
+    // text's bounding box, which can be a pixel or two wider than its summed advances.
+    const int natural = fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), 0, text()).width();
+    const int width = qMin(natural + margins.left() + margins.right() + 2 * margin(), maximumWidth());
     return {width, heightForWidth(width)};
 }
 

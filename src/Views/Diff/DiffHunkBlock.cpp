@@ -13,12 +13,12 @@ using Style = HunkBlockStyle;
 
 DiffHunkBlock::DiffHunkBlock(HunkListView *view) : HunkBlockDelegate(view) {}
 
-qreal DiffHunkBlock::textLeft()
+qreal DiffHunkBlock::textLeft() const
 {
-    return Style::unifiedPadding + 2 * Style::unifiedNumberWidth + Style::unifiedNumberSpacing;
+    return Style::unifiedPadding + 2 * view().numberWidth() + Style::unifiedNumberSpacing;
 }
 
-qreal DiffHunkBlock::textWidth(int rowWidth) { return rowWidth - textLeft() - Style::unifiedPadding; }
+qreal DiffHunkBlock::textWidth(int rowWidth) const { return rowWidth - textLeft() - Style::unifiedPadding; }
 
 HunkBlockDelegate::HeaderMetrics DiffHunkBlock::headerMetrics() const
 {
@@ -50,8 +50,8 @@ void DiffHunkBlock::paintLine(QPainter &painter, const QRect &rect, const HunkRo
 
     const qreal left = rect.left() + Style::unifiedPadding;
     if (line.type != DiffLineType::noNewlineAtEnd) {
-        paintNumber(painter, rect, left + Style::unifiedNumberWidth, line.oldLineNumber);
-        paintNumber(painter, rect, left + 2 * Style::unifiedNumberWidth, line.newLineNumber);
+        paintNumber(painter, rect, left + view().numberWidth(), line.oldLineNumber);
+        paintNumber(painter, rect, left + 2 * view().numberWidth(), line.newLineNumber);
     }
 
     const qreal x = rect.left() + textLeft();

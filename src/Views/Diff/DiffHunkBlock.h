@@ -13,8 +13,8 @@ public:
     explicit DiffHunkBlock(HunkListView *view);
 
     // The column the text starts in and its width, for a row of this width.
-    static qreal textLeft();
-    static qreal textWidth(int rowWidth);
+    qreal textLeft() const;
+    qreal textWidth(int rowWidth) const;
 
 protected:
     HeaderMetrics headerMetrics() const override;

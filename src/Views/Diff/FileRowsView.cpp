@@ -20,7 +20,8 @@ void FileRowsView::setLines(FileTextModel::Lines lines, SourceLanguage language)
     const bool wraps = qsizetype(lines.starts.size()) <= wrappedLineLimit && lines.text.size() <= wrappedTextLimit;
     // Uniform rows are laid out from the first one's height alone, not by measuring each.
     setUniformItemSizes(!wraps);
-    m_model->setLines(std::move(lines), language, wraps ? std::nullopt : std::optional(cutLineLength));
+    m_model->setLines(std::move(lines), language);
+    updateGutter();
 }
 
 void FileRowsView::setShownAsAdded(bool added)
@@ -28,7 +29,6 @@ void FileRowsView::setShownAsAdded(bool added)
     if (m_shownAsAdded == added)
         return;
     m_shownAsAdded = added;
-    m_gutter = added ? addedGutter : Gutter();
     rebuildStyle();
     m_model->heights().clear();
     scheduleDelayedItemsLayout();
@@ -44,6 +44,13 @@ void FileRowsView::rebuildStyle()
 {
     m_style = HunkBlockStyle::make(*this);
     m_markerWidth = m_shownAsAdded ? QFontMetricsF(m_style.numberFont).horizontalAdvance(addedMarker) : 0;
+    updateGutter();
+}
+
+void FileRowsView::updateGutter()
+{
+    m_gutter = m_shownAsAdded ? addedGutter : Gutter();
+    m_gutter.numberWidth = m_style.numberColumnWidth(m_gutter.numberWidth, numberGap, m_model->rowCount());
 }
 
 void FileRowsView::themeFontsChanged()

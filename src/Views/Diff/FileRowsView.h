@@ -9,20 +9,22 @@ class FileLineDelegate;
 // A whole file's text as numbered, highlighted rows, painted lazily: only rows in view are
 // highlighted, and long lines wrap, except in a file of very many lines or of very much text: each
 // row is then one line high and a long line is cut at the edge, since measuring every row of
-// millions of lines, or wrapping a line of millions of characters, would hold the window for
-// minutes.
+// millions of lines would hold the window for minutes. No row shows more of a line than
+// CodeTextLayout::maxLineLength characters.
 class FileRowsView : public CodeRowsView
 {
     Q_OBJECT
 
 public:
-    // Where the number column sits.
+    // Where the number column sits. The column is this wide, or wider when the file's last number
+    // needs it, with a few pixels to its left.
     struct Gutter
     {
         int paddingX = 12;
         int numberWidth = 50;
         int numberSpacing = 8;
     };
+    static constexpr int numberGap = 4;
     // The rows of a file that is new as a whole: "+ " after the number, on the theme's addition
     // colour.
     static constexpr Gutter addedGutter{4, 40, 8};
@@ -32,9 +34,6 @@ public:
     // longer wrap.
     static constexpr int wrappedLineLimit = 100'000;
     static constexpr qsizetype wrappedTextLimit = 10'000'000;
-    // Rows cut at the edge lay out no more of a line than this: far more than any row is wide,
-    // where laying out a line of millions of characters on every paint would not end.
-    static constexpr qsizetype cutLineLength = 4'096;
 
     explicit FileRowsView(QWidget *parent = nullptr);
 
@@ -63,6 +62,7 @@ protected:
 
 private:
     void rebuildStyle();
+    void updateGutter();
 
     FileTextModel *m_model;
     FileLineDelegate *m_delegate;

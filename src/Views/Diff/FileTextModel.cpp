@@ -1,41 +1,29 @@
 #include "Views/Diff/FileTextModel.h"
 
 #include "Views/Common/CodeRowsView.h"
+#include "Views/Common/CodeTextLayout.h"
 
 FileTextModel::Lines FileTextModel::Lines::index(QString text)
 {
     Lines lines;
     lines.starts.reserve(std::size_t(text.size() / 32 + 1));
     lines.starts.push_back(0);
-    const qsizetype size = text.size();
     // Qt's own search runs over a file of hundreds of megabytes in a moment; a loop of our own
     // over every character did not.
     const QStringView view(text);
     for (qsizetype at = view.indexOf(u'\n'); at >= 0; at = view.indexOf(u'\n', at + 1))
         lines.starts.push_back(at + 1);
     lines.starts.shrink_to_fit();
-    lines.lastLineEnd = size;
     lines.text = std::move(text);
-    return lines;
-}
-
-FileTextModel::Lines FileTextModel::Lines::indexFileLines(QString text)
-{
-    Lines lines = index(std::move(text));
-    if (lines.starts.size() > 1 && lines.text.endsWith(u'\n')) {
-        lines.starts.pop_back();
-        lines.lastLineEnd = lines.text.size() - 1;
-    }
     return lines;
 }
 
 FileTextModel::FileTextModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void FileTextModel::setLines(Lines lines, SourceLanguage language, std::optional<qsizetype> cutLength)
+void FileTextModel::setLines(Lines lines, SourceLanguage language)
 {
     beginResetModel();
     m_lines = std::move(lines);
-    m_cutLength = cutLength;
     if (m_lines.starts.empty())
         m_lines.starts.push_back(0);
     m_language = language;
@@ -54,18 +42,11 @@ QString FileTextModel::lineView(int row) const
 {
     const std::size_t line = std::size_t(row);
     const qsizetype start = m_lines.starts[line];
-    const qsizetype last = m_lines.lastLineEnd >= 0 ? m_lines.lastLineEnd : m_lines.text.size();
-    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : last;
+    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : m_lines.text.size();
     return QString::fromRawData(m_lines.text.constData() + start, end - start);
 }
 
-QString FileTextModel::shownLine(int row) const
-{
-    const QString line = lineView(row);
-    if (!m_cutLength || line.size() <= *m_cutLength)
-        return line;
-    return QString::fromRawData(line.constData(), *m_cutLength);
-}
+QString FileTextModel::shownLine(int row) const { return CodeTextLayout::shownText(lineView(row)); }
 
 QVariant FileTextModel::data(const QModelIndex &index, int role) const
 {
@@ -85,7 +66,8 @@ QVariant FileTextModel::data(const QModelIndex &index, int role) const
 
 std::span<const LineTokenCache::Token> FileTextModel::tokens(int row) const
 {
-    return m_tokens.tokens(row, shownLine(row), m_language);
+    // No further than a row shows: the patterns over a line of megabytes took seconds.
+    return m_tokens.tokens(row, CodeTextLayout::shownCode(lineView(row)), m_language);
 }
 
 qsizetype FileTextModel::byteSize() const

@@ -6,7 +6,6 @@
 
 #include <QtCore/QAbstractListModel>
 
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,19 +23,14 @@ public:
     {
         QString text;
         std::vector<qsizetype> starts;
-        // Where the last line ends: the text's end, or its final "\n" when that ends the line.
-        qsizetype lastLineEnd = -1;
 
         static Lines index(QString text);
-        // As a diff counts the lines of a file: a final "\n" ends the last line instead of
-        // starting an empty one ("a\n" is one line, "a\n\n" two). "" is still one empty line.
-        static Lines indexFileLines(QString text);
     };
 
     explicit FileTextModel(QObject *parent = nullptr);
 
-    // Every token and height is forgotten. With a cut length, rows show no more of a line than that.
-    void setLines(Lines lines, SourceLanguage language, std::optional<qsizetype> cutLength = std::nullopt);
+    // Every token and height is forgotten.
+    void setLines(Lines lines, SourceLanguage language);
 
     const QString &text() const { return m_lines.text; }
     SourceLanguage language() const { return m_language; }
@@ -46,10 +40,11 @@ public:
 
     // The line without its "\n", sharing the model's text: valid until the next setLines.
     QString lineView(int row) const;
-    // As much of it as its row shows: all of it, or its start up to the cut length.
+    // As much of it as its row shows: all of it, or its start and the cut mark
+    // (CodeTextLayout::shownText).
     QString shownLine(int row) const;
 
-    // The shown line's syntax tokens, tokenized the first time a row shows it.
+    // The line's syntax tokens, as far as it is shown, tokenized the first time a row shows it.
     std::span<const LineTokenCache::Token> tokens(int row) const;
     qsizetype tokenizedLineCount() const { return m_tokens.tokenizedLineCount(); }
 
@@ -61,7 +56,6 @@ public:
 private:
     Lines m_lines;
     SourceLanguage m_language = SourceLanguage::unknown;
-    std::optional<qsizetype> m_cutLength;
     mutable LineTokenCache m_tokens;
     mutable RowHeightCache m_heights;
 };

@@ -4,6 +4,8 @@
 
 #include <QtGui/QFontMetricsF>
 
+#include <cmath>
+
 HunkBlockStyle HunkBlockStyle::make(const CodeRowsView &view)
 {
     const QFont codeFont = view.highlighter().highlight(QString(), SourceLanguage::unknown).font;
@@ -16,8 +18,20 @@ HunkBlockStyle HunkBlockStyle::make(const CodeRowsView &view)
     style.captionLineHeight = caption.height();
     const QFontMetricsF number(style.numberFont);
     style.numberLineHeight = number.height();
+    style.digitAdvance = 0;
     style.numberAscent = number.ascent();
     style.markerAdvance = number.horizontalAdvance(u'+');
+    // Digits share one width in a fixed-pitch font; the widest stands for all where they do not.
+    for (const QChar digit : QStringLiteral("0123456789"))
+        style.digitAdvance = qMax(style.digitAdvance, number.horizontalAdvance(digit));
     style.codeAscent = QFontMetricsF(codeFont).ascent();
     return style;
+}
+
+int HunkBlockStyle::numberColumnWidth(int base, int gap, qint64 largest) const
+{
+    int digits = 1;
+    for (qint64 rest = qMax<qint64>(0, largest) / 10; rest > 0; rest /= 10)
+        ++digits;
+    return qMax(base, int(std::ceil(digits * digitAdvance)) + gap);
 }

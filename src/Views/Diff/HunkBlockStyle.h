@@ -19,19 +19,24 @@ struct HunkBlockStyle
     qreal numberAscent = 12;
     // A marker ("+", "-", " ", "\\") in the number font.
     qreal markerAdvance = 8;
+    // The width of the number font's digit.
+    qreal digitAdvance = 8;
     // The code itself, in the highlighter's font.
     CodeTextLayout code;
     qreal codeAscent = 12;
 
-    // Unified rows.
+    // Unified rows. A number column is this wide, or wider when the file's largest number and the
+    // gap need more, so that an old and a new number of five digits never run together.
     static constexpr int unifiedPadding = 4;
     static constexpr int unifiedNumberWidth = 40;
+    static constexpr int unifiedNumberGap = 8;
     static constexpr int unifiedNumberSpacing = 8;
     static constexpr int unifiedHeaderPaddingX = 12;
     static constexpr int unifiedHeaderPaddingY = 4;
     // Side-by-side rows.
     static constexpr int splitPadding = 4;
     static constexpr int splitNumberWidth = 36;
+    static constexpr int splitNumberGap = 4;
     static constexpr int splitNumberSpacing = 6;
     static constexpr int splitHeaderPaddingX = 8;
     static constexpr int splitHeaderPaddingY = 3;
@@ -49,4 +54,7 @@ struct HunkBlockStyle
 
     // The view's theme fonts and its highlighter's code font.
     static HunkBlockStyle make(const CodeRowsView &view);
+
+    // A number column `base` wide, widened until `largest` fits with `gap` pixels to its left.
+    int numberColumnWidth(int base, int gap, qint64 largest) const;
 };

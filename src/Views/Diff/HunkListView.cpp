@@ -44,6 +44,8 @@ HunkListView::HunkListView(QWidget *parent)
     connect(m_buttons, &HunkButtonBar::unstageClicked, this, [this] { trigger(m_onUnstage); });
     connect(m_buttons, &HunkButtonBar::discardClicked, this, [this] { trigger(m_onDiscard); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // A new file or layout: its rows are measured afresh, with its own number columns.
+        updateNumberWidth();
         m_fadeIn->stop();
         m_fadeOut->stop();
         m_hovered = m_leaving = -1;
@@ -121,6 +123,15 @@ void HunkListView::setHoverFadeDuration(int milliseconds) { m_fadeDuration = qMa
 void HunkListView::rebuildStyle()
 {
     m_style = HunkBlockStyle::make(*this);
+    updateNumberWidth();
+}
+
+void HunkListView::updateNumberWidth()
+{
+    const qint64 largest = m_model->largestLineNumber();
+    m_numberWidth = hunkLayout() == HunkLayout::unified
+                        ? m_style.numberColumnWidth(HunkBlockStyle::unifiedNumberWidth, HunkBlockStyle::unifiedNumberGap, largest)
+                        : m_style.numberColumnWidth(HunkBlockStyle::splitNumberWidth, HunkBlockStyle::splitNumberGap, largest);
 }
 
 void HunkListView::remeasure()

@@ -36,6 +36,9 @@ public:
 
     HunkRowModel *rowModel() const { return m_model; }
     const HunkBlockStyle &blockStyle() const { return m_style; }
+    // Each number column's width in the current layout: the layout's own, or wider when the file's
+    // largest line number needs it.
+    int numberWidth() const { return m_numberWidth; }
 
     // The hunk under the pointer, -1 for none.
     int hoveredHunk() const { return m_hovered; }
@@ -67,6 +70,7 @@ protected:
 
 private:
     void rebuildStyle();
+    void updateNumberWidth();
     void hoverAt(QPoint position);
     void setHoveredHunk(int hunk);
     void placeButtons();
@@ -77,6 +81,7 @@ private:
     DiffHunkBlock *m_unified;
     SplitHunkBlock *m_split;
     HunkBlockStyle m_style;
+    int m_numberWidth = HunkBlockStyle::unifiedNumberWidth;
     HunkAction m_onStage;
     HunkAction m_onUnstage;
     HunkAction m_onDiscard;

@@ -1,7 +1,10 @@
 #include "Views/Diff/HunkRowModel.h"
 
 #include "Views/Common/CodeRowsView.h"
+#include "Views/Common/CodeTextLayout.h"
 #include "Views/Diff/SplitDiffRow.h"
+
+#include <algorithm>
 
 HunkRowModel::HunkRowModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -13,9 +16,13 @@ void HunkRowModel::setFile(FileDiff file, SourceLanguage language)
     m_lineBase.clear();
     m_lineBase.reserve(std::size_t(m_file.hunks.size()));
     qint32 lines = 0;
+    m_largestLineNumber = 0;
     for (const DiffHunk &hunk : std::as_const(m_file.hunks)) {
         m_lineBase.push_back(lines);
         lines += qint32(hunk.lines.size());
+        for (const DiffLine &line : hunk.lines)
+            m_largestLineNumber = std::max({m_largestLineNumber, line.oldLineNumber.value_or(0),
+                                            line.newLineNumber.value_or(0)});
     }
     m_tokens.reset(lines);
     rebuildRows();
@@ -110,7 +117,8 @@ std::span<const LineTokenCache::Token> HunkRowModel::tokens(int hunk, int positi
     const DiffLine &l = line(hunk, position);
     if (l.type == DiffLineType::noNewlineAtEnd)
         return {};
-    return m_tokens.tokens(m_lineBase[std::size_t(hunk)] + position, l.content, m_language);
+    // No further than a row shows: the patterns over a line of megabytes took seconds.
+    return m_tokens.tokens(m_lineBase[std::size_t(hunk)] + position, CodeTextLayout::shownCode(l.content), m_language);
 }
 
 qsizetype HunkRowModel::byteSize() const

@@ -42,6 +42,8 @@ public:
     void setLayout(HunkLayout layout);
 
     const FileDiff &file() const { return m_file; }
+    // The largest old or new line number of any line, 0 for none: the number columns fit it.
+    qint64 largestLineNumber() const { return m_largestLineNumber; }
     SourceLanguage language() const { return m_language; }
     HunkLayout layout() const { return m_layout; }
 
@@ -59,8 +61,8 @@ public:
     // side (its old side when the new one is empty); nothing for a header.
     QString copyText(int row) const;
 
-    // The line's syntax tokens, tokenized the first time a row shows it. The no-newline line is
-    // not code and has none.
+    // The line's syntax tokens as far as a row shows it, tokenized the first time a row shows it.
+    // The no-newline line is not code and has none.
     std::span<const LineTokenCache::Token> tokens(int hunk, int position) const;
     // How many lines were tokenized since the file was set.
     qsizetype tokenizedLineCount() const { return m_tokens.tokenizedLineCount(); }
@@ -76,6 +78,7 @@ private:
 
     FileDiff m_file;
     SourceLanguage m_language = SourceLanguage::unknown;
+    qint64 m_largestLineNumber = 0;
     HunkLayout m_layout = HunkLayout::unified;
     std::vector<Row> m_rows;
     // Row of each hunk's header, and one past the last row at the end.

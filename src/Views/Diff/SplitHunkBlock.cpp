@@ -25,9 +25,9 @@ QList<SplitDiffRow> SplitHunkBlock::makeRows(const QList<DiffLine> &lines)
 
 int SplitHunkBlock::leftCellWidth(int rowWidth) { return qMax(0, (rowWidth - Style::splitDividerWidth) / 2); }
 
-qreal SplitHunkBlock::contentWidth(int rowWidth)
+qreal SplitHunkBlock::contentWidth(int rowWidth) const
 {
-    return leftCellWidth(rowWidth) - 2 * Style::splitPadding - Style::splitNumberWidth - Style::splitNumberSpacing;
+    return leftCellWidth(rowWidth) - 2 * Style::splitPadding - view().numberWidth() - Style::splitNumberSpacing;
 }
 
 HunkBlockDelegate::HeaderMetrics SplitHunkBlock::headerMetrics() const
@@ -84,7 +84,7 @@ void SplitHunkBlock::paintCell(QPainter &painter, const QRect &rect, const QRect
     if (!content)
         return;
 
-    const qreal numberRight = cell.left() + Style::splitPadding + Style::splitNumberWidth;
+    const qreal numberRight = cell.left() + Style::splitPadding + view().numberWidth();
     paintNumber(painter, rect, numberRight, number);
     painter.save();
     painter.setClipRect(cell, Qt::IntersectClip);

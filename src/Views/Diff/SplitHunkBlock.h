@@ -18,7 +18,7 @@ public:
     static QList<SplitDiffRow> makeRows(const QList<DiffLine> &lines);
 
     // The text column of a cell in a row of this width.
-    static qreal contentWidth(int rowWidth);
+    qreal contentWidth(int rowWidth) const;
 
 protected:
     HeaderMetrics headerMetrics() const override;

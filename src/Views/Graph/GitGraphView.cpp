@@ -123,6 +123,7 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(rowHeight);
@@ -191,23 +192,21 @@ void GitGraphView::setUpColumns()
     header->setMinimumSectionSize(kColumns[GraphRowsModel::graphColumn].minimum);
     for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
         m_wantedWidths[size_t(column)] = kColumns[column].width;
-        if (kColumns[column].width == 0) {
-            header->setSectionResizeMode(column, QHeaderView::Stretch);
-        } else {
-            header->setSectionResizeMode(column, QHeaderView::Interactive);
+        // The message takes the rest, set by the table itself.
+        header->setSectionResizeMode(column, kColumns[column].width == 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
+        if (kColumns[column].width != 0)
             header->resizeSection(column, kColumns[column].width);
-        }
     }
     connect(header, &QHeaderView::sectionResized, this, [this](int logicalIndex, int, int newSize) {
         if (m_fittingColumns || logicalIndex < 0 || logicalIndex >= GraphRowsModel::columnCount_
             || kColumns[logicalIndex].width == 0)
             return;
-        // The user's width, within the column's limits; it stays through later loads.
+        // The user's width, within the column's limits, stays through later loads and window
+        // sizes: the fitting never takes it back.
         const ColumnLimits &limits = kColumns[logicalIndex];
         const int maximum = limits.maximum > 0 ? limits.maximum : std::numeric_limits<int>::max();
-        const int least = std::max(limits.minimum, titleWidth(logicalIndex));
         m_userSizedColumns.insert(logicalIndex);
-        m_wantedWidths[size_t(logicalIndex)] = std::clamp(newSize, least, std::max(least, maximum));
+        m_wantedWidths[size_t(logicalIndex)] = std::clamp(newSize, limits.minimum, maximum);
         layoutColumns();
     });
     // The widths follow the rows: a new load may bring longer names or dates.
@@ -312,16 +311,23 @@ void GitGraphView::layoutColumns()
     std::array<int, GraphRowsModel::columnCount_> widths = m_wantedWidths;
     std::array<int, GraphRowsModel::columnCount_> least{};
     for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+        // A width the user chose is kept as it is; a fitted one shows its title whole.
+        if (m_userSizedColumns.contains(column))
+            continue;
         least[size_t(column)] = std::max(kColumns[column].minimum, titleWidth(column));
         widths[size_t(column)] = std::max(widths[size_t(column)], least[size_t(column)]);
     }
-    int others = 0;
-    for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
-        if (column != GraphRowsModel::messageColumn)
-            others += widths[size_t(column)];
-    }
-    // What is missing for the message to keep its room; the hash and the date never give way.
-    int missing = others + messageRoom() - viewport()->width();
+    const auto othersWidth = [&] {
+        int others = 0;
+        for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
+            if (column != GraphRowsModel::messageColumn)
+                others += widths[size_t(column)];
+        }
+        return others;
+    };
+    // What is missing for the message to keep its room. Only fitted columns give way, the hash
+    // and the date never.
+    int missing = othersWidth() + messageRoom() - viewport()->width();
     const std::pair<int, int> givingWay[] = {
         {GraphRowsModel::authorColumn, std::max(least[GraphRowsModel::authorColumn], kAuthorComfort)},
         {GraphRowsModel::graphColumn, least[GraphRowsModel::graphColumn]},
@@ -331,15 +337,22 @@ void GitGraphView::layoutColumns()
     for (const auto &[column, floor] : givingWay) {
         if (missing <= 0)
             break;
+        if (m_userSizedColumns.contains(column))
+            continue;
         const int given = std::clamp(widths[size_t(column)] - floor, 0, missing);
         widths[size_t(column)] -= given;
         missing -= given;
     }
+    // The message takes the rest, never less than its least width: beyond that the table is wider
+    // than its view and scrolls sideways.
+    widths[GraphRowsModel::messageColumn] = std::max(viewport()->width() - othersWidth(),
+                                                     std::max(kColumns[GraphRowsModel::messageColumn].minimum,
+                                                              titleWidth(GraphRowsModel::messageColumn)));
 
     QHeaderView *header = horizontalHeader();
     m_fittingColumns = true;
     for (int column = 0; column < GraphRowsModel::columnCount_; ++column) {
-        if (column != GraphRowsModel::messageColumn && header->sectionSize(column) != widths[size_t(column)])
+        if (header->sectionSize(column) != widths[size_t(column)])
             header->resizeSection(column, widths[size_t(column)]);
     }
     m_fittingColumns = false;

@@ -55,10 +55,11 @@ public:
     std::unique_ptr<QMenu> contextMenuForRow(int row);
 
     // Sizes the author, hash and date columns to their widest text (and title) and the lanes to
-    // the widest row (at most the usual width), so the message column takes the rest. A column the
-    // user has resized keeps the user's width. Where the table is too narrow for all of that,
-    // long author names, then the lanes, then the pills, then the rest of the author column give
-    // way before the message keeps less than `messageRoom()`.
+    // the widest row (at most the usual width), so the message column takes the rest. Where the
+    // table is too narrow for all of that, long author names, then the lanes, then the pills, then
+    // the rest of the author column give way before the message keeps less than `messageRoom()`.
+    // A column the user has resized keeps the user's width and never gives way; the message is
+    // never narrower than its least width, the table scrolls sideways instead.
     void fitTextColumns();
 
     // The width in which a column's title shows whole; no column is narrower.

@@ -84,7 +84,7 @@ GraphSearchBar::GraphSearchBar(RepoGraphPaneViewModel *graph, QWidget *parent) :
     column->addWidget(m_divider);
 
     connect(m_field, &QLineEdit::textEdited, graph->search(), &GraphSearch::setSearchQuery);
-    connect(m_field, &QLineEdit::returnPressed, graph->search(), &GraphSearch::submitQuery);
+    connect(m_field, &QLineEdit::returnPressed, graph->search(), &GraphSearch::nextMatch);
     connect(graph->search(), &GraphSearch::searchQueryChanged, m_field, [this](const QString &query) {
         if (m_field->text() != query)
             m_field->setText(query);

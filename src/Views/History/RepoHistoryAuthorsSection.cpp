@@ -10,11 +10,13 @@
 #include "Views/DesignSystem/ThemePainting.h"
 
 #include <QtCore/QTextBoundaryFinder>
-#include <QtGui/QFontMetrics>
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -74,17 +76,13 @@ QWidget *RepoHistoryAuthorsSection::parentsRow(const QStringList &parents, QWidg
     rowWidget->setObjectName(u"history.parents"_s);
     auto *row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(8, 8, 8, 8);
-    // Spaced like text: "Parents: fe82b5d, be7112d", the comma against the hash before it.
-    row->setSpacing(0);
-    const int space = QFontMetrics(mono).horizontalAdvance(u' ');
+    row->setSpacing(parentsSpacing);
     row->addWidget(textLabel(localized(u"Parents:"_s), textStyleFont(TextStyle::caption), secondary, rowWidget));
-    row->addSpacing(space);
     const QColor accent = palette().color(QPalette::Highlight);
+    const QFontMetricsF metrics(mono);
     for (qsizetype i = 0; i < parents.size(); ++i) {
-        if (i > 0) {
+        if (i > 0)
             row->addWidget(textLabel(u","_s, mono, secondary, rowWidget));
-            row->addSpacing(space);
-        }
         const QString hash = parents.at(i);
         auto *button = new QToolButton(rowWidget);
         button->setObjectName(u"history.parent.%1"_s.arg(i));
@@ -92,10 +90,13 @@ QWidget *RepoHistoryAuthorsSection::parentsRow(const QStringList &parents, QWidg
         button->setFont(mono);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setStyleSheet(u"QToolButton { color: %1; border: none; background: transparent; padding: 2px 0px; }"_s
+        button->setStyleSheet(u"QToolButton { color: %1; border: none; background: transparent; padding: 0px; }"_s
                                   .arg(accent.name()));
-        // A tool button pads its text with a space on each side; the hash takes only its own width.
-        button->setFixedWidth(QFontMetrics(mono).horizontalAdvance(button->text()));
+        // The hash with its padding, all of it clickable; a tool button would add a space on
+        // each side of its text.
+        button->setFixedSize(int(std::ceil(metrics.horizontalAdvance(button->text()))) + parentPadding.left()
+                                 + parentPadding.right(),
+                             int(std::ceil(metrics.height())) + parentPadding.top() + parentPadding.bottom());
         connect(button, &QToolButton::clicked, this, [this, hash] {
             if (m_graph)
                 m_graph->selectCommit(hash);

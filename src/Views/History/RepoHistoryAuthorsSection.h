@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QMargins>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
@@ -15,6 +16,10 @@ class RepoHistoryAuthorsSection : public QWidget
 
 public:
     static constexpr int maximumScrolledHeight = 180;
+    // Between the parents row's texts and buttons.
+    static constexpr int parentsSpacing = 4;
+    // Around a parent button's hash; all of it takes the click.
+    static constexpr QMargins parentPadding{4, 2, 4, 2};
 
     // The graph model must outlive the section.
     explicit RepoHistoryAuthorsSection(RepoGraphPaneViewModel *graph, QWidget *parent = nullptr);

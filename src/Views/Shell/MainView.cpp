@@ -11,6 +11,7 @@
 #include "Views/DesignSystem/ThemePainting.h"
 #include "Views/DesignSystem/ToastOverlay.h"
 #include "Views/Shell/WorkspaceTabBar.h"
+#include "Views/Sidebar/WorkspaceSidebar.h"
 #include "Views/Welcome/FolderDrop.h"
 #include "Views/Welcome/WelcomePreviewView.h"
 #include "Views/Workspace/GitToolbar.h"
@@ -27,7 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int initialSidebarWidth = 260;
+// The repository sidebar's ideal width, at which its texts show whole in the default font.
+constexpr int initialSidebarWidth = WorkspaceSidebar::idealSidebarWidth;
 
 QVBoxLayout *column(QWidget *widget)
 {

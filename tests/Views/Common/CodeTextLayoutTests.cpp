@@ -1,6 +1,8 @@
 #include "Views/Common/CodeTextLayout.h"
 
 #include <QtGui/QFontDatabase>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextOption>
 
 #include <gtest/gtest.h>
@@ -91,4 +93,68 @@ TEST(CodeTextLayout, EmptyTextAndNarrowColumnsStillTakeALine)
     // Narrower than one character: one character per line, never a endless count.
     EXPECT_EQ(code.lineCount(u"abc"_s, 0), 3);
     EXPECT_EQ(code.lineCount(u"abc"_s, -5, 20), 3);
+}
+
+struct CutCase
+{
+    const char *name;
+    qsizetype length;
+    bool cut;
+};
+
+void PrintTo(const CutCase &c, std::ostream *os) { *os << c.name; }
+
+class CodeTextLayoutCut : public testing::TestWithParam<CutCase> {};
+
+// A row shows a line whole up to the bound and, past it, its start and the mark; cutting what a
+// row shows changes nothing.
+TEST_P(CodeTextLayoutCut, ShowsALineWholeOrItsStartAndTheMark)
+{
+    QString line;
+    for (qsizetype n = 0; line.size() < GetParam().length; ++n)
+        line += u"v"_s + QString::number(n) + u"=f(a,b);"_s;
+    line.truncate(GetParam().length);
+    const QString shown = CodeTextLayout::shownText(line);
+    if (GetParam().cut) {
+        EXPECT_EQ(shown, line.first(CodeTextLayout::maxLineLength) + CodeTextLayout::cutMark);
+        EXPECT_EQ(CodeTextLayout::shownCode(line), line.first(CodeTextLayout::maxLineLength));
+    } else {
+        EXPECT_EQ(shown, line);
+        EXPECT_EQ(CodeTextLayout::shownCode(line), line);
+    }
+    EXPECT_EQ(CodeTextLayout::shownText(shown), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, CodeTextLayoutCut,
+                         testing::Values(CutCase{"Short", 80, false},
+                                         CutCase{"AtTheBound", CodeTextLayout::maxLineLength, false},
+                                         CutCase{"JustPastIt", CodeTextLayout::maxLineLength + 1, true},
+                                         CutCase{"Megabytes", 3'000'000, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A line of millions of characters (a minified bundle) is measured and drawn as its shown start:
+// laying all of it out held the window for many seconds on every paint.
+TEST(CodeTextLayout, MeasuresAndDrawsALongLineOnlyAsFarAsItIsShown)
+{
+    const CodeTextLayout code(codeFont());
+    QString line;
+    for (int n = 0; line.size() < 300'000; ++n)
+        line += u"var v"_s + QString::number(n) + u"=f(a,\"s\");"_s;
+    const QString shown = line.first(CodeTextLayout::maxLineLength) + CodeTextLayout::cutMark;
+    const qreal width = 60 * code.advance();
+    EXPECT_EQ(code.lineCount(line, width), code.lineCount(shown, width));
+    EXPECT_EQ(code.lineCount(line, width), laidOutLines(shown, code.font(), width, 0, 4 * code.advance()));
+
+    // Tall enough for all of the shown part, mark included: the same picture either way.
+    const int height = code.height(shown, width) + 20;
+    auto picture = [&](const QString &text) {
+        QImage image(int(width) + 20, height, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        code.draw(painter, QPointF(10, 10), width, 0, text, {}, Qt::black, height);
+        return image;
+    };
+    const QImage drawn = picture(line);
+    EXPECT_EQ(drawn, picture(shown));
+    EXPECT_NE(drawn, picture(line.first(CodeTextLayout::maxLineLength))) << "the mark is drawn";
 }

@@ -74,6 +74,25 @@ TEST_F(TEmptyStateWidget, ProseWrapsAtItsWidthAndShortProseStaysNarrow)
     EXPECT_NEAR(shortProse->geometry().center().x(), 300, 1);
 }
 
+// A heading that fits the column is given the width it is drawn in: it stays on one line, whole.
+TEST_F(TEmptyStateWidget, AHeadingThatFitsShowsWholeOnOneLine)
+{
+    for (const QString &text : {u"Empty repository"_s, u"No stashes"_s, u"No matches"_s, u"Loading branches…"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        TEmptyState state(text, u"Make your first commit to get started."_s, nullptr);
+        state.resize(260, 400);
+        state.show();
+        QCoreApplication::sendPostedEvents();
+        QLabel *heading = label(state, 0);
+        const QFontMetrics metrics = heading->fontMetrics();
+        const QRect contents = heading->contentsRect();
+        const int oneLine = metrics.boundingRect(QRect(0, 0, 10000, 10000), 0, text).height();
+        EXPECT_EQ(metrics.boundingRect(QRect(0, 0, contents.width(), 10000), Qt::TextWordWrap, text).height(), oneLine)
+            << "wraps at " << contents.width();
+        EXPECT_GE(contents.height(), oneLine);
+    }
+}
+
 TEST_F(TEmptyStateWidget, KeepsTheCallToActionAsGivenBelowTheText)
 {
     auto *cta = new TButton(u"Open Repository"_s, TButtonKind::primary);

@@ -4,8 +4,10 @@
 #include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Markdown/MarkdownTextView.h"
+#include "Views/Common/CodeTextLayout.h"
 #include "HeldReader.h"
 #include "support/EventLoop.h"
+#include "support/PixelProbe.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
@@ -13,6 +15,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -21,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -82,8 +89,7 @@ void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
 
 class FileContentLines : public FileContentViewTest, public testing::WithParamInterface<LinesCase> {};
 
-// Rows split at line feeds, numbered from 1, as an editor numbers them: a final line feed ends the
-// last line and starts no empty one.
+// Rows split at every line feed, numbered from 1: a final line feed gives a last, empty row.
 TEST_P(FileContentLines, OneRowPerLine)
 {
     const QString path = write(u"f.txt"_s, GetParam().bytes);
@@ -95,13 +101,13 @@ TEST_P(FileContentLines, OneRowPerLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileContentLines,
-    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s}},
+    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s, u""_s}},
                     LinesCase{"empty", "", {u""_s}},
                     LinesCase{"no_final_newline", "x", {u"x"_s}},
-                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s}},
-                    LinesCase{"empty_last_line", "a\n\n", {u"a"_s, u""_s}},
-                    LinesCase{"one_newline", "\n", {u""_s}},
-                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s}},
+                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s, u""_s}},
+                    LinesCase{"empty_last_line", "a\n\n", {u"a"_s, u""_s, u""_s}},
+                    LinesCase{"one_newline", "\n", {u""_s, u""_s}},
+                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s, u""_s}},
                     LinesCase{"utf16_with_bom", QByteArray("\xFF\xFEh\0i\0\n\0j\0", 10), {u"hi"_s, u"j"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -205,7 +211,7 @@ TEST_F(FileContentViewTest, ALateReadOfThePreviousFileIsDropped)
         settle();
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(view.fileContent(), u"b\n"_s);
-    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s}));
+    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s, u""_s}));
 }
 
 TEST_F(FileContentViewTest, MarkdownRendersTheSameTextWithoutReadingAgain)
@@ -250,7 +256,7 @@ TEST_F(FileContentViewTest, OnlyRowsInViewAreHighlighted)
     const qsizetype tokenized = view.rowsView()->textModel()->tokenizedLineCount();
     EXPECT_GT(tokenized, 10);
     EXPECT_LT(tokenized, 500);
-    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'000);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'001);
 }
 
 TEST_F(FileContentViewTest, RendersASourceFile)
@@ -268,7 +274,7 @@ TEST_F(FileContentViewTest, RendersASourceFile)
     view.setSource(FileBytes::fromWorkingTree(write(u"Greeter.swift"_s, source)), u"Greeter.swift"_s);
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content"_s, QSize(560, 300));
-    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 9);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 10);
 }
 
 TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
@@ -286,7 +292,7 @@ TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content-comments"_s, QSize(560, 260));
     const FileTextModel *model = view.rowsView()->textModel();
-    ASSERT_EQ(model->rowCount(), 9);
+    ASSERT_EQ(model->rowCount(), 10);
     for (int row : {3, 4}) {
         const auto tokens = model->tokens(row);
         ASSERT_EQ(tokens.size(), 1u) << "line " << row + 1;
@@ -321,15 +327,14 @@ void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.name; }
 class FileContentWrapping : public FileContentViewTest, public testing::WithParamInterface<WrapCase> {};
 
 // Long lines wrap, except in a file of very many lines or of very much text: measuring each of
-// millions of rows held the window for a minute, and wrapping a line of millions of characters
-// did not end, so every row is then one line high and a long line is cut at the edge, where no
-// more of it is laid out than a row could ever show.
+// millions of rows held the window for a minute, so every row is then one line high and a long
+// line is cut at the edge.
 TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileIsVeryLarge)
 {
     const WrapCase &c = GetParam();
-    // A final line feed ends the last line: one row per line.
+    // No final line feed, so every row holds text: the long line, then short ones.
     QByteArray text = QByteArray(c.longLine, 'x') + '\n';
-    text += QByteArray("short\n").repeated(c.lines - 1);
+    text += QByteArray("short\n").repeated(c.lines - 2) + "short";
     view.setSource(FileBytes::fromWorkingTree(write(u"log.txt"_s, text)), u"log.txt"_s);
     ASSERT_TRUE(waitShown(view));
     view.resize(800, 600);
@@ -343,13 +348,12 @@ TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileIsVeryLarge)
     const int longRow = rows.visualRect(rows.textModel()->index(0)).height();
     const int shortRow = rows.visualRect(rows.textModel()->index(1)).height();
     EXPECT_GT(shortRow, 0);
-    if (c.wraps) {
+    if (c.wraps)
         EXPECT_GT(longRow, 2 * shortRow);
-        EXPECT_EQ(rows.textModel()->shownLine(0).size(), c.longLine);
-    } else {
+    else
         EXPECT_EQ(longRow, shortRow);
-        EXPECT_EQ(rows.textModel()->shownLine(0), QString(FileRowsView::cutLineLength, u'x'));
-    }
+    // Either way a row shows no more of a line than the bound, and marks that it goes on.
+    EXPECT_EQ(rows.textModel()->shownLine(0), QString(CodeTextLayout::maxLineLength, u'x') + CodeTextLayout::cutMark);
     // What is copied is the whole line.
     EXPECT_EQ(rows.textModel()->index(0).data(CodeRowsView::CopyTextRole).toString().size(), c.longLine);
     EXPECT_EQ(rows.textModel()->shownLine(1), u"short"_s);
@@ -362,3 +366,91 @@ INSTANTIATE_TEST_SUITE_P(
                     // One line of more text than the limit: a minified file shown anyway.
                     WrapCase{"AboveTheTextLimit", 2, FileRowsView::wrappedTextLimit, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A minified bundle: one line of about `length` characters.
+static QString bundleLine(qsizetype length)
+{
+    QString line;
+    for (int n = 0; line.size() < length; ++n)
+        line += u"var v"_s + QString::number(n) + u"=f(a,\"s\");"_s;
+    return line;
+}
+
+// Shown off screen at a fixed size, rows laid out.
+static void showRows(FileRowsView &rows, QSize size)
+{
+    rows.resize(size);
+    rows.setAttribute(Qt::WA_DontShowOnScreen);
+    rows.show();
+    settle();
+    rows.doItemsLayout();
+    settle();
+}
+
+class FileRowsLongLine : public testing::TestWithParam<bool> {};
+
+// A file that is one line of a hundred thousand characters, under every size limit, whole or as
+// an untracked file's added lines: the line is laid out, highlighted and drawn only as far as a
+// row shows it (its row is that of a line just past the bound, the same picture), and copying it
+// still gives the whole line.
+TEST_P(FileRowsLongLine, IsShownOnlyUpToTheBoundAndCopiedWhole)
+{
+    TestThemeEngine theme;
+    const QString bundle = bundleLine(100'000);
+    auto makeRows = [&](const QString &line) {
+        auto rows = std::make_unique<FileRowsView>();
+        WindowTheme::attach(rows.get(), &theme.engine());
+        rows->setShownAsAdded(GetParam());
+        rows->setLines(FileTextModel::Lines::index(line), SourceLanguage::javascript);
+        showRows(*rows, {760, 600});
+        return rows;
+    };
+    const auto longRows = makeRows(bundle);
+    const auto pastRows = makeRows(bundle.first(CodeTextLayout::maxLineLength + 1));
+    ASSERT_EQ(longRows->textModel()->rowCount(), 1);
+    ASSERT_TRUE(longRows->wrapsLines());
+    const QModelIndex line = longRows->textModel()->index(0);
+    EXPECT_EQ(longRows->visualRect(line).height(), pastRows->visualRect(pastRows->textModel()->index(0)).height());
+    EXPECT_GT(longRows->visualRect(line).height(), 4 * int(longRows->rowStyle().code.lineHeight()))
+        << "the shown part wraps";
+    EXPECT_EQ(longRows->grab().toImage(), pastRows->grab().toImage());
+    ASSERT_FALSE(longRows->textModel()->tokens(0).empty());
+    for (const LineTokenCache::Token &token : longRows->textModel()->tokens(0))
+        EXPECT_LE(token.start + token.length, CodeTextLayout::maxLineLength);
+
+    QTest::mouseClick(longRows->viewport(), Qt::LeftButton, {}, longRows->visualRect(line).center());
+    QTest::keyClick(longRows.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), bundle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gutters, FileRowsLongLine, testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Added" : "Whole"); });
+
+class FileRowsGutter : public testing::TestWithParam<bool> {};
+
+// The number column fits the file's last number: a file of over a hundred thousand lines shows
+// its last numbers whole, clear of the row's edge, in the untracked file's narrower column too.
+TEST_P(FileRowsGutter, TheLastLineNumberIsWhole)
+{
+    TestThemeEngine theme;
+    FileRowsView rows;
+    WindowTheme::attach(&rows, &theme.engine());
+    rows.setShownAsAdded(GetParam());
+    // Empty lines: the number (and the added marker) is all a row draws.
+    rows.setLines(FileTextModel::Lines::index(QString(100'005, u'\n')), SourceLanguage::unknown);
+    ASSERT_EQ(rows.textModel()->rowCount(), 100'006);
+    showRows(rows, {600, 300});
+    rows.scrollToBottom();
+    settle();
+    const QImage image = rows.grab().toImage();
+    const QRect last = rows.visualRect(rows.textModel()->index(100'005));
+    ASSERT_TRUE(rows.viewport()->rect().contains(last));
+    // The background is taken at the row's left edge, where the added colour fills it too.
+    const std::vector<bool> ink = PixelProbe::inkColumns(image, last);
+    const auto firstInk = int(std::find(ink.begin(), ink.end(), true) - ink.begin());
+    ASSERT_LT(firstInk, last.width());
+    EXPECT_GE(firstInk, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gutters, FileRowsGutter, testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Added" : "Whole"); });

@@ -11,6 +11,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using PixelProbe::blended;
@@ -319,6 +321,129 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HunkListViewLaziness,
                          testing::Values(LazyCase{"unified_one_hunk", HunkLayout::unified, 1},
                                          LazyCase{"split_one_hunk", HunkLayout::split, 1},
                                          LazyCase{"unified_many_hunks", HunkLayout::unified, 1000}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A minified bundle: one line of about `length` characters.
+static QString bundleLine(qsizetype length)
+{
+    QString line;
+    for (int n = 0; line.size() < length; ++n)
+        line += u"var v"_s + QString::number(n) + u"=f(a,\"s\");"_s;
+    return line;
+}
+
+void PrintTo(HunkLayout layout, std::ostream *os) { *os << (layout == HunkLayout::unified ? "unified" : "split"); }
+
+class HunkListViewLongLine : public testing::TestWithParam<HunkLayout> {};
+
+// A line of a hundred thousand characters is laid out, highlighted and drawn only as far as a row
+// shows it: its row is the row of a line just past the bound, the same picture, while copying it
+// still gives the whole line.
+TEST_P(HunkListViewLongLine, IsShownOnlyUpToTheBoundAndCopiedWhole)
+{
+    TestThemeEngine theme;
+    const QString bundle = bundleLine(100'000);
+    const QString justPast = bundle.first(CodeTextLayout::maxLineLength + 1);
+    auto makeView = [&](const QString &line) {
+        auto view = std::make_unique<HunkListView>();
+        WindowTheme::attach(view.get(), &theme.engine());
+        FileDiff file = DiffSamples::twoHunks();
+        file.newPath = file.oldPath = u"dist/app.min.js"_s;
+        file.hunks[0].lines[2].content = line;
+        view->setHunkLayout(GetParam());
+        view->setFile(file, SourceLanguage::javascript);
+        show(*view, {760, 600});
+        return view;
+    };
+    const auto longView = makeView(bundle);
+    const auto pastView = makeView(justPast);
+    // The added line's row: the third unified row, paired with the deletion side by side.
+    const int row = GetParam() == HunkLayout::unified ? 3 : 2;
+    EXPECT_EQ(rowRect(*longView, row).height(), rowRect(*pastView, row).height());
+    EXPECT_GT(rowRect(*longView, row).height(), 4 * rowRect(*longView, 1).height()) << "the shown part wraps";
+    EXPECT_EQ(longView->grab().toImage(), pastView->grab().toImage());
+    for (const LineTokenCache::Token &token : longView->rowModel()->tokens(0, 2))
+        EXPECT_LE(token.start + token.length, CodeTextLayout::maxLineLength);
+
+    QTest::mouseClick(longView->viewport(), Qt::LeftButton, {}, rowRect(*longView, row).center());
+    QTest::keyClick(longView.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), bundle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HunkListViewLongLine, testing::Values(HunkLayout::unified, HunkLayout::split),
+                         [](const auto &info) {
+                             return std::string(info.param == HunkLayout::unified ? "Unified" : "Split");
+                         });
+
+// The widest run of blank columns in [from, to).
+static int widestGap(const std::vector<bool> &ink, int from, int to)
+{
+    int widest = 0;
+    int run = 0;
+    for (int x = from; x < to; ++x) {
+        run = ink[std::size_t(x)] ? 0 : run + 1;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+struct GutterCase
+{
+    const char *name;
+    HunkLayout layout;
+    qint64 firstLine;
+};
+
+void PrintTo(const GutterCase &c, std::ostream *os) { *os << c.name; }
+
+class HunkListViewGutter : public testing::TestWithParam<GutterCase> {};
+
+// Line numbers of five digits and more fit their columns: an old and a new number never run
+// together ("1000610006"), and no number reaches past the edge of its row or its side.
+TEST_P(HunkListViewGutter, NumbersOfFiveDigitsAndMoreStayApart)
+{
+    TestThemeEngine theme;
+    HunkListView view;
+    WindowTheme::attach(&view, &theme.engine());
+    const qint64 first = GetParam().firstLine;
+    FileDiff file = DiffSamples::twoHunks();
+    DiffHunk &hunk = file.hunks[0];
+    hunk.oldStart = hunk.newStart = first;
+    // Empty lines: the numbers are all a row draws.
+    hunk.lines = {DiffSamples::context(QString(), first, first), DiffSamples::context(QString(), first + 8, first + 8)};
+    file.hunks.resize(1);
+    view.setHunkLayout(GetParam().layout);
+    view.setFile(file, SourceLanguage::swift);
+    show(view, {760, 300});
+    const QImage image = view.grab().toImage();
+    const int digit = int(QFontMetricsF(view.monospacedFont()).horizontalAdvance(u'0'));
+    for (const int row : {1, 2}) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const QRect rect = rowRect(view, row);
+        const std::vector<bool> ink = PixelProbe::inkColumns(image, rect);
+        const auto firstInk = int(std::find(ink.begin(), ink.end(), true) - ink.begin());
+        ASSERT_LT(firstInk, rect.width());
+        EXPECT_GE(firstInk, 2) << "the first number is whole";
+        if (GetParam().layout == HunkLayout::unified) {
+            // Both numbers, and nothing after them: a space of at least a digit between them.
+            const auto lastInk = int(ink.rend() - std::find(ink.rbegin(), ink.rend(), true)) - 1;
+            EXPECT_GE(widestGap(ink, firstInk, lastInk), digit);
+        } else {
+            // The new number keeps clear of the divider between the sides.
+            const int divider = (rect.width() - HunkBlockStyle::splitDividerWidth) / 2;
+            int clear = 0;
+            while (divider + 1 + clear < rect.width() && !ink[std::size_t(divider + 1 + clear)])
+                ++clear;
+            EXPECT_GE(clear, 4) << "blank columns right of the divider";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, HunkListViewGutter,
+                         testing::Values(GutterCase{"UnifiedFiveDigits", HunkLayout::unified, 10006},
+                                         GutterCase{"UnifiedSixDigits", HunkLayout::unified, 100006},
+                                         GutterCase{"SplitFiveDigits", HunkLayout::split, 10006},
+                                         GutterCase{"SplitSixDigits", HunkLayout::split, 100006}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Pictures to look at: both layouts, light and dark, with a hovered hunk and wrapped lines.

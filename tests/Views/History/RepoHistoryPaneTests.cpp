@@ -15,6 +15,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -330,13 +332,23 @@ TEST_F(HistoryPaneTest, ParentLinksSelectTheFullParentHash)
         labels.append(label->text());
     EXPECT_EQ(labels, (QStringList{u"Parents:"_s, u","_s}));
 
-    // Read as text: "bbbbbbb, ccccccc", the comma against the first hash, a space after it.
+    // "Parents:", the buttons and the comma stand 4 apart; a button is its hash padded by 4 left
+    // and right and 2 above and below, the hash drawn inside that padding.
     QWidget *row = part<QWidget>(u"history.parents"_s);
-    QLabel *comma = row->findChildren<QLabel *>().last();
+    const QList<QLabel *> texts = row->findChildren<QLabel *>();
+    ASSERT_EQ(texts.size(), 2);
+    const QList<QWidget *> inOrder{texts.first(), first, texts.last(), second};
+    for (qsizetype i = 1; i < inOrder.size(); ++i)
+        EXPECT_EQ(inOrder.at(i)->x() - inOrder.at(i - 1)->geometry().right() - 1, 4) << "before child " << i;
+    const QFontMetricsF mono(first->font());
     const QImage image = row->grab().toImage();
     const QRgb background = image.pixel(1, 1);
-    const auto inkColumns = [&](const QWidget *child) {
-        const QRect area = child->geometry();
+    int secondInk = -1;
+    for (QToolButton *button : {first, second}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_EQ(button->width(), int(std::ceil(mono.horizontalAdvance(button->text()))) + 8);
+        EXPECT_EQ(button->height(), int(std::ceil(mono.height())) + 4);
+        const QRect area = button->geometry();
         int firstInk = -1;
         int lastInk = -1;
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -348,20 +360,17 @@ TEST_F(HistoryPaneTest, ParentLinksSelectTheFullParentHash)
                 }
             }
         }
-        return std::pair{firstInk, lastInk};
-    };
-    const auto [firstStart, firstEnd] = inkColumns(first);
-    const auto [commaStart, commaEnd] = inkColumns(comma);
-    const auto [secondStart, secondEnd] = inkColumns(second);
-    ASSERT_GE(firstEnd, 0);
-    ASSERT_GE(commaStart, 0);
-    ASSERT_GE(secondStart, 0);
-    const int before = commaStart - firstEnd - 1;
-    const int after = secondStart - commaEnd - 1;
-    EXPECT_LE(before, 2) << "no space before the comma";
-    EXPECT_GE(after, before + 3) << "a space after it";
+        ASSERT_GE(firstInk, 0);
+        EXPECT_GE(firstInk - area.left(), 3) << "no padding on the left";
+        EXPECT_GE(area.right() - lastInk, 3) << "no padding on the right";
+        secondInk = firstInk;
+    }
 
-    QTest::mouseClick(second, Qt::LeftButton);
+    // The padding takes the click too: just left of the second hash's ink.
+    const QPoint atPadding(secondInk - 3, second->geometry().center().y());
+    QWidget *hit = row->childAt(atPadding);
+    ASSERT_NE(hit, nullptr) << "the click falls beside the button";
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(row, atPadding));
     ManualScheduler::settle();
     EXPECT_EQ(model.selectedHash(), std::optional(side));
     ASSERT_TRUE(model.selectedCommit());
