@@ -349,8 +349,8 @@ TEST_F(RefsRealGit, TheDefaultBranchIsFoundBesideATagOfItsName)
 {
     TempRepo repo;
     repo.commitAll(u"base"_s);
-    repo.git({u"tag"_s, u"main"_s});
     repo.git({u"branch"_s, u"topic"_s});
+    repo.git({u"tag"_s, u"main"_s});
     EXPECT_EQ(git.defaultBranch(repo.entry()).result(), u"main"_s);
 }
 
