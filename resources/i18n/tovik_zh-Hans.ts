@@ -34,7 +34,7 @@
     <message><source>Pull conflict in %d file(s)</source><translation>拉取时 %d 个文件有冲突</translation></message>
     <message><source>Checkout '%@'</source><translation>检出“%@”</translation></message>
     <message><source>Fast-forward to '%@'</source><translation>快进到“%@”</translation></message>
-    <message><source>Push '%@' to 'origin'</source><translation>推送“%@”到“origin”</translation></message>
+    <message><source>Push '%@' to '%@'</source><translation>推送“%@”到“%@”</translation></message>
     <message><source>Merge into '%@'</source><translation>合并到“%@”</translation></message>
     <message><source>Rebase on '%@'</source><translation>变基到“%@”</translation></message>
     <message><source>Interactively Rebase on '%@'</source><translation>交互式变基到“%@”</translation></message>

@@ -43,7 +43,8 @@ size_t qHash(const BranchEntry &branch, size_t seed) noexcept
     seed = hashOptional(branch.worktreePath, seed);
     seed = hashOptional(branch.description, seed);
     seed = hashOptional(branch.lastCommitDate, seed);
-    return hashOptional(branch.lastCommitSubject, seed);
+    seed = hashOptional(branch.lastCommitSubject, seed);
+    return hashOptional(branch.pushRemote, seed);
 }
 
 QString remoteNameForCurrentBranch(const QList<BranchEntry> &branches)
@@ -53,5 +54,33 @@ QString remoteNameForCurrentBranch(const QList<BranchEntry> &branches)
 
 QString remoteNameForBranch(const QString &name, const QList<BranchEntry> &branches)
 {
-    return remoteOf(branches, [&name](const BranchEntry &branch) { return branch.name == name; });
+    for (const BranchEntry &branch : branches)
+        if (!branch.isRemote && branch.name == name)
+            return pushRemoteOf(branch);
+    return u"origin"_s;
+}
+
+QString refNameWithoutNamespace(const QString &ref)
+{
+    for (const QString &prefix : {u"refs/heads/"_s, u"refs/remotes/"_s, u"refs/tags/"_s})
+        if (ref.startsWith(prefix) && ref.size() > prefix.size())
+            return ref.sliced(prefix.size());
+    return ref;
+}
+
+QString pushRemoteForCurrentBranch(const QList<BranchEntry> &branches)
+{
+    for (const BranchEntry &branch : branches)
+        if (!branch.isRemote && branch.isCurrent)
+            return pushRemoteOf(branch);
+    return u"origin"_s;
+}
+
+QString pushRemoteOf(const BranchEntry &branch)
+{
+    if (branch.pushRemote && !branch.pushRemote->isEmpty())
+        return *branch.pushRemote;
+    if (branch.upstream && !branch.upstream->remoteName.isEmpty())
+        return branch.upstream->remoteName;
+    return u"origin"_s;
 }

@@ -46,6 +46,9 @@ struct BranchEntry
     // Committer date of the tip, in UTC.
     std::optional<QDateTime> lastCommitDate;
     std::optional<QString> lastCommitSubject;
+    // The remote git pushes this local branch to when the configuration names one:
+    // branch.<name>.pushRemote, else remote.pushDefault, else the upstream's remote.
+    std::optional<QString> pushRemote;
 
     const QString &id() const { return fullRefName; }
 
@@ -55,10 +58,22 @@ struct BranchEntry
 
 size_t qHash(const BranchEntry &branch, size_t seed = 0) noexcept;
 
+// A ref as the user reads it: "v2" for refs/heads/v2 or refs/tags/v2, "origin/main" for
+// refs/remotes/origin/main. Any other text stays as it is.
+QString refNameWithoutNamespace(const QString &ref);
+
 // The remote that fetch, pull and push of the current branch talk to: the upstream remote of the
 // first local branch that is current, else "origin".
 QString remoteNameForCurrentBranch(const QList<BranchEntry> &branches);
 
-// The remote for pushing the local branch called exactly `name`: the upstream remote of the first
-// such local branch, else "origin".
+// The remote for pushing the local branch called exactly `name`: the push remote of the first such
+// local branch, else "origin".
 QString remoteNameForBranch(const QString &name, const QList<BranchEntry> &branches);
+
+// The remote a push of the current branch goes to, as "git push" chooses it: the push remote of
+// the first local branch that is current, else "origin".
+QString pushRemoteForCurrentBranch(const QList<BranchEntry> &branches);
+
+// The remote a push of this local branch goes to: its configured push remote, else its upstream's
+// remote, else "origin".
+QString pushRemoteOf(const BranchEntry &branch);

@@ -11,6 +11,7 @@ namespace GitOutputParser {
 
 namespace {
 
+// The eleventh, the push remote, may be missing.
 constexpr qsizetype branchFieldCount = 10;
 // A tag record has nine fields; a line that continues a signature has fewer.
 constexpr qsizetype tagFieldCount = 9;
@@ -77,7 +78,7 @@ QList<BranchEntry> parseBranches(const QString &output)
 
     QList<BranchEntry> branches;
     forEachRecord(output, [&branches](const QList<QStringView> &fields) {
-        // The NUL after the tenth field leaves an eleventh, empty one, which is not read.
+        // The NUL after the last field leaves one more, empty one, which is not read.
         if (fields.size() < branchFieldCount)
             return;
         BranchEntry branch;
@@ -94,6 +95,8 @@ QList<BranchEntry> parseBranches(const QString &output)
         }
         branch.worktreePath = unlessEmpty(fields[7]);
         branch.lastCommitSubject = unlessEmpty(fields[8]);
+        if (fields.size() > branchFieldCount)
+            branch.pushRemote = unlessEmpty(fields[branchFieldCount]);
         branches.append(std::move(branch));
     });
 

@@ -12,16 +12,18 @@
 // dropped and the rest is read, in output order.
 namespace GitOutputParser {
 
-// The format argument of "branch -a --format": ten fields, each ended by a NUL, a line per branch.
+// The format argument of "branch -a --format": eleven fields, each ended by a NUL, a line per
+// branch. Names are read without their namespace ("lstrip"), never git's short form, which adds
+// "heads/" or "tags/" to a name that a tag and a branch share.
 inline const QString branchListFormat = QStringLiteral(
-    "%(refname:short)%00%(refname)%00%(objectname)%00%(HEAD)%00%(upstream:short)%00"
+    "%(refname:lstrip=2)%00%(refname)%00%(objectname)%00%(HEAD)%00%(upstream:lstrip=2)%00"
     "%(upstream:remotename)%00%(upstream:track,nobracket)%00%(worktreepath)%00"
-    "%(contents:subject)%00%(committerdate:iso-strict)%00");
+    "%(contents:subject)%00%(committerdate:iso-strict)%00%(push:remotename)%00");
 
 // The format argument of "tag -l --format": nine fields, each ended by a NUL. A signed tag's
 // signature runs over several lines, which the reader skips.
 inline const QString tagListFormat = QStringLiteral(
-    "%(refname:short)%00%(objectname)%00%(*objectname)%00%(objecttype)%00%(taggername)%00"
+    "%(refname:lstrip=2)%00%(objectname)%00%(*objectname)%00%(objecttype)%00%(taggername)%00"
     "%(taggeremail)%00%(taggerdate:iso-strict)%00%(contents:subject)%00%(contents:signature)%00");
 
 // The whole format option of "stash list": selector, hash, parents, reflog subject and author
@@ -29,7 +31,7 @@ inline const QString tagListFormat = QStringLiteral(
 inline const QString stashListFormat = QStringLiteral("--format=%gd%x00%H%x00%P%x00%gs%x00%aI");
 
 // The output of "branch -a --format" with branchListFormat: every listed ref, duplicates and a
-// remote's symbolic HEAD included.
+// remote's symbolic HEAD included. A record of ten fields, without the push remote, is read too.
 QList<BranchEntry> parseBranches(const QString &output);
 
 struct UpstreamTrack

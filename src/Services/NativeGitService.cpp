@@ -118,9 +118,7 @@ RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const 
     // A detached HEAD names no branch; that is not an error either.
     std::optional<QString> currentBranch;
     try {
-        const QString branch = executor.run({u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s}, path).trimmed();
-        if (!branch.isEmpty())
-            currentBranch = branch;
+        currentBranch = branchNameOfHead(executor, path);
     } catch (const GitServiceError &) {
     }
 

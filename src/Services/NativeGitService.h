@@ -114,7 +114,11 @@ public:
     QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
     QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
 
-    // The names of a "branch --merged --format=%(refname:short)" output: each line trimmed of
+    // The branch HEAD points at, without "refs/heads/"; absent when the name is empty. A detached
+    // HEAD is git's error.
+    static std::optional<QString> branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath);
+
+    // The names of a "branch --merged --format=%(refname:lstrip=2)" output: each line trimmed of
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);
 

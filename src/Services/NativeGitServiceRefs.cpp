@@ -29,7 +29,7 @@ std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QStrin
     }
 
     const QStringList names = NativeGitService::trimmedLines(
-        exec.run({u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s}, repoPath));
+        exec.run({u"branch"_s, u"--list"_s, u"--format=%(refname:lstrip=2)"_s}, repoPath));
     for (const QString &preferred : {u"main"_s, u"master"_s})
         if (names.contains(preferred))
             return preferred;
@@ -39,6 +39,18 @@ std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QStrin
 }
 
 } // namespace
+
+std::optional<QString> NativeGitService::branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    // Not "--short": git's short form adds "heads/" when a tag has the branch's name.
+    static const QString headsPrefix = u"refs/heads/"_s;
+    QString ref = exec.run({u"symbolic-ref"_s, u"HEAD"_s}, repoPath).trimmed();
+    if (ref.startsWith(headsPrefix))
+        ref = ref.sliced(headsPrefix.size());
+    if (ref.isEmpty())
+        return std::nullopt;
+    return ref;
+}
 
 // --- Branches
 
@@ -82,11 +94,7 @@ QFuture<std::optional<QString>> NativeGitService::currentBranch(const RepoEntry 
     return m_opRunner.serializedExecute<std::optional<QString>>(
         repo.path, [exec = m_executor, repo]() -> std::optional<QString> {
             try {
-                const QString name =
-                    exec->run({u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s}, repo.path).trimmed();
-                if (name.isEmpty())
-                    return std::nullopt;
-                return name;
+                return branchNameOfHead(*exec, repo.path);
             } catch (const GitServiceError &) {
                 // A detached HEAD names no branch; that is an answer, not a failure.
                 return std::nullopt;
@@ -133,7 +141,8 @@ QFuture<void> NativeGitService::deleteRemoteBranch(const RepoEntry &repo, const 
     if (auto failed = optionLikeFailure<void>({remote, name}))
         return *failed;
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, name] {
-        exec->run({u"push"_s, remote, u"--delete"_s, name}, repo.path);
+        // The remote may have a tag of the same name; the bare name would match both.
+        exec->run({u"push"_s, remote, u"--delete"_s, u"refs/heads/"_s + name}, repo.path);
     });
 }
 
@@ -146,7 +155,7 @@ QFuture<QString> NativeGitService::tagDetail(const RepoEntry &repo, const QStrin
         return *failed;
     return m_opRunner.serializedExecute<QString>(repo.path, [exec = m_executor, repo, name] {
         // A user's color.ui=always would otherwise put escape codes into the text.
-        return exec->run({u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"tags/"_s + name}, repo.path);
+        return exec->run({u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"refs/tags/"_s + name}, repo.path);
     });
 }
 
@@ -214,7 +223,8 @@ QFuture<void> NativeGitService::checkoutTag(const RepoEntry &repo, const QString
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
     return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
-        exec->run({u"checkout"_s, u"tags/"_s + name, u"--"_s}, repo.path);
+        // The full name with --detach: "tags/v2" would check out a branch called "tags/v2".
+        exec->run({u"checkout"_s, u"--detach"_s, u"refs/tags/"_s + name, u"--"_s}, repo.path);
     });
 }
 
@@ -235,7 +245,10 @@ QFuture<QStringList> NativeGitService::mergedBranches(const RepoEntry &repo, con
         return *failed;
     return m_opRunner.serializedExecute<QStringList>(repo.path, [exec = m_executor, repo, into] {
         return filterMergedBranches(
-            exec->run({u"branch"_s, u"--merged"_s, into, u"--format=%(refname:short)"_s}, repo.path),
+            // A branch's full name: a tag of the same name would be read first.
+            exec->run({u"branch"_s, u"--merged"_s, into.startsWith(u"refs/"_s) ? into : u"refs/heads/"_s + into,
+                       u"--format=%(refname:lstrip=2)"_s},
+                      repo.path),
             into);
     });
 }

@@ -130,7 +130,9 @@ bool pushesToUpstreamOfAnyName(GitExecutorProtocol &exec, const QString &repoPat
 // Where "git push" itself would publish the branch: to its upstream on that remote when that has
 // the branch's own name; to an upstream of another name only when push.default says so, and then
 // the upstream is left as it is. Every other branch goes to the remote's branch of its own name,
-// which becomes its upstream ("-u"): a branch made from origin/main never lands on main.
+// which becomes its upstream ("-u"): a branch made from origin/main never lands on main. A branch
+// that the configuration pushes elsewhere than it pulls from (branch.<name>.pushRemote or
+// remote.pushDefault) keeps the upstream it pulls from.
 // `branch` is the full name of the branch and `source` what is pushed ("HEAD" for the current
 // branch); a `branch` that is no branch (a detached HEAD) leaves the refusal to git.
 PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
@@ -139,7 +141,8 @@ PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const 
     if (!branch.startsWith(u"refs/heads/"_s))
         return {{remote, source}, {}, {}};
     const QStringList upstream =
-        exec.run({u"for-each-ref"_s, u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)"_s,
+        exec.run({u"for-each-ref"_s,
+                  u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)%00%(push:remotename)"_s,
                   branch},
                  repoPath)
             .trimmed()
@@ -152,6 +155,8 @@ PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const 
         if (pushesToUpstreamOfAnyName(exec, repoPath))
             return {{remote, source + u':' + upstreamRef}, upstreamRef, upstream.value(2)};
     }
+    if (!upstreamRemote.isEmpty() && upstreamRemote != remote && upstream.value(3) == remote)
+        return {{remote, source}, {}, {}};
     return {{u"-u"_s, remote, source}, {}, {}};
 }
 

@@ -14,7 +14,10 @@ QString remoteShortName(const BranchEntry &branch)
 
 QString refArgument(const BranchEntry &branch, bool isLocal)
 {
-    // A remote tree's entry lacks its remote: the bare name would act on a local branch.
+    // The full name: a bare "v2" would be the tag v2 when there is one, and a remote tree's entry
+    // lacks its remote.
+    if (!branch.fullRefName.isEmpty())
+        return branch.fullRefName;
     return isLocal ? branch.name : remoteShortName(branch);
 }
 
@@ -33,8 +36,7 @@ QList<Entry> entries(const BranchEntry &branch, bool isLocal, const QString &cur
         add(Action::checkout, localizedFormat(u"Checkout '%@'"_s, {name}), base + u".checkout"_s, notCurrent);
         menu.append(separator);
         add(Action::fastForward, localizedFormat(u"Fast-forward to '%@'"_s, {name}), base + u".ff"_s);
-        // The remote pushed to is the model's choice; the title names origin.
-        add(Action::push, localizedFormat(u"Push '%@' to 'origin'"_s, {name}), base + u".push"_s);
+        add(Action::push, localizedFormat(u"Push '%@' to '%@'"_s, {name, pushRemoteOf(branch)}), base + u".push"_s);
         menu.append(separator);
         add(Action::merge, localizedFormat(u"Merge into '%@'"_s, {currentBranchName}), base + u".merge"_s);
         add(Action::rebase, localizedFormat(u"Rebase on '%@'"_s, {name}), base + u".rebase"_s);

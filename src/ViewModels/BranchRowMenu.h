@@ -41,8 +41,8 @@ struct Entry
 // where a remote tree's entry is named "feature". Anything else keeps its name.
 QString remoteShortName(const BranchEntry &branch);
 
-// The ref the name-based entries (merge, rebase, interactive rebase) hand to git: the full
-// name of a local branch, the remote-tracking ref of a remote row.
+// The ref the name-based entries (merge, rebase, interactive rebase) hand to git: the row's full
+// ref name ("refs/heads/v2", "refs/remotes/origin/feature"), which no tag of the same name shadows.
 QString refArgument(const BranchEntry &branch, bool isLocal);
 
 // The entries in order, separators included. currentBranchName is empty on a detached HEAD.

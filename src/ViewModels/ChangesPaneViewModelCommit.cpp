@@ -188,7 +188,7 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
     const QList<BranchEntry> branches = co_await branchesOrNone(m_service, m_repo);
     if (!self)
         co_return;
-    const QString remote = remoteNameForCurrentBranch(branches);
+    const QString remote = pushRemoteForCurrentBranch(branches);
     QFuture<void> pushing = force ? m_service->forcePush(m_repo, remote) : m_service->push(m_repo, remote);
     const std::optional<OperationFailure> failure = co_await failureOf(pushing);
     if (!self)

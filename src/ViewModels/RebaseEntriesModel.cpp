@@ -1,5 +1,6 @@
 #include "ViewModels/RebaseEntriesModel.h"
 
+#include "Models/BranchEntry.h"
 #include "Models/TextTrimming.h"
 #include "Services/LocalizationManager.h"
 #include "Services/RebaseActionNames.h"
@@ -139,7 +140,7 @@ QString RebaseEntriesModel::shortHash(const QString &hash) { return hash.left(7)
 
 QString RebaseEntriesModel::headerText(const QString &onto, qsizetype count)
 {
-    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {onto, qlonglong(count)});
+    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {refNameWithoutNamespace(onto), qlonglong(count)});
 }
 
 int RebaseEntriesModel::rowCount(const QModelIndex &parent) const

@@ -115,8 +115,9 @@ public:
     QCoro::Task<> createTag(CommandRoute route, QString name, std::optional<QString> hash,
                             std::optional<QString> message);
 
-    // The upstream remote of the active tab's current branch; "origin" without one.
-    QString activeRemote() const;
+    // The upstream remote of the active tab's current branch, or for a push its push remote;
+    // "origin" without one.
+    QString activeRemote(bool forPush = false) const;
     static Toast pullResultToast(const MergeResult &result);
     // The warning of the force-push confirmation; it names the commits the upstream would lose
     // when the current branch is behind it.

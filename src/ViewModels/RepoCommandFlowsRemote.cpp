@@ -39,10 +39,13 @@ QString RepoCommandFlows::cancelledText(RemoteKind kind)
     return localized(u"Push cancelled"_s);
 }
 
-QString RepoCommandFlows::activeRemote() const
+QString RepoCommandFlows::activeRemote(bool forPush) const
 {
     const WorkspaceTabState *tab = m_model.activeTab();
-    return remoteNameForCurrentBranch(tab ? tab->localBranches() : QList<BranchEntry>());
+    const QList<BranchEntry> branches = tab ? tab->localBranches() : QList<BranchEntry>();
+    // A push goes where "git push" would send it, which the configuration may set apart from
+    // where the branch is fetched and pulled from.
+    return forPush ? pushRemoteForCurrentBranch(branches) : remoteNameForCurrentBranch(branches);
 }
 
 RepoCommandFlows::Toast RepoCommandFlows::pullResultToast(const MergeResult &result)
@@ -121,7 +124,7 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
     if (!m_model.activeRepository())
         co_return;
     const RepoEntry repo = *m_model.activeRepository();
-    const QString remote = activeRemote();
+    const QString remote = activeRemote(true);
     // Only the toolbar offers a force push, behind its confirmation.
     const bool forced = force && route == CommandRoute::toolbar;
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();

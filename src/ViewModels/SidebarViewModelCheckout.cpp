@@ -162,7 +162,7 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     const bool localExists = std::any_of(m_localBranches.cbegin(), m_localBranches.cend(),
                                          [&](const BranchEntry &entry) { return entry.name == localName; });
     QFuture<void> checkout = localExists ? service->checkoutBranch(*repo, localName)
-                                         : service->checkoutNewBranch(*repo, localName, shortRef);
+                                         : service->checkoutNewBranch(*repo, localName, branch.fullRefName);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
     if (!self || !report.passed(done))
         co_return;
@@ -212,7 +212,7 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
         co_return;
     const QPointer<SidebarViewModel> self(this);
     const OperationReport report(Log::refs(), u"tag.push"_s, toasts, u"Push tag failed: "_s);
-    const QString remote = remoteNameForCurrentBranch(m_localBranches);
+    const QString remote = pushRemoteForCurrentBranch(m_localBranches);
 
     QFuture<void> push = m_service->pushTag(*repo, tag.name, remote);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(push);

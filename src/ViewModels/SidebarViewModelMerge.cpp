@@ -50,7 +50,8 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
     // git's own reason: the branches may have diverged, or local changes stand in the way.
     const OperationReport report(Log::ops(), u"branch.fastforward"_s, toasts, u"Cannot fast-forward: "_s);
 
-    QFuture<MergeResult> request = m_service->fastForwardMerge(*repo, name);
+    // The full name: a tag of the same name would otherwise be the one merged.
+    QFuture<MergeResult> request = m_service->fastForwardMerge(*repo, branch.fullRefName);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
     if (!self || !report.passed(answer))
         co_return;
@@ -74,6 +75,7 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
         co_return;
     const QPointer<SidebarViewModel> self(this);
     const OperationReport report(Log::ops(), u"merge"_s, toasts, u"Merge failed: "_s);
+    const QString shown = refNameWithoutNamespace(name);
 
     QFuture<MergeResult> request = m_service->merge(*repo, name);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
@@ -91,9 +93,9 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
         co_return;
     }
     if (std::holds_alternative<MergeResult::FastForward>(result.base()))
-        report.done({kFastForward}, u"Fast-forward merged '"_s + name + u"'"_s);
+        report.done({kFastForward}, u"Fast-forward merged '"_s + shown + u"'"_s);
     else
-        report.done({kMerged}, u"Merged '"_s + name + u"'"_s);
+        report.done({kMerged}, u"Merged '"_s + shown + u"'"_s);
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }
@@ -106,6 +108,7 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
         co_return;
     const QPointer<SidebarViewModel> self(this);
     const OperationReport report(Log::ops(), u"rebase"_s, toasts, u"Rebase failed: "_s);
+    const QString shown = refNameWithoutNamespace(onto);
 
     QFuture<RebaseResult> request = m_service->rebase(*repo, onto);
     const ServiceAnswer<RebaseResult> answer = co_await answerOf(request);
@@ -123,7 +126,7 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
         report.done({kAlreadyUpToDate}, u"Already up to date"_s);
         co_return;
     }
-    report.done({kSuccess}, u"Rebased onto '"_s + onto + u"'"_s);
+    report.done({kSuccess}, u"Rebased onto '"_s + shown + u"'"_s);
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }

@@ -107,8 +107,10 @@ void WorkspaceTabState::connectModels()
         m_sidebarViewModel->loadBranches(m_repo);
     });
     // The open diff follows its file: a change of the lists may be a change of the shown file.
-    for (auto listChanged : {&ChangesPaneViewModel::unstagedFilesChanged, &ChangesPaneViewModel::stagedFilesChanged})
+    for (auto listChanged : {&ChangesPaneViewModel::unstagedFilesChanged, &ChangesPaneViewModel::stagedFilesChanged}) {
         connect(m_changesPaneViewModel.get(), listChanged, m_workspaceViewModel.get(), &WorkspaceViewModel::reloadDiff);
+        connect(m_changesPaneViewModel.get(), listChanged, this, &WorkspaceTabState::queueShownSideCheck);
+    }
     connect(m_diffViewModel.get(), &DiffDetailViewModel::needsStatusRefresh, this,
             [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
     connect(m_repoGraphPaneViewModel->actions(), &GraphCommitActions::resetCompleted, this,
@@ -117,6 +119,40 @@ void WorkspaceTabState::connectModels()
             &WorkspaceTabState::graphLoadFailed);
     connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::commitsLoaded, this,
             &WorkspaceTabState::graphLoaded);
+}
+
+void WorkspaceTabState::queueShownSideCheck()
+{
+    // A status refresh writes the two lists one after the other.
+    if (m_shownSideCheckQueued)
+        return;
+    m_shownSideCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_shownSideCheckQueued = false;
+            followShownFile();
+        },
+        Qt::QueuedConnection);
+}
+
+void WorkspaceTabState::followShownFile()
+{
+    const std::optional<FileChange> &shown = m_workspaceViewModel->selectedDiffFile();
+    if (!m_workspaceViewModel->isDiffPaneVisible() || !shown || m_workspaceViewModel->diffSourceCommitHash()
+        || !m_workspaceViewModel->diffSourceIsStaged())
+        return;
+    const auto samePath = [&shown](const FileChange &file) { return file.path == shown->path; };
+    const QList<FileChange> &staged = m_changesPaneViewModel->stagedFiles();
+    if (std::any_of(staged.cbegin(), staged.cend(), samePath))
+        return;
+    const QList<FileChange> &unstaged = m_changesPaneViewModel->unstagedFiles();
+    const auto left = std::find_if(unstaged.cbegin(), unstaged.cend(), samePath);
+    if (left == unstaged.cend()) {
+        m_workspaceViewModel->closeDiffPane();
+        return;
+    }
+    m_workspaceViewModel->showDiff(*left, std::nullopt, false, false);
 }
 
 void WorkspaceTabState::graphLoadFailed()

@@ -125,6 +125,11 @@ private:
     void abandonTasks();
     void graphLoadFailed();
     void graphLoaded();
+    // Once both lists have their new contents, at the end of this turn: a working-tree file shown
+    // from the staged side that left it (after a commit of part of it, or an unstage) shows what
+    // it still has unstaged, or the pane closes when it has nothing left.
+    void queueShownSideCheck();
+    void followShownFile();
     QCoro::Task<> retryGraphLater(quint64 run);
     QCoro::Task<> runLoad(quint64 run);
     QCoro::Task<> runLoadCurrentBranch(quint64 run);
@@ -158,4 +163,5 @@ private:
     bool m_closed = false;
     quint64 m_unreadableRetryRun = 0;
     bool m_unreadableRetryPending = false;
+    bool m_shownSideCheckQueued = false;
 };

@@ -93,7 +93,8 @@ TEST(BranchEntry, EqualityAndHashCoverEveryField)
          {"worktreePath", [](BranchEntry &b) { b.worktreePath.reset(); }},
          {"description", [](BranchEntry &b) { b.description = QString(); }},
          {"lastCommitDate", [](BranchEntry &b) { b.lastCommitDate = b.lastCommitDate->addSecs(1); }},
-         {"lastCommitSubject", [](BranchEntry &b) { b.lastCommitSubject = u"Fix "_s; }}});
+         {"lastCommitSubject", [](BranchEntry &b) { b.lastCommitSubject = u"Fix "_s; }},
+         {"pushRemote", [](BranchEntry &b) { b.pushRemote = u"fork"_s; }}});
 }
 
 TEST(BranchEntry, IsKnownByItsFullRefName)
@@ -221,3 +222,73 @@ INSTANTIATE_TEST_SUITE_P(
                          {local(u"Feature"_s, false, u"fork"_s), local(u"feature/x"_s, false, u"fork"_s)},
                          u"origin"_s,
                          u"origin"_s}));
+
+// --- Choosing the remote of a push
+
+namespace {
+
+BranchEntry pushingTo(BranchEntry branch, const QString &pushRemote)
+{
+    branch.pushRemote = pushRemote;
+    return branch;
+}
+
+struct PushRemoteCase
+{
+    const char *label;
+    QList<BranchEntry> branches;
+    QString forCurrentPush;
+    QString forCurrentFetch;
+    QString forFeaturePush;
+};
+
+void PrintTo(const PushRemoteCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class PushRemoteChoice : public testing::TestWithParam<PushRemoteCase>
+{
+};
+
+} // namespace
+
+// A push goes to the remote git's configuration names for it; fetch and pull keep the upstream's.
+TEST_P(PushRemoteChoice, IsTheConfiguredPushRemoteElseTheUpstreamsElseOrigin)
+{
+    EXPECT_EQ(pushRemoteForCurrentBranch(GetParam().branches), GetParam().forCurrentPush);
+    EXPECT_EQ(remoteNameForCurrentBranch(GetParam().branches), GetParam().forCurrentFetch);
+    EXPECT_EQ(remoteNameForBranch(u"feature"_s, GetParam().branches), GetParam().forFeaturePush);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PushRemoteChoice,
+    testing::Values(
+        PushRemoteCase{"push remote beside an upstream",
+                       {pushingTo(local(u"main"_s, true, u"origin"_s), u"fork"_s),
+                        pushingTo(local(u"feature"_s, false, u"origin"_s), u"mirror"_s)},
+                       u"fork"_s,
+                       u"origin"_s,
+                       u"mirror"_s},
+        PushRemoteCase{"push remote without an upstream",
+                       {pushingTo(local(u"main"_s, true, std::nullopt), u"fork"_s)},
+                       u"fork"_s,
+                       u"origin"_s,
+                       u"origin"_s},
+        PushRemoteCase{"no push remote: the upstream's",
+                       {local(u"main"_s, true, u"up"_s), local(u"feature"_s, false, u"up"_s)},
+                       u"up"_s,
+                       u"up"_s,
+                       u"up"_s},
+        PushRemoteCase{"an empty push remote counts as none",
+                       {pushingTo(local(u"main"_s, true, std::nullopt), QString())},
+                       u"origin"_s,
+                       u"origin"_s,
+                       u"origin"_s},
+        // A remote-tracking entry's push remote is never read.
+        PushRemoteCase{"remote-tracking entries",
+                       {pushingTo(remoteTracking(u"main"_s, true, u"up"_s), u"fork"_s),
+                        pushingTo(remoteTracking(u"feature"_s, false, u"up"_s), u"fork"_s)},
+                       u"origin"_s,
+                       u"origin"_s,
+                       u"origin"_s}));

@@ -81,6 +81,20 @@ TEST(ParseBranches, ReadsEveryKindOfLineInOrder)
     EXPECT_EQ(branches, (QList<BranchEntry>{main, old, originHead}));
 }
 
+// The eleventh field is the remote git pushes the branch to; a record of ten is still read.
+TEST(ParseBranches, ReadsThePushRemoteWhenGitNamesOne)
+{
+    const QStringList fields{u"v2"_s, u"refs/heads/v2"_s, h1, u" "_s, QString(), QString(),
+                             QString(), QString(), u"s"_s, u"2024-05-01T10:00:00Z"_s};
+    const QList<BranchEntry> branches = parseBranches(line(fields + QStringList{u"fork"_s})
+                                                      + line(fields + QStringList{QString()}) + line(fields));
+    ASSERT_EQ(branches.size(), 3);
+    EXPECT_EQ(branches[0].pushRemote, u"fork"_s);
+    EXPECT_EQ(branches[0].name, u"v2"_s);
+    EXPECT_EQ(branches[1].pushRemote, std::nullopt);
+    EXPECT_EQ(branches[2].pushRemote, std::nullopt);
+}
+
 struct BranchLineCase
 {
     const char *label;
@@ -163,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ParseBranches, KeepsDuplicatesAndFieldsAsTheyStand)
 {
     const QStringList record{u" main "_s, u"refs/heads/main"_s, h1, u"*"_s, QString(), QString(),
-                             QString(), QString(), QString(), QString()};
-    // Anything after the tenth field is ignored.
+                             QString(), QString(), QString(), QString(), QString()};
+    // Anything after the eleventh field is ignored.
     const QList<BranchEntry> branches =
         parseBranches(line(record) + line(record + QStringList{u"extra"_s}));
     ASSERT_EQ(branches.size(), 2);

@@ -32,7 +32,7 @@ namespace {
 
 const QStringList locationArgs{u"rev-parse"_s, u"--git-dir"_s, u"--is-bare-repository"_s, u"--show-prefix"_s};
 const QStringList headArgs{u"rev-parse"_s, u"HEAD"_s};
-const QStringList branchArgs{u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s};
+const QStringList branchArgs{u"symbolic-ref"_s, u"HEAD"_s};
 const QString hash40 = u"f3c543dc32cc8561734553b03c93c10bdc3cb63f"_s;
 const QString hash64 = u"8d3b5c1f0e9a7b6c5d4e3f2a1b0c9d8e7f6a5b4c3d2e1f0a9b8c7d6e5f4a3b2c"_s;
 
@@ -76,7 +76,7 @@ TEST(NativeGitServiceOpen, RunsItsThreeCommandsInOneQueuedBlock)
     QTemporaryDir dir;
     f.fake->answer(locationArgs, u".git\nfalse\n"_s);
     f.fake->answer(headArgs, hash40 + u'\n');
-    f.fake->answer(branchArgs, u"main\n"_s);
+    f.fake->answer(branchArgs, u"refs/heads/main\n"_s);
 
     const RepoEntry entry = f.git.open(dir.path()).result();
 

@@ -179,7 +179,7 @@ TEST_F(RefsRealGit, CheckoutOfANameThatIsOnlyAPathKeepsTheEdits)
         {"checkoutNewBranch", [&] { return git.checkoutNewBranch(entry, u"new"_s, u"feature"_s); },
          u"git checkout failed: fatal: invalid reference: feature"_s},
         {"checkoutTag", [&] { return git.checkoutTag(entry, u"v9"_s); },
-         u"git checkout failed: fatal: invalid reference: tags/v9"_s},
+         u"git checkout failed: fatal: invalid reference: refs/tags/v9"_s},
     };
     for (const Row &row : rows) {
         const GitServiceError error = failure(row.call());
@@ -294,6 +294,64 @@ TEST_F(RefsWithUpstream, PushTagPushesTheTagAndNeverABranch)
     git.pushTag(clone.entry(), u"+main"_s, u"origin"_s).waitForFinished();
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"refs/heads/main"_s}).trimmed(), upstreamMain);
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"refs/tags/+main"_s}).trimmed(), base);
+}
+
+// git's short names add "heads/" or "tags/" to a name that a tag and a branch share. Each list
+// gives the bare name, and each operation reaches its own ref, never the namesake.
+TEST_F(RefsWithUpstream, ATagAndABranchOfOneNameAreListedAndReachedEachByItself)
+{
+    const QString base = clone.head();
+    clone.git({u"tag"_s, u"-a"_s, u"-m"_s, u"release"_s, u"v2"_s});
+    clone.write(u"b.txt"_s, "1\n");
+    const QString ahead = clone.commitAll(u"ahead"_s);
+    clone.branch(u"v2"_s);
+    // A branch named like the tag's short name, and one named like a remote-tracking branch.
+    clone.branch(u"tags/v2"_s);
+    clone.branch(u"origin/main"_s);
+    const RepoEntry entry = clone.entry();
+
+    const QList<BranchEntry> branches = git.branches(entry).result();
+    ASSERT_NE(find(branches, u"refs/heads/v2"_s), nullptr);
+    EXPECT_EQ(find(branches, u"refs/heads/v2"_s)->name, u"v2"_s);
+    EXPECT_EQ(find(branches, u"refs/heads/tags/v2"_s)->name, u"tags/v2"_s);
+    EXPECT_EQ(find(branches, u"refs/heads/origin/main"_s)->name, u"origin/main"_s);
+    EXPECT_EQ(find(branches, u"refs/remotes/origin/main"_s)->name, u"origin/main"_s);
+    EXPECT_EQ(find(branches, u"refs/heads/main"_s)->upstream->name, u"origin/main"_s);
+
+    const QList<TagEntry> tags = git.listTags(entry).result();
+    ASSERT_EQ(tags.size(), 1);
+    EXPECT_EQ(tags[0].name, u"v2"_s);
+    EXPECT_EQ(tags[0].targetHash, base);
+
+    EXPECT_TRUE(git.tagDetail(entry, u"v2"_s).result().startsWith(u"tag v2\n"_s));
+    git.checkoutTag(entry, u"v2"_s).waitForFinished();
+    EXPECT_EQ(clone.head(), base);
+    EXPECT_EQ(git.currentBranch(entry).result(), std::nullopt);
+
+    git.checkoutBranch(entry, u"v2"_s).waitForFinished();
+    EXPECT_EQ(clone.head(), ahead);
+    EXPECT_EQ(git.currentBranch(entry).result(), u"v2"_s);
+    EXPECT_EQ(git.open(clone.path()).result().currentBranch, u"v2"_s);
+    EXPECT_EQ(git.mergedBranches(entry, u"v2"_s).result(), (QStringList{u"main"_s, u"origin/main"_s, u"tags/v2"_s}));
+
+    git.pushTag(entry, u"v2"_s, u"origin"_s).waitForFinished();
+    git.pushBranch(entry, u"v2"_s, u"origin"_s).waitForFinished();
+    EXPECT_EQ(upstream.git({u"rev-parse"_s, u"refs/tags/v2^{}"_s}).trimmed(), base);
+    EXPECT_EQ(upstream.git({u"rev-parse"_s, u"refs/heads/v2"_s}).trimmed(), ahead);
+
+    git.deleteRemoteBranch(entry, u"origin"_s, u"v2"_s).waitForFinished();
+    EXPECT_FALSE(hasRef(upstream, u"refs/heads/v2"_s));
+    EXPECT_TRUE(hasRef(upstream, u"refs/tags/v2"_s));
+}
+
+// With a tag "main" beside the branch and no recorded default on the remote, the branch is found.
+TEST_F(RefsRealGit, TheDefaultBranchIsFoundBesideATagOfItsName)
+{
+    TempRepo repo;
+    repo.commitAll(u"base"_s);
+    repo.git({u"branch"_s, u"topic"_s});
+    repo.git({u"tag"_s, u"main"_s});
+    EXPECT_EQ(git.defaultBranch(repo.entry()).result(), u"main"_s);
 }
 
 TEST_F(RefsWithUpstream, DeleteRemoteBranchRemovesItUpstream)

@@ -22,7 +22,7 @@ namespace {
 const QString hashA = u"0123456789abcdef0123456789abcdef01234567"_s;
 const QStringList signingArgs{u"config"_s, u"tag.gpgsign"_s};
 const QStringList originHeadArgs{u"symbolic-ref"_s, u"refs/remotes/origin/HEAD"_s};
-const QStringList localListArgs{u"branch"_s, u"--list"_s, u"--format=%(refname:short)"_s};
+const QStringList localListArgs{u"branch"_s, u"--list"_s, u"--format=%(refname:lstrip=2)"_s};
 const QString optionLike = u"Invalid input: name must not begin with '-': -x"_s;
 
 using Fixture = FakeGitServiceFixture;
@@ -173,11 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
             [](NativeGitService &git, const RepoEntry &repo) {
                 git.deleteRemoteBranch(repo, u"origin"_s, u"topic"_s).waitForFinished();
             },
-            {{u"push"_s, u"origin"_s, u"--delete"_s, u"topic"_s}},
+            {{u"push"_s, u"origin"_s, u"--delete"_s, u"refs/heads/topic"_s}},
             u"deleteRemoteBranch: origin/topic in /r"_s),
         run("currentBranch",
             [](NativeGitService &git, const RepoEntry &repo) { git.currentBranch(repo).waitForFinished(); },
-            {{u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s}}, u"currentBranch: /r"_s),
+            {{u"symbolic-ref"_s, u"HEAD"_s}}, u"currentBranch: /r"_s),
         run("defaultBranch",
             [](NativeGitService &git, const RepoEntry &repo) { git.defaultBranch(repo).waitForFinished(); },
             {originHeadArgs, localListArgs}, u"defaultBranch: /r"_s, u"repo"_s),
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](NativeGitService &git, const RepoEntry &repo) {
                 git.mergedBranches(repo, u"main"_s).waitForFinished();
             },
-            {{u"branch"_s, u"--merged"_s, u"main"_s, u"--format=%(refname:short)"_s}},
+            {{u"branch"_s, u"--merged"_s, u"refs/heads/main"_s, u"--format=%(refname:lstrip=2)"_s}},
             u"mergedBranches: into main in /r"_s, u"repo"_s)));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](NativeGitService &git, const RepoEntry &repo) {
                 git.tagDetail(repo, u"v1"_s).waitForFinished();
             },
-            {{u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"tags/v1"_s}}, u"tagDetail: v1 in /r"_s),
+            {{u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"refs/tags/v1"_s}}, u"tagDetail: v1 in /r"_s),
         run("deleteTag",
             [](NativeGitService &git, const RepoEntry &repo) { git.deleteTag(repo, u"v1"_s).waitForFinished(); },
             {{u"tag"_s, u"-d"_s, u"v1"_s}}, u"deleteTag: v1 in /r"_s),
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](NativeGitService &git, const RepoEntry &repo) {
                 git.checkoutTag(repo, u"v1"_s).waitForFinished();
             },
-            {{u"checkout"_s, u"tags/v1"_s, u"--"_s}}, u"checkoutTag: v1 in /r"_s),
+            {{u"checkout"_s, u"--detach"_s, u"refs/tags/v1"_s, u"--"_s}}, u"checkoutTag: v1 in /r"_s),
         run("pushTag",
             [](NativeGitService &git, const RepoEntry &repo) {
                 git.pushTag(repo, u"v1"_s, u"origin"_s).waitForFinished();
@@ -357,9 +357,9 @@ TEST(RejectOptionLike, RefusesOnlyALeadingDash)
 
 TEST(CurrentBranch, IsTheTrimmedNameOrAbsent)
 {
-    const QStringList args{u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s};
+    const QStringList args{u"symbolic-ref"_s, u"HEAD"_s};
     Fixture f;
-    f.fake->answer(args, u"feature/x\n"_s);
+    f.fake->answer(args, u"refs/heads/feature/x\n"_s);
     f.fake->answer(args, u" \n"_s);
     f.fake->fail(args, GitServiceError::commandFailed(u"symbolic-ref"_s,
                                                       u"fatal: ref HEAD is not a symbolic ref\n"_s));
@@ -382,7 +382,7 @@ TEST(TagDetail, ReturnsTheOutputUntrimmed)
 {
     Fixture f;
     const QString text = u"tag v1\nTagger: T <t@x>\n\nFirst release\n\ncommit "_s + hashA + u"\n"_s;
-    f.fake->answer({u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"tags/v1"_s}, text);
+    f.fake->answer({u"show"_s, u"--no-patch"_s, u"--no-color"_s, u"refs/tags/v1"_s}, text);
     EXPECT_EQ(f.git.tagDetail(repoAt(u"/r"_s), u"v1"_s).result(), text);
 }
 
@@ -544,7 +544,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MergedBranchesRun, ReturnsTheFilteredOutput)
 {
     Fixture f;
-    f.fake->answer({u"branch"_s, u"--merged"_s, u"main"_s, u"--format=%(refname:short)"_s},
+    f.fake->answer({u"branch"_s, u"--merged"_s, u"refs/heads/main"_s, u"--format=%(refname:lstrip=2)"_s},
                    u"topic\nmain\n\n"_s);
     EXPECT_EQ(f.git.mergedBranches(repoAt(u"/r"_s), u"main"_s).result(), QStringList{u"topic"_s});
 }

@@ -255,20 +255,26 @@ namespace {
 
 enum class UpstreamSetup { none, sameName, otherName, otherRemote };
 
+// Where the configuration sends pushes: nowhere in particular, or to "other" by
+// remote.pushDefault or by branch.fix.pushRemote.
+enum class PushRemoteSetting { none, pushDefault, branchPushRemote };
+
 struct PushRuleCase
 {
     // push.default as the user set it; empty: unset.
     QString pushDefault;
     UpstreamSetup upstream;
     bool force;
+    PushRemoteSetting pushRemote = PushRemoteSetting::none;
 };
 
 std::string pushRuleName(const testing::TestParamInfo<PushRuleCase> &info)
 {
     static const char *const upstreams[] = {"NoUpstream", "SameName", "OtherName", "OnAnotherRemote"};
+    static const char *const pushRemotes[] = {"", "_RemotePushDefault", "_BranchPushRemote"};
     const PushRuleCase &row = info.param;
     return (row.pushDefault.isEmpty() ? std::string("Unset") : row.pushDefault.toStdString()) + "_"
-        + upstreams[int(row.upstream)] + (row.force ? "_ForcePush" : "_Push");
+        + upstreams[int(row.upstream)] + (row.force ? "_ForcePush" : "_Push") + pushRemotes[int(row.pushRemote)];
 }
 
 void PrintTo(const PushRuleCase &row, std::ostream *os)
@@ -302,7 +308,9 @@ protected:
 } // namespace
 
 // A branch "fix" pushed to origin, with its upstream set up as the row says; a second remote
-// "other" has main too. Only the ref git itself would push to moves, on origin alone.
+// "other" has main too. Only the ref git itself would push to moves, on origin alone. Where the
+// configuration sends pushes to "other", the remote is the one the branch list names for the push,
+// the ref of the branch's own name moves there alone, and the upstream the branch pulls from stays.
 TEST_P(PushRule, PublishesOnlyWhereGitItselfWould)
 {
     const PushRuleCase &row = GetParam();
@@ -330,6 +338,16 @@ TEST_P(PushRule, PublishesOnlyWhereGitItselfWould)
         before = u"other refs/heads/main"_s;
         break;
     }
+    switch (row.pushRemote) {
+    case PushRemoteSetting::none:
+        break;
+    case PushRemoteSetting::pushDefault:
+        mine.git({u"config"_s, u"remote.pushDefault"_s, u"other"_s});
+        break;
+    case PushRemoteSetting::branchPushRemote:
+        mine.git({u"config"_s, u"branch.fix.pushRemote"_s, u"other"_s});
+        break;
+    }
     // A forced push replaces the commit every remote branch here points at.
     if (row.force) {
         mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"base, rewritten"_s});
@@ -341,20 +359,28 @@ TEST_P(PushRule, PublishesOnlyWhereGitItselfWould)
     const QMap<QString, QString> originBefore = refsOf(upstream);
     const QMap<QString, QString> otherBefore = refsOf(other);
 
+    const bool configured = row.pushRemote != PushRemoteSetting::none;
+    const QString remote =
+        configured ? pushRemoteForCurrentBranch(git.branches(mine.entry()).result()) : u"origin"_s;
+    ASSERT_EQ(remote, configured ? u"other"_s : u"origin"_s);
     try {
-        (row.force ? git.forcePush(mine.entry(), u"origin"_s) : git.push(mine.entry(), u"origin"_s)).waitForFinished();
+        (row.force ? git.forcePush(mine.entry(), remote) : git.push(mine.entry(), remote)).waitForFinished();
     } catch (const GitServiceError &error) {
         FAIL() << error.errorDescription().toStdString();
     }
 
-    const bool toUpstreamOfOtherName = row.upstream == UpstreamSetup::otherName && row.pushDefault == u"upstream"_s;
+    const bool toUpstreamOfOtherName =
+        !configured && row.upstream == UpstreamSetup::otherName && row.pushDefault == u"upstream"_s;
     const QString target = toUpstreamOfOtherName ? u"refs/heads/main"_s : u"refs/heads/fix"_s;
-    QMap<QString, QString> expected = originBefore;
+    QMap<QString, QString> expected = configured ? otherBefore : originBefore;
     expected.insert(target, head);
-    EXPECT_EQ(refsOf(upstream), expected) << "only " << target.toStdString() << " of origin moves";
-    EXPECT_EQ(refsOf(other), otherBefore);
-    // A push makes the branch it published the upstream; a forced push sets none.
-    const QString after = row.force ? before : u"origin "_s + target;
+    EXPECT_EQ(refsOf(configured ? other : upstream), expected)
+        << "only " << target.toStdString() << " of " << remote.toStdString() << " moves";
+    EXPECT_EQ(refsOf(configured ? upstream : other), configured ? originBefore : otherBefore);
+    // A push makes the branch it published the upstream, unless the branch pulls from another
+    // remote than it pushes to; a forced push sets none.
+    const bool keepsUpstream = row.force || (configured && row.upstream != UpstreamSetup::none);
+    const QString after = keepsUpstream ? before : remote + u' ' + target;
     EXPECT_EQ(upstreamOf(mine, u"fix"_s), after);
 }
 
@@ -368,6 +394,10 @@ std::vector<PushRuleCase> pushRuleRows()
                                              UpstreamSetup::otherRemote})
             for (const bool force : {false, true})
                 rows.push_back({pushDefault, upstream, force});
+    for (const PushRemoteSetting pushRemote : {PushRemoteSetting::pushDefault, PushRemoteSetting::branchPushRemote})
+        for (const UpstreamSetup upstream : {UpstreamSetup::none, UpstreamSetup::sameName, UpstreamSetup::otherName})
+            for (const bool force : {false, true})
+                rows.push_back({QString(), upstream, force, pushRemote});
     return rows;
 }
 

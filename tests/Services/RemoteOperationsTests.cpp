@@ -29,7 +29,7 @@ const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
 
 QStringList upstreamArgs(const QString &branch)
 {
-    return {u"for-each-ref"_s, u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)"_s, branch};
+    return {u"for-each-ref"_s, u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)%00%(push:remotename)"_s, branch};
 }
 
 QString unmergedRecord(const QString &path)

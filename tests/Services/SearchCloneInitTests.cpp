@@ -76,7 +76,7 @@ QStringList authorArgs(const QString &pattern, int limit)
 const QList<QStringList> openArgs{
     {u"rev-parse"_s, u"--git-dir"_s, u"--is-bare-repository"_s, u"--show-prefix"_s},
     {u"rev-parse"_s, u"HEAD"_s},
-    {u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s},
+    {u"symbolic-ref"_s, u"HEAD"_s},
 };
 
 class Fixture

@@ -8,9 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-BranchEntry branch(const QString &name, const QString &fullRefName, bool isCurrent = false)
+BranchEntry branch(const QString &name, const QString &fullRefName, bool isCurrent = false,
+                   const std::optional<QString> &pushRemote = std::nullopt)
 {
     BranchEntry entry;
+    entry.pushRemote = pushRemote;
     entry.name = name;
     entry.fullRefName = fullRefName;
     entry.isCurrent = isCurrent;
@@ -80,6 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
                   u"branch-main.new-branch New Branch..."_s, u"branch-main.new-tag New Tag..."_s, u"-"_s,
                   u"branch-main.rename Rename 'main'..."_s, u"branch-main.delete Delete 'main' (off) !"_s, u"-"_s,
                   u"branch-main.copy-name Copy Branch Name"_s}},
+        // The configuration pushes the branch to "fork": the entry names it.
+        MenuCase{"localPushedElsewhere",
+                 branch(u"topic"_s, u"refs/heads/topic"_s, false, u"fork"_s),
+                 true,
+                 u"main"_s,
+                 {u"branch-topic.checkout Checkout 'topic'"_s, u"-"_s, u"branch-topic.ff Fast-forward to 'topic'"_s,
+                  u"branch-topic.push Push 'topic' to 'fork'"_s, u"-"_s, u"branch-topic.merge Merge into 'main'"_s,
+                  u"branch-topic.rebase Rebase on 'topic'"_s,
+                  u"branch-topic.interactive-rebase Interactively Rebase on 'topic'"_s, u"-"_s,
+                  u"branch-topic.new-branch New Branch..."_s, u"branch-topic.new-tag New Tag..."_s, u"-"_s,
+                  u"branch-topic.rename Rename 'topic'..."_s, u"branch-topic.delete Delete 'topic' !"_s, u"-"_s,
+                  u"branch-topic.copy-name Copy Branch Name"_s}},
         MenuCase{"detachedHead",
                  branch(u"topic"_s, u"refs/heads/topic"_s),
                  true,
@@ -109,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BranchRowMenuRefs, RemoteRowsActOnTheRemoteTrackingRef)
 {
     const BranchEntry remote = branch(u"feature"_s, u"refs/remotes/origin/feature"_s);
-    EXPECT_EQ(BranchRowMenu::refArgument(remote, false), u"origin/feature"_s);
-    EXPECT_EQ(BranchRowMenu::refArgument(branch(u"feature"_s, u"refs/heads/feature"_s), true), u"feature"_s);
+    EXPECT_EQ(BranchRowMenu::refArgument(remote, false), u"refs/remotes/origin/feature"_s);
+    // The full name, which a tag "feature" does not shadow.
+    EXPECT_EQ(BranchRowMenu::refArgument(branch(u"feature"_s, u"refs/heads/feature"_s), true), u"refs/heads/feature"_s);
     // A remote whose name holds a slash keeps all of it.
     EXPECT_EQ(BranchRowMenu::remoteShortName(branch(u"main"_s, u"refs/remotes/team/upstream/main"_s)),
               u"team/upstream/main"_s);

@@ -200,6 +200,10 @@ TEST(RebaseEntriesModel, HeaderCountsEveryEntry)
     EXPECT_EQ(RebaseEntriesModel::headerText(u"main"_s, model.rowCount()), u"Rebase onto \"main\" (4 commits)"_s);
 
     EXPECT_EQ(RebaseEntriesModel::headerText(u"main"_s, 1), u"Rebase onto \"main\" (1 commits)"_s);
+    // A branch row hands over its full ref; the header names it as the row does.
+    EXPECT_EQ(RebaseEntriesModel::headerText(u"refs/heads/v2"_s, 1), u"Rebase onto \"v2\" (1 commits)"_s);
+    EXPECT_EQ(RebaseEntriesModel::headerText(u"refs/remotes/origin/main"_s, 1),
+              u"Rebase onto \"origin/main\" (1 commits)"_s);
 }
 
 TEST(RebaseEntriesModel, ARewordMessageIsKeptAcrossActionsAndIgnoredForAGoneEntry)

@@ -388,6 +388,34 @@ TEST_F(RemoteCommandsTest, TheRemoteIsTheCurrentBranchsUpstreamReadAtTheStart)
     EXPECT_EQ(model->toastManager().toasts().last().message, u"Fetched from up"_s);
 }
 
+// remote.pushDefault or branch.<name>.pushRemote send a push elsewhere than the branch is
+// fetched and pulled from; the push, its toast and its read of the remote's tags name that remote.
+TEST_F(RemoteCommandsTest, APushGoesToTheBranchsPushRemoteAndFetchAndPullToItsUpstream)
+{
+    FakeWorkspaceTab *tab = openTab(u"/r/a"_s);
+    BranchEntry branch = currentBranch(u"up"_s);
+    branch.pushRemote = u"fork"_s;
+    tab->setLocalBranches({branch});
+    preferences->setValue(u"autoPrune"_s, false);
+    git.hold(u"push"_s);
+    git.hold(u"remoteTagNames"_s);
+
+    flows->push(CommandRoute::menu, false);
+    finishWith(Command::push, 0);
+    ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
+    git.finish(u"remoteTagNames"_s, 0, QStringList());
+    ManualScheduler::settle();
+
+    EXPECT_EQ(git.heldCall(u"push"_s, 0).arguments, (QStringList{u"/r/a"_s, u"fork"_s}));
+    EXPECT_EQ(git.heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r/a"_s, u"fork"_s}));
+    EXPECT_EQ(model->toastManager().toasts().last().message, u"Pushed to fork"_s);
+
+    git.hold(u"fetch"_s);
+    flows->fetch(CommandRoute::menu);
+    ASSERT_EQ(git.heldCount(u"fetch"_s), 1);
+    EXPECT_EQ(git.heldCall(u"fetch"_s, 0).arguments.value(1), u"up"_s);
+}
+
 TEST_F(RemoteCommandsTest, WithoutAnActiveRepositoryNothingHappens)
 {
     git.hold(u"fetch"_s);

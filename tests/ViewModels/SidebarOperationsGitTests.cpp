@@ -3,6 +3,8 @@
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "ViewModels/BranchRowMenu.h"
+#include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/ToastManager.h"
 
 #include "support/EventLoop.h"
@@ -188,6 +190,79 @@ TEST_F(SidebarOperationsGit, AConfirmedDropDropsTheStashTheUserChose)
     QCoro::waitFor(model.confirmDropStash(&toasts));
     EXPECT_EQ(repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}).trimmed(), u"On "_s + mainBranch + u": B"_s);
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Dropped stash: On "_s + mainBranch + u": A"_s});
+}
+
+// A tag and a branch called alike: each section shows the bare name, the tag's push reaches the
+// remote and its "local" mark goes, and the branch's fast-forward moves to the branch, not the tag.
+TEST_F(SidebarOperationsGit, ATagAndABranchOfOneNameAreEachShownAndReachedByItself)
+{
+    repo.git({u"tag"_s, u"-a"_s, u"-m"_s, u"release"_s, u"v2"_s});
+    const QString base = repo.head();
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"v2"_s});
+    repo.write(u"b.txt"_s, "2\n");
+    const QString ahead = repo.commitAll(u"ahead"_s);
+    repo.git({u"checkout"_s, u"-q"_s, mainBranch});
+    load();
+    SidebarTreeModel tree(model);
+    QFuture<void> read = model.readRemoteTagNames(repo.entry(), u"origin"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return read.isFinished(); }));
+
+    ASSERT_EQ(model.localTags().size(), 1);
+    const TagEntry tag = model.localTags().at(0);
+    EXPECT_EQ(tag.name, u"v2"_s);
+    const QModelIndex tagRow = tree.indexOfId(u"tag."_s + tag.id());
+    EXPECT_EQ(tagRow.data(Qt::DisplayRole).toString(), u"v2"_s);
+    EXPECT_TRUE(tagRow.data(SidebarTreeModel::IsLocalOnlyRole).toBool());
+    const auto found = std::find_if(model.localBranches().cbegin(), model.localBranches().cend(),
+                                    [](const BranchEntry &entry) { return entry.fullRefName == u"refs/heads/v2"_s; });
+    ASSERT_NE(found, model.localBranches().cend());
+    // A copy: the operations below read the list anew.
+    const BranchEntry v2 = *found;
+    const BranchEntry *branch = &v2;
+    EXPECT_EQ(branch->name, u"v2"_s);
+
+    QCoro::waitFor(model.pushTag(tag, &toasts));
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Pushed tag 'v2' to origin"_s});
+    EXPECT_EQ(upstreamGit({u"rev-parse"_s, u"refs/tags/v2^{}"_s}), base);
+    EXPECT_FALSE(tagRow.data(SidebarTreeModel::IsLocalOnlyRole).toBool());
+
+    QCoro::waitFor(model.fastForward(*branch, &toasts));
+    EXPECT_EQ(repo.head(), ahead);
+
+    // The row's merge and rebase reach the branch too, and name it as the row does.
+    repo.git({u"reset"_s, u"-q"_s, u"--hard"_s, base});
+    QCoro::waitFor(model.merge(BranchRowMenu::refArgument(*branch, true), &toasts));
+    EXPECT_EQ(repo.head(), ahead);
+    EXPECT_EQ(toastMessages(toasts).last(), u"Fast-forward merged 'v2'"_s);
+    repo.git({u"reset"_s, u"-q"_s, u"--hard"_s, base});
+    QCoro::waitFor(model.rebase(BranchRowMenu::refArgument(*branch, true), &toasts));
+    EXPECT_EQ(repo.head(), ahead);
+    EXPECT_EQ(toastMessages(toasts).last(), u"Rebased onto 'v2'"_s);
+}
+
+// A local branch named like a remote-tracking one ("origin/feature/x"): checking out the remote
+// branch starts the new branch at the remote's, and it tracks it.
+TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchStartsAtItWhenALocalBranchHasItsName)
+{
+    repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/feature/y"_s});
+    repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
+    const QString remoteTip = repo.head();
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"origin/feature/y"_s});
+    repo.write(u"b.txt"_s, "local\n");
+    repo.commitAll(u"a local branch named like the remote one"_s);
+    repo.git({u"checkout"_s, u"-q"_s, mainBranch});
+    load();
+    BranchEntry remote;
+    remote.name = u"origin/feature/y"_s;
+    remote.fullRefName = u"refs/remotes/origin/feature/y"_s;
+    remote.isRemote = true;
+
+    QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
+
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"feature/y"_s);
+    EXPECT_EQ(repo.head(), remoteTip);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--symbolic-full-name"_s, u"feature/y@{upstream}"_s}).trimmed(),
+              u"refs/remotes/origin/feature/y"_s);
 }
 
 TEST_F(SidebarOperationsGit, AnAnnotatedTagIsListedAfterItIsCreated)

@@ -254,7 +254,7 @@ const QList<OutcomeCase> outcomeCases{
      [](SidebarViewModel &m, ToastManager *t) {
          return m.checkoutRemoteBranch(remoteBranch(u"refs/remotes/origin/feature/x"_s, u"feature/x"_s), t);
      },
-     u"checkoutNewBranch"_s, {u"feature/x"_s, u"origin/feature/x"_s}, finishVoid(),
+     u"checkoutNewBranch"_s, {u"feature/x"_s, u"refs/remotes/origin/feature/x"_s}, finishVoid(),
      u"notice: Created and switched to 'feature/x' tracking 'origin/feature/x'"_s, u"refs"_s,
      {u"op=branch.checkout scope=remote localExists=false"_s},
      {u"branch.checkout {localExists=false, scope=remote}"_s}, true, true},
@@ -269,7 +269,7 @@ const QList<OutcomeCase> outcomeCases{
      [](SidebarViewModel &m, ToastManager *t) {
          return m.checkoutRemoteBranch(remoteBranch(u"refs/remotes/origin/feature/x"_s, u"feature/x"_s), t);
      },
-     u"checkoutNewBranch"_s, {u"feature/x"_s, u"origin/feature/x"_s}, failWithToken(),
+     u"checkoutNewBranch"_s, {u"feature/x"_s, u"refs/remotes/origin/feature/x"_s}, failWithToken(),
      u"error: Checkout failed: %E"_s, u"refs"_s, {u"op=branch.checkout scope=remote reason=%L"_s},
      {u"branch.checkout {result=error, scope=remote}"_s}, false, false},
     {"tagCheckout", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.checkoutTag(tag(u"v1"_s), t); },
@@ -300,15 +300,15 @@ const QList<OutcomeCase> outcomeCases{
      {u"op=branch.push reason=%L"_s}, {u"branch.push {result=error}"_s}, false, false},
     // Fast-forward
     {"fastForwarded", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.fastForward(local(u"b"_s), t); },
-     u"fastForwardMerge"_s, {u"b"_s}, finishWith(MergeResult::fastForward(hashA)),
+     u"fastForwardMerge"_s, {u"refs/heads/b"_s}, finishWith(MergeResult::fastForward(hashA)),
      u"notice: Fast-forwarded to 'b'"_s, u"ops"_s, {u"op=branch.fastforward result=fastForward"_s},
      {u"branch.fastforward {result=fastForward}"_s}, true, true},
     {"fastForwardUpToDate", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.fastForward(local(u"b"_s), t); },
-     u"fastForwardMerge"_s, {u"b"_s}, finishWith(MergeResult::alreadyUpToDate()),
+     u"fastForwardMerge"_s, {u"refs/heads/b"_s}, finishWith(MergeResult::alreadyUpToDate()),
      u"notice: Already up to date with 'b'"_s, u"ops"_s, {u"op=branch.fastforward result=alreadyUpToDate"_s},
      {u"branch.fastforward {result=alreadyUpToDate}"_s}, false, false},
     {"fastForwardDiverged", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.fastForward(local(u"b"_s), t); },
-     u"fastForwardMerge"_s, {u"b"_s}, failWithToken(), u"error: Cannot fast-forward: %E"_s,
+     u"fastForwardMerge"_s, {u"refs/heads/b"_s}, failWithToken(), u"error: Cannot fast-forward: %E"_s,
      u"ops"_s, {u"op=branch.fastforward reason=%L"_s}, {u"branch.fastforward {result=error}"_s}, false, false},
     // Merge
     {"mergeFastForward", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.merge(u"x"_s, t); }, u"merge"_s,

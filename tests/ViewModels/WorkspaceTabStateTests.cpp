@@ -452,6 +452,66 @@ TEST_F(WorkspaceTabStateTest, SelectingABranchShowsItsTipInTheHistory)
     EXPECT_FALSE(state.sidebarViewModel()->isNavigatingToCommit());
 }
 
+// After a commit of part of a file the staged side has nothing of it left: the open diff shows
+// what the file still has unstaged, and closes when nothing is left of it.
+struct CommittedFileCase
+{
+    const char *name;
+    QString shownPath;
+    // The file the pane shows afterwards, from the unstaged side; empty: the pane closes.
+    QString stillShownId;
+};
+
+class WorkspaceTabCommittedFile : public WorkspaceTabStateTest, public testing::WithParamInterface<CommittedFileCase>
+{
+};
+
+TEST_P(WorkspaceTabCommittedFile, TheDiffShowsWhatTheFileStillHasOrCloses)
+{
+    const auto fileAt = [](const QString &path, TrackedStatus index, TrackedStatus worktree) {
+        FileChange file;
+        file.id = file.path = path;
+        file.status = FileStatusKind::tracked(index, worktree);
+        return file;
+    };
+    WorkspaceTabState &state = makeTab();
+    ChangesPaneViewModel *changes = state.changesPaneViewModel();
+    WorkspaceViewModel *workspace = state.workspaceViewModel();
+    git->hold(u"status"_s);
+    StatusResult before;
+    before.files = {fileAt(u"part.txt"_s, TrackedStatus::modified, TrackedStatus::modified),
+                    fileAt(u"whole.txt"_s, TrackedStatus::modified, TrackedStatus::unmodified)};
+    QCoro::Task<> first = changes->refreshStatus();
+    git->finish(u"status"_s, 0, before);
+    ASSERT_TRUE(serveEventsUntil([&] { return changes->stagedFiles().size() == 2; }));
+    const auto staged = std::find_if(changes->stagedFiles().cbegin(), changes->stagedFiles().cend(),
+                                     [&](const FileChange &file) { return file.path == GetParam().shownPath; });
+    ASSERT_NE(staged, changes->stagedFiles().cend());
+    workspace->showDiff(*staged, std::nullopt, false, true);
+
+    StatusResult after;
+    after.files = {fileAt(u"part.txt"_s, TrackedStatus::unmodified, TrackedStatus::modified)};
+    QCoro::Task<> second = changes->refreshStatus();
+    git->finish(u"status"_s, 1, after);
+    ASSERT_TRUE(serveEventsUntil([&] { return changes->stagedFiles().isEmpty(); }));
+    ManualScheduler::settle();
+
+    if (GetParam().stillShownId.isEmpty()) {
+        EXPECT_FALSE(workspace->isDiffPaneVisible());
+        EXPECT_EQ(workspace->selectedDiffFile(), std::nullopt);
+        return;
+    }
+    EXPECT_TRUE(workspace->isDiffPaneVisible());
+    ASSERT_TRUE(workspace->selectedDiffFile());
+    EXPECT_EQ(workspace->selectedDiffFile()->id, GetParam().stillShownId);
+    EXPECT_FALSE(workspace->diffSourceIsStaged());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WorkspaceTabCommittedFile,
+                         testing::Values(CommittedFileCase{"PartlyCommitted", u"part.txt"_s, u"part.txt"_s},
+                                         CommittedFileCase{"WhollyCommitted", u"whole.txt"_s, QString()}),
+                         [](const testing::TestParamInfo<CommittedFileCase> &info) { return std::string(info.param.name); });
+
 // What each callback asks of git: graph loads, branch listings, status runs and statistics.
 struct TabCallbackCase
 {

@@ -49,6 +49,7 @@ inline void PrintTo(const BranchEntry &branch, std::ostream *os)
     RefPrinting::field("description", branch.description, os);
     RefPrinting::field("lastCommitDate", branch.lastCommitDate, os);
     RefPrinting::field("lastCommitSubject", branch.lastCommitSubject, os);
+    RefPrinting::field("pushRemote", branch.pushRemote, os);
     *os << '}';
 }
 

@@ -271,7 +271,8 @@ QMenu *SidebarOutlineView::makeTagMenu(const TagEntry &tag, QWidget *parent)
     detail->setObjectName(base + u".detail"_s);
     connect(detail, &QAction::triggered, this, [this, tag] { showTagDetail(tag); });
     menu->addSeparator();
-    QAction *push = menu->addAction(localizedFormat(u"Push '%@' to 'origin'"_s, {tag.name}));
+    QAction *push = menu->addAction(
+        localizedFormat(u"Push '%@' to '%@'"_s, {tag.name, pushRemoteForCurrentBranch(m_model.localBranches())}));
     push->setObjectName(base + u".push"_s);
     connect(push, &QAction::triggered, this, [this, tag] { m_model.pushTag(tag, m_toasts); });
     menu->addSeparator();

@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"/r"_s, u"feature/a"_s}},
         ActionCase{"localPush", kFeatureA, u"branch-feature/a.push"_s, u"pushBranch"_s,
                    {u"/r"_s, u"feature/a"_s, u"origin"_s}},
-        ActionCase{"localMerge", kFeatureA, u"branch-feature/a.merge"_s, u"merge"_s, {u"/r"_s, u"feature/a"_s}},
-        ActionCase{"localRebase", kFeatureA, u"branch-feature/a.rebase"_s, u"rebase"_s, {u"/r"_s, u"feature/a"_s}},
+        ActionCase{"localMerge", kFeatureA, u"branch-feature/a.merge"_s, u"merge"_s, {u"/r"_s, u"refs/heads/feature/a"_s}},
+        ActionCase{"localRebase", kFeatureA, u"branch-feature/a.rebase"_s, u"rebase"_s, {u"/r"_s, u"refs/heads/feature/a"_s}},
         ActionCase{"localDelete", kFeatureA, u"branch-feature/a.delete"_s, u"deleteBranch"_s,
                    {u"/r"_s, u"feature/a"_s, u"0"_s}},
         ActionCase{"remoteMerge", kOriginFeatureX, u"remote-branch-feature/x.merge"_s, u"merge"_s,
-                   {u"/r"_s, u"origin/feature/x"_s}},
+                   {u"/r"_s, u"refs/remotes/origin/feature/x"_s}},
         ActionCase{"remoteRebase", kOriginFeatureX, u"remote-branch-feature/x.rebase"_s, u"rebase"_s,
-                   {u"/r"_s, u"origin/feature/x"_s}},
+                   {u"/r"_s, u"refs/remotes/origin/feature/x"_s}},
         ActionCase{"remoteInteractive", kOriginFeatureX, u"remote-branch-feature/x.interactive-rebase"_s,
-                   u"rebaseTodoList"_s, {u"/r"_s, u"origin/feature/x"_s}},
+                   u"rebaseTodoList"_s, {u"/r"_s, u"refs/remotes/origin/feature/x"_s}},
         ActionCase{"remotePull", kOriginFeatureX, u"remote-branch-feature/x.pull"_s, u"fetch"_s,
                    {u"/r"_s, u"origin"_s, u"0"_s}}),
     [](const testing::TestParamInfo<ActionCase> &info) { return std::string(info.param.name); });
@@ -186,7 +186,7 @@ TEST_F(WorkspaceSidebarBranchMenuTest, InteractiveRebaseOpensTheSheetOrSaysThere
     git->finish(u"rebaseTodoList"_s, 1, QList<RebaseTodoEntry>{entry});
     ManualScheduler::settle();
     ASSERT_TRUE(model.interactiveRebaseContext());
-    EXPECT_EQ(model.interactiveRebaseContext()->ontoBranch, u"feature/a"_s);
+    EXPECT_EQ(model.interactiveRebaseContext()->ontoBranch, kFeatureA);
     EXPECT_EQ(model.interactiveRebaseContext()->entries, QList<RebaseTodoEntry>{entry});
     ASSERT_NE(view->rebaseSheet(), nullptr);
     EXPECT_TRUE(view->rebaseSheet()->isVisible());
