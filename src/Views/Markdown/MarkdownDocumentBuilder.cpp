@@ -348,6 +348,11 @@ void MarkdownDocumentBuilder::insertQuote(const Context &context, const Markdown
     inner.levels = context.levels + 1;
     inner.frameLeft = context.frameLeft + format.leftMargin();
     insertBlocks(inner, block.children);
+    // A quote that ends in a frame (a nested quote, a code block) ends in the empty block after
+    // it: that one takes no height, or the bar would go on below the text.
+    QTextCursor end = frame->lastCursorPosition();
+    if (end.block().length() == 1 && !end.blockFormat().boolProperty(usedBlockProperty) && !end.block().textList())
+        end.setBlockFormat(m_formats.spacer());
 }
 
 void MarkdownDocumentBuilder::insertTable(const Context &context, const MarkdownBlock &block, bool first) const
