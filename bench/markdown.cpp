@@ -2,11 +2,13 @@
 #include "BenchMain.h"
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
+#include "Views/Markdown/MarkdownTextView.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -117,6 +119,75 @@ void BM_MarkdownDocumentShown(benchmark::State &state, QString (*part)(int))
 }
 BENCHMARK_CAPTURE(BM_MarkdownDocumentShown, readme, readmeUnit)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MarkdownDocumentShown, bomb, bombPart)->Arg(152'000)->Unit(benchmark::kMillisecond);
+
+// A README whose every unit follows a paragraph quoted 10,000 levels deep, as generated Markdown
+// can hold; `mixed` nests a list item in every level as well.
+QString nestedQuotes(qsizetype bytes, bool mixed)
+{
+    const QString prefix = (mixed ? u"> - "_s : u"> "_s).repeated(10'000);
+    QString text = u"# Project\n\nAn introduction paragraph.\n\n"_s;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += prefix + u"Quoted paragraph %1, as deep as it goes.\n\n"_s.arg(i) + readmeUnit(i);
+    return text;
+}
+
+// A view the size of the diff pane's Markdown view, given a document built as its worker builds it.
+std::unique_ptr<MarkdownTextView> shownView(const MarkdownRenderModel &model)
+{
+    auto view = std::make_unique<MarkdownTextView>();
+    view->resize(1000, 700);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->show();
+    auto *document = new QTextDocument(view.get());
+    MarkdownDocumentBuilder(QApplication::palette()).build(*document, model);
+    view->setDocument(document);
+    return view;
+}
+
+// What the GUI thread does from the built document to its first screen painted.
+void BM_MarkdownNestedQuotesFirstScreen(benchmark::State &state)
+{
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(nestedQuotes(state.range(0), state.range(1) != 0));
+    const MarkdownDocumentBuilder builder(QApplication::palette());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = std::make_unique<MarkdownTextView>();
+        view->resize(1000, 700);
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->show();
+        auto *document = new QTextDocument(view.get());
+        builder.build(*document, model);
+        state.ResumeTiming();
+        view->setDocument(document);
+        benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+// Quotes alone, then quotes and lists; about 400 KB each.
+BENCHMARK(BM_MarkdownNestedQuotesFirstScreen)->Args({400'000, 0})->Args({400'000, 1})->Unit(benchmark::kMillisecond);
+
+// One wheel step down the shown document and its frame; from the top again at the end.
+void BM_MarkdownNestedQuotesScrollStep(benchmark::State &state)
+{
+    const MarkdownRenderModel model = MarkdownRenderModel::parse(nestedQuotes(state.range(0), state.range(1) != 0));
+    const std::unique_ptr<MarkdownTextView> view = shownView(model);
+    view->grab();
+    QScrollBar *bar = view->verticalScrollBar();
+    const int step = bar->singleStep() * QApplication::wheelScrollLines();
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            view->grab();
+            state.ResumeTiming();
+        }
+        bar->setValue(bar->value() + step);
+        benchmark::DoNotOptimize(view->grab());
+    }
+}
+BENCHMARK(BM_MarkdownNestedQuotesScrollStep)->Args({400'000, 0})->Args({400'000, 1})->Unit(benchmark::kMillisecond);
 
 // The two halves apart: cmark-gfm's parse with the walk into the render model, and the layout
 // of a parsed model into the document.

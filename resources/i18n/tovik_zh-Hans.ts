@@ -360,6 +360,7 @@
     <message><source>SSH</source><translation>SSH</translation></message>
     <message><source>Detecting...</source><translation>正在检测...</translation></message>
     <message><source>Custom...</source><translation>自定义...</translation></message>
+    <message><source>%@ was not found</source><translation>未找到 %@</translation></message>
     <message><source>Select a git executable</source><translation>选择 git 可执行文件</translation></message>
     <message><source>Reset</source><translation>重置</translation></message>
     <message><source>Press keys…</source><translation>请按键…</translation></message>

@@ -435,8 +435,7 @@ ProcessLaunchError SubprocessExecutor::unstartable(const QString &program, const
     const QString where = u"Settings \u25B8 Git \u25B8 Git Instance"_s;
     if (!file.exists()) {
         if (chosen)
-            return ProcessLaunchError(u"The git program chosen in "_s + where + u" was not found: "_s + program
-                                      + u". Choose another one there."_s);
+            return ProcessLaunchError(chosenProgramNotFound(program));
         return ProcessLaunchError(u"No git program was found at "_s + program
                                   + u". Install git with your package manager, or choose one in "_s + where + u'.');
     }
@@ -445,6 +444,12 @@ ProcessLaunchError SubprocessExecutor::unstartable(const QString &program, const
                                   + u"). Choose another one in "_s + where + u'.');
     }
     return error;
+}
+
+QString SubprocessExecutor::chosenProgramNotFound(const QString &program)
+{
+    return u"The git program chosen in Settings \u25B8 Git \u25B8 Git Instance was not found: "_s + program
+           + u". Choose another one there."_s;
 }
 
 QString SubprocessExecutor::gitVersion()

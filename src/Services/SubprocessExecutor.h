@@ -57,6 +57,8 @@ public:
     // The git command that failure texts name: the first argument that is not an option, else
     // the first argument, else "git".
     static QString commandLabel(const QStringList &args);
+    // What a run says of a git program chosen in the settings that is not there.
+    static QString chosenProgramNotFound(const QString &program);
     // "-c key=value" pairs put ahead of every command's arguments: they fix the output forms
     // that the user's or the repository's configuration would otherwise change.
     static const QStringList &outputSettings();

@@ -7,6 +7,7 @@
 #include "Services/GitExecutorProtocol.h"
 #include "Services/GitThreadPool.h"
 #include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
@@ -14,6 +15,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 
@@ -113,7 +115,23 @@ void GitSettingsViewModel::setGlobalExcludes(const QString &value)
 
 void GitSettingsViewModel::setSelectedBinaryPath(const QString &value)
 {
+    const std::optional<QString> missing = missingBinaryPath();
     setField(m_selectedBinaryPath, value, &GitSettingsViewModel::selectedBinaryPathChanged);
+    if (missingBinaryPath() != missing)
+        Q_EMIT missingBinaryPathChanged();
+}
+
+std::optional<QString> GitSettingsViewModel::missingBinaryPath() const
+{
+    if (m_missingBinary.isEmpty() || m_missingBinary != m_selectedBinaryPath)
+        return std::nullopt;
+    return m_missingBinary;
+}
+
+std::optional<QString> GitSettingsViewModel::missingBinaryText() const
+{
+    const std::optional<QString> path = missingBinaryPath();
+    return path ? std::optional(SubprocessExecutor::chosenProgramNotFound(*path)) : std::nullopt;
 }
 
 void GitSettingsViewModel::setErrorMessage(const std::optional<QString> &value)
@@ -337,13 +355,20 @@ QCoro::Task<> GitSettingsViewModel::loadBinaries()
     const QString stored = m_preferences.string(binaryPathKey).value_or(QString());
     const bool storedIsListed = std::any_of(entries.cbegin(), entries.cend(),
                                             [&](const GitBinaryEntry &entry) { return entry.path == stored; });
-    if (!stored.isEmpty() && storedIsListed) {
+    if (!stored.isEmpty() && storedIsListed)
         setSelectedBinaryPath(stored);
-        co_return;
-    }
     // A stored path that is no candidate stays selected without an entry of its own.
-    if (m_selectedBinaryPath.isEmpty() && !entries.isEmpty())
+    else if (m_selectedBinaryPath.isEmpty() && !entries.isEmpty())
         setSelectedBinaryPath(entries.first().path);
+    // Such a path may name nothing at all: every run of git then fails, and the picker says why.
+    const QString selected = m_selectedBinaryPath;
+    const QString missing = selected.startsWith(u'/') && !QFileInfo::exists(selected) ? selected : QString();
+    if (missing != m_missingBinary) {
+        const std::optional<QString> before = missingBinaryPath();
+        m_missingBinary = missing;
+        if (missingBinaryPath() != before)
+            Q_EMIT missingBinaryPathChanged();
+    }
 }
 
 QCoro::Task<> GitSettingsViewModel::selectCustomBinary(QString path)

@@ -34,6 +34,7 @@ class GitSettingsViewModel final : public QObject
                    NOTIFY errorMessageChanged)
     Q_PROPERTY(bool hasChanges READ hasChanges NOTIFY hasChangesChanged)
     Q_PROPERTY(QStringList unavailableKeys READ unavailableKeys NOTIFY unavailableKeysChanged)
+    Q_PROPERTY(std::optional<QString> missingBinaryPath READ missingBinaryPath NOTIFY missingBinaryPathChanged)
 
 public:
     // The six edited values as last loaded or saved.
@@ -77,6 +78,12 @@ public:
     // user's, so apply() never writes them.
     QStringList unavailableKeys() const { return m_unavailableKeys; }
     bool isUnavailable(const QString &key) const { return m_unavailableKeys.contains(key); }
+    // The selected executable while it is none of the entries and no file is at its path (the
+    // settings file names it, or it was removed after it was chosen), as found by the last
+    // discovery; none otherwise.
+    std::optional<QString> missingBinaryPath() const;
+    // What a run of the missing executable says: its path and that it was not found.
+    std::optional<QString> missingBinaryText() const;
     Snapshot original() const { return m_original; }
     Snapshot snapshot() const;
     bool hasChanges() const { return snapshot() != m_original; }
@@ -116,6 +123,7 @@ Q_SIGNALS:
     void errorMessageChanged();
     void hasChangesChanged();
     void unavailableKeysChanged();
+    void missingBinaryPathChanged();
 
 private:
     void setUnavailableKeys(const QStringList &keys);
@@ -139,5 +147,7 @@ private:
     std::optional<QString> m_errorMessage;
     Snapshot m_original;
     QStringList m_unavailableKeys;
+    // The path the last discovery found missing; it counts while it stays selected.
+    QString m_missingBinary;
     bool m_lastHasChanges = false;
 };

@@ -639,6 +639,74 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt, std::nullopt, {u"/opt/homebrew/bin/git"_s, u"/usr/local/bin/git"_s},
                       u"/opt/homebrew/bin/git"_s}));
 
+struct MissingCase
+{
+    const char *name;
+    // Stored as the executable; "<file>" is a file made in the test's folder.
+    QString stored;
+    bool missing;
+
+    friend void PrintTo(const MissingCase &row, std::ostream *os) { *os << row.name; }
+};
+
+class GitSettingsMissingExecutable : public GitSettingsTest, public testing::WithParamInterface<MissingCase> {};
+
+// Only a selected path with nothing there is missing; it is named in the words a run of it gives.
+TEST_P(GitSettingsMissingExecutable, IsNamedWithWhatARunOfItSays)
+{
+    QString stored = GetParam().stored;
+    if (stored == u"<file>"_s) {
+        stored = folder.filePath(u"git"_s);
+        QFile file(stored);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    prober->setVersion(u"/usr/bin/git"_s, u"2.39.2"_s);
+    preferences.setValue(u"gitBinaryPath"_s, stored);
+    auto model = makeModel();
+    QSignalSpy changed(model.get(), &GitSettingsViewModel::missingBinaryPathChanged);
+
+    QCoro::waitFor(model->load());
+
+    if (!stored.isEmpty()) {
+        EXPECT_EQ(model->selectedBinaryPath(), stored);
+    }
+    if (!GetParam().missing) {
+        EXPECT_EQ(model->missingBinaryPath(), std::nullopt);
+        EXPECT_EQ(model->missingBinaryText(), std::nullopt);
+        EXPECT_EQ(changed.count(), 0);
+        return;
+    }
+    EXPECT_EQ(model->missingBinaryPath(), stored);
+    EXPECT_EQ(changed.count(), 1);
+    // The very words of a failed run, which the error toasts show.
+    SubprocessExecutor runner(std::nullopt, preferences);
+    std::optional<QString> ranWith;
+    try {
+        runner.gitVersion();
+    } catch (const ProcessLaunchError &error) {
+        ranWith = error.errorDescription();
+    }
+    ASSERT_TRUE(ranWith.has_value());
+    EXPECT_EQ(model->missingBinaryText(), ranWith);
+    EXPECT_TRUE(ranWith->contains(u"was not found: "_s + stored)) << ranWith->toStdString();
+
+    // Another choice is no longer missing; choosing the path again is.
+    model->setSelectedBinaryPath(u"/usr/bin/git"_s);
+    EXPECT_EQ(model->missingBinaryPath(), std::nullopt);
+    EXPECT_EQ(model->missingBinaryText(), std::nullopt);
+    model->setSelectedBinaryPath(stored);
+    EXPECT_EQ(model->missingBinaryPath(), stored);
+    EXPECT_EQ(changed.count(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GitSettingsMissingExecutable,
+    testing::Values(MissingCase{"removedAfterItWasChosen", u"/opt/gone/bin/git"_s, true},
+                    MissingCase{"aFileThatIsNoCandidate", u"<file>"_s, false},
+                    MissingCase{"aListedCandidate", u"/usr/bin/git"_s, false},
+                    MissingCase{"nothingStored", u""_s, false}),
+    [](const testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
+
 TEST_F(GitSettingsTest, DiscoveredEntriesCarryVersionLabelAndFreshIdentities)
 {
     prober->setVersion(u"/usr/bin/git"_s, u"2.39.2"_s);

@@ -14,8 +14,6 @@ constexpr qreal headingTopLarge = 6;  // levels 1 and 2
 constexpr qreal headingTopSmall = 2;  // levels 3 to 6
 constexpr qreal innerSpacing = 4;     // items of a list, blocks of an item or a quote
 constexpr qreal ruleMargin = 4;
-constexpr qreal quoteBar = 3;
-constexpr qreal quotePadding = 12;
 // The list's own indent, the marker's column and the gap after it.
 constexpr qreal listIndent = 8 + 20 + 6;
 
@@ -267,19 +265,25 @@ void MarkdownDocumentBuilder::insertBlock(const Context &context, const Markdown
 
 void MarkdownDocumentBuilder::insertList(const Context &context, const MarkdownBlock &list, bool first) const
 {
+    // Past the deepest indent a list stands where its parent's items do, markers and all; one
+    // right inside a quote still needs its first step for its markers.
+    const bool indents = context.levels < maxIndentLevels || context.indentSteps == 0;
     QTextListFormat format;
     format.setStyle(list.ordered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
-    format.setIndent(context.indentSteps + 1);
     Context item = context;
     item.spacing = innerSpacing;
-    item.indentSteps = context.indentSteps + 1;
-    item.indent = context.indent + listIndent;
+    item.indentSteps = context.indentSteps + (indents ? 1 : 0);
+    item.indent = context.indent + (indents ? listIndent : 0);
+    item.levels = context.levels + (indents ? 1 : 0);
+    format.setIndent(item.indentSteps);
     QTextList *textList = nullptr;
     for (qsizetype i = 0; i < list.children.size(); ++i) {
         const MarkdownBlock &entry = list.children[i];
         const qreal top = i == 0 ? (first ? 0 : context.spacing) : innerSpacing;
+        // The list's indent places the marker block: the layout adds the block's own indent to
+        // it, so that one stays nought.
         Context marker = context;
-        marker.indentSteps = item.indentSteps;
+        marker.indentSteps = 0;
         QTextCursor cursor = newBlock(marker, top);
         // Qt marks every item of a list as changed when one is added, so a long list costs the
         // square of its length. Bullets look the same from any number of lists in a row; numbers
@@ -323,27 +327,32 @@ void MarkdownDocumentBuilder::insertCode(const Context &context, const MarkdownB
 
 void MarkdownDocumentBuilder::insertQuote(const Context &context, const MarkdownBlock &block, bool first) const
 {
-    // Two cells: the bar, filled, and the quote's blocks after its padding.
-    QTextTableFormat format;
-    format.setBorder(0);
-    format.setCellPadding(0);
-    format.setCellSpacing(0);
-    format.setTopMargin(first ? 0 : context.spacing);
-    format.setLeftMargin(context.indent);
-    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, quoteBar),
-                                      QTextLength(QTextLength::VariableLength, 0)});
-    QTextTable *table = frameCursor(context).insertTable(1, 2, format);
-    table->cellAt(0, 0).setFormat(m_formats.quoteBar());
-    QTextTableCellFormat content;
-    content.setLeftPadding(quotePadding);
-    table->cellAt(0, 1).setFormat(content);
-
     Context inner;
-    inner.end = [table] { return table->cellAt(0, 1).lastCursorPosition(); };
     inner.spacing = innerSpacing;
     inner.quoted = true;
+    // Past the deepest indent a quote's blocks join the quote around it.
+    if (context.levels >= maxIndentLevels) {
+        inner = context;
+        inner.quoted = true;
+        for (qsizetype i = 0; i < block.children.size(); ++i)
+            insertBlock(inner, block.children[i], first && i == 0);
+        return;
+    }
+    // A frame, not a table with a cell for the bar: the layout measures every table cell at
+    // full width before it lays it out, so nested tables cost twice as much per level. The view
+    // paints the bar in the frame's margin.
+    QTextFrameFormat format = m_formats.quote(context.indent, context.frameLeft + context.indent);
+    format.setTopMargin(first ? 0 : context.spacing);
+    QTextFrame *frame = frameCursor(context).insertFrame(format);
+    inner.end = [frame] { return frame->lastCursorPosition(); };
+    inner.levels = context.levels + 1;
+    inner.frameLeft = context.frameLeft + format.leftMargin();
     insertBlocks(inner, block.children);
+    // A quote that ends in a frame (a nested quote, a code block) ends in the empty block after
+    // it: that one takes no height, or the bar would go on below the text.
+    QTextCursor end = frame->lastCursorPosition();
+    if (end.block().length() == 1 && !end.blockFormat().boolProperty(usedBlockProperty) && !end.block().textList())
+        end.setBlockFormat(m_formats.spacer());
 }
 
 void MarkdownDocumentBuilder::insertTable(const Context &context, const MarkdownBlock &block, bool first) const

@@ -11,8 +11,8 @@ class QTextCursor;
 class QTextDocument;
 
 // Lays a rendered Markdown text out as one rich-text document: lists as text lists, tables as
-// text tables, code blocks in framed panels, quotes in a one-cell table whose left border is the
-// quote's bar. How each piece looks comes from MarkdownFormats.
+// text tables, code blocks in framed panels, quotes in frames whose bar MarkdownTextView paints.
+// How each piece looks comes from MarkdownFormats.
 class MarkdownDocumentBuilder
 {
 public:
@@ -31,15 +31,22 @@ private:
         qreal spacing = 10;
         // Left margin of frames (list nesting), in pixels.
         qreal indent = 0;
+        // Where the context's frame or cell starts on the page, in pixels.
+        qreal frameLeft = 0;
         // Block indent in the document's indent steps (list nesting).
         int indentSteps = 0;
-        int listDepth = 0;
+        // Lists and quotes around this context that move its text to the right.
+        int levels = 0;
         // Inside a quote: text in the secondary colour.
         bool quoted = false;
         // A top-level panel that goes in at the very start of the document, before what is
         // built already (see insertTopLevel).
         bool atDocumentStart = false;
     };
+
+    // Lists and quotes indent their text this many levels at most: deeper ones stay at the last
+    // level's indent, so the deepest text of any nesting starts within a narrow view.
+    static constexpr int maxIndentLevels = 6;
 
     void insertTopLevel(QTextDocument &document, const QList<MarkdownBlock> &blocks) const;
     void insertBlocks(const Context &context, const QList<MarkdownBlock> &blocks) const;

@@ -165,9 +165,13 @@ QTextTableCellFormat MarkdownFormats::ruleLine() const
     return line;
 }
 
-QTextTableCellFormat MarkdownFormats::quoteBar() const
+QTextFrameFormat MarkdownFormats::quote(qreal indent, qreal barLeft) const
 {
-    QTextTableCellFormat bar;
-    bar.setBackground(withOpacity(foregroundStyle(m_palette, ForegroundLevel::secondary), 0.4));
-    return bar;
+    QTextFrameFormat format;
+    format.setBorder(0);
+    format.setPadding(0);
+    format.setLeftMargin(indent + quoteBarWidth + quotePadding);
+    format.setProperty(quoteBarProperty, QBrush(withOpacity(foregroundStyle(m_palette, ForegroundLevel::secondary), 0.4)));
+    format.setProperty(quoteBarLeftProperty, barLeft);
+    return format;
 }

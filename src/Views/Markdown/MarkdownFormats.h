@@ -17,6 +17,13 @@ class MarkdownFormats
 public:
     // Set on every block that holds content, so the next block never takes its place.
     static constexpr int usedBlockProperty = QTextFormat::UserProperty + 1;
+    // On a quote's frame: the brush of the bar the view paints at its left, and the bar's left
+    // edge from the page's.
+    static constexpr int quoteBarProperty = QTextFormat::UserProperty + 2;
+    static constexpr int quoteBarLeftProperty = QTextFormat::UserProperty + 3;
+    // The bar's width and the gap between it and the quote's text.
+    static constexpr qreal quoteBarWidth = 3;
+    static constexpr qreal quotePadding = 12;
 
     explicit MarkdownFormats(const QPalette &palette);
 
@@ -46,8 +53,9 @@ public:
     static QTextFrameFormat panel(qreal fillOpacity);
     // The line of a thematic break, as the top border of a cell.
     QTextTableCellFormat ruleLine() const;
-    // The bar at the left of a quote, as a filled cell.
-    QTextTableCellFormat quoteBar() const;
+    // A quote's frame, its text the bar's width and the padding to the right of `indent`;
+    // `barLeft` is where the bar stands on the page.
+    QTextFrameFormat quote(qreal indent, qreal barLeft) const;
 
 private:
     QPalette m_palette;

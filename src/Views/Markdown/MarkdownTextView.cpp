@@ -2,15 +2,23 @@
 
 #include "ViewModels/ServiceAnswer.h"
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
+#include "Views/Markdown/MarkdownFormats.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEvent>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QThreadPool>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QPainter>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +64,41 @@ std::optional<BuiltDocument> buildDocument(const QString &markdown, std::optiona
     return built;
 }
 
+// The frames of the document's quotes, in the text's order (a quote before those inside it).
+QList<QTextFrame *> quoteFrames(const QTextDocument &document)
+{
+    QList<QTextFrame *> quotes;
+    QList<QTextFrame *> pending = document.rootFrame()->childFrames();
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.isEmpty()) {
+        QTextFrame *frame = pending.takeLast();
+        if (frame->frameFormat().hasProperty(MarkdownFormats::quoteBarProperty))
+            quotes.append(frame);
+        const QList<QTextFrame *> inner = frame->childFrames();
+        for (auto it = inner.crbegin(); it != inner.crend(); ++it)
+            pending.append(*it);
+    }
+    return quotes;
+}
+
+// The top of the quote's text: the layout reaches no further down for it than that.
+qreal quoteTop(QAbstractTextDocumentLayout &layout, const QTextFrame &quote)
+{
+    return layout.blockBoundingRect(quote.firstCursorPosition().block()).top();
+}
+
+// From the top of the quote's first block to the bottom of its last one. Read from the blocks,
+// not the frame's rectangle: that would have the whole document laid out first.
+MarkdownTextView::QuoteBar quoteBar(QAbstractTextDocumentLayout &layout, const QTextFrame &quote)
+{
+    const QTextFrameFormat format = quote.frameFormat();
+    const qreal top = quoteTop(layout, quote);
+    const qreal bottom = layout.blockBoundingRect(quote.lastCursorPosition().block()).bottom();
+    const qreal left = format.doubleProperty(MarkdownFormats::quoteBarLeftProperty);
+    return {QRectF(left, top, MarkdownFormats::quoteBarWidth, bottom - top),
+            format.property(MarkdownFormats::quoteBarProperty).value<QBrush>()};
+}
+
 } // namespace
 
 MarkdownTextView::MarkdownTextView(QWidget *parent)
@@ -96,6 +139,38 @@ void MarkdownTextView::changeEvent(QEvent *event)
     QTextBrowser::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         rebuild();
+}
+
+QList<MarkdownTextView::QuoteBar> MarkdownTextView::quoteBars() const
+{
+    QList<QuoteBar> bars;
+    for (QTextFrame *frame : quoteFrames(*document()))
+        bars.append(quoteBar(*document()->documentLayout(), *frame));
+    return bars;
+}
+
+void MarkdownTextView::paintEvent(QPaintEvent *event)
+{
+    QTextBrowser::paintEvent(event);
+    // A shown document never changes: its quotes are looked for once.
+    if (m_quotesOf != document()) {
+        m_quotesOf = document();
+        m_quotes = quoteFrames(*document());
+    }
+    if (m_quotes.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRectF exposed = painter.transform().inverted().mapRect(QRectF(event->rect()));
+    QAbstractTextDocumentLayout &layout = *document()->documentLayout();
+    for (const QTextFrame *frame : std::as_const(m_quotes)) {
+        // In the text's order: the first quote that starts below the exposed part ends the walk.
+        if (quoteTop(layout, *frame) > exposed.bottom())
+            break;
+        const QuoteBar bar = quoteBar(layout, *frame);
+        if (bar.rect.intersects(exposed))
+            painter.fillRect(bar.rect, bar.brush);
+    }
 }
 
 void MarkdownTextView::rebuild()

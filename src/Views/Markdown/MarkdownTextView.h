@@ -3,12 +3,16 @@
 #include "Views/Markdown/MarkdownRenderModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtGui/QBrush>
 #include <QtWidgets/QTextBrowser>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QTextFrame;
 
 // A Markdown text shown rendered: headings, paragraphs, code blocks, lists, quotes, tables,
 // inline styles and links. The text is selectable and copyable. A click on a link opens it
@@ -38,12 +42,22 @@ public:
     // The desktop's URL handler unless replaced.
     void setLinkOpener(LinkOpener opener);
 
+    // The quotes of the document shown, each with the bar painted at its left: its rectangle
+    // in the document and the bar's brush.
+    struct QuoteBar
+    {
+        QRectF rect;
+        QBrush brush;
+    };
+    QList<QuoteBar> quoteBars() const;
+
 Q_SIGNALS:
     // The document of the latest text and palette is shown.
     void documentShown();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
@@ -57,4 +71,7 @@ private:
     // The newest build; a worker that finds its own number outdated stops early.
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     LinkOpener m_opener;
+    // The quote frames of m_quotesOf, found when it is first painted.
+    QPointer<QTextDocument> m_quotesOf;
+    QList<QTextFrame *> m_quotes;
 };

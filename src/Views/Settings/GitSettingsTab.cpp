@@ -104,6 +104,10 @@ GitSettingsTab::GitSettingsTab(GitSettingsViewModel *model, FileChooser chooser,
         connect(m_model, changed, this, &GitSettingsTab::showModel);
     connect(m_model, &GitSettingsViewModel::availableBinariesChanged, this, &GitSettingsTab::showBinaries);
     connect(m_model, &GitSettingsViewModel::selectedBinaryPathChanged, this, &GitSettingsTab::showSelectedBinary);
+    connect(m_model, &GitSettingsViewModel::missingBinaryPathChanged, this, [this] {
+        showSelectedBinary();
+        showModel();
+    });
 }
 
 void GitSettingsTab::showEvent(QShowEvent *event)
@@ -138,9 +142,12 @@ void GitSettingsTab::showModel()
     const std::optional<QString> error = m_model->errorMessage();
     if (m_binaryRefusal != error)
         m_binaryRefusal.reset();
-    m_binaryErrorText->setText(m_binaryRefusal.value_or(QString()));
-    m_binaryErrorText->setVisible(m_binaryRefusal.has_value());
-    showError(m_errorText, m_binaryRefusal ? std::nullopt : error);
+    // So does what every run of a missing executable says; the reads it failed say no more.
+    const std::optional<QString> missing = m_model->missingBinaryText();
+    const std::optional<QString> underPicker = m_binaryRefusal ? m_binaryRefusal : missing;
+    m_binaryErrorText->setText(underPicker.value_or(QString()));
+    m_binaryErrorText->setVisible(underPicker.has_value());
+    showError(m_errorText, underPicker == error ? std::nullopt : error);
 }
 
 void GitSettingsTab::showBinaries()
@@ -157,7 +164,10 @@ void GitSettingsTab::showBinaries()
 
 void GitSettingsTab::showSelectedBinary()
 {
-    // A path no entry carries shows no selection; the model keeps it.
+    // A path no entry carries shows no selection; the model keeps it. One with nothing there is
+    // named in the picker.
+    const std::optional<QString> missing = m_model ? m_model->missingBinaryPath() : std::nullopt;
+    m_binaryPicker->setPlaceholderText(missing ? localizedFormat(u"%@ was not found"_s, {*missing}) : QString());
     m_binaryPicker->setCurrentIndex(m_binaryPicker->findData(m_model ? m_model->selectedBinaryPath() : QString()));
 }
 

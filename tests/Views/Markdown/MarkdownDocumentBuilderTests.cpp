@@ -1,9 +1,12 @@
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 
 #include "Views/DesignSystem/TextStyle.h"
+#include "Views/Markdown/MarkdownFormats.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
 
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextBlock>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
@@ -31,12 +34,17 @@ QTextBlock blockWithText(const QTextDocument &document, const QString &text)
     return {};
 }
 
-// Frames that are panels (code, tables), not the text tables of quotes and rules.
+bool isQuote(const QTextFrame *frame)
+{
+    return frame->frameFormat().hasProperty(MarkdownFormats::quoteBarProperty);
+}
+
+// Frames that are panels (code, tables), not the frames of quotes nor the text tables of rules.
 QList<QTextFrame *> panels(const QTextFrame *parent)
 {
     QList<QTextFrame *> found;
     for (QTextFrame *frame : parent->childFrames()) {
-        if (!qobject_cast<QTextTable *>(frame))
+        if (!qobject_cast<QTextTable *>(frame) && !isQuote(frame))
             found.append(frame);
     }
     return found;
@@ -49,10 +57,10 @@ QString outline(const QTextDocument &document)
 {
     QStringList parts;
     for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
-        if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
-            parts.append(table->columns() == 2
-                             ? u'<' + table->cellAt(0, 1).firstCursorPosition().block().text() + u'>'
-                             : u"<->"_s);
+        if (QTextFrame *quote = it.currentFrame(); quote && isQuote(quote)) {
+            parts.append(u'<' + quote->firstCursorPosition().block().text() + u'>');
+        } else if (qobject_cast<QTextTable *>(it.currentFrame())) {
+            parts.append(u"<->"_s);
         } else if (QTextFrame *frame = it.currentFrame()) {
             const QList<QTextFrame *> inner = frame->childFrames();
             auto *cells = inner.isEmpty() ? nullptr : qobject_cast<QTextTable *>(inner.first());
@@ -212,6 +220,87 @@ TEST(MarkdownDocumentBuilder, LongListsKeepTheirMarkers)
     ASSERT_EQ(numberMarkers.size(), 100);
     EXPECT_EQ(numberMarkers.first(), u"1."_s);
     EXPECT_EQ(numberMarkers.last(), u"100."_s);
+}
+
+// How many frames and tables lie around the block, and how many lists and quotes move its text
+// to the right of the page's edge.
+int framesAround(const QTextBlock &block)
+{
+    int frames = 0;
+    for (QTextFrame *frame = QTextCursor(block).currentFrame(); frame && frame->parentFrame(); frame = frame->parentFrame())
+        ++frames;
+    return frames;
+}
+
+struct DeepCase
+{
+    const char *name;
+    QString markdown;
+};
+
+void PrintTo(const DeepCase &deepCase, std::ostream *out)
+{
+    *out << deepCase.name;
+}
+
+class MarkdownDeepNesting : public testing::TestWithParam<DeepCase>
+{
+};
+
+// However deep the text nests, the document nests a few levels at most, no quote is a table
+// (the layout measures a table's cells again at each level, twice the time per level), and the
+// deepest text stands on one line within a narrow page.
+TEST_P(MarkdownDeepNesting, IndentsAFewLevelsAndKeepsTheDeepestTextInsideANarrowPage)
+{
+    constexpr qreal narrowPage = 320;
+    QTextDocument document;
+    build(document, GetParam().markdown);
+    document.setTextWidth(narrowPage);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    ASSERT_GT(layout->documentSize().height(), 0);
+
+    const QTextBlock deepest = blockWithText(document, u"deepest"_s);
+    ASSERT_TRUE(deepest.isValid());
+    EXPECT_LE(framesAround(deepest), 6);
+    for (QTextFrame *frame = QTextCursor(deepest).currentFrame(); frame; frame = frame->parentFrame())
+        EXPECT_EQ(qobject_cast<QTextTable *>(frame), nullptr);
+    EXPECT_LE(deepest.blockFormat().indent(), 7);
+
+    const QRectF place = layout->blockBoundingRect(deepest);
+    ASSERT_EQ(deepest.layout()->lineCount(), 1);
+    const QTextLine line = deepest.layout()->lineAt(0);
+    EXPECT_GE(place.left() + line.x(), 0);
+    EXPECT_LE(place.left() + line.x() + line.naturalTextWidth(), narrowPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MarkdownDeepNesting,
+    testing::Values(DeepCase{"quotes", u"> "_s.repeated(10'000) + u"deepest\n"_s},
+                    DeepCase{"quotesWithoutSpaces", QString(10'000, u'>') + u" deepest\n"_s},
+                    DeepCase{"bullets", u"- "_s.repeated(10'000) + u"deepest\n"_s},
+                    DeepCase{"numbers", u"1. "_s.repeated(5'000) + u"deepest\n"_s},
+                    DeepCase{"quotesAndLists", u"> - "_s.repeated(3'000) + u"deepest\n"_s},
+                    DeepCase{"listsAndQuotes", u"- > "_s.repeated(3'000) + u"deepest\n"_s}),
+    [](const testing::TestParamInfo<DeepCase> &info) { return std::string(info.param.name); });
+
+// An item's text stands one indent step (8 points of padding, the marker's 20 and 6 after it) to
+// the right of its list's parent, in a list or in a quote; so do the item's later paragraphs.
+TEST(MarkdownDocumentBuilder, EachListLevelIndentsItsTextOneStep)
+{
+    QTextDocument document;
+    build(document, u"- a\n  - b\n\n    more b\n\n> - q\n"_s);
+    document.setTextWidth(600);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto textLeft = [&](const QString &text) {
+        const QTextBlock block = blockWithText(document, text);
+        EXPECT_TRUE(block.isValid()) << text.toStdString();
+        return layout->blockBoundingRect(block).left() + block.layout()->lineAt(0).x();
+    };
+    EXPECT_EQ(document.indentWidth(), 34);
+    EXPECT_EQ(textLeft(u"a"_s), 34);
+    EXPECT_EQ(textLeft(u"b"_s), 68);
+    EXPECT_EQ(textLeft(u"more b"_s), 68);
+    EXPECT_EQ(textLeft(u"q"_s), MarkdownFormats::quoteBarWidth + MarkdownFormats::quotePadding + 34);
 }
 
 QStringList &messages()

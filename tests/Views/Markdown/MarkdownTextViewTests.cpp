@@ -140,6 +140,49 @@ TEST(MarkdownTextViewScreenshots, RenderSampleReadme)
     }
 }
 
+// Each quote has its bar at its left, painted from its top to its bottom in the gap before its
+// text; a nested quote's bar stands inside the outer one's.
+TEST(MarkdownTextView, PaintsABarAtTheLeftOfEveryQuote)
+{
+    MarkdownTextView view;
+    view.resize(640, 300);
+    view.setMarkdownText(u"before\n\n> outer\n>\n> > inner\n> >\n> > more\n>\n> last\n\nafter\n"_s);
+    waitForDocument(view);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    settle();
+    const QImage shown = view.grab().toImage();
+
+    const QList<MarkdownTextView::QuoteBar> bars = view.quoteBars();
+    ASSERT_EQ(bars.size(), 2);
+    const QRectF outer = bars[0].rect.left() < bars[1].rect.left() ? bars[0].rect : bars[1].rect;
+    const QRectF inner = bars[0].rect.left() < bars[1].rect.left() ? bars[1].rect : bars[0].rect;
+    const auto textRect = [&view](const QString &text) {
+        QTextCursor found = view.document()->find(text);
+        EXPECT_FALSE(found.isNull()) << text.toStdString();
+        found.setPosition(found.selectionStart());
+        return QRectF(view.cursorRect(found));
+    };
+    EXPECT_GT(outer.width(), 0);
+    EXPECT_GE(outer.left(), textRect(u"before"_s).left() - 1);
+    EXPECT_LT(outer.right() + 8, textRect(u"outer"_s).left());
+    EXPECT_LT(outer.right() + 8, inner.left());
+    EXPECT_LT(inner.right() + 8, textRect(u"inner"_s).left());
+    EXPECT_LE(outer.top(), textRect(u"outer"_s).top());
+    EXPECT_GE(outer.bottom(), textRect(u"last"_s).bottom() - 1);
+    EXPECT_LE(outer.bottom(), textRect(u"after"_s).top());
+    EXPECT_LE(outer.top(), inner.top());
+    EXPECT_GE(outer.bottom(), inner.bottom());
+    EXPECT_LE(inner.top(), textRect(u"inner"_s).top());
+    EXPECT_GE(inner.bottom(), textRect(u"more"_s).bottom() - 1);
+
+    // Painted: the bar's middle differs from the gap after it.
+    for (const QRectF &bar : {outer, inner}) {
+        const QPoint middle = bar.center().toPoint();
+        EXPECT_NE(shown.pixel(middle), shown.pixel(middle + QPoint(6, 0)));
+    }
+}
+
 TEST(MarkdownTextView, LaysOutTextsNestedThousandsOfLevelsDeep)
 {
     const QStringList texts{QString(10'000, u'>') + u" deepest\n"_s, u"- "_s.repeated(5'000) + u"deepest\n"_s};

@@ -1,6 +1,8 @@
 #include "Views/Settings/GitSettingsTab.h"
 
+#include "Models/ProcessLaunchError.h"
 #include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
 #include "ViewModels/GitSettingsViewModel.h"
 #include "Views/Settings/SettingsPathRow.h"
 
@@ -309,6 +311,54 @@ TEST_F(GitSettingsTabTest, ARejectedFileShowsTheErrorAndNeverLeavesTheMarkerSele
     model->setErrorMessage(std::nullopt);
     EXPECT_FALSE(tab->binaryErrorText()->isVisible());
     EXPECT_FALSE(tab->errorText()->isVisible());
+}
+
+// The settings file names a git that is not there: every read of the identity fails with what a
+// run of it says.
+class GitSettingsTabMissingGitTest : public GitSettingsTabTest
+{
+protected:
+    void loadMissing()
+    {
+        preferences.setValue(u"gitBinaryPath"_s, missingGit);
+        config->fail(FakeGitConfig::Operation::get, u"user.name"_s,
+                     ProcessLaunchError(SubprocessExecutor::chosenProgramNotFound(missingGit)));
+        makeTab();
+        prober->setVersion(systemGit, u"2.39.5"_s);
+        QCoro::waitFor(model->load());
+    }
+
+    const QString missingGit = u"/opt/gone/bin/git"_s;
+};
+
+TEST_F(GitSettingsTabMissingGitTest, ThePickerNamesTheMissingGitAndWhatARunOfItSays)
+{
+    loadMissing();
+    show();
+    EXPECT_EQ(tab->binaryPicker()->currentIndex(), -1);
+    EXPECT_EQ(tab->binaryPicker()->placeholderText(), u"/opt/gone/bin/git was not found"_s);
+    const QString says = SubprocessExecutor::chosenProgramNotFound(missingGit);
+    EXPECT_TRUE(tab->binaryErrorText()->isVisible());
+    EXPECT_EQ(tab->binaryErrorText()->text(), says);
+    // The failed reads said the same: it is not said twice.
+    EXPECT_EQ(model->errorMessage(), says);
+    EXPECT_FALSE(tab->errorText()->isVisible());
+    EXPECT_EQ(tab->findChild<QLineEdit *>(u"settings.git.name-field"_s)->placeholderText(), u"Unavailable"_s);
+
+    // A git that is there takes its place; the reads' failure then stands at the end.
+    choose(tab->binaryPicker(), u"/usr/bin/git (2.39.5)"_s);
+    EXPECT_TRUE(tab->binaryPicker()->placeholderText().isEmpty());
+    EXPECT_FALSE(tab->binaryErrorText()->isVisible());
+    EXPECT_TRUE(tab->errorText()->isVisible());
+    EXPECT_EQ(tab->errorText()->text(), says);
+}
+
+TEST_F(GitSettingsTabMissingGitTest, RendersLightAndDark)
+{
+    loadMissing();
+    saveLightAndDarkScreenshots(*tab, u"settings-git-missing"_s, QSize(560, 640));
+    EXPECT_EQ(tab->binaryPicker()->placeholderText(), u"/opt/gone/bin/git was not found"_s);
+    EXPECT_TRUE(tab->binaryErrorText()->isVisible());
 }
 
 TEST_F(GitSettingsTabTest, TheSelectionHeldAtFirstShowIsNotRecordedButLaterModelChangesAre)
