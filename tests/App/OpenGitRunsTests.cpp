@@ -1,5 +1,7 @@
 #include "App/TovikApp.h"
 
+#include <QtGui/QPalette>
+
 #include "App/ProgramFixture.h"
 
 #include "ViewModels/AppViewModel.h"
