@@ -7,11 +7,13 @@
 #include "Parsing/RefListParser.h"
 #include "Parsing/SingleHunkPatch.h"
 #include "Parsing/StatusParser.h"
+#include "Services/NativeGitService.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStandardPaths>
 
 #include <functional>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -221,21 +223,19 @@ int main(int argc, char **argv)
         // The same formats over 2,000, 10,000 and all commits: the cost per commit must not grow.
         for (const auto &[label, count] : {std::pair{"2000 commits", 2000}, std::pair{"10000 commits", 10000},
                                            std::pair{"all commits", 0}}) {
-            QStringList graphArgs{u"log"_s, u"--all"_s};
+            // The graph's own query; "all commits" is a limit no repository reaches.
+            const QStringList graphArgs =
+                NativeGitService::commitGraphArguments(count > 0 ? count : std::numeric_limits<int>::max());
             QStringList historyArgs{u"log"_s, u"--all"_s};
-            if (count > 0) {
-                graphArgs << u"-n"_s << QString::number(count);
+            if (count > 0)
                 historyArgs << u"-n"_s << QString::number(count);
-            }
-            graphArgs << graphLogFormat;
             historyArgs << commitLogFormat;
             registerRepoOutput({(std::string("graphLog ") + label).c_str(), graphArgs,
                                 [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
             registerRepoOutput({(std::string("commitLog ") + label).c_str(), historyArgs,
                                 [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
         }
-        registerRepoOutput({"status work tree",
-                            {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
+        registerRepoOutput({"status work tree", NativeGitService::statusArguments(),
                             [](const QByteArray &bytes) { return parseStatusResult(QString::fromUtf8(bytes)).files.size(); }});
         registerRepoOutput({"branches",
                             {u"branch"_s, u"-a"_s, u"--format"_s, branchListFormat},

@@ -5,12 +5,14 @@
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
-#include "Parsing/CommitParser.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +20,7 @@ using namespace Qt::StringLiterals;
 // - one short command through SubprocessExecutor::run (a fresh child environment, "-C <repo>",
 //   both pipes drained, the output decoded) against posix_spawn of the same command;
 // - the graph pane's and the changes pane's loads through NativeGitService (GitOpRunner on the
-//   git thread pool, the parse included) against git producing the same output.
+//   git thread pool, the parse included) against git running the service's own query.
 // The executable is found once, before any timing. (No counters here: the CSV output of a program
 // needs the same counters in every benchmark.)
 namespace {
@@ -84,10 +86,8 @@ void graphGit(benchmark::State &state)
         return;
     Fixture &f = fixture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GitBench::spawnGit(
-            f.git, f.repo.path,
-            {u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, u"2000"_s, GitOutputParser::graphLogFormat},
-            f.environment));
+        benchmark::DoNotOptimize(
+            GitBench::spawnGit(f.git, f.repo.path, NativeGitService::commitGraphArguments(2000), f.environment));
     }
 }
 
@@ -106,10 +106,8 @@ void statusGit(benchmark::State &state)
         return;
     Fixture &f = fixture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GitBench::spawnGit(
-            f.git, f.repo.path,
-            {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s},
-            f.environment));
+        benchmark::DoNotOptimize(
+            GitBench::spawnGit(f.git, f.repo.path, NativeGitService::statusArguments(), f.environment));
     }
 }
 
@@ -117,6 +115,19 @@ void statusGit(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    // scripts/bench times git alone on the program's own queries and reads them here, each
+    // argument ended by a NUL byte.
+    if (argc == 2 && (std::string_view(argv[1]) == "--print-graph-query"
+                      || std::string_view(argv[1]) == "--print-status-query")) {
+        const QStringList query = std::string_view(argv[1]) == "--print-graph-query"
+                                      ? NativeGitService::commitGraphArguments(RepoGraphPaneViewModel::graphLimit)
+                                      : NativeGitService::statusArguments();
+        for (const QString &argument : query) {
+            const QByteArray bytes = argument.toUtf8();
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()) + 1, stdout);
+        }
+        return 0;
+    }
     return runBenchmarks<QCoreApplication>(argc, argv, [] {
         // The pairs alternate so that a change of the machine's load touches both sides alike.
         benchmark::RegisterBenchmark("rev-parse HEAD/tovik", runnerTovik)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);

@@ -1,7 +1,6 @@
 #include "BenchMain.h"
 #include "GraphBench.h"
 
-#include "Parsing/CommitParser.h"
 #include "Views/Graph/GitGraphView.h"
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -14,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 // The graph table on the large repository's window of 2,000 commits, 1200 × 800 on the offscreen
 // platform, painted into an image: a full repaint, a scroll through the window three rows at a
-// time, and a load from the model's request to the first painted frame beside git producing the
-// same log alone. (No counters: the CSV output of a program needs the same counters in every
+// time, and a load from the model's request to the first painted frame beside git running the
+// model's own query alone. (No counters: the CSV output of a program needs the same counters in every
 // benchmark.)
 namespace {
 
@@ -98,10 +97,8 @@ void graphLogGit(benchmark::State &state)
     GraphBench::BigRepo &big = GraphBench::BigRepo::shared();
     GitBench::PlainEnvironment environment;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GitBench::spawnGit(
-            big.git, big.repo.path,
-            {u"log"_s, u"--all"_s, u"--topo-order"_s, u"-n"_s, u"2000"_s, GitOutputParser::graphLogFormat},
-            environment));
+        benchmark::DoNotOptimize(
+            GitBench::spawnGit(big.git, big.repo.path, NativeGitService::commitGraphArguments(RepoGraphPaneViewModel::graphLimit), environment));
     }
 }
 

@@ -40,6 +40,11 @@ public:
     QFuture<bool> isCommitSigningEnabled(const QString &repoPath);
     QFuture<bool> isTagSigningEnabled(const QString &repoPath);
 
+    // The arguments of the graph's log and of the working tree's status, as the service runs
+    // them (the benchmarks time git on the same queries).
+    static QStringList commitGraphArguments(int limit);
+    static QStringList statusArguments();
+
     // --- Repository (NativeGitService.cpp)
     QFuture<RepoEntry> open(const QString &path) override;
 

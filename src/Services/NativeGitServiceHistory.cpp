@@ -114,6 +114,20 @@ QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &rep
         });
 }
 
+QStringList NativeGitService::commitGraphArguments(int limit)
+{
+    // git's own topological order walks the whole history before it prints the first commit
+    // (seconds on a large repository without a commit-graph file); the default order streams
+    // the newest commits, and the few children that a skewed clock puts after their parents are
+    // moved up after the parse.
+    // Stashes have their own list: their commits (and the index and untracked commits under
+    // them) are no history, and "refs/stash" is no branch.
+    // Full ref names tell remote branches from local ones also when a remote was added since the
+    // names were read.
+    return {u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s,
+            u"-n"_s, QString::number(limit), GitOutputParser::graphLogFormat};
+}
+
 QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo, int limit)
 {
     Log::staging().debug("commitGraph: limit=%ld in %s", limit, repo.path);
@@ -130,20 +144,10 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
                 reading = std::async(std::launch::async, [exec, repoPath] {
                     return remoteNamesFrom(exec->run({u"remote"_s}, repoPath));
                 });
-            // git's own topological order walks the whole history before it prints the first
-            // commit (seconds on a large repository without a commit-graph file); the default
-            // order streams the newest commits, and the few children that a skewed clock puts
-            // after their parents are moved up here.
-            // Stashes have their own list: their commits (and the index and untracked commits
-            // under them) are no history, and "refs/stash" is no branch.
-            // Full ref names tell remote branches from local ones also when a remote was added
-            // since the names were read.
             QByteArray output;
             std::exception_ptr logFailure;
             try {
-                output = exec->runRaw({u"log"_s, u"--exclude=refs/stash"_s, u"--all"_s, u"--decorate=full"_s,
-                                       u"-n"_s, QString::number(limit), GitOutputParser::graphLogFormat},
-                                      repoPath);
+                output = exec->runRaw(commitGraphArguments(limit), repoPath);
             } catch (...) {
                 logFailure = std::current_exception();
             }

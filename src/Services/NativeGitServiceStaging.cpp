@@ -77,14 +77,17 @@ void resetIndex(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
 
 } // namespace
 
+QStringList NativeGitService::statusArguments()
+{
+    return {u"status"_s, u"--porcelain=v2"_s, u"--branch"_s, u"--show-stash"_s, u"-uall"_s, u"-z"_s};
+}
+
 QFuture<StatusResult> NativeGitService::status(const RepoEntry &repo)
 {
     Log::staging().debug("status: %s", repo.path);
     return m_opRunner.serializedExecute<StatusResult>(repo.path, [exec = m_executor, repo] {
         // As bytes: a name that is not UTF-8 must be known as such, not read as another name.
-        const QByteArray output = exec->runRaw({u"status"_s, u"--porcelain=v2"_s, u"--branch"_s,
-                                               u"--show-stash"_s, u"-uall"_s, u"-z"_s},
-                                              repo.path);
+        const QByteArray output = exec->runRaw(statusArguments(), repo.path);
         return GitOutputParser::parseStatusResult(output);
     });
 }

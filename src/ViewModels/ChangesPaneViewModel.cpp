@@ -363,7 +363,8 @@ QCoro::Task<> ChangesPaneViewModel::refreshStatus()
     }
     if (future.resultCount() == 0)
         co_return; // cancelled with its service
-    const SplitStatus split = splitStatus(future.result().files);
+    const QList<FileChange> files = future.result().files;
+    const SplitStatus split = splitStatus(files);
 
     if (split.staged != m_stagedFiles)
         setStagedFiles(split.staged);
@@ -394,6 +395,9 @@ QCoro::Task<> ChangesPaneViewModel::refreshStatus()
 
     Log::staging().info("op=status.refreshed staged=%ld unstaged=%ld", qint64(split.staged.size()),
                         qint64(split.unstaged.size()));
+    Q_EMIT statusRead(files);
+    if (!self)
+        co_return;
     co_await refreshStagedDiffStat(generation);
     if (!self)
         co_return;

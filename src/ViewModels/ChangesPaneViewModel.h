@@ -214,6 +214,9 @@ Q_SIGNALS:
     void displayModeChanged(ChangesDisplayMode mode);
     void unstagedFilesChanged();
     void stagedFilesChanged();
+    // A status answer was taken (the newest one): its files in git's order, staged and unstaged
+    // together, for whoever shows the same working tree.
+    void statusRead(const QList<FileChange> &files);
     void isUnstagedExpandedChanged(bool expanded);
     void isStagedExpandedChanged(bool expanded);
     void isDiscardingAllChanged(bool discarding);

@@ -58,11 +58,15 @@ WorkspaceTabState::WorkspaceTabState(const RepoEntry &repo, std::shared_ptr<GitS
       }),
       m_workspaceViewModel(std::make_unique<WorkspaceViewModel>()),
       m_changesPaneViewModel(std::make_unique<ChangesPaneViewModel>(m_service, repo)),
-      m_contentViewModel(std::make_unique<ContentViewModel>(m_service)),
+      m_contentViewModel(std::make_unique<ContentViewModel>()),
       m_diffViewModel(std::make_unique<DiffDetailViewModel>(m_service)),
       m_repoGraphPaneViewModel(std::make_unique<RepoGraphPaneViewModel>(m_service, scheduler)),
       m_sidebarViewModel(std::make_unique<SidebarViewModel>(m_service, scheduler))
 {
+    // The history's banner counts the same working tree: it takes the changes pane's status
+    // rather than running its own beside it.
+    connect(m_changesPaneViewModel.get(), &ChangesPaneViewModel::statusRead, m_contentViewModel.get(),
+            &ContentViewModel::setFileChanges);
 }
 
 WorkspaceTabState::~WorkspaceTabState()
@@ -252,7 +256,6 @@ void WorkspaceTabState::loadData()
     // row takes its counts when the status answers, whichever of the two answers first.
     m_repoGraphPaneViewModel->load(m_repo);
     runLoad(m_loadRun);
-    m_contentViewModel->loadData(m_repo);
     m_diffViewModel->setRepo(m_repo);
     loadCurrentBranch();
     loadBranchDiffStat();
@@ -362,13 +365,8 @@ void WorkspaceTabState::refresh()
 QCoro::Task<> WorkspaceTabState::runRefresh(quint64 run, quint64 generation)
 {
     QPointer self(this);
-    // Both status runs start before either is awaited.
     QCoro::Task<> changes = m_changesPaneViewModel->refreshStatus();
-    QCoro::Task<> content = m_contentViewModel->refreshStatus(m_repo);
     co_await std::move(changes);
-    if (!self)
-        co_return;
-    co_await std::move(content);
     if (!self || run != m_refreshRun || generation != m_refreshGeneration)
         co_return;
     m_repoGraphPaneViewModel->setWIPCounts(int(m_changesPaneViewModel->unstagedFiles().size()),

@@ -385,6 +385,24 @@ TEST(NativeGitServiceGraph, AFailedLogKeepsTheStoredNames)
     EXPECT_EQ(f.git.cachedRemoteNames(u"/r"_s), std::optional(QSet<QString>{u"origin"_s}));
 }
 
+// Whatever times git "on the program's own query" takes the arguments from these functions: they
+// are exactly what the graph's and the changes' loads run, in git's default order.
+TEST(NativeGitServiceQueries, TheNamedQueriesAreTheOnesTheLoadsRun)
+{
+    for (const int limit : {1, 2000}) {
+        SCOPED_TRACE(limit);
+        Fixture f;
+        f.git.commitGraph(repoAt(u"/r"_s), limit).waitForFinished();
+        f.git.status(repoAt(u"/r"_s)).waitForFinished();
+
+        const QStringList graph = NativeGitService::commitGraphArguments(limit);
+        const QStringList status = NativeGitService::statusArguments();
+        EXPECT_EQ(sorted(f.fake->argumentLists()), sorted({graph, status, remoteArgs}));
+        EXPECT_EQ(graph, graphArgs(limit));
+        EXPECT_FALSE(graph.contains(u"--topo-order"_s));
+    }
+}
+
 TEST(NativeGitServiceGraph, ForgettingOneRepositoryReadsItsNamesAgain)
 {
     Fixture f;

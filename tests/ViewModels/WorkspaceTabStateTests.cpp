@@ -181,12 +181,12 @@ TEST_P(WorkspaceTabFirstScreen, TheGraphIsQueuedFirstAndItsRowTakesTheCountsOfTh
     RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
     state.loadData();
 
-    // The graph, then the changes model's status and the content model's; the tab's branch
-    // listing, then the sidebar's; the statistic's default branch.
+    // The graph, then the one status (the changes pane's, which the history's banner shares);
+    // the tab's branch listing, then the sidebar's; the statistic's default branch.
     const QStringList order = git->heldOperations();
     ASSERT_GE(order.size(), 3);
     EXPECT_EQ(order.mid(0, 2), (QStringList{u"commitGraph"_s, u"status"_s}));
-    EXPECT_EQ(git->heldCount(u"status"_s), 2);
+    EXPECT_EQ(git->heldCount(u"status"_s), 1);
     EXPECT_EQ(git->heldCount(u"branches"_s), 2);
     EXPECT_EQ(git->heldCount(u"defaultBranch"_s), 1);
     EXPECT_EQ(git->heldCount(u"commitGraph"_s), 1);
@@ -201,9 +201,10 @@ TEST_P(WorkspaceTabFirstScreen, TheGraphIsQueuedFirstAndItsRowTakesTheCountsOfTh
     head.hash = u"aaaaaaa1"_s;
     head.isHead = true;
     const auto answerStatus = [&] {
-        // The changes model's status: two unstaged files and one staged.
+        // Two unstaged files and one staged, for the changes pane and the history's banner.
         git->finish(u"status"_s, 0, statusOf(2, 1));
         ASSERT_TRUE(serveEventsUntil([&] { return graph.wipUnstagedCount() == 2; }));
+        EXPECT_EQ(state.contentViewModel()->fileChanges(), statusOf(2, 1).files);
     };
     const auto answerGraph = [&] {
         git->finish(u"commitGraph"_s, 0, QList<GraphCommit>{head});
@@ -242,7 +243,7 @@ TEST_F(WorkspaceTabStateTest, ASecondLoadReloadsButKeepsTheWatcher)
     EXPECT_EQ(state.fileWatcher(), first);
     EXPECT_EQ(watchers->paths.size(), 1);
     EXPECT_EQ(watchers->stops, 0);
-    EXPECT_EQ(git->statusCallCount, statusRuns + 2);
+    EXPECT_EQ(git->statusCallCount, statusRuns + 1);
 }
 
 struct CurrentBranchCase
@@ -394,24 +395,24 @@ TEST_F(WorkspaceTabStateTest, OnlyTheNewestOfTwoRefreshesSetsTheCounts)
     state.refresh();
     state.refresh();
     EXPECT_EQ(state.refreshGeneration(), 2u);
-    // Each refresh runs a changes and a content status, and reloads the graph and the sidebar.
-    ASSERT_EQ(git->heldCount(u"status"_s), 4);
+    // Each refresh runs one status, and reloads the graph and the sidebar.
+    ASSERT_EQ(git->heldCount(u"status"_s), 2);
     EXPECT_EQ(git->heldCount(u"commitGraph"_s), 2);
     EXPECT_EQ(git->heldCount(u"branches"_s), 2);
     EXPECT_EQ(uiInfo().count(u"op=sidebar.refreshRequested reason=user"_s), 2);
 
-    git->finish(u"status"_s, 2, statusOf(1, 1));
-    git->finish(u"status"_s, 3, statusOf(1, 1));
+    git->finish(u"status"_s, 1, statusOf(1, 1));
     ManualScheduler::settle();
     EXPECT_EQ(graph.wipUnstagedCount(), 1);
     EXPECT_EQ(graph.wipStagedCount(), 1);
+    EXPECT_EQ(state.contentViewModel()->fileChanges(), statusOf(1, 1).files);
 
-    // The first pair answers last: its counts are stale.
+    // The first refresh answers last: its counts and files are stale.
     git->finish(u"status"_s, 0, statusOf(5, 5));
-    git->finish(u"status"_s, 1, statusOf(5, 5));
     ManualScheduler::settle();
     EXPECT_EQ(graph.wipUnstagedCount(), 1);
     EXPECT_EQ(graph.wipStagedCount(), 1);
+    EXPECT_EQ(state.contentViewModel()->fileChanges(), statusOf(1, 1).files);
 }
 
 TEST_F(WorkspaceTabStateTest, ClosingDuringARefreshDropsItsCountsAndKeepsTheGeneration)
@@ -422,7 +423,6 @@ TEST_F(WorkspaceTabStateTest, ClosingDuringARefreshDropsItsCountsAndKeepsTheGene
     state.close();
     EXPECT_EQ(state.refreshGeneration(), 1u);
     git->finish(u"status"_s, 0, statusOf(3, 0));
-    git->finish(u"status"_s, 1, statusOf(3, 0));
     ManualScheduler::settle();
     EXPECT_EQ(state.repoGraphPaneViewModel()->wipUnstagedCount(), 0);
     EXPECT_EQ(watchers->stops, 0) << "the shell stops the watcher";
@@ -560,10 +560,10 @@ INSTANTIATE_TEST_SUITE_P(
         TabCallbackCase{"HunkAction",
                      [](WorkspaceTabState &tab) { Q_EMIT tab.diffViewModel()->needsStatusRefresh(); },
                      0, 0, 1, 0, {}},
-        // A refresh: both status runs, graph, sidebar and the statistic.
+        // A refresh: one status, graph, sidebar and the statistic.
         TabCallbackCase{"Reset",
                      [](WorkspaceTabState &tab) { Q_EMIT tab.repoGraphPaneViewModel()->actions()->resetCompleted(); },
-                     1, 1, 2, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
+                     1, 1, 1, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
     [](const testing::TestParamInfo<TabCallbackCase> &info) { return info.param.name; });
 
 // A checkout and a reset still running when the tab closes end without reaching the tab.

@@ -118,11 +118,10 @@ protected:
         ManualScheduler::settle();
     }
 
-    // Replaces the working tree's changes through a status run.
+    // Replaces the working tree's changes.
     void setWorkingChanges(const QList<FileChange> &files)
     {
-        git->fileChanges = files;
-        content.loadData(repo);
+        content.setFileChanges(files);
         ManualScheduler::settle();
     }
 
@@ -146,7 +145,7 @@ protected:
         return widget && widget->isVisibleTo(pane.get());
     }
 
-    ContentViewModel content{git};
+    ContentViewModel content;
     WorkspaceViewModel workspace;
     TestThemeEngine theme;
     std::unique_ptr<RepoHistoryPane> pane;

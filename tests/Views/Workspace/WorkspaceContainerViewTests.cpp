@@ -178,7 +178,7 @@ protected:
     TestThemeEngine theme;
     WorkspaceViewModel workspace;
     ChangesPaneViewModel changes{git, repo};
-    ContentViewModel content{git};
+    ContentViewModel content;
     DiffDetailViewModel diff{git};
     ToastManager toasts{scheduler};
     std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
