@@ -32,8 +32,9 @@ class WindowTheme;
 class QWidget;
 
 // The program: it builds every long-lived service in a fixed order on the GUI thread, owns them
-// for the whole run, opens the main window and the secondary windows, and stops the credential
-// bridge when the application quits (also after SIGTERM, SIGHUP or SIGINT).
+// for the whole run, opens the main window and the secondary windows, and ends every git it runs
+// and stops the credential bridge when the application quits (also after SIGTERM, SIGHUP or
+// SIGINT).
 class TovikApp : public QObject
 {
     Q_OBJECT
