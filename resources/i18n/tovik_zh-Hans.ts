@@ -89,7 +89,6 @@
     <message><source>Hash</source><translation>哈希</translation></message>
     <message><source>Date</source><translation>日期</translation></message>
     <message><source>Rebase onto "%@" (%d commits)</source><translation>变基到“%@”（%d 个提交）</translation></message>
-    <message><source>Rebase onto "%@" (1 commit)</source><translation>变基到“%@”（1 个提交）</translation></message>
     <message><source>Shell command</source><translation>Shell 命令</translation></message>
     <message><source>Commit %@: %@, action: %@</source><translation>提交 %@：%@，操作：%@</translation></message>
     <message><source>Creating branch '%@'…</source><translation>正在创建分支“%@”…</translation></message>
@@ -171,7 +170,6 @@
     <message><source>No history found</source><translation>未找到历史</translation></message>
     <message><source>History: %@</source><translation>历史：%@</translation></message>
     <message><source>%d commits</source><translation>%d 个提交</translation></message>
-    <message><source>1 commit</source><translation>1 个提交</translation></message>
     <message><source>Unstage %d</source><translation>取消暂存 %d 项</translation></message>
     <message><source>Unstage</source><translation>取消暂存</translation></message>
     <message><source>Stage %d</source><translation>暂存 %d 项</translation></message>

@@ -137,13 +137,9 @@ RebasePlan RebaseEntriesModel::plan(const QString &onto) const { return RebasePl
 
 QString RebaseEntriesModel::shortHash(const QString &hash) { return hash.left(7); }
 
-QString RebaseEntriesModel::headerText(const QString &onto, const QList<RebaseTodoEntry> &entries)
+QString RebaseEntriesModel::headerText(const QString &onto, qsizetype count)
 {
-    const auto commits = std::count_if(entries.cbegin(), entries.cend(),
-                                       [](const RebaseTodoEntry &entry) { return entry.action != RebaseAction::exec; });
-    if (commits == 1)
-        return localizedFormat(u"Rebase onto \"%@\" (1 commit)"_s, {onto});
-    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {onto, qlonglong(commits)});
+    return localizedFormat(u"Rebase onto \"%@\" (%d commits)"_s, {onto, qlonglong(count)});
 }
 
 int RebaseEntriesModel::rowCount(const QModelIndex &parent) const

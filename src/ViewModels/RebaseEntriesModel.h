@@ -58,9 +58,9 @@ public:
     static bool isRunnableExecCommand(const std::optional<QString> &command);
     // The first seven characters of the hash.
     static QString shortHash(const QString &hash);
-    // "Rebase onto "main" (4 commits)": the commits of the list, dropped ones included; an exec
-    // step is no commit.
-    static QString headerText(const QString &onto, const QList<RebaseTodoEntry> &entries);
+    // "Rebase onto "main" (4 commits)" with the number of entries: every row counts, exec steps
+    // and drops included, and the text stays the same for one.
+    static QString headerText(const QString &onto, qsizetype count);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -167,8 +167,7 @@ void HistorySheet::setContent(const QString &fileName, const QList<CommitEntry> 
 {
     m_title->setText(localizedFormat(u"History: %@"_s, {fileName}));
     setWindowTitle(m_title->text());
-    m_count->setText(entries.size() == 1 ? localized(u"1 commit"_s)
-                                         : localizedFormat(u"%d commits"_s, {int(entries.size())}));
+    m_count->setText(localizedFormat(u"%d commits"_s, {int(entries.size())}));
     m_rows->clear();
     for (const CommitEntry &entry : entries) {
         auto *item = new QStandardItem(entry.subject);

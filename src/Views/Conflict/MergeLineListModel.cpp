@@ -21,13 +21,11 @@ void MergeLineListModel::rebuild()
     m_lineStarts.clear();
     if (m_model && m_side == Side::output) {
         ConflictParser::composeInto(m_model->hunks(), m_model->decisions(), m_output);
-        // Every line feed ends a line, as an editor numbers them: "" is one empty row and a final
-        // line feed starts no empty row after the last line.
+        // Every line feed ends a line, so "" is one empty row and a final line feed leaves an
+        // empty last row.
         m_lineStarts.push_back(0);
-        for (qsizetype i = m_output.indexOf(u'\n'); i >= 0; i = m_output.indexOf(u'\n', i + 1)) {
-            if (i + 1 < m_output.size())
-                m_lineStarts.push_back(i + 1);
-        }
+        for (qsizetype i = m_output.indexOf(u'\n'); i >= 0; i = m_output.indexOf(u'\n', i + 1))
+            m_lineStarts.push_back(i + 1);
     } else if (m_model) {
         const QList<ConflictHunk> &hunks = m_model->hunks();
         for (qsizetype h = 0; h < hunks.size(); ++h) {
@@ -41,14 +39,6 @@ void MergeLineListModel::rebuild()
                 count = hunk.kind.conflict()->theirs.size();
             for (qsizetype p = 0; p < count; ++p)
                 m_rows.push_back(Row{qint32(h), qint32(p)});
-        }
-        // A file that ends in a line feed leaves an empty last piece in its last clean run: the
-        // end of the last line, no line of its own.
-        if (m_rows.size() > 1) {
-            const ConflictHunk &last = hunks[m_rows.back().hunk];
-            const auto *clean = last.kind.clean();
-            if (clean && m_rows.back().hunk == hunks.size() - 1 && clean->lines.constLast().isEmpty())
-                m_rows.pop_back();
         }
     }
     m_tokens.reset(rowCount());
@@ -78,9 +68,8 @@ QString MergeLineListModel::text(int row) const
         return {};
     if (m_side == Side::output) {
         const qsizetype start = m_lineStarts[std::size_t(row)];
-        const qsizetype last = m_output.endsWith(u'\n') ? m_output.size() - 1 : m_output.size();
         const qsizetype end = std::size_t(row + 1) < m_lineStarts.size() ? m_lineStarts[std::size_t(row) + 1] - 1
-                                                                         : last;
+                                                                         : m_output.size();
         return m_output.mid(start, end - start);
     }
     const Row &r = m_rows[std::size_t(row)];
@@ -136,9 +125,8 @@ QVariant MergeLineListModel::data(const QModelIndex &index, int role) const
     case PositionRole:
         return r.position;
     case LineNumberRole:
-        // The side's rows are its version of the whole file, clean lines included: numbers run on
-        // through every hunk, as an editor opened on that version would show them.
-        return qint64(row) + 1;
+        // Counted within the hunk: each conflict's lines start again at 1.
+        return qint64(r.position) + 1;
     case IsOnRole: {
         const std::optional<bool> on = isOn(r);
         return on ? QVariant(*on) : QVariant();

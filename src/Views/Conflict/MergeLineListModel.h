@@ -26,7 +26,7 @@ public:
         HunkIDRole = Qt::UserRole + 1,
         // Within the hunk's side (side lists) or the whole text (output), from 0.
         PositionRole,
-        // From 1 through that side's version of the whole file, or through the composed text.
+        // From 1 within the hunk's side (side lists) or through the composed text (output).
         LineNumberRole,
         // A bool for a line of a conflict; nothing for a line without a checkbox.
         IsOnRole,

@@ -81,9 +81,8 @@ QString CodeDiffPane::largeFileDetail(const FileMetadata &metadata)
     const QString size = QLocale().formattedDataSize(qint64(qMin<quint64>(metadata.size, quint64(LLONG_MAX))), 1,
                                                      QLocale::DataSizeSIFormat);
     // Not translated: the lines part reads the same as the size beside it.
-    QString lines = u"unknown line count"_s;
-    if (metadata.lineCount)
-        lines = *metadata.lineCount == 1 ? u"1 line"_s : QString::number(*metadata.lineCount) + u" lines"_s;
+    const QString lines = metadata.lineCount ? QString::number(*metadata.lineCount) + u" lines"_s
+                                             : u"unknown line count"_s;
     return size + u" \u2014 "_s + lines;
 }
 

@@ -105,8 +105,7 @@ void DiffPane::refreshContent()
         const bool sameText = text.size() == shown.size() && (text.constData() == shown.constData() || text == shown);
         if (!sameText || m_untrackedFile->textModel()->rowCount() == 0 ||
             language != m_untrackedFile->textModel()->language())
-            // Shown as added lines: "x\n" is one added line, as git would list it.
-            m_untrackedFile->setLines(FileTextModel::Lines::indexFileLines(text), language);
+            m_untrackedFile->setLines(FileTextModel::Lines::index(text), language);
         m_stack->setCurrentWidget(m_untrackedFile);
         return;
     }

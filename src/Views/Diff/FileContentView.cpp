@@ -25,11 +25,7 @@ const QString FileContentView::unreadableText = u"(binary or unreadable file)"_s
 
 namespace {
 
-// Numbered as an editor numbers them: a final line feed starts no empty last line.
-FileTextModel::Lines decodeLines(const QByteArray &bytes)
-{
-    return FileTextModel::Lines::indexFileLines(decodeFileText(bytes));
-}
+FileTextModel::Lines decodeLines(const QByteArray &bytes) { return FileTextModel::Lines::index(decodeFileText(bytes)); }
 
 } // namespace
 

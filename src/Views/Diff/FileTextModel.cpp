@@ -7,25 +7,13 @@ FileTextModel::Lines FileTextModel::Lines::index(QString text)
     Lines lines;
     lines.starts.reserve(std::size_t(text.size() / 32 + 1));
     lines.starts.push_back(0);
-    const qsizetype size = text.size();
     // Qt's own search runs over a file of hundreds of megabytes in a moment; a loop of our own
     // over every character did not.
     const QStringView view(text);
     for (qsizetype at = view.indexOf(u'\n'); at >= 0; at = view.indexOf(u'\n', at + 1))
         lines.starts.push_back(at + 1);
     lines.starts.shrink_to_fit();
-    lines.lastLineEnd = size;
     lines.text = std::move(text);
-    return lines;
-}
-
-FileTextModel::Lines FileTextModel::Lines::indexFileLines(QString text)
-{
-    Lines lines = index(std::move(text));
-    if (lines.starts.size() > 1 && lines.text.endsWith(u'\n')) {
-        lines.starts.pop_back();
-        lines.lastLineEnd = lines.text.size() - 1;
-    }
     return lines;
 }
 
@@ -54,8 +42,7 @@ QString FileTextModel::lineView(int row) const
 {
     const std::size_t line = std::size_t(row);
     const qsizetype start = m_lines.starts[line];
-    const qsizetype last = m_lines.lastLineEnd >= 0 ? m_lines.lastLineEnd : m_lines.text.size();
-    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : last;
+    const qsizetype end = line + 1 < m_lines.starts.size() ? m_lines.starts[line + 1] - 1 : m_lines.text.size();
     return QString::fromRawData(m_lines.text.constData() + start, end - start);
 }
 

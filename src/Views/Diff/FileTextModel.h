@@ -24,13 +24,8 @@ public:
     {
         QString text;
         std::vector<qsizetype> starts;
-        // Where the last line ends: the text's end, or its final "\n" when that ends the line.
-        qsizetype lastLineEnd = -1;
 
         static Lines index(QString text);
-        // As a diff counts the lines of a file: a final "\n" ends the last line instead of
-        // starting an empty one ("a\n" is one line, "a\n\n" two). "" is still one empty line.
-        static Lines indexFileLines(QString text);
     };
 
     explicit FileTextModel(QObject *parent = nullptr);

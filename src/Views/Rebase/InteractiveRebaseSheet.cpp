@@ -140,7 +140,7 @@ void InteractiveRebaseSheet::showEvent(QShowEvent *event)
 
 void InteractiveRebaseSheet::entriesChanged()
 {
-    m_subtitle->setText(RebaseEntriesModel::headerText(m_onto, m_model->entries()));
+    m_subtitle->setText(RebaseEntriesModel::headerText(m_onto, m_model->rowCount()));
     m_start->setEnabled(m_model->canStart());
     m_autosquash->setEnabled(m_model->canAutosquash());
 }

@@ -135,8 +135,11 @@ TEST(StageSheets, Render)
     second.subject = u"Start"_s;
     HistorySheet history(u"main.c"_s, {first, second}, {});
     EXPECT_EQ(history.count()->text(), u"2 commits"_s);
+    // The same text for every number.
     history.setContent(u"main.c"_s, {first});
-    EXPECT_EQ(history.count()->text(), u"1 commit"_s);
+    EXPECT_EQ(history.count()->text(), u"1 commits"_s);
+    history.setContent(u"main.c"_s, {});
+    EXPECT_EQ(history.count()->text(), u"0 commits"_s);
     history.setContent(u"main.c"_s, {first, second});
     saveLightAndDarkScreenshots(history, u"history-sheet"_s, QSize(500, 400));
 }

@@ -62,7 +62,7 @@ QStringList rowsOf(MergeLineListModel &rows)
 
 } // namespace
 
-TEST(MergeLineRows, SideRowsPointIntoTheHunksAndNumberTheirSideOfTheWholeFile)
+TEST(MergeLineRows, SideRowsPointIntoTheHunksWithNumbersRestartingPerHunk)
 {
     auto model = modelOver(u"a\nb\n<<<<<<< L\nx1\nx2\n||||||| B\nbase\n=======\ny\n>>>>>>> R\n<<<<<<< L\nz\n=======\n>>>>>>> R"_s);
     MergeLineListModel ours(MergeLineListModel::Side::ours, model.get());
@@ -71,48 +71,41 @@ TEST(MergeLineRows, SideRowsPointIntoTheHunksAndNumberTheirSideOfTheWholeFile)
     QAbstractItemModelTester theirsTester(&theirs);
 
     EXPECT_EQ(rowsOf(ours), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 b - merge-editor.ours.line.0.1"_s,
-                                         u"3 x1 on merge-editor.ours.line.1.0"_s, u"4 x2 on merge-editor.ours.line.1.1"_s,
-                                         u"5 z on merge-editor.ours.line.2.0"_s}));
+                                         u"1 x1 on merge-editor.ours.line.1.0"_s, u"2 x2 on merge-editor.ours.line.1.1"_s,
+                                         u"1 z on merge-editor.ours.line.2.0"_s}));
     // The base is shown nowhere; a side without lines gives no row.
     EXPECT_EQ(rowsOf(theirs), (QStringList{u"1 a - merge-editor.theirs.line.0.0"_s, u"2 b - merge-editor.theirs.line.0.1"_s,
-                                           u"3 y off merge-editor.theirs.line.1.0"_s}));
+                                           u"1 y off merge-editor.theirs.line.1.0"_s}));
     EXPECT_EQ(ours.firstRowOfHunk(1), 2);
     EXPECT_EQ(theirs.firstRowOfHunk(2), -1);
 
     model->toggleTheirs(1, 0);
-    EXPECT_EQ(rowsOf(theirs).value(2), u"3 y on merge-editor.theirs.line.1.0"_s);
+    EXPECT_EQ(rowsOf(theirs).value(2), u"1 y on merge-editor.theirs.line.1.0"_s);
     // A conflict without decision shows its boxes clear.
     model->setDecisions({});
-    EXPECT_EQ(rowsOf(ours).value(2), u"3 x1 off merge-editor.ours.line.1.0"_s);
+    EXPECT_EQ(rowsOf(ours).value(2), u"1 x1 off merge-editor.ours.line.1.0"_s);
 
     ours.setFocusedHunk(1);
     EXPECT_TRUE(ours.index(3).data(MergeLineListModel::IsFocusedRole).toBool());
     EXPECT_FALSE(ours.index(0).data(MergeLineListModel::IsFocusedRole).toBool());
 }
 
-// The sides number the file as an editor opened on that version would: a final line feed ends the
-// last line and starts no empty one.
-TEST(MergeLineRows, AFinalLineFeedGivesNoEmptyLastRow)
+// A file that ends in a line feed ends in an empty line, and each side shows it as a row of its own.
+TEST(MergeLineRows, AFinalLineFeedGivesAnEmptyLastRowOnEachSide)
 {
     auto model = modelOver(u"a\n<<<<<<< L\nx\n=======\ny1\ny2\n>>>>>>> R\nb\n"_s);
     MergeLineListModel ours(MergeLineListModel::Side::ours, model.get());
     MergeLineListModel theirs(MergeLineListModel::Side::theirs, model.get());
-    MergeLineListModel output(MergeLineListModel::Side::output, model.get());
     QAbstractItemModelTester oursTester(&ours);
-    EXPECT_EQ(rowsOf(ours), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 x on merge-editor.ours.line.1.0"_s,
-                                         u"3 b - merge-editor.ours.line.2.0"_s}));
-    EXPECT_EQ(rowsOf(theirs).size(), 4);
-    EXPECT_EQ(rowsOf(theirs).last(), u"4 b - merge-editor.theirs.line.2.0"_s);
-    EXPECT_EQ(rowsOf(output).size(), 3);
+    EXPECT_EQ(rowsOf(ours).mid(2), (QStringList{u"1 b - merge-editor.ours.line.2.0"_s, u"2  - merge-editor.ours.line.2.1"_s}));
+    EXPECT_EQ(rowsOf(theirs).mid(3), (QStringList{u"1 b - merge-editor.theirs.line.2.0"_s,
+                                                  u"2  - merge-editor.theirs.line.2.1"_s}));
 
-    // A conflict that ends the file, followed by the final line feed.
+    // A conflict that ends the file, then the final line feed: one empty clean line after it.
     auto ending = modelOver(u"a\n<<<<<<< L\nx\n=======\ny\n>>>>>>> R\n"_s);
     MergeLineListModel endingOurs(MergeLineListModel::Side::ours, ending.get());
-    EXPECT_EQ(rowsOf(endingOurs), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2 x on merge-editor.ours.line.1.0"_s}));
-    // An empty last line is a line.
-    auto blank = modelOver(u"a\n\n"_s);
-    MergeLineListModel blankOurs(MergeLineListModel::Side::ours, blank.get());
-    EXPECT_EQ(rowsOf(blankOurs), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"2  - merge-editor.ours.line.0.1"_s}));
+    EXPECT_EQ(rowsOf(endingOurs), (QStringList{u"1 a - merge-editor.ours.line.0.0"_s, u"1 x on merge-editor.ours.line.1.0"_s,
+                                               u"1  - merge-editor.ours.line.2.0"_s}));
 }
 
 struct OutputCase
@@ -142,13 +135,15 @@ TEST_P(MergeOutputRows, AreTheComposedLinesWithEmptyPiecesKept)
 INSTANTIATE_TEST_SUITE_P(
     Texts, MergeOutputRows,
     testing::Values(OutputCase{"Empty", u""_s, {u"1  - merge-editor.output.line.0.0"_s}},
-                    // A final line feed ends the last line; it starts no empty one.
-                    OutputCase{"FinalLineFeed", u"a\n"_s, {u"1 a - merge-editor.output.line.0.0"_s}},
-                    OutputCase{"EmptyLastLine", u"a\n\n"_s,
+                    OutputCase{"FinalLineFeed", u"a\n"_s,
                                {u"1 a - merge-editor.output.line.0.0"_s, u"2  - merge-editor.output.line.0.1"_s}},
-                    OutputCase{"OnlyALineFeed", u"\n"_s, {u"1  - merge-editor.output.line.0.0"_s}},
+                    OutputCase{"EmptyLastLine", u"a\n\n"_s,
+                               {u"1 a - merge-editor.output.line.0.0"_s, u"2  - merge-editor.output.line.0.1"_s,
+                                u"3  - merge-editor.output.line.0.2"_s}},
+                    OutputCase{"OnlyALineFeed", u"\n"_s,
+                               {u"1  - merge-editor.output.line.0.0"_s, u"2  - merge-editor.output.line.0.1"_s}},
                     OutputCase{"ConflictThenFinalLineFeed", u"<<<<<<<\nx\n=======\ny\n>>>>>>>\n"_s,
-                               {u"1 x - merge-editor.output.line.0.0"_s}},
+                               {u"1 x - merge-editor.output.line.0.0"_s, u"2  - merge-editor.output.line.0.1"_s}},
                     OutputCase{"TwoLines", u"a\nb"_s,
                                {u"1 a - merge-editor.output.line.0.0"_s, u"2 b - merge-editor.output.line.0.1"_s}},
                     OutputCase{"ConflictComposedAsOurs", u"<<<<<<<\nx\n=======\ny\n>>>>>>>\nz"_s,
@@ -261,13 +256,9 @@ TEST_F(MergePanelsTest, AfterLoadingOursIsTickedAndTheOutputShowsOurVersion)
     EXPECT_EQ(child<QLabel>(u"merge-editor.theirs-subtitle"_s)->text(), u"Commit 5eed5ee on MERGE_HEAD"_s);
     EXPECT_EQ(child<QLabel>(u"merge-editor.ours-title"_s)->text(), u"A \u00B7 OURS"_s);
 
-    // The file ends in a line feed, which ends its last line: no empty row follows it.
-    QStringList composed = ConflictParser::compose(model->hunks(), model->decisions()).split(u'\n');
-    ASSERT_EQ(composed.last(), QString());
-    composed.removeLast();
-    EXPECT_EQ(composed, outputTexts());
+    EXPECT_EQ(ConflictParser::compose(model->hunks(), model->decisions()).split(u'\n'), outputTexts());
     EXPECT_EQ(outputTexts().value(1), u"def load(path):"_s);
-    EXPECT_EQ(outputTexts().last(), u"print(value_59)"_s);
+    EXPECT_EQ(outputTexts().last(), QString());
     EXPECT_EQ(child<QLabel>(u"merge-editor.output-counter"_s)->text(), u"Conflict 1 of 2"_s);
 }
 

@@ -179,8 +179,7 @@ TEST_P(CodeDiffPaneContent, ShowsTheViewForTheFile)
         ASSERT_NE(pane.fileContentView(), nullptr);
         EXPECT_EQ(pane.currentView(), pane.fileContentView());
         ASSERT_TRUE(waitForFile());
-        // The final line feed ends the last line; it starts no empty one.
-        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s}));
+        EXPECT_EQ(rowTexts(*pane.fileContentView()), (QStringList{u"text"_s, u""_s}));
         break;
     }
 }
@@ -194,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                  u" \u2014 unknown line count"_s},
         PaneCase{"large_file_counted", CodeDiffMode::file, inspection(FileOpenPolicy::largeText, 3'000'000, 52'001),
                  false, u"big.txt"_s, Kind::largeFileNotice, u" \u2014 52001 lines"_s},
-        // One long line (a minified file) is "1 line".
+        // One long line (a minified file): the count and " lines", as for any number.
         PaneCase{"large_file_one_line", CodeDiffMode::file, inspection(FileOpenPolicy::largeText, 3'000'000, 1),
-                 false, u"big.txt"_s, Kind::largeFileNotice, u" \u2014 1 line"_s},
+                 false, u"big.txt"_s, Kind::largeFileNotice, u" \u2014 1 lines"_s},
         PaneCase{"text_diff", CodeDiffMode::diff, std::nullopt, false, u"a.swift"_s, Kind::unifiedHunks, {}},
         PaneCase{"text_split", CodeDiffMode::split, inspection(FileOpenPolicy::text), false, u"a.swift"_s,
                  Kind::splitHunks, {}},

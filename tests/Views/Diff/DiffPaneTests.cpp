@@ -164,8 +164,8 @@ TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsEveryLineAsAdded)
     ASSERT_TRUE(open(untracked(u"notes.txt"_s)));
     ASSERT_EQ(pane.currentContent(), pane.untrackedFileView());
     FileRowsView *rows = pane.untrackedFileView();
-    // Two lines, as git counts them: the final line feed starts no third, empty added line.
-    EXPECT_EQ(rowTexts(*rows->textModel()), (QStringList{u"x"_s, u"y"_s}));
+    // Split at every line feed: the final one gives a third, empty row.
+    EXPECT_EQ(rowTexts(*rows->textModel()), (QStringList{u"x"_s, u"y"_s, u""_s}));
     EXPECT_TRUE(rows->isShownAsAdded());
     EXPECT_EQ(rows->gutter().numberWidth, 40);
     EXPECT_EQ(rows->textModel()->language(), sourceLanguage(u"notes.txt"_s));
@@ -179,15 +179,15 @@ TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsEveryLineAsAdded)
     EXPECT_EQ(rows->textModel()->language(), sourceLanguage(u"empty.c"_s));
 }
 
-// Each untracked file shows as many added lines as git would add.
-TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsTheLinesGitCounts)
+// An untracked file's rows are its text split at every line feed, empty pieces kept.
+TEST_F(DiffPaneOnDisk, AnUntrackedFileShowsEveryPieceBetweenLineFeeds)
 {
     const std::pair<QByteArray, QStringList> cases[] = {
-        {"only\n", {u"only"_s}},
+        {"only\n", {u"only"_s, u""_s}},
         {"no line feed", {u"no line feed"_s}},
-        {"a\n\n", {u"a"_s, u""_s}},
-        {"\n", {u""_s}},
-        {"a\r\nb\r\n", {u"a\r"_s, u"b\r"_s}},
+        {"a\n\n", {u"a"_s, u""_s, u""_s}},
+        {"\n", {u""_s, u""_s}},
+        {"a\r\nb\r\n", {u"a\r"_s, u"b\r"_s, u""_s}},
     };
     int n = 0;
     for (const auto &[bytes, lines] : cases) {

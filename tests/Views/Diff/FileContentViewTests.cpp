@@ -82,8 +82,7 @@ void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
 
 class FileContentLines : public FileContentViewTest, public testing::WithParamInterface<LinesCase> {};
 
-// Rows split at line feeds, numbered from 1, as an editor numbers them: a final line feed ends the
-// last line and starts no empty one.
+// Rows split at every line feed, numbered from 1: a final line feed gives a last, empty row.
 TEST_P(FileContentLines, OneRowPerLine)
 {
     const QString path = write(u"f.txt"_s, GetParam().bytes);
@@ -95,13 +94,13 @@ TEST_P(FileContentLines, OneRowPerLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileContentLines,
-    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s}},
+    testing::Values(LinesCase{"two_lines_ended", "a\nb\n", {u"a"_s, u"b"_s, u""_s}},
                     LinesCase{"empty", "", {u""_s}},
                     LinesCase{"no_final_newline", "x", {u"x"_s}},
-                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s}},
-                    LinesCase{"empty_last_line", "a\n\n", {u"a"_s, u""_s}},
-                    LinesCase{"one_newline", "\n", {u""_s}},
-                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s}},
+                    LinesCase{"only_newlines", "\n\n", {u""_s, u""_s, u""_s}},
+                    LinesCase{"empty_last_line", "a\n\n", {u"a"_s, u""_s, u""_s}},
+                    LinesCase{"one_newline", "\n", {u""_s, u""_s}},
+                    LinesCase{"latin1", "caf\xE9!\n", {u"café!"_s, u""_s}},
                     LinesCase{"utf16_with_bom", QByteArray("\xFF\xFEh\0i\0\n\0j\0", 10), {u"hi"_s, u"j"_s}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -205,7 +204,7 @@ TEST_F(FileContentViewTest, ALateReadOfThePreviousFileIsDropped)
         settle();
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(view.fileContent(), u"b\n"_s);
-    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s}));
+    EXPECT_EQ(rowTexts(view), (QStringList{u"b"_s, u""_s}));
 }
 
 TEST_F(FileContentViewTest, MarkdownRendersTheSameTextWithoutReadingAgain)
@@ -250,7 +249,7 @@ TEST_F(FileContentViewTest, OnlyRowsInViewAreHighlighted)
     const qsizetype tokenized = view.rowsView()->textModel()->tokenizedLineCount();
     EXPECT_GT(tokenized, 10);
     EXPECT_LT(tokenized, 500);
-    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'000);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 50'001);
 }
 
 TEST_F(FileContentViewTest, RendersASourceFile)
@@ -268,7 +267,7 @@ TEST_F(FileContentViewTest, RendersASourceFile)
     view.setSource(FileBytes::fromWorkingTree(write(u"Greeter.swift"_s, source)), u"Greeter.swift"_s);
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content"_s, QSize(560, 300));
-    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 9);
+    EXPECT_EQ(view.rowsView()->textModel()->rowCount(), 10);
 }
 
 TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
@@ -286,7 +285,7 @@ TEST_F(FileContentViewTest, RendersACommentAndAStringOverSeveralLines)
     ASSERT_TRUE(waitShown(view));
     saveLightAndDarkScreenshots(view, u"file-content-comments"_s, QSize(560, 260));
     const FileTextModel *model = view.rowsView()->textModel();
-    ASSERT_EQ(model->rowCount(), 9);
+    ASSERT_EQ(model->rowCount(), 10);
     for (int row : {3, 4}) {
         const auto tokens = model->tokens(row);
         ASSERT_EQ(tokens.size(), 1u) << "line " << row + 1;
@@ -327,9 +326,9 @@ class FileContentWrapping : public FileContentViewTest, public testing::WithPara
 TEST_P(FileContentWrapping, WrapsLongLinesUnlessTheFileIsVeryLarge)
 {
     const WrapCase &c = GetParam();
-    // A final line feed ends the last line: one row per line.
+    // No final line feed, so every row holds text: the long line, then short ones.
     QByteArray text = QByteArray(c.longLine, 'x') + '\n';
-    text += QByteArray("short\n").repeated(c.lines - 1);
+    text += QByteArray("short\n").repeated(c.lines - 2) + "short";
     view.setSource(FileBytes::fromWorkingTree(write(u"log.txt"_s, text)), u"log.txt"_s);
     ASSERT_TRUE(waitShown(view));
     view.resize(800, 600);

@@ -131,7 +131,7 @@ TEST_F(InteractiveRebaseSheetTest, ShowsTheListedCommitsUnderItsHeader)
     EXPECT_EQ(sheet.entriesModel()->rowCount(), 3);
     EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (3 commits)"_s);
     QTest::mouseClick(sheet.addExecButton(), Qt::LeftButton);
-    EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (3 commits)"_s) << "an exec step is no commit";
+    EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (4 commits)"_s) << "an exec step counts";
     EXPECT_FALSE(sheet.autosquashButton()->isEnabled());
 
     // Shown again after edits, it keeps them.
@@ -153,6 +153,7 @@ TEST_F(InteractiveRebaseSheetTest, DropFromTheMenuDimsTheRowAndPickRestoresIt)
 
     chooseAction(1, u"5e6f7a8"_s, u"drop"_s);
     EXPECT_EQ(sheet.entriesModel()->entries().at(1).action, RebaseAction::drop);
+    EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (3 commits)"_s) << "a dropped commit counts";
     const int dropped = strongestContrast(list()->viewport()->grab().toImage(), subject);
     EXPECT_LT(dropped, before * 6 / 10) << "drawn at 0.4 opacity";
 
@@ -170,7 +171,7 @@ TEST_F(InteractiveRebaseSheetTest, ExecFromTheMenuKeepsTheCommitAndAddsAStepAfte
     ASSERT_EQ(sheet.entriesModel()->rowCount(), 4);
     EXPECT_EQ(sheet.entriesModel()->entries().at(0), first) << "the commit keeps its row and its pick";
     EXPECT_EQ(sheet.entriesModel()->entries().at(1).action, RebaseAction::exec);
-    EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (3 commits)"_s);
+    EXPECT_EQ(sheet.headerText(), u"Rebase onto \"main\" (4 commits)"_s);
     const QList<ExecStepEditor *> editors = execEditors();
     ASSERT_EQ(editors.size(), 1);
     EXPECT_TRUE(rowRect(1).contains(editors[0]->geometry().center()));
