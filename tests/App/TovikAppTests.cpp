@@ -241,16 +241,8 @@ TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
         aboutWindows += window->objectName() == TovikApp::aboutWindow && window->isVisible();
     EXPECT_EQ(aboutWindows, 1);
 
-    // On the welcome screen the command runs that screen's Open… panel; cancelled, it opens nothing.
-    bool panelShown = false;
-    QTimer::singleShot(0, [&panelShown] {
-        if (QWidget *panel = QApplication::activeModalWidget()) {
-            panelShown = true;
-            panel->close();
-        }
-    });
     menus->action(KeyBindingID::openRepository)->trigger();
-    EXPECT_TRUE(panelShown);
+    EXPECT_NE(app->windows().window(TovikApp::openRepositoryWindow), nullptr);
     menus->settingsAction()->trigger();
     EXPECT_NE(app->windows().window(TovikApp::settingsWindow), nullptr);
     waitForSettingsLoads();
