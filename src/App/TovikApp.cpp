@@ -201,6 +201,9 @@ void TovikApp::setShowMenuDiscardConfirmAlert(bool show)
 
 void TovikApp::aboutToQuit()
 {
+    // A git waiting on a remote that never answers would keep the process, windowless, until the
+    // remote gives up: every git ends now, with its ssh and askpass, and no other starts.
+    m_executor->endAllRuns();
     // The pipes and the askpass script would otherwise stay behind in the shared temporary folder.
     m_credentialManager->stop();
 }

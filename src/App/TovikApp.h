@@ -32,8 +32,9 @@ class WindowTheme;
 class QWidget;
 
 // The program: it builds every long-lived service in a fixed order on the GUI thread, owns them
-// for the whole run, opens the main window and the secondary windows, and stops the credential
-// bridge when the application quits (also after SIGTERM, SIGHUP or SIGINT).
+// for the whole run, opens the main window and the secondary windows, and ends every git it runs
+// and stops the credential bridge when the application quits (also after SIGTERM, SIGHUP or
+// SIGINT).
 class TovikApp : public QObject
 {
     Q_OBJECT
@@ -98,9 +99,8 @@ public:
         m_menuDiscardConfirmPending = pending;
     }
 
-    // File ▸ Open Repository…: with a welcome screen in front (the main window's, or the Open
-    // Repository window), that window comes forward and its open panel opens, as the screen's
-    // key hint says; otherwise the Open Repository window opens, or comes forward when open.
+    // File ▸ Open Repository…, from every window: the Open Repository window opens, or the one
+    // that is open comes to the front.
     void menuOpenRepository();
     // The Workspace menu's remote commands on the active repository; every outcome ends in a toast.
     QCoro::Task<> menuFetch();

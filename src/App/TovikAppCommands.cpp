@@ -31,19 +31,7 @@ QCoro::Task<> TovikApp::menuPush()
 
 void TovikApp::menuOpenRepository()
 {
-    QWidget *front = frontWindow();
-    const bool welcomeInFront =
-        front && (front == m_windows->window(openRepositoryWindow) ||
-                  (front == m_mainWindow.get() && m_appViewModel->mode() == AppMode::welcome));
-    if (!welcomeInFront) {
-        m_windows->open(openRepositoryWindow);
-        return;
-    }
-    // A second copy of the welcome screen in front would offer nothing this one does not.
-    front->show();
-    front->raise();
-    front->activateWindow();
-    m_appViewModel->showOpenPanel();
+    m_windows->open(openRepositoryWindow);
 }
 
 void TovikApp::menuSearchHistory()

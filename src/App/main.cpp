@@ -20,8 +20,8 @@ int main(int argc, char *argv[])
     TovikApp tovik(Preferences::shared());
     tovik.showMainWindow();
     const int status = app.exec();
-    // Git still running or queued for a repository reports to the program's objects and reads
-    // its statics: it ends before they go.
+    // The quit has ended every git, but the threads that ran it still report to the program's
+    // objects and read its statics: they end before those go.
     gitThreadPool()->waitForDone();
     return status;
 }

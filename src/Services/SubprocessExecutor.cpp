@@ -79,10 +79,11 @@ struct Stream
 // Starts one child and waits for it, draining both pipes while it runs so a chatty stream never
 // blocks it. `errLimit` absent discards standard error. No working directory is set, standard
 // input is `input` (the null device when absent), and `environment` absent passes the
-// application's own.
+// application's own. `ended`, when given and set, ends the child as a cancellation does.
 ChildResult launch(const QString &program, const QStringList &args,
                    const std::optional<QProcessEnvironment> &environment, qint64 outLimit,
-                   std::optional<qint64> errLimit, const std::optional<QByteArray> &input = std::nullopt)
+                   std::optional<qint64> errLimit, const std::optional<QByteArray> &input = std::nullopt,
+                   const std::atomic<bool> *ended = nullptr)
 {
     QProcess process;
     // A bare name would be searched along PATH; the chosen path is used as it stands.
@@ -134,7 +135,7 @@ ChildResult launch(const QString &program, const QStringList &args,
             // message): its exit status tells what happened, not the broken pipe.
             if (process.error() != QProcess::Timedout && !(input && process.error() == QProcess::WriteError))
                 break;
-            if (RunCancellation::requested()) {
+            if (RunCancellation::requested() || (ended && ended->load())) {
                 endProcessGroup(process);
                 throw OperationCancelledError();
             }
@@ -216,8 +217,8 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
                                              const std::map<QString, QString> &environment,
                                              const std::optional<QByteArray> &input)
 {
-    // A cancelled operation starts no further git.
-    if (RunCancellation::requested())
+    // A cancelled operation starts no further git, nor does anything once the program quits.
+    if (RunCancellation::requested() || m_ended.load())
         throw OperationCancelledError();
     const QString program = gitPath();
     const QString label = commandLabel(args);
@@ -235,7 +236,7 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
     ChildResult result;
     try {
         result = launch(program, argv, childEnvironment(environment),
-                        m_options.standardOutputLimit, m_options.standardErrorLimit, input);
+                        m_options.standardOutputLimit, m_options.standardErrorLimit, input, &m_ended);
     } catch (const ProcessLaunchError &error) {
         throw unstartable(program, error);
     } catch (const OutputLimitExceeded &exceeded) {
@@ -318,7 +319,7 @@ std::optional<QString> SubprocessExecutor::heldIndexLock(const QString &repoPath
     ChildResult result;
     try {
         result = launch(gitPath(), {u"-C"_s, repoPath, u"rev-parse"_s, u"--git-path"_s, u"index.lock"_s},
-                        childEnvironment({}), shortOutputLimit * 4, std::nullopt);
+                        childEnvironment({}), shortOutputLimit * 4, std::nullopt, std::nullopt, &m_ended);
     } catch (const LocalizedError &) {
         return std::nullopt;
     } catch (const OutputLimitExceeded &) {
@@ -464,6 +465,12 @@ QString SubprocessExecutor::gitVersion()
     } catch (const OutputLimitExceeded &exceeded) {
         throw ProcessLaunchError(exceeded.description);
     }
+}
+
+void SubprocessExecutor::endAllRuns()
+{
+    // Each run waiting for its child looks at the flag between short waits.
+    m_ended.store(true);
 }
 
 void SubprocessExecutor::setGitPath(const std::optional<QString> &path)

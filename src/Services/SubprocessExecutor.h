@@ -6,6 +6,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -54,6 +55,11 @@ public:
     QString gitVersion() override;
     void setGitPath(const std::optional<QString> &path) override;
 
+    // For the program's quit: ends every git this executor runs, with everything it started
+    // (ssh, an askpass script), and makes every later run fail with OperationCancelledError
+    // before it starts git. Returns at once; each run ends its git within a second or so.
+    void endAllRuns();
+
     // The git command that failure texts name: the first argument that is not an option, else
     // the first argument, else "git".
     static QString commandLabel(const QStringList &args);
@@ -84,6 +90,7 @@ private:
 
     const Options m_options;
     std::optional<QString> m_askpassScriptPath;
+    std::atomic<bool> m_ended{false};
 
     std::mutex m_mutex;
     std::optional<QString> m_userOverride;

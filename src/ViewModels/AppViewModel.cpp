@@ -233,9 +233,15 @@ void AppViewModel::closeTab(const QUuid &id)
 
 void AppViewModel::showOpenPanel()
 {
-    if (!m_folderChooser)
+    // The chooser runs its own event loop: a second one asked for meanwhile would stack on it.
+    if (!m_folderChooser || m_isChoosingFolder)
         return;
+    m_isChoosingFolder = true;
+    const QPointer self(this);
     const std::optional<QString> folder = m_folderChooser();
+    if (!self)
+        return;
+    m_isChoosingFolder = false;
     if (folder && !folder->isEmpty())
         openRepository(*folder);
 }

@@ -115,7 +115,8 @@ public:
     // Activates the tab of the repository's path, or makes, loads and activates a new one.
     void openTab(const RepoEntry &repo);
 
-    // Lets the user choose a folder and opens it. Without a chooser it does nothing.
+    // Lets the user choose a folder and opens it. Without a chooser, or while its chooser is
+    // already open (a key pressed inside it), it does nothing.
     void showOpenPanel();
     void setFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
 
@@ -177,6 +178,7 @@ private:
     Scheduler &m_scheduler;
     TabFactory m_tabFactory;
     FolderChooser m_folderChooser;
+    bool m_isChoosingFolder = false;
     AppMode m_mode = AppMode::welcome;
     std::optional<RepoEntry> m_activeRepository;
     QList<RepoEntry> m_recentRepositories;

@@ -41,15 +41,10 @@ public:
     MainView &mainWindow() const { return *app->mainWindow(); }
     QWidget *openWindow() const { return app->windows().window(TovikApp::openRepositoryWindow); }
 
-    // Opens the window through File ▸ Open Repository…, as the user does while a repository is
-    // open; it comes to the front. On the welcome screen the command opens a folder instead, and
-    // the window is asked for by its name.
+    // Opens the window through File ▸ Open Repository…, as the user does; it comes to the front.
     QWidget *openTheOpenRepositoryWindow()
     {
-        if (model().mode() == AppMode::working)
-            app->menus()->action(KeyBindingID::openRepository)->trigger();
-        else
-            app->windows().open(TovikApp::openRepositoryWindow);
+        app->menus()->action(KeyBindingID::openRepository)->trigger();
         QWidget *window = openWindow();
         if (window) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
@@ -159,35 +154,27 @@ INSTANTIATE_TEST_SUITE_P(
         EntryPoint{"welcomeCard", false, [](OpeningTest &test) { return clickWelcomeCard(&test.mainWindow()); }},
         EntryPoint{"welcomeSidebarOpen", false,
                    [](OpeningTest &test) { return clickSidebarOpen(&test.mainWindow()); }},
-        // The welcome screen is in front already: a second copy of it would be no use.
-        EntryPoint{"fileMenuOnTheWelcomeScreen", false,
+        EntryPoint{"fileMenuThenItsCard", false,
                    [](OpeningTest &test) -> QWidget * {
-                       test.program().menus()->action(KeyBindingID::openRepository)->trigger();
-                       return test.openWindow() ? nullptr : &test.mainWindow();
+                       QWidget *window = test.openTheOpenRepositoryWindow();
+                       return window ? clickWelcomeCard(window) : nullptr;
                    }},
         EntryPoint{"fileMenuWhileWorkingThenItsSidebar", true,
                    [](OpeningTest &test) -> QWidget * {
                        QWidget *window = test.openTheOpenRepositoryWindow();
                        return window ? clickSidebarOpen(window) : nullptr;
                    }},
-        EntryPoint{"fileMenuShortcutOnTheWelcomeScreen", false,
+        EntryPoint{"fileMenuShortcutThenItsCard", false,
                    [](OpeningTest &test) -> QWidget * {
                        MainView &main = test.mainWindow();
                        QApplication::setActiveWindow(&main);
                        if (!QTest::qWaitForWindowActive(&main))
                            return nullptr;
                        QTest::keyClick(&main, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-                       return test.openWindow() ? nullptr : &main;
-                   }},
-        // The Open Repository window shows the welcome screen too, and its key opens there.
-        EntryPoint{"fileMenuShortcutInTheOpenRepositoryWindow", true,
-                   [](OpeningTest &test) -> QWidget * {
-                       QWidget *window = test.openTheOpenRepositoryWindow();
-                       if (!window)
+                       QWidget *window = test.openWindow();
+                       if (!window || !QTest::qWaitForWindowActive(window))
                            return nullptr;
-                       QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_O,
-                                       Qt::ControlModifier | Qt::ShiftModifier);
-                       return window;
+                       return clickWelcomeCard(window);
                    }}),
     [](const testing::TestParamInfo<EntryPoint> &info) { return std::string(info.param.name); });
 
@@ -247,29 +234,66 @@ TEST_F(OpeningTest, AFolderInNoRepositoryIsNamedInTheErrorAndNotRemembered)
     EXPECT_TRUE(preferences->stringList(AppViewModel::recentsKey).value_or(QStringList()).isEmpty());
 }
 
-// With the Open Repository window open behind the main window, the command brings that one window
-// to the front; no second one opens, and nothing is asked.
-TEST_F(OpeningTest, TheShortcutBringsTheOpenRepositoryWindowToTheFront)
+// The number of Open Repository windows on screen.
+int openRepositoryWindowsShown()
 {
-    start();
-    other = std::make_unique<TempRepo>();
-    other->commitAll(u"first"_s);
-    model().openRepository(other->path());
-    ASSERT_TRUE(serveEventsUntil([&] { return model().activeTab() != nullptr; }));
-    QWidget *window = openTheOpenRepositoryWindow();
-    ASSERT_NE(window, nullptr);
-    QApplication::setActiveWindow(&mainWindow());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
-
-    QTest::keyClick(&mainWindow(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-    EXPECT_EQ(openWindow(), window);
     int windows = 0;
     for (QWidget *each : QApplication::topLevelWidgets())
         windows += each->isVisible() && each->findChild<OpenRepositoryWindow *>() ? 1 : 0;
-    EXPECT_EQ(windows, 1);
+    return windows;
+}
+
+// Wherever the command's key is pressed, and however often, the one Open Repository window comes
+// to the front: no second one opens, and no folder is asked for.
+struct ShortcutCase
+{
+    const char *name;
+    // Whether a repository is open: the main window shows its welcome screen when none is.
+    bool working;
+    // Where the key is pressed while the Open Repository window is open.
+    bool inTheOpenRepositoryWindow;
+};
+
+void PrintTo(const ShortcutCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class TheShortcut : public OpeningTest, public testing::WithParamInterface<ShortcutCase>
+{
+};
+
+TEST_P(TheShortcut, BringsTheOneOpenRepositoryWindowToTheFront)
+{
+    start();
+    if (GetParam().working) {
+        other = std::make_unique<TempRepo>();
+        other->commitAll(u"first"_s);
+        model().openRepository(other->path());
+        ASSERT_TRUE(serveEventsUntil([&] { return model().activeTab() != nullptr; }));
+    }
+    QWidget *window = openTheOpenRepositoryWindow();
+    ASSERT_NE(window, nullptr);
+    QWidget *pressedIn = GetParam().inTheOpenRepositoryWindow ? window : &mainWindow();
+    QApplication::setActiveWindow(pressedIn);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pressedIn));
+
+    for (int press = 0; press < 3; ++press) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : pressedIn;
+        QTest::keyClick(focus, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    EXPECT_EQ(openWindow(), window);
+    EXPECT_EQ(openRepositoryWindowsShown(), 1);
     EXPECT_TRUE(chooserParents.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, TheShortcut,
+                         testing::Values(ShortcutCase{"fromTheWelcomeScreen", false, false},
+                                         ShortcutCase{"fromTheWorkingMainWindow", true, false},
+                                         ShortcutCase{"insideTheWindowOverTheWelcomeScreen", false, true},
+                                         ShortcutCase{"insideTheWindowWhileWorking", true, true}),
+                         [](const testing::TestParamInfo<ShortcutCase> &info) { return std::string(info.param.name); });
 
 // --- The Open Repository window looks like the main window's welcome screen
 

@@ -6,6 +6,7 @@
 #include "Models/AppearancePalettes.h"
 #include "Models/ColorScheme.h"
 #include "Services/CredentialManager.h"
+#include "Services/GitThreadPool.h"
 #include "Services/KeybindingStore.h"
 #include "Services/Preferences.h"
 #include "Services/UsageAnalytics.h"
@@ -32,6 +33,8 @@
 #include "support/FakeDesktopSettings.h"
 #include "support/RecordingLogSink.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptFolder.h"
+#include "support/Sleepers.h"
 #include "support/TempRepo.h"
 
 #include <QtCore/QDir>
@@ -40,6 +43,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -237,16 +241,8 @@ TEST_F(TovikAppTest, TheMenusOpenTheProgramsWindowsAndRaiseTheMenuFlags)
         aboutWindows += window->objectName() == TovikApp::aboutWindow && window->isVisible();
     EXPECT_EQ(aboutWindows, 1);
 
-    // On the welcome screen the command runs that screen's Open… panel; cancelled, it opens nothing.
-    bool panelShown = false;
-    QTimer::singleShot(0, [&panelShown] {
-        if (QWidget *panel = QApplication::activeModalWidget()) {
-            panelShown = true;
-            panel->close();
-        }
-    });
     menus->action(KeyBindingID::openRepository)->trigger();
-    EXPECT_TRUE(panelShown);
+    EXPECT_NE(app->windows().window(TovikApp::openRepositoryWindow), nullptr);
     menus->settingsAction()->trigger();
     EXPECT_NE(app->windows().window(TovikApp::settingsWindow), nullptr);
     waitForSettingsLoads();
@@ -310,6 +306,48 @@ TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)
     guard.start(60000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
+}
+
+// File ▸ Quit while a fetch waits on a remote whose ssh never answers: the run ends, and the
+// fetch's git and its ssh end with it instead of keeping a windowless process alive.
+TEST_F(TovikAppTest, QuittingDuringAFetchFromASilentRemoteEndsItsGitAndSsh)
+{
+    QTemporaryDir markers;
+    ASSERT_TRUE(markers.isValid());
+    ScriptFolder scripts;
+    scripts.write(u"ssh"_s, sleeperBody(markers.path()));
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s));
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"base"_s);
+    repo.git({u"remote"_s, u"add"_s, u"origin"_s, u"ssh://silent.invalid/r.git"_s});
+    preferences->setValue(u"autoFetchInterval"_s, 0);
+    start();
+    MainView &window = app->showMainWindow();
+    app->appViewModel().openRepository(repo.path());
+    ASSERT_TRUE(serveEventsUntil([&] { return app->appViewModel().activeTab() != nullptr; }));
+
+    app->menus()->action(KeyBindingID::fetch)->trigger();
+    const bool sshStarted = serveEventsUntil([&] { return sleeperCount(markers.path()) == 1; });
+    if (!sshStarted)
+        killSleepers(markers.path());
+    ASSERT_TRUE(sshStarted);
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+    QTimer::singleShot(0, &window, [this] { app->menus()->quitAction()->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::quit(); });
+    guard.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    // The guards only keep a failure from hanging: the sleepers outlast them.
+    const bool gitEnded = gitThreadPool()->waitForDone(30000);
+    const bool sshEnded =
+        QTest::qWaitFor([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30000);
+    killSleepers(markers.path());
+    EXPECT_TRUE(gitEnded);
+    EXPECT_TRUE(sshEnded);
     EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
 }
 
@@ -395,6 +433,47 @@ TEST(TovikProgram, EndsCleanlyOnSigtermWhileGitStillWorks)
         run.tovik.kill();
     ASSERT_TRUE(logRunning);
     run.terminateAndExpectACleanEnd();
+}
+
+// SIGTERM while a git of the program hangs, with a child of its own: the program ends, and
+// leaves neither running.
+TEST(TovikProgram, EndsOnSigtermWhileGitHangsAndLeavesNothingRunning)
+{
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "a\n");
+    repo.commitAll(u"base"_s);
+    const QString git = QStandardPaths::findExecutable(u"git"_s);
+    ASSERT_FALSE(git.isEmpty());
+    QTemporaryDir markers;
+    ASSERT_TRUE(markers.isValid());
+    ScriptFolder scripts;
+    scripts.write(u"sleeper"_s, sleeperBody(markers.path()));
+    // The graph's log never ends.
+    const QString wrapper = scripts.write(u"git"_s, "for argument in \"$@\"; do\n"
+                                                    "  if [ \"$argument\" = log ]; then "
+                                                    + scripts.shellPath(u"sleeper"_s) + "; fi\n"
+                                                    "done\n"
+                                                    "exec '" + git.toUtf8() + "' \"$@\"\n");
+
+    ProgramRun run;
+    run.start(repo.path(), QFileInfo(wrapper).path());
+    const bool hung = QTest::qWaitFor([&] { return sleeperCount(markers.path()) == 1; }, 60000);
+    if (!hung)
+        run.tovik.kill();
+    ASSERT_TRUE(hung);
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+
+    ::kill(pid_t(run.tovik.processId()), SIGTERM);
+    // The guards only keep a failure from hanging: the sleepers outlast them.
+    const bool ended = run.tovik.waitForFinished(60000);
+    const bool nothingLeft =
+        QTest::qWaitFor([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30000);
+    killSleepers(markers.path());
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(nothingLeft);
+    EXPECT_EQ(run.tovik.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.tovik.exitCode(), 0);
+    EXPECT_TRUE(askpassFolders(run.temporary).isEmpty());
 }
 
 // The program with its main window over a real repository (a.txt committed on main), opened in a tab.

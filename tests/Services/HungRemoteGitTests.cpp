@@ -7,6 +7,7 @@
 #include "support/PasswordRemote.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptFolder.h"
+#include "support/Sleepers.h"
 #include "support/TempRepo.h"
 #include "support/WaitForResult.h"
 
@@ -27,44 +28,10 @@ using namespace std::chrono_literals;
 
 // Remotes that never answer: an ssh that is started and then sleeps, and an HTTP remote that
 // asks for a password while the askpass program never answers. The guards of the waits below
-// only keep a broken run from hanging; the sleeping programs outlast them.
+// only keep a broken run from hanging; the sleeping programs outlast them, and a test that fails
+// kills them.
 
 namespace {
-
-// Stands in for ssh or an askpass program: notes its process id in a new file of `markers`,
-// then sleeps far longer than any wait of a test.
-QByteArray sleeperBody(const QString &markers)
-{
-    return "echo $$ > \"$(mktemp -p '" + markers.toUtf8() + "')\"\nsleep 120\n";
-}
-
-// The process ids the sleepers wrote.
-std::vector<pid_t> sleeperIds(const QString &markers)
-{
-    std::vector<pid_t> ids;
-    const QDir folder(markers);
-    for (const QString &name : folder.entryList(QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) {
-            bool ok = false;
-            const int id = file.readAll().trimmed().toInt(&ok);
-            if (ok)
-                ids.push_back(pid_t(id));
-        }
-    }
-    return ids;
-}
-
-// A zombie has ended too: whoever adopts an orphan may be slow to reap it.
-bool alive(pid_t id)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(id));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype afterName = line.lastIndexOf(')');
-    return afterName < 0 || line.mid(afterName + 2, 1) != "Z";
-}
 
 bool cancelled(QFuture<void> future)
 {
@@ -109,6 +76,8 @@ protected:
         scripts.write(u"sleeper"_s, sleeperBody(markers.path()));
     }
 
+    void TearDown() override { killSleepers(markers.path()); }
+
     QTemporaryDir markers;
     QTemporaryDir destinations;
     ScriptFolder scripts;
@@ -141,14 +110,14 @@ TEST_P(HungRemote, CancellingEndsGitAndItsChildrenAndTheRepositoryWorksAgain)
     const QString cloneDestination = destinations.path() + u"/clone"_s;
 
     QFuture<void> running = row.start(git, mine, url, cloneDestination);
-    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     const std::vector<pid_t> sleepers = sleeperIds(markers.path());
 
     running.cancel();
     ASSERT_TRUE(serveEventsUntil([&] { return running.isFinished(); }, 30s));
     EXPECT_TRUE(cancelled(running));
     EXPECT_TRUE(serveEventsUntil([&] {
-        return std::none_of(sleepers.begin(), sleepers.end(), alive);
+        return std::none_of(sleepers.begin(), sleepers.end(), processAlive);
     }, 30s));
     EXPECT_NO_THROW(waitForResult(git.status(mine.entry()), 30s));
     EXPECT_FALSE(QFileInfo::exists(cloneDestination));
@@ -199,7 +168,7 @@ TEST_F(HungRemotes, ACancelledWaitingOperationIsSkippedAndTheRestRun)
     const QString before = mine.head();
 
     QFuture<void> hung = git.fetch(mine.entry(), u"origin"_s, false);
-    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     QFuture<CommitEntry> skipped = git.commit(mine.entry(), u"never"_s);
     QFuture<StatusResult> status = git.status(mine.entry());
     skipped.cancel();
@@ -225,7 +194,7 @@ TEST_F(HungRemotes, HungRepositoriesNeverStarveAnother)
         fetches.push_back(git.fetch(repo->entry(), u"origin"_s, false));
         hungRepos.push_back(std::move(repo));
     }
-    ASSERT_TRUE(serveEventsUntil([&] { return sleeperIds(markers.path()).size() == size_t(hungCount); }, 60s));
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == size_t(hungCount); }, 60s));
 
     EXPECT_NO_THROW(waitForResult(git.status(mine.entry()), 30s));
 
@@ -279,13 +248,13 @@ TEST_P(LocalWork, StopsTheBackgroundFetchAndRuns)
     NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 
     QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, true);
-    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     const std::vector<pid_t> sleepers = sleeperIds(markers.path());
 
     EXPECT_NO_THROW(waitForResult(row.start(git, mine), 30s));
     EXPECT_TRUE(row.done(mine));
     EXPECT_TRUE(endedCancelled(background));
-    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), alive); }, 30s));
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,16 +303,50 @@ TEST_F(HungRemotes, AFetchWaitingItsTurnIsCancelledAtOnce)
     NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 
     QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, false);
-    ASSERT_TRUE(serveEventsUntil([&] { return !sleeperIds(markers.path()).empty(); }, 30s));
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     QFuture<void> manual = git.fetch(mine.entry(), u"origin"_s, false);
     manual.cancel();
 
     ASSERT_TRUE(serveEventsUntil([&] { return manual.isFinished(); }, 30s));
     EXPECT_TRUE(endedCancelled(manual));
     EXPECT_FALSE(background.isFinished());
-    EXPECT_EQ(sleeperIds(markers.path()).size(), 1u);
+    EXPECT_EQ(sleeperCount(markers.path()), 1u);
 
     // Local work ends the background fetch, so the test leaves nothing running.
     EXPECT_NO_THROW(waitForResult(git.stageAll(mine.entry()), 30s));
     EXPECT_TRUE(endedCancelled(background));
+}
+
+// What the program does at quit: every git of the executor ends with what it started (ssh, an
+// askpass program), work queued behind it never starts git, and nothing starts afterwards.
+TEST_F(HungRemotes, EndingAllRunsEndsEveryGitAndStartsNoMore)
+{
+    const ScopedEnvironmentVariable noProxy("no_proxy", "*");
+    const ScopedEnvironmentVariable noProxyUpper("NO_PROXY", "*");
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    PasswordRemote passwordRemote;
+    ASSERT_NE(passwordRemote.port(), 0);
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    TempRepo asking;
+    asking.git({u"remote"_s, u"add"_s, u"origin"_s, u"http://127.0.0.1:%1/r.git"_s.arg(passwordRemote.port())});
+    const auto executor = std::make_shared<SubprocessExecutor>(scripts.path(u"sleeper"_s), Preferences::shared());
+    NativeGitService git{executor, Preferences::shared()};
+    const QString before = mine.head();
+
+    QFuture<void> overSsh = git.fetch(mine.entry(), u"origin"_s, false);
+    QFuture<void> askingForAPassword = git.fetch(asking.entry(), u"origin"_s, false);
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 2; }, 30s));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+    mine.write(u"queued.txt"_s, "queued\n");
+    mine.git({u"add"_s, u"queued.txt"_s});
+    QFuture<CommitEntry> queued = git.commit(mine.entry(), u"queued"_s);
+
+    executor->endAllRuns();
+
+    for (QFuture<void> fetch : {overSsh, askingForAPassword})
+        EXPECT_THROW(waitForResult(fetch, 30s), OperationCancelledError);
+    EXPECT_THROW(waitForResult(queued, 30s), OperationCancelledError);
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
+    EXPECT_EQ(mine.head(), before);
+    EXPECT_THROW(waitForResult(git.status(mine.entry()), 30s), OperationCancelledError);
 }

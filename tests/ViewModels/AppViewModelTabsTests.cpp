@@ -443,6 +443,29 @@ TEST_F(AppViewModelTest, TheOpenPanelOpensTheChosenFolderOnly)
     EXPECT_EQ(asked, 2);
 }
 
+// The chooser runs its own event loop, in which the open commands still work: asked again while it
+// is open, the model asks for no second chooser.
+TEST_F(AppViewModelTest, TheOpenPanelIsNeverAskedForTwiceAtOnce)
+{
+    auto model = makeModel();
+    int asked = 0;
+    model->setFolderChooser([&]() -> std::optional<QString> {
+        if (++asked == 1) {
+            model->showOpenPanel();
+            model->showOpenPanel();
+        }
+        return u"/r/chosen"_s;
+    });
+
+    model->showOpenPanel();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return activePath(*model) == u"/r/chosen"_s; }));
+    // Once it has closed, it opens again.
+    model->showOpenPanel();
+    EXPECT_EQ(asked, 2);
+    settle(*model);
+}
+
 // TOVIK_AUTOTEST_OPEN_REPO with real repositories: what is opened, or the error line.
 struct AutoOpenCase
 {
