@@ -6,6 +6,7 @@
 #include "support/EventLoop.h"
 #include "support/Gate.h"
 #include "support/RecordingLogSink.h"
+#include "support/WaitForResult.h"
 
 #include <gtest/gtest.h>
 
@@ -31,19 +32,6 @@ template <class T>
 void rethrow(QFuture<T> future)
 {
     future.waitForFinished();
-}
-
-template <class T>
-bool endedCancelled(QFuture<T> future)
-{
-    if (!future.isFinished())
-        return false;
-    try {
-        future.waitForFinished();
-    } catch (const OperationCancelledError &) {
-        return true;
-    }
-    return future.isCanceled();
 }
 
 // Stands in for a git that runs until it is asked to stop, or until the gate opens: it then

@@ -207,19 +207,6 @@ TEST_F(HungRemotes, HungRepositoriesNeverStarveAnother)
 
 namespace {
 
-// Whether the future ended with the cancellation of its operation.
-bool endedCancelled(QFuture<void> future)
-{
-    if (!future.isFinished())
-        return false;
-    try {
-        future.waitForFinished();
-    } catch (const OperationCancelledError &) {
-        return true;
-    }
-    return future.isCanceled();
-}
-
 struct LocalWorkCase
 {
     std::string name;

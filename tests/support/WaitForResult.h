@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QFuture>
@@ -65,4 +66,18 @@ GitServiceError waitForGitError(QFuture<T> future, std::chrono::milliseconds lim
     }
     ADD_FAILURE() << "the future succeeded instead of failing with a GitServiceError";
     throw std::runtime_error("no GitServiceError");
+}
+
+// Whether the future has ended with the cancellation of its operation.
+template <class T>
+bool endedCancelled(QFuture<T> future)
+{
+    if (!future.isFinished())
+        return false;
+    try {
+        future.waitForFinished();
+    } catch (const OperationCancelledError &) {
+        return true;
+    }
+    return future.isCanceled();
 }
