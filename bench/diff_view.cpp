@@ -3,6 +3,7 @@
 // the first frame. Then a minified bundle, one line of 9 MB, in every view: the first screen and
 // one wheel step. Runs on the offscreen platform.
 #include "BenchMain.h"
+#include "ScrollStep.h"
 #include "Parsing/DiffParser.h"
 #include "Services/FileTextDecoding.h"
 #include "Services/Preferences.h"
@@ -324,21 +325,15 @@ void BM_BundleWheelStep(benchmark::State &state, BundleView kind)
 {
     const DiffResult changed = changedBundle();
     std::unique_ptr<CodeRowsView> view = showBundle(kind, changed);
-    QScrollBar *bar = view->verticalScrollBar();
     const QPointF at(view->viewport()->rect().center());
     for (auto _ : state) {
-        if (bar->value() >= bar->maximum()) {
-            state.PauseTiming();
-            bar->setValue(0);
-            view->grab();
-            state.ResumeTiming();
-        }
+        rewindAtTheEnd(state, *view);
         QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view->viewport(), &wheel);
         benchmark::DoNotOptimize(view->grab());
     }
-    state.counters["scroll_range"] = double(bar->maximum());
+    state.counters["scroll_range"] = double(view->verticalScrollBar()->maximum());
 }
 
 void layouts(benchmark::internal::Benchmark *bench)

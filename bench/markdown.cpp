@@ -1,5 +1,6 @@
 // A README-like Markdown text parsed, turned into its render model and laid into a document.
 #include "BenchMain.h"
+#include "ScrollStep.h"
 #include "Views/Markdown/MarkdownDocumentBuilder.h"
 #include "Views/Markdown/MarkdownRenderModel.h"
 #include "Views/Markdown/MarkdownTextView.h"
@@ -177,12 +178,7 @@ void BM_MarkdownNestedQuotesScrollStep(benchmark::State &state)
     QScrollBar *bar = view->verticalScrollBar();
     const int step = bar->singleStep() * QApplication::wheelScrollLines();
     for (auto _ : state) {
-        if (bar->value() >= bar->maximum()) {
-            state.PauseTiming();
-            bar->setValue(0);
-            view->grab();
-            state.ResumeTiming();
-        }
+        rewindAtTheEnd(state, *view);
         bar->setValue(bar->value() + step);
         benchmark::DoNotOptimize(view->grab());
     }
