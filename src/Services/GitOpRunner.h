@@ -19,6 +19,12 @@
 // submitted, while operations on different paths run side by side. Paths are keys exactly as
 // given: "/r" and "/r/" are two chains. Safe to call from any thread.
 //
+// A path has two lanes: its queue, where reads and local changes run one after another, and its
+// remote lane, where fetches and pushes run one after another. An operation starts only once
+// everything submitted before it on the lanes it waits for has ended; a fetch or push waits for
+// everything submitted before it, but nothing on the queue waits for it. So a remote that never
+// answers holds up only the fetches and pushes of its repository.
+//
 // A copy is a handle on the same chains, so a block or a later step can queue more work without
 // the object (or the service) that made it.
 //
@@ -31,14 +37,20 @@ class GitOpRunner
 public:
     // How an operation stands to the others on its path.
     enum class Kind {
+        // Reads and local changes: the queue.
         ordinary,
-        // Work nobody waits for (the periodic fetch): local work submitted on its path while it
-        // runs stops its git, and while it waits withdraws it. Either way it ends with
-        // OperationCancelledError.
+        // Talks to a remote and writes only objects and remote-tracking refs (fetch, push): the
+        // remote lane. It starts after everything submitted before it; work on the queue
+        // submitted after it does not wait for it.
+        remote,
+        // A remote operation nobody waits for (the periodic fetch). An operation of both lanes
+        // submitted after it stops its git while it runs, and withdraws it while it waits; either
+        // way it ends with OperationCancelledError.
         yielding,
-        // A change the user makes to the repository itself, reaching no remote: it stops every
-        // yielding operation on its path, so it never waits behind one.
-        local,
+        // Both lanes at once (a pull fetches and changes the working tree; adding or removing a
+        // remote changes what a fetch reads and writes): waits for everything before it, and
+        // everything after it waits for it.
+        both,
     };
 
     // How an operation ended: its value, or the exception its block threw.
@@ -60,7 +72,7 @@ public:
     // Runs block on the git thread pool once every operation submitted earlier on repoPath has
     // ended. The future carries the block's value or its exception unchanged; it fails with
     // OperationCancelledError at once (nothing logged or queued) when stop was already requested.
-    // A block must never submit to its own path and wait: the two would wait for each other.
+    // A block must never submit to its own path and wait: the two may wait for each other.
     template <class T>
     QFuture<T> serializedExecute(const QString &repoPath, std::function<T()> block,
                                  std::stop_token stop = {}) const;
@@ -101,7 +113,7 @@ private:
         std::function<std::function<void()>(quint64 nonce)> run;
         // Instead of run, for an operation taken out of the queue: what hands the cancellation on.
         std::function<std::function<void()>(quint64 nonce)> withdraw;
-        // Raised when local work stops the operation; run's git asks it.
+        // Raised when an operation of both lanes stops it; run's git asks it.
         std::shared_ptr<std::atomic<bool>> stopped;
         std::optional<QFuture<void>> caller;
     };

@@ -96,9 +96,10 @@ public:
     virtual QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) = 0;
     virtual QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) = 0;
-    // The same fetch as work nobody waits for: an operation that changes the repository without
-    // reaching a remote, started while it runs or waits, stops it, and it ends cancelled (the
-    // default is a plain fetch).
+    // A fetch or push runs beside the reads and local work of its repository: it starts after the
+    // work submitted before it, and only another fetch or push (or a pull) waits for it.
+    // The same fetch as work nobody waits for: a pull or a change of the remotes, started while
+    // it runs or waits, stops it, and it ends cancelled (the default is a plain fetch).
     virtual QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune);
     virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
     // push, forcePush and pushBranch publish a branch only where "git push" itself would: to an

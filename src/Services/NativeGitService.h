@@ -265,9 +265,10 @@ private:
     std::shared_ptr<GitExecutorProtocol> m_executor;
     Preferences &m_preferences;
     GitOpRunner m_opRunner;
-    // The same chains, for the operations that change the repository without reaching a remote
-    // (they stop a background fetch of their repository), and for that background fetch.
-    GitOpRunner m_localWork = m_opRunner.withKind(GitOpRunner::Kind::local);
+    // The same chains, for fetches and pushes (they run beside the reads and local work of their
+    // repository), for the background fetch, and for the work that needs both lanes.
+    GitOpRunner m_remoteWork = m_opRunner.withKind(GitOpRunner::Kind::remote);
     GitOpRunner m_background = m_opRunner.withKind(GitOpRunner::Kind::yielding);
+    GitOpRunner m_bothLanes = m_opRunner.withKind(GitOpRunner::Kind::both);
     std::shared_ptr<RemoteNameCache> m_remoteNames = std::make_shared<RemoteNameCache>();
 };

@@ -63,7 +63,7 @@ QFuture<void> NativeGitService::resolveConflictUsingTheirs(const RepoEntry &repo
 
 QFuture<void> NativeGitService::takeSide(const RepoEntry &repo, const QString &path, const QString &side)
 {
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, side] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, side] {
         // The path is marked resolved only once its file holds the chosen side.
         exec->run({u"checkout"_s, side, u"--"_s, path}, repo.path);
         exec->run({u"add"_s, u"--"_s, path}, repo.path);
@@ -99,7 +99,7 @@ QFuture<void> NativeGitService::abortRevert(const RepoEntry &repo)
 QFuture<void> NativeGitService::runAbort(const RepoEntry &repo, const QString &command)
 {
     // Nothing is checked first: with nothing in progress, git's refusal is the answer.
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, command] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, command] {
         exec->run({command, u"--abort"_s}, repo.path);
     });
 }
@@ -196,7 +196,7 @@ QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &repo, const Q
     filePath += path;
     // The write takes the repository's turn with its staging: an abort or a checkout queued
     // earlier ends before the file is written, and none can come between the write and the add.
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, filePath, content] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, filePath, content] {
         writeAtomically(filePath, content.toUtf8());
         exec->run({u"add"_s, u"--"_s, path}, repo.path);
     });

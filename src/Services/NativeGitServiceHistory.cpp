@@ -96,7 +96,7 @@ QFuture<CommitEntry> NativeGitService::commitOrAmend(const QString &repoPath, co
     // unstage called right after it cannot change what it commits. The signing setting is read
     // inside its turn, anew for every commit. The block captures what it needs, never the
     // service: it may be gone by the time the block runs.
-    return m_localWork.serializedExecute<CommitEntry>(repoPath, [exec = m_executor, repoPath, message, amend] {
+    return m_opRunner.serializedExecute<CommitEntry>(repoPath, [exec = m_executor, repoPath, message, amend] {
         const bool sign = readSigningFlag(*exec, repoPath, u"commit.gpgsign"_s);
         return recordCommit(*exec, repoPath, message, amend, sign);
     });

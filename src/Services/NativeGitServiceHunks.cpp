@@ -97,7 +97,7 @@ QFuture<void> NativeGitService::stageHunk(const RepoEntry &repo, const QString &
 {
     Log::staging().debug("stageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
         applyOneHunk(*exec, repo, path, hunk, HunkAction::stage);
     });
 }
@@ -106,7 +106,7 @@ QFuture<void> NativeGitService::unstageHunk(const RepoEntry &repo, const QString
 {
     Log::staging().debug("unstageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
         applyOneHunk(*exec, repo, path, hunk, HunkAction::unstage);
     });
 }
@@ -115,7 +115,7 @@ QFuture<void> NativeGitService::discardHunk(const RepoEntry &repo, const QString
 {
     Log::staging().debug("discardHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
         applyOneHunk(*exec, repo, path, hunk, HunkAction::discard);
     });
 }
@@ -123,7 +123,7 @@ QFuture<void> NativeGitService::discardHunk(const RepoEntry &repo, const QString
 QFuture<void> NativeGitService::discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged)
 {
     Log::staging().debug("discardChanges: %s includeStaged=%{bool}d in %s", path, includeStaged, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, includeStaged] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, includeStaged] {
         // A deleted file whose place a folder took: git would delete the folder, and with it
         // files it has never stored, to bring the file back. (A submodule is a folder that git
         // stores as one entry.)

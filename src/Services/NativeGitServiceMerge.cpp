@@ -37,7 +37,7 @@ QFuture<MergeResult> NativeGitService::merge(const RepoEntry &repo, const QStrin
     Log::ops().debug("merge: %s in %s", ref, repo.path);
     if (auto failed = optionLikeFailure<MergeResult>({ref}))
         return *failed;
-    return m_localWork.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref] {
+    return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref] {
         std::optional<MergeResult> result;
         // The rev-parse after a merge is part of the command: its failure is explained by the
         // unmerged paths just as the merge's own would be. A refusal because of unmerged paths
@@ -63,7 +63,7 @@ QFuture<MergeResult> NativeGitService::fastForwardMerge(const RepoEntry &repo, c
     Log::ops().debug("fastForwardMerge: %s in %s", ref, repo.path);
     if (auto failed = optionLikeFailure<MergeResult>({ref}))
         return *failed;
-    return m_localWork.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref] {
+    return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref] {
         // git refuses a branch that cannot move forward without touching the working tree, so a
         // failure is always the refusal itself, never a conflict.
         const QString output = exec->run({u"merge"_s, u"--ff-only"_s, ref}, repo.path);
@@ -78,7 +78,7 @@ QFuture<OperationResult> NativeGitService::cherryPick(const RepoEntry &repo, con
     Log::ops().debug("cherryPick: %s in %s", hash, repo.path);
     if (auto failed = optionLikeFailure<OperationResult>({hash}))
         return *failed;
-    return m_localWork.serializedExecute<OperationResult>(repo.path, [exec = m_executor, repo, hash] {
+    return m_opRunner.serializedExecute<OperationResult>(repo.path, [exec = m_executor, repo, hash] {
         return runStoppable(*exec, repo, {u"cherry-pick"_s, hash});
     });
 }
@@ -88,7 +88,7 @@ QFuture<OperationResult> NativeGitService::revert(const RepoEntry &repo, const Q
     Log::ops().debug("revert: %s in %s", hash, repo.path);
     if (auto failed = optionLikeFailure<OperationResult>({hash}))
         return *failed;
-    return m_localWork.serializedExecute<OperationResult>(repo.path, [exec = m_executor, repo, hash] {
+    return m_opRunner.serializedExecute<OperationResult>(repo.path, [exec = m_executor, repo, hash] {
         // --no-edit: git keeps its prepared message instead of starting an editor.
         return runStoppable(*exec, repo, {u"revert"_s, u"--no-edit"_s, hash});
     });
@@ -99,7 +99,7 @@ QFuture<void> NativeGitService::reset(const RepoEntry &repo, const QString &hash
     Log::ops().debug("reset: %s mode=%s in %s", hash, rawValue(mode), repo.path);
     if (auto failed = optionLikeFailure<void>({hash}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, hash, mode] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, hash, mode] {
         exec->run({u"reset"_s, resetFlag(mode), hash}, repo.path);
     });
 }

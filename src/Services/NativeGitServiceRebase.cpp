@@ -142,7 +142,7 @@ QFuture<RebaseResult> NativeGitService::rebase(const RepoEntry &repo, const QStr
     Log::ops().debug("rebase: onto %s in %s", onto, repo.path);
     if (auto failed = optionLikeFailure<RebaseResult>({onto}))
         return *failed;
-    return m_localWork.serializedExecute<RebaseResult>(repo.path, [exec = m_executor, repo, onto] {
+    return m_opRunner.serializedExecute<RebaseResult>(repo.path, [exec = m_executor, repo, onto] {
         bool upToDate = false;
         const auto conflicts = runWithConflictRule(*exec, repo, [&] {
             upToDate = exec->run({u"rebase"_s, onto}, repo.path).contains(u"is up to date"_s);
@@ -178,7 +178,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
     } catch (...) {
         return QtFuture::makeExceptionalFuture<InteractiveRebaseResult>(std::current_exception());
     }
-    return m_localWork.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo, plan] {
+    return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo, plan] {
         // Removed with everything in it when the block ends, whatever the outcome.
         QTemporaryDir folder(QDir::tempPath() + u"/tovik-rebase-XXXXXX"_s);
         if (!folder.isValid())
@@ -209,7 +209,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
 QFuture<InteractiveRebaseResult> NativeGitService::rebaseContinue(const RepoEntry &repo)
 {
     Log::ops().debug("rebaseContinue: %s", repo.path);
-    return m_localWork.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
+    return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
         return runRebaseStep(*exec, repo, [&] {
             exec->run({u"rebase"_s, u"--continue"_s}, repo.path, keepPreparedMessage);
         }, GitFailure::ownErrorUnlessConflicted);
@@ -219,7 +219,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::rebaseContinue(const RepoEntr
 QFuture<InteractiveRebaseResult> NativeGitService::rebaseSkip(const RepoEntry &repo)
 {
     Log::ops().debug("rebaseSkip: %s", repo.path);
-    return m_localWork.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
+    return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
         return runRebaseStep(*exec, repo, [&] {
             exec->run({u"rebase"_s, u"--skip"_s}, repo.path, keepPreparedMessage);
         }, GitFailure::ownErrorUnlessConflicted);

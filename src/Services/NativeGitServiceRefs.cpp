@@ -70,7 +70,7 @@ QFuture<void> NativeGitService::createBranch(const RepoEntry &repo, const QStrin
                       repo.path);
     if (auto failed = optionLikeFailure<void>({name, startPoint.value_or(QString())}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, startPoint] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, startPoint] {
         QStringList args{u"branch"_s, name};
         if (startPoint)
             args.append(*startPoint);
@@ -83,7 +83,7 @@ QFuture<void> NativeGitService::checkoutBranch(const RepoEntry &repo, const QStr
     Log::refs().debug("checkoutBranch: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
         exec->run({u"checkout"_s, name, u"--"_s}, repo.path);
     });
 }
@@ -108,7 +108,7 @@ QFuture<void> NativeGitService::checkoutNewBranch(const RepoEntry &repo, const Q
     Log::refs().debug("checkoutNewBranch: %s from %s in %s", name, from, repo.path);
     if (auto failed = optionLikeFailure<void>({name, from}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, from] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, from] {
         exec->run({u"checkout"_s, u"-b"_s, name, from, u"--"_s}, repo.path);
     });
 }
@@ -118,7 +118,7 @@ QFuture<void> NativeGitService::deleteBranch(const RepoEntry &repo, const QStrin
     Log::refs().debug("deleteBranch: %s force=%{bool}d in %s", name, force, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force] {
         exec->run({u"branch"_s, force ? u"-D"_s : u"-d"_s, name}, repo.path);
     });
 }
@@ -129,7 +129,7 @@ QFuture<void> NativeGitService::renameBranch(const RepoEntry &repo, const QStrin
     Log::refs().debug("renameBranch: %s -> %s in %s", oldName, newName, repo.path);
     if (auto failed = optionLikeFailure<void>({oldName, newName}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, oldName, newName] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, oldName, newName] {
         exec->run({u"branch"_s, u"-m"_s, oldName, newName}, repo.path);
     });
 }
@@ -140,7 +140,7 @@ QFuture<void> NativeGitService::deleteRemoteBranch(const RepoEntry &repo, const 
     Log::refs().debug("deleteRemoteBranch: %s/%s in %s", remote, name, repo.path);
     if (auto failed = optionLikeFailure<void>({remote, name}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, name] {
+    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, name] {
         // The remote may have a tag of the same name; the bare name would match both.
         exec->run({u"push"_s, remote, u"--delete"_s, u"refs/heads/"_s + name}, repo.path);
     });
@@ -177,7 +177,7 @@ QFuture<void> NativeGitService::createTag(const RepoEntry &repo, const QString &
         return *failed;
     // The tag takes its place in the repository's queue when asked for; the signing setting is
     // read inside its turn, anew for every tag, so an operation asked for later runs after it.
-    return m_localWork.serializedExecute<void>(
+    return m_opRunner.serializedExecute<void>(
         repo.path, [exec = m_executor, repoPath = repo.path, name, hash, message] {
             const bool sign = readSigningFlag(*exec, repoPath, u"tag.gpgsign"_s);
             QStringList args{u"tag"_s};
@@ -200,7 +200,7 @@ QFuture<void> NativeGitService::pushTag(const RepoEntry &repo, const QString &na
     Log::refs().debug("pushTag: %s to %s in %s", name, remote, repo.path);
     if (auto failed = optionLikeFailure<void>({name, remote}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
+    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
         // A bare name would be a refspec: "+main" would force-push the branch main, and a tag
         // named like a branch would match both.
         exec->run({u"push"_s, remote, u"refs/tags/"_s + name}, repo.path);
@@ -212,7 +212,7 @@ QFuture<void> NativeGitService::deleteTag(const RepoEntry &repo, const QString &
     Log::refs().debug("deleteTag: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
         exec->run({u"tag"_s, u"-d"_s, name}, repo.path);
     });
 }
@@ -222,7 +222,7 @@ QFuture<void> NativeGitService::checkoutTag(const RepoEntry &repo, const QString
     Log::refs().debug("checkoutTag: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
         // The full name with --detach: "tags/v2" would check out a branch called "tags/v2".
         exec->run({u"checkout"_s, u"--detach"_s, u"refs/tags/"_s + name, u"--"_s}, repo.path);
     });

@@ -243,7 +243,9 @@ QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QSt
 {
     auto promise = GitOpRunner::startedPromise<void>();
     QFuture<void> future = promise->future();
-    m_localWork.serializedExecuteThen<void>(
+    // Both lanes: a fetch running beside it would read or write the refs of a remote that is
+    // being added or removed.
+    m_bothLanes.serializedExecuteThen<void>(
         repoPath, [exec = m_executor, repoPath, args] { exec->run(args, repoPath); },
         [cache = m_remoteNames, repoPath, promise](GitOpRunner::Outcome<void> outcome) {
             // Forgotten once the turn has ended and before the caller hears of it, so the next
@@ -292,7 +294,7 @@ QFuture<void> queueFetch(const GitOpRunner &runner, const std::shared_ptr<GitExe
 
 QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
 {
-    return queueFetch(m_opRunner, m_executor, repo, remote, prune);
+    return queueFetch(m_remoteWork, m_executor, repo, remote, prune);
 }
 
 QFuture<void> NativeGitService::backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune)
@@ -313,7 +315,9 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
 
     auto promise = GitOpRunner::startedPromise<MergeResult>();
     QFuture<MergeResult> future = promise->future();
-    m_opRunner.serializedExecuteThen<MergeResult>(
+    // Both lanes: a pull changes the working tree, and its fetch writes FETCH_HEAD and the
+    // remote-tracking refs that another fetch would write at the same time.
+    m_bothLanes.serializedExecuteThen<MergeResult>(
         repo.path,
         [exec = m_executor, repo, args] {
             std::optional<MergeResult> result;
@@ -339,7 +343,7 @@ QFuture<void> NativeGitService::push(const RepoEntry &repo, const QString &remot
     Log::ops().debug("push: %s in %s", remote, repo.path);
     if (auto failed = optionLikeFailure<void>({remote}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
+    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
         const QString branch = checkPushable(*exec, repo.path, remote);
         exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch, u"HEAD"_s).args, repo.path);
     });
@@ -350,7 +354,7 @@ QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &
     Log::ops().debug("forcePush: %s in %s", remote, repo.path);
     if (auto failed = optionLikeFailure<void>({remote}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
+    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
         // A bare lease compares with the remote-tracking branch, which a background fetch moves
         // without the user seeing the commits it brought: the push would then overwrite them.
         // "--force-if-includes" also demands that the local branch has taken in that tip.
@@ -375,7 +379,7 @@ QFuture<void> NativeGitService::pushBranch(const RepoEntry &repo, const QString 
     Log::ops().debug("pushBranch: %s to %s in %s", name, remote, repo.path);
     if (auto failed = optionLikeFailure<void>({name, remote}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
+    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
         // A bare name would be a refspec: "+hotfix" would force-push hotfix.
         const QString branch = u"refs/heads/"_s + name;
         exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch, branch).args, repo.path);

@@ -95,7 +95,7 @@ QFuture<StatusResult> NativeGitService::status(const RepoEntry &repo)
 QFuture<void> NativeGitService::stage(const RepoEntry &repo, const QString &path)
 {
     Log::staging().debug("stage: %s in %s", path, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
         exec->run({u"add"_s, u"--"_s, path}, repo.path);
     });
 }
@@ -105,7 +105,7 @@ QFuture<void> NativeGitService::stageFiles(const RepoEntry &repo, const QStringL
     if (paths.isEmpty())
         return QtFuture::makeReadyFuture();
     Log::staging().debug("stageFiles: %ld files in %s", paths.size(), repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
         runOnPaths(*exec, repo.path, {u"add"_s}, paths);
     });
 }
@@ -113,7 +113,7 @@ QFuture<void> NativeGitService::stageFiles(const RepoEntry &repo, const QStringL
 QFuture<void> NativeGitService::stageAll(const RepoEntry &repo)
 {
     Log::staging().debug("stageAll: %s", repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo] {
         exec->run({u"add"_s, u"-A"_s}, repo.path);
     });
 }
@@ -121,7 +121,7 @@ QFuture<void> NativeGitService::stageAll(const RepoEntry &repo)
 QFuture<void> NativeGitService::unstage(const RepoEntry &repo, const QString &path)
 {
     Log::staging().debug("unstage: %s in %s", path, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
         resetIndex(*exec, repo.path, {u"reset"_s, u"HEAD"_s, u"--"_s, path},
                    {u"rm"_s, u"--cached"_s, u"-f"_s, u"--"_s, path});
     });
@@ -132,7 +132,7 @@ QFuture<void> NativeGitService::unstageFiles(const RepoEntry &repo, const QStrin
     if (paths.isEmpty())
         return QtFuture::makeReadyFuture();
     Log::staging().debug("unstageFiles: %ld files in %s", paths.size(), repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
         resetIndex(*exec, repo.path, {u"reset"_s, u"HEAD"_s}, {u"rm"_s, u"--cached"_s, u"-f"_s},
                    [&](const QStringList &command) { runOnPaths(*exec, repo.path, command, paths); });
     });
@@ -141,7 +141,7 @@ QFuture<void> NativeGitService::unstageFiles(const RepoEntry &repo, const QStrin
 QFuture<void> NativeGitService::unstageAll(const RepoEntry &repo)
 {
     Log::staging().debug("unstageAll: %s", repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo] {
         resetIndex(*exec, repo.path, {u"reset"_s, u"HEAD"_s},
                    {u"rm"_s, u"--cached"_s, u"-f"_s, u"-r"_s, u"."_s});
     });

@@ -132,7 +132,7 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
 {
     Log::ops().debug("stashSave: message=%s includeUntracked=%{bool}d in %s", message.value_or(u"nil"_s),
                      includeUntracked, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, message, includeUntracked] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, message, includeUntracked] {
         QStringList args{u"stash"_s, u"push"_s};
         if (includeUntracked)
             args.append(u"--include-untracked"_s);
@@ -201,7 +201,7 @@ QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, S
 {
     auto promise = GitOpRunner::startedPromise<OperationResult>();
     QFuture<OperationResult> future = promise->future();
-    m_localWork.serializedExecuteThen<OperationResult>(
+    m_opRunner.serializedExecuteThen<OperationResult>(
         repo.path,
         [exec = m_executor, repo, args = std::move(args)] {
             // The lookup fails outside the conflict rule: an entry that is gone is no conflict.
@@ -224,7 +224,7 @@ QFuture<OperationResult> NativeGitService::restoreStash(const RepoEntry &repo, S
 QFuture<void> NativeGitService::stashDrop(const RepoEntry &repo, int index, const QString &hash)
 {
     Log::ops().debug("stashDrop: index=%ld in %s", index, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, index, hash] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, index, hash] {
         exec->run({u"stash"_s, u"drop"_s, checkedStashReference(*exec, repo.path, index, hash)}, repo.path);
     });
 }
@@ -241,7 +241,7 @@ QFuture<QList<StashEntry>> NativeGitService::stashList(const RepoEntry &repo)
 QFuture<void> NativeGitService::stashFile(const RepoEntry &repo, const QString &path)
 {
     Log::ops().debug("stashFile: %s in %s", path, repo.path);
-    return m_localWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path] {
         // An untracked path is stashed only with "--include-untracked"; the status check and the
         // stash share one turn, so nothing can change the path in between.
         QStringList args{u"stash"_s, u"push"_s};

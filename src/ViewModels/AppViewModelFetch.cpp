@@ -155,7 +155,7 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
         std::optional<QString> reason;
         bool gaveWay = false;
-        // The user's own work on the repository stops this fetch rather than wait behind it.
+        // A pull, or a change of the remotes, stops this fetch rather than wait behind it.
         QFuture<void> fetched = m_service->backgroundFetch(repo, remote, prune);
         QFuture<void> limit = m_scheduler.delay(autoFetchTimeLimitMilliseconds);
         const auto timedOut = std::make_shared<bool>(false);
@@ -178,7 +178,7 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
             co_return;
         }
         if (gaveWay) {
-            // Stopped for the user's work: neither a success nor a failure; the next cycle
+            // Stopped for the user's pull: neither a success nor a failure; the next cycle
             // tries again.
             limit.cancel();
             continue;

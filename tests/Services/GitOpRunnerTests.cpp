@@ -8,10 +8,13 @@
 #include "support/RecordingLogSink.h"
 #include "support/WaitForResult.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -47,6 +50,20 @@ std::function<int()> gitUntilStopped(std::shared_future<void> gate, std::shared_
                 return 1;
         }
     };
+}
+
+// Whether done comes to hold within a short while, serving events meanwhile: for seeing that an
+// operation that must wait does not start. It never measures anything.
+bool happensSoon(const std::function<bool()> &done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
 }
 
 } // namespace
@@ -414,7 +431,7 @@ struct KindCase
     const char *name;
     GitOpRunner::Kind running;
     GitOpRunner::Kind submitted;
-    bool stops;
+    enum class Then { waits, runsBeside, stopsIt } then;
 };
 
 void PrintTo(const KindCase &row, std::ostream *os)
@@ -424,9 +441,9 @@ void PrintTo(const KindCase &row, std::ostream *os)
 
 class RunnerKinds : public testing::TestWithParam<KindCase> {};
 
-// Local work stops a yielding operation that runs on its path and then runs itself; nothing
-// else stops anything.
-TEST_P(RunnerKinds, OnlyLocalWorkStopsARunningYieldingOperation)
+// An operation submitted while another runs on its path: it waits, runs beside it, or stops it
+// and runs. Another path is never touched.
+TEST_P(RunnerKinds, ASecondOperationWaitsRunsBesideOrStopsTheFirst)
 {
     const KindCase &row = GetParam();
     GitOpRunner runner;
@@ -435,41 +452,86 @@ TEST_P(RunnerKinds, OnlyLocalWorkStopsARunningYieldingOperation)
     QFuture<int> running =
         runner.withKind(row.running).serializedExecute<int>(u"/r"_s, gitUntilStopped(release.waiter(), started));
     ASSERT_TRUE(serveEventsUntil([&] { return started->load(); }));
-    QFuture<int> submitted = runner.withKind(row.submitted).serializedExecute<int>(u"/r"_s, [] { return 2; });
-    // Another path is never touched.
     auto otherStarted = std::make_shared<std::atomic<bool>>(false);
     Gate releaseOther;
     QFuture<int> other = runner.withKind(GitOpRunner::Kind::yielding)
                              .serializedExecute<int>(u"/s"_s, gitUntilStopped(releaseOther.waiter(), otherStarted));
+    ASSERT_TRUE(serveEventsUntil([&] { return otherStarted->load(); }));
+    QFuture<int> submitted = runner.withKind(row.submitted).serializedExecute<int>(u"/r"_s, [] { return 2; });
 
-    if (row.stops) {
+    switch (row.then) {
+    case KindCase::Then::stopsIt:
         EXPECT_EQ(submitted.result(), 2);
         EXPECT_TRUE(endedCancelled(running));
-        EXPECT_FALSE(other.isFinished());
-    } else {
-        EXPECT_FALSE(submitted.isFinished());
+        break;
+    case KindCase::Then::runsBeside:
+        EXPECT_EQ(submitted.result(), 2);
+        EXPECT_FALSE(running.isFinished());
+        release.open();
+        EXPECT_EQ(running.result(), 1);
+        break;
+    case KindCase::Then::waits:
+        // Long enough for a start that should not happen to show.
+        EXPECT_FALSE(happensSoon([&] { return submitted.isFinished(); }));
         release.open();
         EXPECT_EQ(running.result(), 1);
         EXPECT_EQ(submitted.result(), 2);
+        break;
     }
+    EXPECT_FALSE(other.isFinished());
     releaseOther.open();
     EXPECT_EQ(other.result(), 1);
     EXPECT_EQ(runner.busyPathCount(), 0);
 }
 
 using Kind = GitOpRunner::Kind;
+using Then = KindCase::Then;
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RunnerKinds,
-    testing::Values(KindCase{"yieldingThenLocal", Kind::yielding, Kind::local, true},
-                    KindCase{"yieldingThenOrdinary", Kind::yielding, Kind::ordinary, false},
-                    KindCase{"yieldingThenYielding", Kind::yielding, Kind::yielding, false},
-                    KindCase{"ordinaryThenLocal", Kind::ordinary, Kind::local, false},
-                    KindCase{"localThenLocal", Kind::local, Kind::local, false}),
+    testing::Values(KindCase{"ordinaryThenOrdinary", Kind::ordinary, Kind::ordinary, Then::waits},
+                    KindCase{"ordinaryThenRemote", Kind::ordinary, Kind::remote, Then::waits},
+                    KindCase{"ordinaryThenBoth", Kind::ordinary, Kind::both, Then::waits},
+                    KindCase{"remoteThenOrdinary", Kind::remote, Kind::ordinary, Then::runsBeside},
+                    KindCase{"remoteThenRemote", Kind::remote, Kind::remote, Then::waits},
+                    KindCase{"remoteThenYielding", Kind::remote, Kind::yielding, Then::waits},
+                    KindCase{"remoteThenBoth", Kind::remote, Kind::both, Then::waits},
+                    KindCase{"yieldingThenOrdinary", Kind::yielding, Kind::ordinary, Then::runsBeside},
+                    KindCase{"yieldingThenRemote", Kind::yielding, Kind::remote, Then::waits},
+                    KindCase{"yieldingThenYielding", Kind::yielding, Kind::yielding, Then::waits},
+                    KindCase{"yieldingThenBoth", Kind::yielding, Kind::both, Then::stopsIt},
+                    KindCase{"bothThenOrdinary", Kind::both, Kind::ordinary, Then::waits},
+                    KindCase{"bothThenRemote", Kind::both, Kind::remote, Then::waits},
+                    KindCase{"bothThenBoth", Kind::both, Kind::both, Then::waits}),
     [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
 
-// A yielding operation that still waits when local work comes leaves the queue at once, without
-// running; the rest of the queue keeps its order.
-TEST(GitOpRunner, LocalWorkWithdrawsAWaitingYieldingOperation)
+// A fetch waits for the work submitted before it, and the work submitted after it does not wait
+// for the fetch: once the first read ends, the fetch and the second read run side by side.
+TEST(GitOpRunner, AFetchStartsAfterEarlierWorkAndLaterWorkRunsBesideIt)
+{
+    GitOpRunner runner;
+    Gate releaseRead;
+    Gate releaseFetch;
+    auto fetchStarted = std::make_shared<std::atomic<bool>>(false);
+    QFuture<void> read = runner.serializedExecute<void>(u"/r"_s, [gate = releaseRead.waiter()] { gate.wait(); });
+    QFuture<int> fetch = runner.withKind(Kind::remote)
+                             .serializedExecute<int>(u"/r"_s, gitUntilStopped(releaseFetch.waiter(), fetchStarted));
+    QFuture<int> later = runner.serializedExecute<int>(u"/r"_s, [] { return 2; });
+    QFuture<int> secondFetch = runner.withKind(Kind::remote).serializedExecute<int>(u"/r"_s, [] { return 3; });
+
+    EXPECT_FALSE(happensSoon([&] { return later.isFinished() || fetchStarted->load(); }));
+    releaseRead.open();
+    EXPECT_EQ(later.result(), 2);
+    EXPECT_TRUE(serveEventsUntil([&] { return fetchStarted->load(); }));
+    EXPECT_FALSE(secondFetch.isFinished());
+    releaseFetch.open();
+    EXPECT_EQ(fetch.result(), 1);
+    EXPECT_EQ(secondFetch.result(), 3);
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+// A yielding operation that still waits when work of both lanes comes leaves the list at once,
+// without running; the rest keeps its order.
+TEST(GitOpRunner, WorkOfBothLanesWithdrawsAWaitingYieldingOperation)
 {
     RecordingLogSink sink;
     GitOpRunner runner;
@@ -484,7 +546,7 @@ TEST(GitOpRunner, LocalWorkWithdrawsAWaitingYieldingOperation)
         yieldingRan->store(true);
     });
     QFuture<void> ordinary = runner.serializedExecute<void>(u"/r"_s, [order] { order->push_back(2); });
-    QFuture<void> local = runner.withKind(Kind::local).serializedExecute<void>(u"/r"_s, [order] {
+    QFuture<void> both = runner.withKind(Kind::both).serializedExecute<void>(u"/r"_s, [order] {
         order->push_back(3);
     });
 
@@ -493,10 +555,85 @@ TEST(GitOpRunner, LocalWorkWithdrawsAWaitingYieldingOperation)
     EXPECT_TRUE(sink.lines(u"git"_s).contains(u"op=git.execute.end nonce=1 status=error"_s));
 
     release.open();
-    local.waitForFinished();
+    both.waitForFinished();
     ordinary.waitForFinished();
     EXPECT_EQ(*order, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(yieldingRan->load());
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+// A waiting pull holds up the reads behind it; cancelled, it lets them run at once, while the
+// fetch it waited for still runs.
+TEST(GitOpRunner, CancellingAWaitingOperationStartsWhatWaitedForIt)
+{
+    GitOpRunner runner;
+    Gate releaseFetch;
+    auto fetchStarted = std::make_shared<std::atomic<bool>>(false);
+    auto pullRan = std::make_shared<std::atomic<bool>>(false);
+    QFuture<int> fetch = runner.withKind(Kind::remote)
+                             .serializedExecute<int>(u"/r"_s, gitUntilStopped(releaseFetch.waiter(), fetchStarted));
+    ASSERT_TRUE(serveEventsUntil([&] { return fetchStarted->load(); }));
+    QFuture<void> pull = runner.withKind(Kind::both).serializedExecute<void>(u"/r"_s, [pullRan] {
+        pullRan->store(true);
+    });
+    QFuture<int> read = runner.serializedExecute<int>(u"/r"_s, [] { return 2; });
+    EXPECT_FALSE(happensSoon([&] { return read.isFinished(); }));
+
+    pull.cancel();
+    ASSERT_TRUE(serveEventsUntil([&] { return read.isFinished(); }));
+    EXPECT_EQ(read.result(), 2);
+    EXPECT_TRUE(endedCancelled(pull));
+    EXPECT_FALSE(fetch.isFinished());
+    releaseFetch.open();
+    EXPECT_EQ(fetch.result(), 1);
+    EXPECT_FALSE(pullRan->load());
+    EXPECT_EQ(runner.busyPathCount(), 0);
+}
+
+// Operations of every kind, some slow, on two paths: on each path no two operations of one lane
+// overlap, and each starts only after every earlier one it waits for has ended.
+TEST(GitOpRunner, MixedKindsKeepEachLaneInOrder)
+{
+    struct Record
+    {
+        Kind kind = Kind::ordinary;
+        std::atomic<int> started{-1};
+        std::atomic<int> ended{-1};
+    };
+    constexpr int count = 300;
+    GitOpRunner runner;
+    auto clock = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::shared_ptr<Record>> records;
+    QList<QFuture<void>> futures;
+    const Kind kinds[] = {Kind::ordinary, Kind::ordinary, Kind::ordinary, Kind::remote, Kind::both};
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_shared<Record>();
+        record->kind = kinds[(i * 7 + i / 3) % 5];
+        records.push_back(record);
+        const bool slow = i % 11 == 0;
+        futures.append(runner.withKind(record->kind)
+                           .serializedExecute<void>(i % 2 ? u"/r"_s : u"/s"_s, [record, clock, slow] {
+                               record->started = clock->fetch_add(1);
+                               if (slow)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                               record->ended = clock->fetch_add(1);
+                           }));
+    }
+    for (auto &future : futures)
+        future.waitForFinished();
+
+    const auto holdsQueue = [](Kind kind) { return kind == Kind::ordinary || kind == Kind::both; };
+    const auto holdsRemote = [](Kind kind) { return kind != Kind::ordinary; };
+    for (int later = 0; later < count; ++later) {
+        for (int earlier = later % 2; earlier < later; earlier += 2) {
+            const Record &a = *records[earlier];
+            const Record &b = *records[later];
+            const bool waits = holdsQueue(a.kind) || (holdsRemote(a.kind) && holdsRemote(b.kind));
+            if (waits) {
+                EXPECT_LT(a.ended.load(), b.started.load()) << earlier << " before " << later;
+            }
+        }
+    }
     EXPECT_EQ(runner.busyPathCount(), 0);
 }
 

@@ -15,12 +15,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -158,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const testing::TestParamInfo<HangCase> &info) { return info.param.name; });
 
-// Operations queued behind a hung one: a cancelled one never runs, the others run once the hung
-// one is cancelled.
+// Operations queued behind a hung pull: a cancelled one never runs, the others run once the pull
+// is cancelled.
 TEST_F(HungRemotes, ACancelledWaitingOperationIsSkippedAndTheRestRun)
 {
     const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
@@ -167,7 +169,10 @@ TEST_F(HungRemotes, ACancelledWaitingOperationIsSkippedAndTheRestRun)
     NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
     const QString before = mine.head();
 
-    QFuture<void> hung = git.fetch(mine.entry(), u"origin"_s, false);
+    mine.write(u"base.txt"_s, "staged\n");
+    mine.git({u"add"_s, u"base.txt"_s});
+    // A pull holds the repository's queue while it waits for the remote.
+    QFuture<MergeResult> hung = git.pull(mine.entry(), u"origin"_s, PullStrategy::merge);
     ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     QFuture<CommitEntry> skipped = git.commit(mine.entry(), u"never"_s);
     QFuture<StatusResult> status = git.status(mine.entry());
@@ -207,7 +212,9 @@ TEST_F(HungRemotes, HungRepositoriesNeverStarveAnother)
 
 namespace {
 
-struct LocalWorkCase
+enum class Hanging { backgroundFetch, fetch, push };
+
+struct BesideCase
 {
     std::string name;
     std::function<QFuture<void>(NativeGitService &, const TempRepo &)> start;
@@ -215,71 +222,150 @@ struct LocalWorkCase
     std::function<bool(const TempRepo &)> done;
 };
 
-void PrintTo(const LocalWorkCase &row, std::ostream *os)
+struct HangingCase
 {
-    *os << row.name;
+    Hanging hanging;
+    BesideCase work;
+};
+
+void PrintTo(const HangingCase &row, std::ostream *os)
+{
+    *os << row.work.name;
 }
 
-class LocalWork : public HungRemotes, public testing::WithParamInterface<LocalWorkCase> {};
+class BesideAHungRemote : public HungRemotes, public testing::WithParamInterface<HangingCase> {};
+
+QFuture<void> startHanging(Hanging hanging, NativeGitService &git, const TempRepo &mine)
+{
+    switch (hanging) {
+    case Hanging::backgroundFetch:
+        return git.backgroundFetch(mine.entry(), u"origin"_s, true);
+    case Hanging::fetch:
+        return git.fetch(mine.entry(), u"origin"_s, true);
+    case Hanging::push:
+        return git.push(mine.entry(), u"origin"_s);
+    }
+    return {};
+}
+
+template <class T>
+QFuture<void> succeeds(QFuture<T> future, std::function<bool(const T &)> check)
+{
+    return QtConcurrent::run([future, check]() mutable {
+        future.waitForFinished();
+        if (!check(future.result()))
+            throw std::runtime_error("unexpected result");
+    });
+}
 
 } // namespace
 
-// The user's work on a repository never waits behind its background fetch from a remote that
-// never answers: it stops that fetch, its git and ssh included, and runs.
-TEST_P(LocalWork, StopsTheBackgroundFetchAndRuns)
+// The user's reads and local work on a repository never wait for its fetch or push from a
+// remote that never answers: they run while it hangs, and it goes on.
+TEST_P(BesideAHungRemote, ReadsAndLocalWorkRunWhileTheRemoteHangs)
 {
-    const LocalWorkCase &row = GetParam();
+    const HangingCase &row = GetParam();
     const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
     mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    mine.git({u"branch"_s, u"other"_s});
     mine.write(u"base.txt"_s, "changed\n");
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+
+    QFuture<void> hanging = startHanging(row.hanging, git, mine);
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+
+    EXPECT_NO_THROW(waitForResult(row.work.start(git, mine), 30s));
+    EXPECT_TRUE(row.work.done(mine));
+    EXPECT_FALSE(hanging.isFinished());
+    EXPECT_TRUE(std::all_of(sleepers.begin(), sleepers.end(), processAlive));
+
+    hanging.cancel();
+    EXPECT_TRUE(serveEventsUntil([&] { return hanging.isFinished(); }, 30s));
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
+}
+
+namespace {
+
+const std::vector<BesideCase> besideCases{
+    {"status",
+     [](NativeGitService &git, const TempRepo &mine) {
+         return succeeds<StatusResult>(git.status(mine.entry()),
+                                       [](const StatusResult &status) { return status.files.size() == 1; });
+     },
+     [](const TempRepo &) { return true; }},
+    {"diff",
+     [](NativeGitService &git, const TempRepo &mine) {
+         return succeeds<DiffResult>(git.diff(mine.entry(), DiffContext::unstaged()),
+                                     [](const DiffResult &diff) { return diff.files.size() == 1; });
+     },
+     [](const TempRepo &) { return true; }},
+    {"commitFileChanges",
+     [](NativeGitService &git, const TempRepo &mine) {
+         return succeeds<QList<FileChange>>(git.commitFileChanges(mine.entry(), mine.head()),
+                                            [](const QList<FileChange> &files) { return files.size() == 1; });
+     },
+     [](const TempRepo &) { return true; }},
+    {"stageAll", [](NativeGitService &git, const TempRepo &mine) { return git.stageAll(mine.entry()); },
+     [](const TempRepo &mine) {
+         return mine.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}).trimmed() == u"base.txt"_s;
+     }},
+    {"commit",
+     [](NativeGitService &git, const TempRepo &mine) {
+         mine.git({u"add"_s, u"base.txt"_s});
+         return QFuture<void>(git.commit(mine.entry(), u"local"_s));
+     },
+     [](const TempRepo &mine) { return mine.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed() == u"local"_s; }},
+    {"stash", [](NativeGitService &git, const TempRepo &mine) { return git.stashSave(mine.entry(), u"kept"_s, false); },
+     [](const TempRepo &mine) { return mine.git({u"stash"_s, u"list"_s, u"--format=%s"_s}).contains(u"kept"_s); }},
+    {"checkout",
+     [](NativeGitService &git, const TempRepo &mine) { return git.checkoutBranch(mine.entry(), u"other"_s); },
+     [](const TempRepo &mine) { return mine.git({u"branch"_s, u"--show-current"_s}).trimmed() == u"other"_s; }},
+    {"discard",
+     [](NativeGitService &git, const TempRepo &mine) { return git.discardChanges(mine.entry(), u"base.txt"_s, false); },
+     [](const TempRepo &mine) { return mine.git({u"status"_s, u"--porcelain"_s}).isEmpty(); }},
+    {"checkoutNewBranch",
+     [](NativeGitService &git, const TempRepo &mine) { return git.checkoutNewBranch(mine.entry(), u"topic"_s, u"main"_s); },
+     [](const TempRepo &mine) { return mine.git({u"branch"_s, u"--show-current"_s}).trimmed() == u"topic"_s; }},
+};
+
+std::vector<HangingCase> hangingCases()
+{
+    std::vector<HangingCase> rows;
+    const std::pair<Hanging, const char *> hangings[] = {
+        {Hanging::backgroundFetch, "BesideTheBackgroundFetch"}, {Hanging::fetch, "BesideAFetch"}, {Hanging::push, "BesideAPush"}};
+    for (const auto &[hanging, suffix] : hangings) {
+        for (BesideCase work : besideCases) {
+            work.name += suffix;
+            rows.push_back({hanging, std::move(work)});
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Operations, BesideAHungRemote, testing::ValuesIn(hangingCases()),
+                         [](const testing::TestParamInfo<HangingCase> &info) { return info.param.work.name; });
+
+// A pull waits for the fetch submitted before it, and stops a background fetch instead: it would
+// write FETCH_HEAD and the remote-tracking refs beside it.
+TEST_F(HungRemotes, APullStopsTheBackgroundFetchAndRuns)
+{
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    mine.git({u"remote"_s, u"add"_s, u"local"_s, upstream.path()});
+    mine.git({u"config"_s, u"branch.main.remote"_s, u"local"_s});
     NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
 
     QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, true);
     ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     const std::vector<pid_t> sleepers = sleeperIds(markers.path());
 
-    EXPECT_NO_THROW(waitForResult(row.start(git, mine), 30s));
-    EXPECT_TRUE(row.done(mine));
+    EXPECT_NO_THROW(waitForResult(git.pull(mine.entry(), u"local"_s, PullStrategy::merge), 30s));
     EXPECT_TRUE(endedCancelled(background));
     EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Operations, LocalWork,
-    testing::Values(
-        LocalWorkCase{"stageAll",
-                      [](NativeGitService &git, const TempRepo &mine) { return git.stageAll(mine.entry()); },
-                      [](const TempRepo &mine) {
-                          return mine.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}).trimmed() == u"base.txt"_s;
-                      }},
-        LocalWorkCase{"commit",
-                      [](NativeGitService &git, const TempRepo &mine) {
-                          mine.git({u"add"_s, u"base.txt"_s});
-                          return QFuture<void>(git.commit(mine.entry(), u"local"_s));
-                      },
-                      [](const TempRepo &mine) {
-                          return mine.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed() == u"local"_s;
-                      }},
-        LocalWorkCase{"stash",
-                      [](NativeGitService &git, const TempRepo &mine) {
-                          return git.stashSave(mine.entry(), u"kept"_s, false);
-                      },
-                      [](const TempRepo &mine) {
-                          return mine.git({u"stash"_s, u"list"_s, u"--format=%s"_s}).contains(u"kept"_s);
-                      }},
-        LocalWorkCase{"discard",
-                      [](NativeGitService &git, const TempRepo &mine) {
-                          return git.discardChanges(mine.entry(), u"base.txt"_s, false);
-                      },
-                      [](const TempRepo &mine) { return mine.git({u"status"_s, u"--porcelain"_s}).isEmpty(); }},
-        LocalWorkCase{"checkoutNewBranch",
-                      [](NativeGitService &git, const TempRepo &mine) {
-                          return git.checkoutNewBranch(mine.entry(), u"topic"_s, u"main"_s);
-                      },
-                      [](const TempRepo &mine) {
-                          return mine.git({u"branch"_s, u"--show-current"_s}).trimmed() == u"topic"_s;
-                      }}),
-    [](const testing::TestParamInfo<LocalWorkCase> &info) { return info.param.name; });
 
 // A fetch the user started, still waiting behind a background fetch that hangs, is cancelled at
 // once: it leaves the queue without running git, and the background fetch goes on.
@@ -299,9 +385,8 @@ TEST_F(HungRemotes, AFetchWaitingItsTurnIsCancelledAtOnce)
     EXPECT_FALSE(background.isFinished());
     EXPECT_EQ(sleeperCount(markers.path()), 1u);
 
-    // Local work ends the background fetch, so the test leaves nothing running.
-    EXPECT_NO_THROW(waitForResult(git.stageAll(mine.entry()), 30s));
-    EXPECT_TRUE(endedCancelled(background));
+    background.cancel();
+    EXPECT_TRUE(serveEventsUntil([&] { return background.isFinished(); }, 30s));
 }
 
 // What the program does at quit: every git of the executor ends with what it started (ssh, an
@@ -326,11 +411,13 @@ TEST_F(HungRemotes, EndingAllRunsEndsEveryGitAndStartsNoMore)
     const std::vector<pid_t> sleepers = sleeperIds(markers.path());
     mine.write(u"queued.txt"_s, "queued\n");
     mine.git({u"add"_s, u"queued.txt"_s});
+    // A pull waits for the fetch, and the commit for the pull.
+    QFuture<MergeResult> pull = git.pull(mine.entry(), u"origin"_s, PullStrategy::merge);
     QFuture<CommitEntry> queued = git.commit(mine.entry(), u"queued"_s);
 
     executor->endAllRuns();
 
-    for (QFuture<void> fetch : {overSsh, askingForAPassword})
+    for (QFuture<void> fetch : {overSsh, askingForAPassword, QFuture<void>(pull)})
         EXPECT_THROW(waitForResult(fetch, 30s), OperationCancelledError);
     EXPECT_THROW(waitForResult(queued, 30s), OperationCancelledError);
     EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));

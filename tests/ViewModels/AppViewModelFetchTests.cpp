@@ -9,8 +9,11 @@
 
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptFolder.h"
+#include "support/Sleepers.h"
 #include "support/TempRepo.h"
 #include "support/WaitForResult.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -183,7 +186,8 @@ TEST_F(AutoFetchTest, AFetchThatOutlastsItsTimeLimitIsStoppedAndCountsAsAFailure
 
 // Stopped for the user's own work on the repository, an automatic fetch counts neither way: the
 // count stays, nothing is logged, and the next cycle fetches again.
-TEST_F(AutoFetchTest, AFetchStoppedForLocalWorkCountsNeitherWay)
+// A pull stops the automatic fetch of its repository: that fetch is neither a success nor a failure.
+TEST_F(AutoFetchTest, AFetchStoppedForAPullCountsNeitherWay)
 {
     git.hold(u"fetch"_s);
     openTabs({u"/r/a"_s});
@@ -212,15 +216,15 @@ TEST_F(AutoFetchTest, AFetchStoppedForLocalWorkCountsNeitherWay)
     EXPECT_TRUE(model->isAutoFetchBackedOff());
 }
 
-// Against a remote whose ssh never answers: staging while the automatic fetch waits on it stages
-// at once, the fetch is stopped without counting, and the next cycle tries again.
-TEST_F(AutoFetchTest, StagingDuringAFetchFromASilentRemoteStopsItUncounted)
+// Against a remote whose ssh never answers: reading and staging while the automatic fetch waits
+// on it run at once and leave the fetch alone; it ends at its own time limit, and that is the one
+// failure counted.
+TEST_F(AutoFetchTest, WorkDuringAFetchFromASilentRemoteLeavesItToItsOwnLimit)
 {
     QTemporaryDir markers;
     ScriptFolder scripts;
-    scripts.write(u"ssh"_s, "echo $$ > \"$(mktemp -p '" + markers.path().toUtf8() + "')\"\nsleep 120\n");
+    scripts.write(u"ssh"_s, sleeperBody(markers.path()));
     const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s));
-    const auto sshStarts = [&] { return QDir(markers.path()).entryList(QDir::Files).size(); };
     const auto cycles = [&] { return sink.lines(u"git"_s).count(u"op=fetch.auto intervalSeconds=300"_s); };
     TempRepo repo;
     repo.write(u"a.txt"_s, "1\n");
@@ -236,21 +240,21 @@ TEST_F(AutoFetchTest, StagingDuringAFetchFromASilentRemoteStopsItUncounted)
     const RepoEntry opened = *real.activeRepository();
 
     scheduler.advance(5 * kMinute);
-    ASSERT_TRUE(serveEventsUntil([&] { return sshStarts() == 1; }));
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 1; }));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
     EXPECT_NO_THROW(waitForResult(realGit->stageAll(opened), std::chrono::seconds(30)));
+    EXPECT_EQ(waitForResult(realGit->status(opened), std::chrono::seconds(30)).files.size(), 1);
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}).trimmed(), u"a.txt"_s);
+    EXPECT_TRUE(std::all_of(sleepers.begin(), sleepers.end(), processAlive));
+    EXPECT_EQ(cycles(), 1);
 
+    scheduler.advance(AppViewModel::autoFetchTimeLimitMilliseconds);
     ASSERT_TRUE(serveEventsUntil([&] { return cycles() == 2; }));
-    EXPECT_EQ(real.consecutiveAutoFetchFailures(), 0);
-    EXPECT_TRUE(sink.lines(u"git"_s, Log::Level::error).isEmpty());
-    scheduler.advance(5 * kMinute);
-    EXPECT_TRUE(serveEventsUntil([&] { return sshStarts() == 2; }));
-
-    // Local work again, so that nothing is left running.
-    EXPECT_NO_THROW(waitForResult(realGit->unstageAll(opened), std::chrono::seconds(30)));
-    EXPECT_TRUE(serveEventsUntil([&] { return cycles() == 3; }));
-    EXPECT_EQ(real.consecutiveAutoFetchFailures(), 0);
+    EXPECT_EQ(real.consecutiveAutoFetchFailures(), 1);
+    EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error).size(), 1);
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }));
     real.stopAutoFetch();
+    killSleepers(markers.path());
 }
 
 TEST_F(AutoFetchTest, AFetchThatEndsInTimeIsNeverStoppedLater)
