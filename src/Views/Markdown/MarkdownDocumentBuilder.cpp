@@ -330,18 +330,23 @@ void MarkdownDocumentBuilder::insertQuote(const Context &context, const Markdown
     Context inner;
     inner.spacing = innerSpacing;
     inner.quoted = true;
-    // Past the deepest indent a quote's blocks join the quote around it.
-    if (context.levels >= maxIndentLevels) {
+    const bool capped = context.levels >= maxIndentLevels;
+    // Past the deepest indent a quote's blocks join the quote around it, under its bar.
+    if (capped && context.quoted) {
         inner = context;
         inner.quoted = true;
         for (qsizetype i = 0; i < block.children.size(); ++i)
             insertBlock(inner, block.children[i], first && i == 0);
         return;
     }
+    // Past it with only lists around (a step of indent at least), the quote still needs a bar of
+    // its own: its text stays where the items' text is, and the bar stands in their indent.
+    const qreal barRoom = MarkdownFormats::quoteBarWidth + MarkdownFormats::quotePadding;
+    const qreal indent = capped ? std::max(context.indent - barRoom, qreal(0)) : context.indent;
     // A frame, not a table with a cell for the bar: the layout measures every table cell at
     // full width before it lays it out, so nested tables cost twice as much per level. The view
     // paints the bar in the frame's margin.
-    QTextFrameFormat format = m_formats.quote(context.indent, context.frameLeft + context.indent);
+    QTextFrameFormat format = m_formats.quote(indent, context.frameLeft + indent);
     format.setTopMargin(first ? 0 : context.spacing);
     QTextFrame *frame = frameCursor(context).insertFrame(format);
     inner.end = [frame] { return frame->lastCursorPosition(); };

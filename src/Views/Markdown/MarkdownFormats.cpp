@@ -121,6 +121,11 @@ QTextBlockFormat MarkdownFormats::block(qreal topMargin, int indentSteps) const
     return *m_blocks.insert(key, format);
 }
 
+bool MarkdownFormats::isSpacer(const QTextBlockFormat &format)
+{
+    return format.lineHeightType() == QTextBlockFormat::FixedHeight && format.lineHeight() == 0;
+}
+
 QTextTableCellFormat MarkdownFormats::cell(int row, int rows, int column, int columns) const
 {
     const bool top = row == 0;

@@ -44,6 +44,8 @@ public:
 
     // An empty block that takes no height.
     const QTextBlockFormat &spacer() const { return m_spacer; }
+    // Whether the block is such a one. The layout still reports it a line tall, from its top.
+    static bool isSpacer(const QTextBlockFormat &format);
     // A block that holds content.
     QTextBlockFormat block(qreal topMargin, int indentSteps) const;
     // A cell of a table of `rows` by `columns`: the gaps between cells, the divider under the

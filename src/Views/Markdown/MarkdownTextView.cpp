@@ -13,6 +13,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFrame>
@@ -87,13 +88,23 @@ qreal quoteTop(QAbstractTextDocumentLayout &layout, const QTextFrame &quote)
     return layout.blockBoundingRect(quote.firstCursorPosition().block()).top();
 }
 
+// The bottom of the quote's text. A quote that ends in a frame (a nested quote, a code block)
+// ends in the empty block after it, which takes no height but is reported a line tall: it starts
+// where that frame ends.
+qreal quoteBottom(QAbstractTextDocumentLayout &layout, const QTextFrame &quote)
+{
+    const QTextBlock last = quote.lastCursorPosition().block();
+    const QRectF rect = layout.blockBoundingRect(last);
+    return MarkdownFormats::isSpacer(last.blockFormat()) ? rect.top() : rect.bottom();
+}
+
 // From the top of the quote's first block to the bottom of its last one. Read from the blocks,
 // not the frame's rectangle: that would have the whole document laid out first.
 MarkdownTextView::QuoteBar quoteBar(QAbstractTextDocumentLayout &layout, const QTextFrame &quote)
 {
     const QTextFrameFormat format = quote.frameFormat();
     const qreal top = quoteTop(layout, quote);
-    const qreal bottom = layout.blockBoundingRect(quote.lastCursorPosition().block()).bottom();
+    const qreal bottom = quoteBottom(layout, quote);
     const qreal left = format.doubleProperty(MarkdownFormats::quoteBarLeftProperty);
     return {QRectF(left, top, MarkdownFormats::quoteBarWidth, bottom - top),
             format.property(MarkdownFormats::quoteBarProperty).value<QBrush>()};

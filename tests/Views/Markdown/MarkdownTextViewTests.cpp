@@ -6,12 +6,17 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -180,6 +185,168 @@ TEST(MarkdownTextView, PaintsABarAtTheLeftOfEveryQuote)
     for (const QRectF &bar : {outer, inner}) {
         const QPoint middle = bar.center().toPoint();
         EXPECT_NE(shown.pixel(middle), shown.pixel(middle + QPoint(6, 0)));
+    }
+}
+
+namespace {
+
+// A quote's bar in the document: from the top of the line that holds `first` to the bottom of the
+// line that holds the end of `last`, or of the panel `last` stands in.
+struct ExpectedBar
+{
+    QString first;
+    QString last;
+    bool lastInPanel = false;
+};
+
+struct QuoteCase
+{
+    const char *name;
+    QString markdown;
+    // In the text's order: a quote before those inside it.
+    QList<ExpectedBar> bars;
+};
+
+// The rectangle of the line that holds the character at `position`, in document coordinates.
+QRectF lineRect(const QTextDocument &document, int position)
+{
+    const QTextBlock block = document.findBlock(position);
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    EXPECT_TRUE(line.isValid());
+    // The layout reports the block with its first line at its top, and gives each line whole
+    // pixels: the next one starts at its height rounded up.
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    QRectF rect = line.rect().translated(0, blockRect.top() - layout->boundingRect().top());
+    rect.setHeight(std::ceil(line.height()));
+    return rect;
+}
+
+QTextCursor found(const QTextDocument &document, const QString &text)
+{
+    const QTextCursor cursor = document.find(text);
+    EXPECT_FALSE(cursor.isNull()) << text.toStdString();
+    return cursor;
+}
+
+// Quotes nested past the deepest indent share the sixth quote's frame and bar.
+const QString cappedQuote = u"> > > > > > > > deepest\n"_s;
+const QList<ExpectedBar> cappedBars(6, ExpectedBar{u"deepest"_s, u"deepest"_s});
+
+} // namespace
+
+// Whatever follows a quote, and however deep it is nested, its bar reaches from its first line's
+// top to its last line's bottom and no further: the list or text after it starts below the bar.
+TEST(MarkdownTextView, AQuoteBarIsExactlyAsTallAsTheQuote)
+{
+    const QList<QuoteCase> cases{
+        {"capped quote then list", cappedQuote + u"\n- item\n"_s, cappedBars},
+        {"capped quote then paragraph", cappedQuote + u"\nafter\n"_s, cappedBars},
+        {"capped quote with text before it, then list", u"> first\n>\n"_s + cappedQuote + u"\n- item\n"_s,
+         QList<ExpectedBar>{{u"first"_s, u"deepest"_s}} + QList<ExpectedBar>(5, {u"deepest"_s, u"deepest"_s})},
+        {"capped quote ending in a list, then list",
+         cappedQuote + u"> > > > > > > > - inner item\n\n- item\n"_s,
+         QList<ExpectedBar>(6, {u"deepest"_s, u"inner item"_s})},
+        {"uncapped nested quote then list",
+         u"> > > nested\n\n- item\n"_s,
+         {{u"nested"_s, u"nested"_s}, {u"nested"_s, u"nested"_s}, {u"nested"_s, u"nested"_s}}},
+        {"nested quote then another quote",
+         u"> > one\n\n> two\n"_s,
+         {{u"one"_s, u"one"_s}, {u"one"_s, u"one"_s}, {u"two"_s, u"two"_s}}},
+        {"quote at the end of the text",
+         u"before\n\n> > inner\n>\n> end of it\n"_s,
+         {{u"inner"_s, u"end of it"_s}, {u"inner"_s, u"inner"_s}}},
+        {"quote ending in a code block, then list",
+         u"> > text\n> > ```\n> > code\n> > ```\n\n- item\n"_s,
+         {{u"text"_s, u"code"_s, true}, {u"text"_s, u"code"_s, true}}},
+        {"quote inside a list item",
+         u"- item\n\n  > > quoted\n- next\n"_s,
+         {{u"quoted"_s, u"quoted"_s}, {u"quoted"_s, u"quoted"_s}}},
+        {"quote inside lists past the deepest indent",
+         u"- a\n  - b\n    - c\n      - d\n        - e\n          - f\n\n            > > deep quote\n- after\n"_s,
+         {{u"deep quote"_s, u"deep quote"_s}}},
+    };
+    for (const QuoteCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownTextView view;
+        view.resize(640, 400);
+        view.setMarkdownText(c.markdown);
+        waitForDocument(view);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.show();
+        settle();
+        const QTextDocument &document = *view.document();
+
+        const QList<MarkdownTextView::QuoteBar> bars = view.quoteBars();
+        ASSERT_EQ(bars.size(), c.bars.size());
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ExpectedBar &expected = c.bars[i];
+            const QRectF first = lineRect(document, found(document, expected.first).selectionStart());
+            const QTextCursor last = found(document, expected.last);
+            const qreal bottom = expected.lastInPanel
+                                     ? document.documentLayout()->frameBoundingRect(last.currentFrame()).bottom()
+                                     : lineRect(document, last.selectionEnd() - 1).bottom();
+            EXPECT_GT(bars[i].rect.width(), 0);
+            EXPECT_DOUBLE_EQ(bars[i].rect.top(), first.top());
+            EXPECT_DOUBLE_EQ(bars[i].rect.bottom(), bottom);
+        }
+    }
+}
+
+// Quotes nested past the deepest indent with a list after them, and a quote inside lists nested
+// as deep: each bar ends with its quote's last line, above what follows.
+TEST(MarkdownTextViewScreenshots, RenderQuotesNestedPastTheDeepestIndent)
+{
+    const QString text = u"Quotes nested past the deepest indent:\n\n> Outer quote\n>\n"_s
+                         + u"> > > > > > > > Deepest quote, all its bars end here\n\n"_s
+                         + u"- A\n- B, the list after them\n\nA quote inside lists as deep:\n\n"_s
+                         + u"- one\n  - two\n    - three\n      - four\n        - five\n          - six\n\n"_s
+                         + u"            > Quoted at the sixth level\n\nThe end.\n"_s;
+    MarkdownTextView view;
+    view.setMarkdownText(text);
+    view.resize(640, 420);
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::light, u"markdown-deep-quotes-light"_s},
+                                       std::pair{ColorScheme::dark, u"markdown-deep-quotes-dark"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        setScheme(view, scheme);
+        waitForDocument(view);
+        saveScreenshot(view, name);
+        const QImage shown = view.viewport()->grab().toImage();
+        const QTextDocument &document = *view.document();
+
+        const QList<MarkdownTextView::QuoteBar> bars = view.quoteBars();
+        ASSERT_EQ(bars.size(), 7);
+        const QTextCursor deepest = found(document, u"all its bars end here"_s);
+        const qreal deepestBottom = lineRect(document, deepest.selectionEnd() - 1).bottom();
+        // The first item, "A": short, so the item's text leaves the bars' places below them free.
+        const QTextCursor item =
+            document.find(u"A"_s, 0, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
+        ASSERT_NE(item.block().textList(), nullptr);
+        const qreal listTop = lineRect(document, item.selectionStart()).top();
+        const QTextCursor sixth = found(document, u"Quoted at the sixth level"_s);
+        const QRectF sixthLine = lineRect(document, sixth.selectionStart());
+        for (qsizetype i = 0; i < bars.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QRectF &bar = bars[i].rect;
+            EXPECT_DOUBLE_EQ(bar.bottom(), i < 6 ? deepestBottom : sixthLine.bottom());
+            if (i < 6) {
+                EXPECT_LE(bar.bottom(), listTop);
+            }
+            // Painted down to its bottom, and not below it.
+            const int x = int(bar.center().x());
+            const QRgb background = shown.pixel(shown.width() - 4, int(bar.bottom()) + 3);
+            EXPECT_NE(shown.pixel(x, int(bar.bottom()) - 2), background);
+            EXPECT_EQ(shown.pixel(x, int(bar.bottom()) + 3), background);
+        }
+        // The quote inside the lists stands where the sixth item's text does, its bar before it.
+        QTextCursor six = found(document, u"six"_s);
+        six.setPosition(six.selectionStart());
+        QTextCursor quotedStart = sixth;
+        quotedStart.setPosition(sixth.selectionStart());
+        const QRectF quoted = view.cursorRect(quotedStart);
+        EXPECT_NEAR(quoted.left(), view.cursorRect(six).left(), 1);
+        EXPECT_LT(bars[6].rect.right() + 8, quoted.left());
     }
 }
 
