@@ -367,6 +367,7 @@ TEST_F(GitGraphViewTest, ARepaintPaintsTheVisibleRowsOnlyWithoutWidgets)
     list[0].isHead = true;
     show(list);
     auto *counting = new CountingDelegate(view->columns()->graphDelegate());
+    counting->setParent(view.get());
     view->setItemDelegateForColumn(0, counting);
 
     view->viewport()->repaint();
