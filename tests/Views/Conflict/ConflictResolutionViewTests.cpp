@@ -582,4 +582,11 @@ TEST_F(MergeEditorWithGit, TheOutputFollowsEveryChangeAtOnce)
             EXPECT_TRUE((QRegion(gutter) - painted).isEmpty()) << "the number column is painted again";
         }
     }
+
+    // A picture to look at: the end of the output after the choices, every row numbered.
+    bar.setValue(bar.maximum());
+    saveLightAndDarkScreenshots(*view, u"merge-editor-output-after-choices"_s, QSize(1000, 700));
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(output.model()->index(output.model()->rowCount() - 2, 0).data().toString(), u"value_79 = 79"_s);
+    EXPECT_EQ(rowsWithoutNumber(output, rowHeight), QList<int>());
 }
