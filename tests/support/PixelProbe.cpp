@@ -37,17 +37,40 @@ testing::AssertionResult near(const QColor &actual, const QColor &expected, int 
                                        << tolerance << " of " << expected.name(QColor::HexArgb).toStdString();
 }
 
+namespace {
+
+bool standsOut(const QColor &c, const QColor &background)
+{
+    return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+               + std::abs(c.blue() - background.blue())
+           > 60;
+}
+
+} // namespace
+
 std::vector<bool> inkColumns(const QImage &image, const QRect &rect)
 {
     const QColor background = image.pixelColor(rect.topLeft());
     std::vector<bool> ink(std::size_t(qMax(0, rect.width())), false);
     for (int x = 0; x < rect.width(); ++x) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const QColor c = image.pixelColor(rect.left() + x, y);
-            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
-                    + std::abs(c.blue() - background.blue())
-                > 60) {
+            if (standsOut(image.pixelColor(rect.left() + x, y), background)) {
                 ink[std::size_t(x)] = true;
+                break;
+            }
+        }
+    }
+    return ink;
+}
+
+std::vector<bool> inkRows(const QImage &image, const QRect &rect)
+{
+    const QColor background = image.pixelColor(rect.topLeft());
+    std::vector<bool> ink(std::size_t(qMax(0, rect.height())), false);
+    for (int y = 0; y < rect.height(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (standsOut(image.pixelColor(x, rect.top() + y), background)) {
+                ink[std::size_t(y)] = true;
                 break;
             }
         }

@@ -25,5 +25,7 @@ testing::AssertionResult near(const QColor &actual, const QColor &expected, int 
 // For each column of the rectangle: whether any of its pixels stands out from the background,
 // taken at the rectangle's top-left corner (text, a divider).
 std::vector<bool> inkColumns(const QImage &image, const QRect &rect);
+// The same for each row of pixels of the rectangle, top to bottom.
+std::vector<bool> inkRows(const QImage &image, const QRect &rect);
 
 } // namespace PixelProbe

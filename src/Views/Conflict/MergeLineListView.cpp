@@ -13,6 +13,10 @@ MergeLineListView::MergeLineListView(MergeLineListModel *model, QWidget *parent)
     : QListView(parent), m_model(model), m_delegate(new MergeLineDelegate(this))
 {
     setModel(model);
+    // A list whose rows are replaced lays itself out at once, after the view has taken the reset:
+    // its scroll bar, the row at its top and a paint straight after the change all show the new
+    // rows, instead of the old geometry until the view's deferred layout runs.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { doItemsLayout(); });
     setItemDelegate(m_delegate);
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -56,12 +56,9 @@ void DiffHunkBlock::paintLine(QPainter &painter, const QRect &rect, const HunkRo
 
     const qreal x = rect.left() + textLeft();
     const qreal width = textWidth(rect.width());
-    const CodeTextLayout &code = style().code;
-    const qreal block = rect.height() < 2 * code.lineHeight() ? code.lineHeight() : rect.height();
-    const qreal top = rect.top() + qMax<qreal>(0, (rect.height() - block) / 2);
     painter.setFont(style().numberFont);
     painter.setPen(foregroundStyle(view().palette(), ForegroundLevel::secondary));
-    painter.drawText(QPointF(x, top + style().codeAscent), rawValue(line.type));
+    painter.drawText(QPointF(x, style().firstLineTop(rect) + style().codeAscent), rawValue(line.type));
 
     paintCode(painter, rect, x, width, style().markerAdvance, row.hunk, row.left, shownText(line));
 }

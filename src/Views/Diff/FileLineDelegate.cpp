@@ -41,10 +41,10 @@ void FileLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (m_view->isShownAsAdded())
         painter->fillRect(rect, m_view->addedBackground());
 
-    // The number, centred against the row like the rest of it.
+    // The number on the row's first line, beside the beginning of a wrapped line.
     const QString number = QString::number(qint64(index.row()) + 1);
     const qreal numberRight = rect.left() + gutter.paddingX + gutter.numberWidth;
-    const qreal baseline = rect.top() + (rect.height() - style.numberLineHeight) / 2 + style.numberAscent;
+    const qreal baseline = style.numberBaseline(rect);
     painter->setFont(style.numberFont);
     painter->setPen(m_view->themeTokens().fg3);
     painter->drawText(QPointF(numberRight - QFontMetricsF(style.numberFont).horizontalAdvance(number), baseline),
@@ -55,8 +55,7 @@ void FileLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     }
 
     const CodeTextLayout &code = style.code;
-    const qreal block = rect.height() < 2 * code.lineHeight() ? code.lineHeight() : rect.height();
-    const qreal top = rect.top() + qMax<qreal>(0, (rect.height() - block) / 2);
+    const qreal top = style.firstLineTop(rect);
     const std::array<QColor, 9> colors = m_view->syntaxColors();
     const QList<QTextLayout::FormatRange> formats = CodeTextLayout::formats(model.tokens(index.row()), colors);
     const qreal clipBottom = qMin<qreal>(rect.bottom() + 1, painter->clipBoundingRect().bottom());

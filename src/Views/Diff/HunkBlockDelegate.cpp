@@ -123,19 +123,16 @@ void HunkBlockDelegate::paintNumber(QPainter &painter, const QRect &row, qreal r
         return;
     const QString text = QString::number(*number);
     const QFontMetricsF fm(style().numberFont);
-    const qreal baseline = row.top() + (row.height() - style().numberLineHeight) / 2 + style().numberAscent;
     painter.setFont(style().numberFont);
     painter.setPen(m_view->themeTokens().fg3);
-    painter.drawText(QPointF(right - fm.horizontalAdvance(text), baseline), text);
+    painter.drawText(QPointF(right - fm.horizontalAdvance(text), style().numberBaseline(row)), text);
 }
 
 void HunkBlockDelegate::paintCode(QPainter &painter, const QRect &row, qreal x, qreal width, qreal indent, int hunk,
                                   int position, const QString &text) const
 {
     const CodeTextLayout &code = style().code;
-    // The tallest part of a row sets its height: a wrapped text fills it, one line is centred.
-    const qreal block = row.height() < 2 * code.lineHeight() ? code.lineHeight() : row.height();
-    const qreal top = row.top() + qMax<qreal>(0, (row.height() - block) / 2);
+    const qreal top = style().firstLineTop(row);
     const std::array<QColor, 9> colors = m_view->syntaxColors();
     const QList<QTextLayout::FormatRange> formats = CodeTextLayout::formats(model().tokens(hunk, position), colors);
     const qreal clipBottom = qMin<qreal>(row.bottom() + 1, painter.clipBoundingRect().bottom());

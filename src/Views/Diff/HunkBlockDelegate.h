@@ -39,7 +39,7 @@ protected:
     const HunkRowModel &model() const;
     const HunkBlockStyle &style() const;
 
-    // A number right-aligned in its column, vertically centred in the row.
+    // A number right-aligned in its column, on the row's first line.
     void paintNumber(QPainter &painter, const QRect &row, qreal right, std::optional<qint64> number) const;
     // The content of a line: highlighted code, wrapped in `width` at `x`, vertically centred when
     // it takes one line. The first line starts `indent` further in.

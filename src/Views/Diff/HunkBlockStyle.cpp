@@ -35,3 +35,17 @@ int HunkBlockStyle::numberColumnWidth(int base, int gap, qint64 largest) const
         ++digits;
     return qMax(base, int(std::ceil(digits * digitAdvance)) + gap);
 }
+
+qreal HunkBlockStyle::firstLineTop(const QRect &row) const
+{
+    const qreal line = code.lineHeight();
+    const qreal block = row.height() < 2 * line ? line : row.height();
+    return row.top() + qMax<qreal>(0, (row.height() - block) / 2);
+}
+
+qreal HunkBlockStyle::numberBaseline(const QRect &row) const
+{
+    // Never above the row: a number taller than a line of code starts at the row's top.
+    const qreal top = qMax<qreal>(row.top(), firstLineTop(row) + (code.lineHeight() - numberLineHeight) / 2);
+    return top + numberAscent;
+}

@@ -2,6 +2,7 @@
 
 #include "Views/Common/CodeTextLayout.h"
 
+#include <QtCore/QRect>
 #include <QtGui/QFont>
 
 class CodeRowsView;
@@ -57,4 +58,11 @@ struct HunkBlockStyle
 
     // A number column `base` wide, widened until `largest` fits with `gap` pixels to its left.
     int numberColumnWidth(int base, int gap, qint64 largest) const;
+
+    // The top of a row's first line of code: one line is centred in its row, a wrapped line fills
+    // the row from its top.
+    qreal firstLineTop(const QRect &row) const;
+    // The baseline of a line number or marker: centred on the row's first line, so the number of a
+    // wrapped line stands beside the line's beginning.
+    qreal numberBaseline(const QRect &row) const;
 };

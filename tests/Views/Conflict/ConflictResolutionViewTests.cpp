@@ -5,10 +5,18 @@
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "ViewModels/ConflictParser.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "Views/Conflict/MergeLineListModel.h"
+#include "Views/Conflict/MergeLineListView.h"
+#include "Views/Conflict/MergeLineRowLayout.h"
+#include "Views/Conflict/MergeOutputPanel.h"
+#include "Views/Conflict/MergePanelsView.h"
+#include "Views/Conflict/MergeSidePanel.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/WindowTheme.h"
 #include "support/FakeGitService.h"
+#include "support/PixelProbe.h"
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
@@ -20,10 +28,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -458,4 +468,125 @@ TEST_F(MergeEditorWithGit, AHandEditedFileIsWrittenAndStaged)
     EXPECT_EQ(unmerged(), QString());
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}), u"f\n"_s);
     EXPECT_EQ(git->writes, 1);
+}
+
+
+namespace {
+
+// Rows of the output list whose number column holds no number, among the rows wholly in view.
+QList<int> rowsWithoutNumber(MergeLineListView &list, int rowHeight)
+{
+    const QImage image = list.viewport()->grab().toImage();
+    const int offset = list.verticalScrollBar()->value();
+    QList<int> blank;
+    for (int y = -(offset % rowHeight); y + rowHeight <= image.height(); y += rowHeight) {
+        if (y < 0)
+            continue;
+        const QRect number = MergeLineRowLayout::of(QRect(0, y, image.width(), rowHeight)).number;
+        const std::vector<bool> ink = PixelProbe::inkColumns(image, number);
+        if (std::find(ink.begin(), ink.end(), true) == ink.end())
+            blank.append((offset + y) / rowHeight);
+    }
+    return blank;
+}
+
+} // namespace
+
+// Every choice, move and toggle shows in the output at once: its scroll bar spans the composed
+// lines and every row in view carries its number, with no turn of the event loop in between, and
+// the number column is painted again.
+TEST_F(MergeEditorWithGit, TheOutputFollowsEveryChangeAtOnce)
+{
+    const auto text = [](const QByteArray &five, const QByteArray &sixty) {
+        QByteArray lines;
+        for (int i = 0; i < 80; ++i) {
+            const QByteArray line = "value_" + QByteArray::number(i) + " = " + QByteArray::number(i) + "\n";
+            lines += i == 5 ? five : i == 60 ? sixty : line;
+        }
+        return lines;
+    };
+    repo.write(u"f.py"_s, text("value_5 = 5\n", "value_60 = 60\n"));
+    const auto conflicts = merge([&] { repo.write(u"f.py"_s, text("value_5 = 50\n", "value_60 = 600\n")); },
+                                 [&] {
+                                     repo.write(u"f.py"_s, text("value_5 = 500\nextra_5 = 1\n",
+                                                                "value_60 = 6000\nextra_60 = 2\n"));
+                                 });
+    auto view = open(conflicts.value(u"f.py"_s));
+    view->resize(1000, 700);
+    ASSERT_TRUE(eventually([this] { return model->hasLoaded() && !model->isLoading(); }));
+    view->mergePanels()->setScrollDuration(0);
+    QCoreApplication::processEvents();
+    MergeLineListView &output = *view->mergePanels()->outputPanel()->list();
+    QScrollBar &bar = *output.verticalScrollBar();
+    const int rowHeight = output.sizeHintForRow(0);
+    ASSERT_GT(rowHeight, 0);
+
+    QRegion painted;
+    struct PaintRecorder : QObject
+    {
+        explicit PaintRecorder(QRegion &region) : region(region) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+        QRegion &region;
+    } recorder(painted);
+    output.viewport()->installEventFilter(&recorder);
+
+    const auto press = [&view](const QString &name) {
+        return [&view, name] { QTest::mouseClick(view->findChild<QWidget *>(name), Qt::LeftButton); };
+    };
+    // A click on the first box of their side of the current conflict.
+    const auto toggle = [&] {
+        MergeLineListView &theirs = *view->mergePanels()->theirsPanel()->list();
+        const QModelIndex first = theirs.model()->index(theirs.firstVisibleRow(), 0);
+        ASSERT_TRUE(first.data(MergeLineListModel::IsOnRole).isValid());
+        QTest::mouseClick(theirs.viewport(), Qt::LeftButton, {},
+                          MergeLineRowLayout::of(theirs.visualRect(first)).checkbox.center());
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        // The composed text changes.
+        bool changesOutput;
+    };
+    for (const Step &step : {Step{"Both", press(u"merge-editor.preset.both"_s), true},
+                             Step{"Next", press(u"merge-editor.next"_s), false},
+                             Step{"B only", press(u"merge-editor.preset.theirs-only"_s), true},
+                             Step{"a box of theirs", toggle, true},
+                             Step{"Prev", press(u"merge-editor.prev"_s), false},
+                             Step{"A only", press(u"merge-editor.preset.ours-only"_s), true}}) {
+        SCOPED_TRACE(step.name);
+        // From the end of the output, where a change of its length shows most.
+        bar.setValue(bar.maximum());
+        QCoreApplication::processEvents();
+        const QString before = ConflictParser::compose(model->hunks(), model->decisions());
+        painted = QRegion();
+
+        step.act();
+        ASSERT_EQ(ConflictParser::compose(model->hunks(), model->decisions()) != before, step.changesOutput);
+        const int rows = output.model()->rowCount();
+        EXPECT_EQ(bar.maximum(), rows * rowHeight - output.viewport()->height()) << "rows " << rows;
+        EXPECT_GE(bar.value(), 0);
+        EXPECT_LE(bar.value(), bar.maximum());
+        EXPECT_EQ(output.indexAt(QPoint(1, 0)).row(), bar.value() / rowHeight) << "the row at the top";
+        EXPECT_EQ(rowsWithoutNumber(output, rowHeight), QList<int>());
+
+        QCoreApplication::processEvents();
+        if (step.changesOutput) {
+            const QRect gutter(0, 0, MergeLineRowLayout::of(output.viewport()->rect()).text.left(),
+                               output.viewport()->height());
+            EXPECT_TRUE((QRegion(gutter) - painted).isEmpty()) << "the number column is painted again";
+        }
+    }
+
+    // A picture to look at: the end of the output after the choices, every row numbered.
+    bar.setValue(bar.maximum());
+    saveLightAndDarkScreenshots(*view, u"merge-editor-output-after-choices"_s, QSize(1000, 700));
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(output.model()->index(output.model()->rowCount() - 2, 0).data().toString(), u"value_79 = 79"_s);
+    EXPECT_EQ(rowsWithoutNumber(output, rowHeight), QList<int>());
 }

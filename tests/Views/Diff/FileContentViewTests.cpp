@@ -454,3 +454,40 @@ TEST_P(FileRowsGutter, TheLastLineNumberIsWhole)
 
 INSTANTIATE_TEST_SUITE_P(Gutters, FileRowsGutter, testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Added" : "Whole"); });
+
+class FileRowsNumberPlace : public testing::TestWithParam<bool> {};
+
+// The number of a wrapped line stands on its first line, where a line of one row has it.
+TEST_P(FileRowsNumberPlace, TheNumberOfAWrappedLineSitsOnItsFirstLine)
+{
+    TestThemeEngine theme;
+    FileRowsView rows;
+    WindowTheme::attach(&rows, &theme.engine());
+    rows.setShownAsAdded(GetParam());
+    rows.setLines(FileTextModel::Lines::index(u"short\n"_s + QStringList(60, u"word"_s).join(u' ') + u"\nshort"_s),
+                  SourceLanguage::unknown);
+    showRows(rows, {600, 300});
+    const QImage image = rows.viewport()->grab().toImage();
+    const FileRowsView::Gutter &gutter = rows.gutter();
+    // Where a row's number is drawn: its column, and the marker's when shown as added.
+    const auto numberSpan = [&](int row) -> std::pair<int, int> {
+        const QRect rect = rows.visualRect(rows.textModel()->index(row));
+        const std::vector<bool> ink = PixelProbe::inkRows(
+            image, QRect(rect.left() + gutter.paddingX, rect.top(), gutter.numberWidth, rect.height()));
+        const auto first = std::find(ink.begin(), ink.end(), true);
+        if (first == ink.end())
+            return {-1, -1};
+        return {int(first - ink.begin()), int(ink.rend() - std::find(ink.rbegin(), ink.rend(), true)) - 1};
+    };
+    ASSERT_GT(rows.visualRect(rows.textModel()->index(1)).height(),
+              3 * rows.visualRect(rows.textModel()->index(0)).height())
+        << "the line wraps";
+    const auto [top, bottom] = numberSpan(0);
+    ASSERT_GE(top, 0);
+    const auto [wrappedTop, wrappedBottom] = numberSpan(1);
+    EXPECT_NEAR(wrappedTop, top, 1) << "the number's top, below the row's top";
+    EXPECT_NEAR(wrappedBottom, bottom, 1) << "the number's bottom, below the row's top";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gutters, FileRowsNumberPlace, testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Added" : "Whole"); });

@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using PixelProbe::blended;
@@ -444,6 +447,94 @@ INSTANTIATE_TEST_SUITE_P(Numbers, HunkListViewGutter,
                                          GutterCase{"UnifiedSixDigits", HunkLayout::unified, 100006},
                                          GutterCase{"SplitFiveDigits", HunkLayout::split, 10006},
                                          GutterCase{"SplitSixDigits", HunkLayout::split, 100006}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The first and the last row of ink in the rectangle, counted from its top; none when it is blank.
+static std::optional<std::pair<int, int>> inkSpan(const QImage &image, const QRect &rect)
+{
+    const std::vector<bool> ink = PixelProbe::inkRows(image, rect);
+    const auto first = std::find(ink.begin(), ink.end(), true);
+    if (first == ink.end())
+        return std::nullopt;
+    const auto last = std::find(ink.rbegin(), ink.rend(), true);
+    return std::pair{int(first - ink.begin()), int(ink.rend() - last) - 1};
+}
+
+struct NumberPlaceCase
+{
+    const char *name;
+    HunkLayout layout;
+    // The wrapped line's row in the file of the test.
+    int row;
+    bool oldNumber;
+    bool newNumber;
+};
+
+void PrintTo(const NumberPlaceCase &c, std::ostream *os) { *os << c.name; }
+
+class HunkListViewNumberPlace : public testing::TestWithParam<NumberPlaceCase> {};
+
+// The numbers of a wrapped line stand on its first line, exactly where a line of one row has
+// them, and the rest of the number columns stays blank.
+TEST_P(HunkListViewNumberPlace, NumbersOfAWrappedLineSitOnItsFirstLine)
+{
+    const NumberPlaceCase &c = GetParam();
+    TestThemeEngine theme;
+    HunkListView view;
+    WindowTheme::attach(&view, &theme.engine());
+    const QString wrapped = QStringList(50, u"word"_s).join(u' ');
+    FileDiff file = DiffSamples::twoHunks();
+    file.hunks.resize(1);
+    // The context between the deletion and the addition keeps them apart side by side too.
+    file.hunks[0].lines = {DiffSamples::context(u"short"_s, 10, 10), DiffSamples::deleted(wrapped, 11),
+                           DiffSamples::context(wrapped, 12, 11), DiffSamples::added(wrapped, 12)};
+    view.setHunkLayout(c.layout);
+    view.setFile(file, SourceLanguage::swift);
+    show(view, {600, 900});
+    const QImage image = view.viewport()->grab().toImage();
+
+    // The old and the new number column of a row.
+    const auto columns = [&view, &c](const QRect &row) {
+        const int width = view.numberWidth();
+        if (c.layout == HunkLayout::unified) {
+            const int left = row.left() + HunkBlockStyle::unifiedPadding;
+            return std::pair{QRect(left, row.top(), width, row.height()),
+                             QRect(left + width, row.top(), width, row.height())};
+        }
+        const int right = row.left() + (row.width() - HunkBlockStyle::splitDividerWidth) / 2
+                          + HunkBlockStyle::splitDividerWidth;
+        return std::pair{QRect(row.left() + HunkBlockStyle::splitPadding, row.top(), width, row.height()),
+                         QRect(right + HunkBlockStyle::splitPadding, row.top(), width, row.height())};
+    };
+    const QRect oneLine = rowRect(view, 1);
+    const QRect row = rowRect(view, c.row);
+    ASSERT_GT(row.height(), 3 * oneLine.height()) << "the line wraps";
+    ASSERT_TRUE(view.viewport()->rect().contains(row));
+    const auto [oneLineOld, oneLineNew] = columns(oneLine);
+    const auto [rowOld, rowNew] = columns(row);
+    for (const auto &[name, expected, reference, column] :
+         {std::tuple{"old", c.oldNumber, oneLineOld, rowOld}, std::tuple{"new", c.newNumber, oneLineNew, rowNew}}) {
+        SCOPED_TRACE(name);
+        const std::optional<std::pair<int, int>> shown = inkSpan(image, column);
+        if (!expected) {
+            EXPECT_FALSE(shown.has_value()) << "the column stays blank";
+            continue;
+        }
+        const std::optional<std::pair<int, int>> first = inkSpan(image, reference);
+        ASSERT_TRUE(first.has_value());
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_NEAR(shown->first, first->first, 1) << "the number's top, below the row's top";
+        EXPECT_NEAR(shown->second, first->second, 1) << "the number's bottom, below the row's top";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HunkListViewNumberPlace,
+                         testing::Values(NumberPlaceCase{"UnifiedOldOnly", HunkLayout::unified, 2, true, false},
+                                         NumberPlaceCase{"UnifiedBoth", HunkLayout::unified, 3, true, true},
+                                         NumberPlaceCase{"UnifiedNewOnly", HunkLayout::unified, 4, false, true},
+                                         NumberPlaceCase{"SplitOldOnly", HunkLayout::split, 2, true, false},
+                                         NumberPlaceCase{"SplitBoth", HunkLayout::split, 3, true, true},
+                                         NumberPlaceCase{"SplitNewOnly", HunkLayout::split, 4, false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Pictures to look at: both layouts, light and dark, with a hovered hunk and wrapped lines.
