@@ -652,6 +652,9 @@ struct WaitCase
     const char *label;
     std::function<QFuture<void>(NativeGitService &, const RepoEntry &)> call;
     QString command;
+    // A pull changes the working tree: the repository's reads wait for it. A fetch or push
+    // holds only the fetches and pushes after it.
+    bool holdsItsRepository;
 };
 
 void PrintTo(const WaitCase &row, std::ostream *os)
@@ -665,7 +668,7 @@ class CredentialWait : public testing::TestWithParam<WaitCase>
 
 } // namespace
 
-TEST_P(CredentialWait, HoldsOnlyItsOwnRepository)
+TEST_P(CredentialWait, HoldsNoOtherRepositoryAndItsOwnOnlyForAPull)
 {
     Fixture f;
     f.fake->answer(remoteArgs, u"origin\n"_s);
@@ -686,7 +689,11 @@ TEST_P(CredentialWait, HoldsOnlyItsOwnRepository)
     QFuture<StatusResult> otherRepo = f.git.status(repoAt(u"/b"_s));
 
     otherRepo.waitForFinished();
-    EXPECT_FALSE(sameRepo.isFinished());
+    if (GetParam().holdsItsRepository) {
+        EXPECT_FALSE(sameRepo.isFinished());
+    } else {
+        sameRepo.waitForFinished();
+    }
     EXPECT_FALSE(waiting.isFinished());
 
     askpass.open();
@@ -703,13 +710,13 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CredentialWait,
     testing::Values(WaitCase{"fetch",
                              [](NativeGitService &git, const RepoEntry &repo) { return git.fetch(repo, u"origin"_s); },
-                             u"fetch"_s},
+                             u"fetch"_s, false},
                     WaitCase{"pull",
                              [](NativeGitService &git, const RepoEntry &repo) {
                                  QFuture<MergeResult> pulled = git.pull(repo, u"origin"_s, PullStrategy::merge);
                                  return QFuture<void>(pulled);
                              },
-                             u"pull"_s},
+                             u"pull"_s, true},
                     WaitCase{"push",
                              [](NativeGitService &git, const RepoEntry &repo) { return git.push(repo, u"origin"_s); },
-                             u"push"_s}));
+                             u"push"_s, false}));
