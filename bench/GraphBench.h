@@ -28,14 +28,12 @@ struct BigRepo
     std::shared_ptr<NativeGitService> service;
     Scheduler scheduler;
     RepoEntry repo;
-    std::string git;
 
     BigRepo()
     {
         preferences = std::make_unique<Preferences>(folder.filePath(QStringLiteral("preferences.json")));
         executor = std::make_shared<SubprocessExecutor>(*preferences);
         service = std::make_shared<NativeGitService>(executor, *preferences);
-        git = executor->gitPath().toStdString();
         repo = service->open(GitBench::bigRepo()).result();
         // The remote names are read once per repository; later loads run the log alone.
         service->commitGraph(repo, 1).waitForFinished();

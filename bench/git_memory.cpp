@@ -5,7 +5,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSet>
-#include <QtCore/QStandardPaths>
 
 #include <malloc.h>
 
@@ -66,9 +65,7 @@ void measure(benchmark::State &state, const QStringList &args, Parse parse)
 {
     if (!GitBench::needsBigRepo(state))
         return;
-    GitBench::PlainEnvironment environment;
-    const QByteArray output = GitBench::spawnGit(QStandardPaths::findExecutable(u"git"_s).toStdString(),
-                                                 GitBench::bigRepo(), args, environment);
+    const QByteArray output = GitBench::PlainGit().run(GitBench::bigRepo(), args);
     for (auto _ : state) {
         malloc_trim(0);
         const size_t before = heapInUse();

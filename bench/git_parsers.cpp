@@ -10,7 +10,6 @@
 #include "Services/NativeGitService.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QStandardPaths>
 
 #include <functional>
 #include <limits>
@@ -23,11 +22,6 @@ using namespace Qt::StringLiterals;
 // Synthetic outputs (status of 25,000 entries, a diff of 200,000 lines, blame of 50,000 lines,
 // stash lists) are built in memory and give throughput only.
 namespace {
-
-std::string gitExecutable()
-{
-    return QStandardPaths::findExecutable(u"git"_s).toStdString();
-}
 
 QString hashOf(int n, int salt = 0)
 {
@@ -175,10 +169,8 @@ void registerRepoOutput(const RepoOutput &scenario)
     const auto load = [output, args = scenario.args](benchmark::State &state) {
         if (!GitBench::needsBigRepo(state))
             return false;
-        if (output->isEmpty()) {
-            GitBench::PlainEnvironment environment;
-            *output = GitBench::spawnGit(gitExecutable(), GitBench::bigRepo(), args, environment);
-        }
+        if (output->isEmpty())
+            *output = GitBench::PlainGit().run(GitBench::bigRepo(), args);
         return true;
     };
     benchmark::RegisterBenchmark((std::string(scenario.name) + "/tovik").c_str(),
@@ -192,14 +184,10 @@ void registerRepoOutput(const RepoOutput &scenario)
                                  [load, args = scenario.args](benchmark::State &state) {
                                      if (!load(state))
                                          return;
-                                     GitBench::PlainEnvironment environment;
-                                     const std::string git = gitExecutable();
+                                     GitBench::PlainGit git;
                                      qsizetype bytes = 0;
-                                     for (auto _ : state) {
-                                         const QByteArray out = GitBench::spawnGit(git, GitBench::bigRepo(), args,
-                                                                                   environment);
-                                         bytes = out.size();
-                                     }
+                                     for (auto _ : state)
+                                         bytes = git.run(GitBench::bigRepo(), args).size();
                                      state.SetBytesProcessed(state.iterations() * bytes);
                                  })
         ->Unit(benchmark::kMillisecond);

@@ -95,10 +95,10 @@ void graphLogGit(benchmark::State &state)
     if (!GitBench::needsBigRepo(state))
         return;
     GraphBench::BigRepo &big = GraphBench::BigRepo::shared();
-    GitBench::PlainEnvironment environment;
+    GitBench::PlainGit git(*big.executor);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            GitBench::spawnGit(big.git, big.repo.path, NativeGitService::commitGraphArguments(RepoGraphPaneViewModel::graphLimit), environment));
+            git.run(big.repo.path, NativeGitService::commitGraphArguments(RepoGraphPaneViewModel::graphLimit)));
     }
 }
 

@@ -222,7 +222,7 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
         throw OperationCancelledError();
     const QString program = gitPath();
     const QString label = commandLabel(args);
-    const QStringList argv = QStringList{u"-C"_s, repoPath} + outputSettings() + args;
+    const QStringList argv = commandArguments(repoPath, args);
     // The child gets C strings: an argument would end at its first NUL, and git would act on
     // what is left ("f.txt\0other.txt" stages f.txt).
     for (const QString &arg : argv) {
@@ -279,6 +279,16 @@ const QStringList &SubprocessExecutor::outputSettings()
         return list;
     }();
     return settings;
+}
+
+QStringList SubprocessExecutor::commandArguments(const QString &repoPath, const QStringList &args)
+{
+    return QStringList{u"-C"_s, repoPath} + outputSettings() + args;
+}
+
+QProcessEnvironment SubprocessExecutor::gitEnvironment() const
+{
+    return childEnvironment({});
 }
 
 QString SubprocessExecutor::silentFailureExplanation(const QByteArray &standardOutput, int exitCode,

@@ -68,6 +68,10 @@ public:
     // "-c key=value" pairs put ahead of every command's arguments: they fix the output forms
     // that the user's or the repository's configuration would otherwise change.
     static const QStringList &outputSettings();
+    // What a run gives git: "-C <repository>", the output settings, then `args`; and the
+    // environment (less a run's own additions). The benchmarks run git alone with exactly these.
+    static QStringList commandArguments(const QString &repoPath, const QStringList &args);
+    QProcessEnvironment gitEnvironment() const;
 
 private:
     // `input` absent: standard input is the null device.
