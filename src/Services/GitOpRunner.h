@@ -69,8 +69,8 @@ public:
     // A handle on the same chains whose submissions are of the given kind.
     GitOpRunner withKind(Kind kind) const;
 
-    // Runs block on the git thread pool once every operation submitted earlier on repoPath has
-    // ended. The future carries the block's value or its exception unchanged; it fails with
+    // Runs block on the git thread pool once every operation submitted earlier on repoPath that
+    // it waits for (by the kinds above) has ended. The future carries the block's value or its exception unchanged; it fails with
     // OperationCancelledError at once (nothing logged or queued) when stop was already requested.
     // A block must never submit to its own path and wait: the two may wait for each other.
     template <class T>
@@ -83,8 +83,8 @@ public:
     void serializedExecuteInto(const QString &repoPath, std::function<T()> block,
                                std::shared_ptr<QPromise<T>> promise, std::stop_token stop = {}) const;
 
-    // The same, with the outcome handed to next once the path has been released (on the worker
-    // thread, or at once with the cancellation). next may queue further work, on any path.
+    // The same, with the outcome handed to next once the operation has left the path (on the
+    // worker thread, or at once with the cancellation). next may queue further work, on any path.
     // Cancelling `caller`, when given, ends the operation with OperationCancelledError: while it
     // waits for its turn it leaves the queue at once (when it was submitted on the GUI thread;
     // otherwise it is skipped at its turn), and while its git runs that git is ended. The forms
