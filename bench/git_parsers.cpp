@@ -7,6 +7,7 @@
 #include "Parsing/RefListParser.h"
 #include "Parsing/SingleHunkPatch.h"
 #include "Parsing/StatusParser.h"
+#include "Models/TopologicalOrder.h"
 #include "Services/NativeGitService.h"
 
 #include <QtCore/QCoreApplication>
@@ -17,8 +18,9 @@
 using namespace Qt::StringLiterals;
 
 // The parsers of git's outputs, on outputs of realistic size. "/tovik" is what Tovik adds to a
-// run: decoding git's bytes and parsing them. Where the output comes from the large repository,
-// "/git" is git producing it, so the ratio says how much of a pane's wait is Tovik's.
+// run: decoding git's bytes and parsing them, and for the graph arranging its rows. Where the
+// output comes from the large repository, "/git" is git producing it, so the ratio says how much
+// of a pane's wait is Tovik's.
 // Synthetic outputs (status of 25,000 entries, a diff of 200,000 lines, blame of 50,000 lines,
 // stash lists) are built in memory and give throughput only.
 namespace {
@@ -193,6 +195,25 @@ void registerRepoOutput(const RepoOutput &scenario)
         ->Unit(benchmark::kMillisecond);
 }
 
+// The arrangement alone, on the parsed commits of the graph's query. It arranges the same list on
+// every iteration: an arranged list costs it as much work as git's date order does.
+void registerGraphOrder(const char *name, const QStringList &args, const QSet<QString> &remotes)
+{
+    benchmark::RegisterBenchmark(name, [args, remotes](benchmark::State &state) {
+        if (!GitBench::needsBigRepo(state))
+            return;
+        GitBench::PlainEnvironment environment;
+        const QByteArray output = GitBench::spawnGit(gitExecutable(), GitBench::bigRepo(), args, environment);
+        QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), remotes);
+        for (auto _ : state) {
+            orderTopologically(commits);
+            benchmark::DoNotOptimize(commits.data());
+        }
+        state.SetItemsProcessed(state.iterations() * commits.size());
+        state.counters["records"] = double(commits.size());
+    })->Unit(benchmark::kMillisecond);
+}
+
 void registerSynthetic(const char *name, QByteArray output, Parse parse)
 {
     benchmark::RegisterBenchmark(name, [output = std::move(output), parse](benchmark::State &state) {
@@ -218,8 +239,13 @@ int main(int argc, char **argv)
             if (count > 0)
                 historyArgs << u"-n"_s << QString::number(count);
             historyArgs << commitLogFormat;
-            registerRepoOutput({(std::string("graphLog ") + label).c_str(), graphArgs,
-                                [remotes](const QByteArray &bytes) { return parseCommitGraph(QByteArrayView(bytes), remotes).size(); }});
+            // The graph's rows as the service returns them: parsed, then arranged in topological order.
+            registerRepoOutput({(std::string("graphLog ") + label).c_str(), graphArgs, [remotes](const QByteArray &bytes) {
+                                    QList<GraphCommit> commits = parseCommitGraph(QByteArrayView(bytes), remotes);
+                                    orderTopologically(commits);
+                                    return commits.size();
+                                }});
+            registerGraphOrder((std::string("graphOrder ") + label).c_str(), graphArgs, remotes);
             registerRepoOutput({(std::string("commitLog ") + label).c_str(), historyArgs,
                                 [](const QByteArray &bytes) { return parseCommitHistory(QByteArrayView(bytes)).size(); }});
         }

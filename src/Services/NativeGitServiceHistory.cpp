@@ -1,6 +1,6 @@
 #include "Services/NativeGitService.h"
 
-#include "Models/ChildrenFirstOrder.h"
+#include "Models/TopologicalOrder.h"
 #include "Models/GitServiceError.h"
 #include "Parsing/CommitParser.h"
 #include "Parsing/TokenReaders.h"
@@ -117,9 +117,10 @@ QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &rep
 QStringList NativeGitService::commitGraphArguments(int limit)
 {
     // git's own topological order walks the whole history before it prints the first commit
-    // (seconds on a large repository without a commit-graph file); the default order streams
-    // the newest commits, and the few children that a skewed clock puts after their parents are
-    // moved up after the parse.
+    // (seconds on a large repository without a commit-graph file), and with a limit it can give
+    // every row to one newer branch with a long history of its own; the default order streams
+    // the newest commits by date, and those are arranged in git's topological order after the
+    // parse.
     // Stashes have their own list: their commits (and the index and untracked commits under
     // them) are no history, and "refs/stash" is no branch.
     // Full ref names tell remote branches from local ones also when a remote was added since the
@@ -158,7 +159,7 @@ QFuture<QList<GraphCommit>> NativeGitService::commitGraph(const RepoEntry &repo,
             if (logFailure)
                 std::rethrow_exception(logFailure);
             QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), *names);
-            orderChildrenBeforeParents(commits);
+            orderTopologically(commits);
             return commits;
         });
 }
