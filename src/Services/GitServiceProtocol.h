@@ -85,6 +85,9 @@ public:
     virtual QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) = 0;
     virtual QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) = 0;
     virtual QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) = 0;
+    // A branch given by its full ref ("refs/heads/x", "refs/remotes/origin/x") is the one merged
+    // whatever else shares its short name, and a merge commit's message names it as
+    // "git merge x" (or "git merge origin/x") would.
     virtual QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) = 0;
     virtual QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) = 0;
     virtual QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) = 0;

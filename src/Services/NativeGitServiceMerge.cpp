@@ -1,7 +1,14 @@
 #include "Services/NativeGitService.h"
 
+#include "Models/FileSystemError.h"
+#include "Models/GitServiceError.h"
 #include "Services/OptionLikeArguments.h"
 #include "Support/Log.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryFile>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +23,70 @@ const QString alreadyUpToDate = u"Already up to date"_s;
 QString headHash(GitExecutorProtocol &exec, const RepoEntry &repo)
 {
     return exec.run({u"rev-parse"_s, u"HEAD"_s}, repo.path).trimmed();
+}
+
+// How a merge of the branch's short name describes it to git's message formatter: "branch 'x'"
+// for refs/heads/x, "remote-tracking branch 'origin/x'" for refs/remotes/origin/x. Absent for
+// any other ref.
+std::optional<QString> branchDescription(const QString &ref)
+{
+    static const QString heads = u"refs/heads/"_s;
+    static const QString remotes = u"refs/remotes/"_s;
+    if (ref.startsWith(heads) && ref.size() > heads.size())
+        return u"branch '"_s + ref.sliced(heads.size()) + u"'"_s;
+    if (ref.startsWith(remotes) && ref.size() > remotes.size())
+        return u"remote-tracking branch '"_s + ref.sliced(remotes.size()) + u"'"_s;
+    return std::nullopt;
+}
+
+// The object `name` resolves to; absent on git's quiet "no such revision" (exit 1, nothing on
+// standard error). Any other failure is thrown.
+std::optional<QString> resolvedObject(GitExecutorProtocol &exec, const QString &repoPath, const QString &name)
+{
+    try {
+        return exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, name}, repoPath).trimmed();
+    } catch (const GitServiceError &error) {
+        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
+            || !error.standardError().isEmpty())
+            throw;
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<QTemporaryFile> temporaryFileWith(const QByteArray &bytes)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + u"/tovik-merge-XXXXXX"_s);
+    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
+        throw FileSystemError(file->errorString());
+    return file;
+}
+
+// The message "git merge <short name>" writes, for a branch given by its full ref. git's message
+// names the branch as it was typed ("Merge branch 'refs/heads/x'"), and that text stays in the
+// history and is pushed; the short name itself would reach a tag or another ref of that name
+// first. So git's own formatter writes the message from the line a merge of the short name hands
+// it, and the merge of the full ref takes it: the " into <branch>" ending, merge.log and branch
+// descriptions stay git's. Absent when git's message is right as it is (any other ref) or there is
+// none to write: on an unborn branch the merge only sets the branch, and a ref that names nothing
+// is for the merge to report.
+std::optional<QByteArray> shortNameMergeMessage(GitExecutorProtocol &exec, const QString &repoPath,
+                                                const QString &ref)
+{
+    const std::optional<QString> description = branchDescription(ref);
+    if (!description || !resolvedObject(exec, repoPath, u"HEAD"_s))
+        return std::nullopt;
+    const std::optional<QString> tip = resolvedObject(exec, repoPath, ref);
+    if (!tip)
+        return std::nullopt;
+    const auto merged = temporaryFileWith((*tip + u"\t\t"_s + *description + u" of .\n"_s).toUtf8());
+    // Bytes: subjects that merge.log lists reach the commit as git wrote them.
+    QByteArray message = exec.runRaw({u"fmt-merge-msg"_s, u"-F"_s, merged->fileName()}, repoPath);
+    // git drops the formatter's last line end before it appends the conflict list to MERGE_MSG.
+    if (message.endsWith('\n'))
+        message.chop(1);
+    if (message.isEmpty())
+        return std::nullopt;
+    return message;
 }
 
 // Runs a command that can stop with unmerged paths (cherry-pick, revert): success, or the
@@ -43,7 +114,14 @@ QFuture<MergeResult> NativeGitService::merge(const RepoEntry &repo, const QStrin
         // unmerged paths just as the merge's own would be. A refusal because of unmerged paths
         // left by an earlier stop reads those paths too, and so reports them as the conflict.
         const auto conflicts = runWithConflictRule(*exec, repo, [&] {
-            const QString output = exec->run({u"merge"_s, ref}, repo.path);
+            QStringList args{u"merge"_s};
+            std::unique_ptr<QTemporaryFile> messageFile;
+            if (const std::optional<QByteArray> message = shortNameMergeMessage(*exec, repo.path, ref)) {
+                messageFile = temporaryFileWith(*message);
+                // --no-log: the message already holds what merge.log asks for.
+                args << u"--no-log"_s << u"-F"_s << messageFile->fileName();
+            }
+            const QString output = exec->run(args << ref, repo.path);
             if (output.contains(alreadyUpToDate)) {
                 result = MergeResult::alreadyUpToDate();
                 return;

@@ -204,7 +204,8 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
     if (!self || !report.passed(fetched))
         co_return;
-    QFuture<MergeResult> merging = service->merge(*repo, shortRef);
+    // The full name: a local branch or a tag called "origin/x" would be read before it.
+    QFuture<MergeResult> merging = service->merge(*repo, u"refs/remotes/"_s + shortRef);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(merging);
     if (!self || !report.passed(answer))
         co_return;

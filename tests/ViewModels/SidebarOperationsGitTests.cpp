@@ -240,6 +240,74 @@ TEST_F(SidebarOperationsGit, ATagAndABranchOfOneNameAreEachShownAndReachedByItse
     EXPECT_EQ(toastMessages(toasts).last(), u"Rebased onto 'v2'"_s);
 }
 
+// The row's merge of a branch that shares its name with a tag makes the commit that
+// "git merge v2" makes once the tag is gone: the branch merged, and git's message naming it.
+TEST_F(SidebarOperationsGit, TheRowsMergeOfABranchMakesTheCommitAMergeOfItsNameMakes)
+{
+    const QString base = repo.head();
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"v2"_s});
+    repo.write(u"b.txt"_s, "2\n");
+    repo.commitAll(u"on v2"_s);
+    repo.git({u"checkout"_s, u"-q"_s, mainBranch});
+    repo.write(u"c.txt"_s, "3\n");
+    const QString mainTip = repo.commitAll(u"on main"_s);
+    repo.git({u"tag"_s, u"-a"_s, u"-m"_s, u"release"_s, u"v2"_s, base});
+    load();
+    const auto found = std::find_if(model.localBranches().cbegin(), model.localBranches().cend(),
+                                    [](const BranchEntry &entry) { return entry.name == u"v2"_s; });
+    ASSERT_NE(found, model.localBranches().cend());
+    const BranchEntry v2 = *found;
+
+    QCoro::waitFor(model.merge(BranchRowMenu::refArgument(v2, true), &toasts));
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Merged 'v2'"_s});
+    const QStringList message{u"log"_s, u"-1"_s, u"--format=%B"_s};
+    const QString recorded = repo.git(message);
+    const QString merged = repo.head();
+
+    repo.git({u"reset"_s, u"-q"_s, u"--hard"_s, mainTip});
+    repo.git({u"tag"_s, u"-d"_s, u"v2"_s});
+    repo.git({u"merge"_s, u"-q"_s, u"v2"_s});
+    EXPECT_EQ(recorded, repo.git(message));
+    EXPECT_EQ(merged, repo.head());
+}
+
+// A local branch called "origin/main" is not what the remote row's pull merges: the pull makes the
+// commit that "git merge origin/main" makes once that branch is gone.
+TEST_F(SidebarOperationsGit, PullingARemoteBranchMergesItWhenALocalBranchHasItsName)
+{
+    {
+        TempRepo other(TempRepo::Init::none);
+        TempRepo::runGit({u"clone"_s, u"-q"_s, upstream.path(), other.path()}, other.path());
+        other.write(u"b.txt"_s, "upstream\n");
+        other.commitAll(u"upstream moves on"_s);
+        other.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD"_s});
+    }
+    const QString namesake = u"origin/"_s + mainBranch;
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, namesake});
+    repo.write(u"d.txt"_s, "local\n");
+    repo.commitAll(u"a local branch named like the remote one"_s);
+    repo.git({u"checkout"_s, u"-q"_s, mainBranch});
+    repo.write(u"c.txt"_s, "mine\n");
+    const QString mine = repo.commitAll(u"mine"_s);
+    load();
+    BranchEntry remote;
+    remote.name = mainBranch;
+    remote.fullRefName = u"refs/remotes/origin/"_s + mainBranch;
+    remote.isRemote = true;
+
+    QCoro::waitFor(model.pullBranch(remote, &toasts));
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Pulled '"_s + namesake + u"'"_s});
+    const QStringList message{u"log"_s, u"-1"_s, u"--format=%B"_s};
+    const QString recorded = repo.git(message);
+    const QString merged = repo.head();
+
+    repo.git({u"reset"_s, u"-q"_s, u"--hard"_s, mine});
+    repo.git({u"branch"_s, u"-q"_s, u"-D"_s, namesake});
+    repo.git({u"merge"_s, u"-q"_s, namesake});
+    EXPECT_EQ(recorded, repo.git(message));
+    EXPECT_EQ(merged, repo.head());
+}
+
 // A local branch named like a remote-tracking one ("origin/feature/x"): checking out the remote
 // branch starts the new branch at the remote's, and it tracks it.
 TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchStartsAtItWhenALocalBranchHasItsName)

@@ -418,33 +418,33 @@ const QList<OutcomeCase> outcomeCases{
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"origin/feature"_s}, finishWith(MergeResult::fastForward(hashA)),
+     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::fastForward(hashA)),
      u"notice: Pulled 'origin/feature' (fast-forward)"_s, u"refs"_s, {u"op=branch.pull result=fastForward"_s},
      {u"branch.pull {result=fastForward}"_s}, true, true},
     {"pullMerged", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"origin/feature"_s}, finishWith(MergeResult::merged(hashA)), u"notice: Pulled 'origin/feature'"_s,
+     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::merged(hashA)), u"notice: Pulled 'origin/feature'"_s,
      u"refs"_s, {u"op=branch.pull result=merged"_s}, {u"branch.pull {result=merged}"_s}, true, true},
     {"pullConflict", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"origin/feature"_s}, finishWith(MergeResult::conflict(conflicts(3))),
+     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::conflict(conflicts(3))),
      u"error: Pull conflict in 3 file(s)"_s, u"refs"_s, {u"op=branch.pull result=conflict conflictCount=3"_s},
      {u"branch.pull {conflictCount=3, result=conflict}"_s}, true, true},
     {"pullUpToDate", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"origin/feature"_s}, finishWith(MergeResult::alreadyUpToDate()), u"notice: Already up to date"_s,
+     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::alreadyUpToDate()), u"notice: Already up to date"_s,
      u"refs"_s, {u"op=branch.pull result=alreadyUpToDate"_s}, {u"branch.pull {result=alreadyUpToDate}"_s}, true, true},
     {"pullFailed", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"origin/feature"_s}, failWithToken(), u"error: Pull failed: %E"_s, u"refs"_s,
+     u"merge"_s, {u"refs/remotes/origin/feature"_s}, failWithToken(), u"error: Pull failed: %E"_s, u"refs"_s,
      {u"op=branch.pull reason=%L"_s}, {u"branch.pull {result=error}"_s}, false, false},
     // Tags
     {"tagDeleted", [](FakeGitService &, SidebarViewModel &m) { m.setPendingDeleteTag(tag(u"v1"_s)); },
@@ -813,7 +813,7 @@ TEST_F(SidebarOperationsTest, APullFetchesTheRemoteThenMergesTheRowsBranch)
 {
     run(model.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), &toasts));
     EXPECT_EQ(git->fetchCalls, (QList<MockGitService::FetchCall>{{u"origin"_s, false}}));
-    EXPECT_EQ(git->mergedRefs, QStringList{u"origin/feature"_s});
+    EXPECT_EQ(git->mergedRefs, QStringList{u"refs/remotes/origin/feature"_s});
     EXPECT_EQ(git->pullCalls, QList<MockGitService::PullCall>()) << "a bare-remote pull merges another branch";
 }
 
