@@ -202,8 +202,7 @@ void registerGraphOrder(const char *name, const QStringList &args, const QSet<QS
     benchmark::RegisterBenchmark(name, [args, remotes](benchmark::State &state) {
         if (!GitBench::needsBigRepo(state))
             return;
-        GitBench::PlainEnvironment environment;
-        const QByteArray output = GitBench::spawnGit(gitExecutable(), GitBench::bigRepo(), args, environment);
+        const QByteArray output = GitBench::PlainGit().run(GitBench::bigRepo(), args);
         QList<GraphCommit> commits = GitOutputParser::parseCommitGraph(QByteArrayView(output), remotes);
         for (auto _ : state) {
             orderTopologically(commits);
