@@ -102,6 +102,10 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
 
 TovikApp::~TovikApp()
 {
+    // Without a quit the bridge's listener would stay blocked on its pipe for as long as the
+    // process lives, and its folder would stay behind.
+    if (!m_bridgeStopped)
+        m_credentialManager->stop();
     m_menus.reset();
     m_mainWindow.reset();
     m_stashPrompt.reset();
@@ -206,4 +210,5 @@ void TovikApp::aboutToQuit()
     m_executor->endAllRuns();
     // The pipes and the askpass script would otherwise stay behind in the shared temporary folder.
     m_credentialManager->stop();
+    m_bridgeStopped = true;
 }

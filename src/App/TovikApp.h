@@ -158,5 +158,6 @@ private:
     bool m_showMenuCreateBranch = false;
     bool m_showMenuCreateTag = false;
     bool m_showMenuDiscardConfirmAlert = false;
+    bool m_bridgeStopped = false;
     std::optional<PendingBranchCreation> m_menuDiscardConfirmPending;
 };

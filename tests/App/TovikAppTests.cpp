@@ -309,6 +309,16 @@ TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)
     EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
 }
 
+// The program object dropped without a quit stops its credential bridge as a quit does: its
+// listener would otherwise stay blocked on the prompt pipe for as long as the process lives.
+TEST_F(TovikAppTest, GoingAwayWithoutAQuitStopsTheCredentialBridge)
+{
+    start();
+    ASSERT_EQ(askpassFolders(temporary()).size(), 1);
+    app.reset();
+    EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
+}
+
 // File ▸ Quit while a fetch waits on a remote whose ssh never answers: the run ends, and the
 // fetch's git and its ssh end with it instead of keeping a windowless process alive.
 TEST_F(TovikAppTest, QuittingDuringAFetchFromASilentRemoteEndsItsGitAndSsh)

@@ -1,0 +1,254 @@
+#include "App/TovikApp.h"
+
+#include <QtGui/QPalette>
+#include <QtWidgets/QWidget>
+
+#include "App/AppMenus.h"
+#include "App/ProgramFixture.h"
+#include "Models/KeyBindingID.h"
+#include "Services/NativeGitService.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/GraphRowsModel.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
+#include "ViewModels/SidebarTreeModel.h"
+#include "ViewModels/SidebarViewModel.h"
+#include "ViewModels/WorkspaceTabState.h"
+#include "Views/Changes/ChangesPaneStage.h"
+#include "Views/Changes/StageListModel.h"
+#include "Views/Changes/StashPromptWindow.h"
+#include "Views/Changes/StashPromptWindowController.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/DesignSystem/TLoadingState.h"
+#include "Views/DesignSystem/TovikTextField.h"
+#include "Views/Diff/CodeDiffPane.h"
+#include "Views/Diff/DiffPane.h"
+#include "Views/Diff/HunkListView.h"
+#include "Views/Diff/HunkRowModel.h"
+#include "Views/Graph/GitGraphView.h"
+#include "Views/History/RepoHistoryFileChangesSection.h"
+#include "Views/Shell/MainView.h"
+#include "Views/Sidebar/SidebarOutlineView.h"
+#include "Views/Sidebar/WorkspaceSidebar.h"
+#include "Views/Workspace/WorkspaceContainerView.h"
+
+#include "support/ScriptFolder.h"
+#include "support/Sleepers.h"
+#include "support/TempRepo.h"
+
+#include <QtCore/QFuture>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// A remote whose ssh never answers holds up only its own fetch or push: while one hangs, the
+// user's clicks, a change made from a shell, a checkout and a stash all answer in the program as
+// it is put together.
+
+namespace {
+
+// How the git that hangs on the remote was started.
+enum class RemoteWork { menuFetch, backgroundFetch, menuPush };
+
+struct SilentRemoteCase
+{
+    const char *name;
+    RemoteWork work;
+};
+
+void PrintTo(const SilentRemoteCase &row, std::ostream *out) { *out << row.name; }
+
+// The files a list shows, by id.
+QStringList listedFiles(const StageListModel &rows)
+{
+    QStringList ids;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        ids.append(rows.index(row, 0).data(StageListModel::IdRole).toString());
+    return ids;
+}
+
+// The text of the lines the diff pane shows, or none while it shows anything but a diff.
+QStringList shownDiffLines(const DiffPane &pane)
+{
+    const CodeDiffPane *code = pane.codeDiffPane();
+    if (!pane.isVisible() || pane.currentContent() != code || code->currentView() != code->hunkList())
+        return {};
+    QStringList lines;
+    for (const DiffHunk &hunk : code->hunkList()->rowModel()->file().hunks) {
+        for (const DiffLine &line : hunk.lines)
+            lines.append(line.content);
+    }
+    return lines;
+}
+
+// main has "base" (a.txt) and "second" (b.txt) and tracks main of origin, a remote behind an ssh
+// that never answers; "other" stays at "base"; a.txt is changed in the working tree.
+class SilentRemote : public ProgramTest, public testing::WithParamInterface<SilentRemoteCase>
+{
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(markers.isValid());
+        scripts.write(u"ssh"_s, sleeperBody(markers.path()));
+        repo.write(u"a.txt"_s, "a\n");
+        base = repo.commitAll(u"base"_s);
+        repo.branch(u"other"_s);
+        repo.write(u"b.txt"_s, "b\n");
+        repo.commitAll(u"second"_s);
+        repo.git({u"remote"_s, u"add"_s, u"origin"_s, u"ssh://silent.invalid/r.git"_s});
+        repo.git({u"config"_s, u"branch.main.remote"_s, u"origin"_s});
+        repo.git({u"config"_s, u"branch.main.merge"_s, u"refs/heads/main"_s});
+        repo.write(u"a.txt"_s, "changed\n");
+        preferences->setValue(u"autoFetchInterval"_s, 0);
+    }
+
+    void TearDown() override
+    {
+        // The hung git ends with its ssh, so the fixture's wait for the git work ends.
+        killSleepers(markers.path());
+        ProgramTest::TearDown();
+    }
+
+    MainView &window() const { return *app->mainWindow(); }
+    WorkspaceTabState *tab() const { return app->appViewModel().activeTab(); }
+    template <class T> T *find() const { return window().findChild<T *>(); }
+
+    // Opens the repository and waits until its graph, sidebar and changes have loaded.
+    void open()
+    {
+        start();
+        app->appViewModel().openRepository(repo.path());
+        ASSERT_TRUE(serveEventsUntil([&] {
+            WorkspaceTabState *shown = tab();
+            return shown && !shown->repoGraphPaneViewModel()->commits().isEmpty()
+                   && !shown->sidebarViewModel()->localBranches().isEmpty()
+                   && !shown->sidebarViewModel()->isLoading();
+        }));
+    }
+
+    // Starts the remote work of the case and waits until its ssh runs and hangs.
+    void startRemoteWork()
+    {
+        switch (GetParam().work) {
+        case RemoteWork::menuFetch:
+            app->menus()->action(KeyBindingID::fetch)->trigger();
+            break;
+        case RemoteWork::backgroundFetch:
+            background = app->gitService()->backgroundFetch(tab()->repo(), u"origin"_s, false);
+            break;
+        case RemoteWork::menuPush:
+            app->menus()->action(KeyBindingID::push)->trigger();
+            break;
+        }
+        ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 1; }));
+        sleepers = sleeperIds(markers.path());
+    }
+
+    bool stillHung() const
+    {
+        if (background && background->isFinished())
+            return false;
+        return sleeperCount(markers.path()) == 1
+               && std::all_of(sleepers.begin(), sleepers.end(), processAlive);
+    }
+
+    // Clicks the row of the graph that shows the commit (or the working changes).
+    void clickGraphRow(const QString &hash)
+    {
+        GitGraphView *graph = find<WorkspaceContainerView>()->graphView();
+        const int row = graph->rowsModel()->rowOfHash(hash);
+        ASSERT_GE(row, 0) << hash.toStdString();
+        graph->scrollTo(graph->model()->index(row, 0));
+        QTest::mouseClick(graph->viewport(), Qt::LeftButton, {}, graph->visualRect(graph->model()->index(row, 0)).center());
+    }
+
+    QTemporaryDir markers;
+    ScriptFolder scripts;
+    ScopedEnvironmentVariable ssh{"GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s)};
+    TempRepo repo;
+    QString base;
+    std::optional<QFuture<void>> background;
+    std::vector<pid_t> sleepers;
+};
+
+TEST_P(SilentRemote, HoldsUpNeitherReadsNorTheUsersLocalWork)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(startRemoteWork());
+
+    // A click on the working changes, then on the changed file, shows its diff.
+    ASSERT_NO_FATAL_FAILURE(clickGraphRow(RepoGraphPaneViewModel::wipHash));
+    ChangesPaneStage *stage = nullptr;
+    ASSERT_TRUE(serveEventsUntil([&] {
+        stage = find<ChangesPaneStage>();
+        return stage && stage->isVisible() && stage->listModel(false)->indexOfFile(u"a.txt"_s).isValid();
+    }, 30s));
+    QTreeView *unstaged = stage->list(false);
+    const QRect fileRow = unstaged->visualRect(stage->listModel(false)->indexOfFile(u"a.txt"_s));
+    QTest::mouseClick(unstaged->viewport(), Qt::LeftButton, {}, fileRow.topLeft() + QPoint(30, 4));
+    auto *diff = qobject_cast<DiffPane *>(find<WorkspaceContainerView>()->diffPane());
+    ASSERT_NE(diff, nullptr);
+    EXPECT_TRUE(serveEventsUntil([&] { return shownDiffLines(*diff).contains(u"changed"_s); }, 30s))
+        << "loading: " << diff->loadingView()->isVisible();
+
+    // A click on a commit lists its files.
+    ASSERT_NO_FATAL_FAILURE(clickGraphRow(base));
+    RepoHistoryFileChangesSection *files = find<RepoHistoryFileChangesSection>();
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(serveEventsUntil([&] { return files->isVisible() && listedFiles(*files->rows()) == QStringList{u"a.txt"_s}; }, 30s))
+        << listedFiles(*files->rows()).join(u' ').toStdString();
+
+    // A file written from a shell shows among the changes.
+    ASSERT_NO_FATAL_FAILURE(clickGraphRow(RepoGraphPaneViewModel::wipHash));
+    repo.write(u"new.txt"_s, "new\n");
+    EXPECT_TRUE(serveEventsUntil([&] { return stage->listModel(false)->indexOfFile(u"new.txt"_s).isValid(); }, 30s))
+        << listedFiles(*stage->listModel(false)).join(u' ').toStdString();
+
+    // Stash from the menu: the stash shows in the sidebar.
+    SidebarViewModel *sidebar = tab()->sidebarViewModel();
+    app->menus()->action(KeyBindingID::stashChanges)->trigger();
+    StashPromptWindow *prompt = app->stashPrompt().window();
+    ASSERT_NE(prompt, nullptr);
+    QTest::keyClicks(prompt->nameField(), u"beside the fetch"_s);
+    prompt->stashButton()->click();
+    EXPECT_TRUE(serveEventsUntil([&] {
+        const QList<StashEntry> stashes = sidebar->stashEntries();
+        return stashes.size() == 1 && stashes.front().message.contains(u"beside the fetch"_s);
+    }, 30s));
+
+    // Sidebar ▸ Checkout 'other': the current branch changes.
+    auto *side = find<WorkspaceSidebar>();
+    ASSERT_NE(side, nullptr);
+    const QModelIndex other = side->outline()->treeModel()->indexOfId(u"refs/heads/other"_s);
+    ASSERT_TRUE(other.isValid());
+    std::unique_ptr<QMenu> menu(side->makeBranchMenu(other, side));
+    ASSERT_NE(menu, nullptr);
+    QAction *checkout = menu->findChild<QAction *>(u"branch-other.checkout"_s);
+    ASSERT_NE(checkout, nullptr);
+    checkout->trigger();
+    EXPECT_TRUE(serveEventsUntil([&] {
+        const std::optional<BranchEntry> current = sidebar->currentBranch();
+        return current && current->name == u"other"_s;
+    }, 30s));
+
+    // All of it while the remote's git still waits on its ssh.
+    EXPECT_TRUE(stillHung());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentRemote,
+                         testing::Values(SilentRemoteCase{"MenuFetch", RemoteWork::menuFetch},
+                                         SilentRemoteCase{"BackgroundFetch", RemoteWork::backgroundFetch},
+                                         SilentRemoteCase{"MenuPush", RemoteWork::menuPush}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
