@@ -23,6 +23,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The sidebar's row of a remote-tracking branch.
+BranchEntry remoteRow(const QString &name, const QString &fullRefName)
+{
+    BranchEntry row;
+    row.name = name;
+    row.fullRefName = fullRefName;
+    row.isRemote = true;
+    return row;
+}
+
 // A clone of a bare upstream that holds main and feature/x.
 class SidebarOperationsGit : public testing::Test
 {
@@ -61,10 +71,7 @@ protected:
 TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchCreatesALocalOneTrackingIt)
 {
     load();
-    BranchEntry remote;
-    remote.name = u"origin/feature/x"_s;
-    remote.fullRefName = u"refs/remotes/origin/feature/x"_s;
-    remote.isRemote = true;
+    const BranchEntry remote = remoteRow(u"origin/feature/x"_s, u"refs/remotes/origin/feature/x"_s);
     QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Created and switched to 'feature/x' tracking 'origin/feature/x'"_s});
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"feature/x"_s);
@@ -78,10 +85,7 @@ TEST_F(SidebarOperationsGit, CheckingOutABranchOfARemoteWithASlashInItsNameUsesT
     repo.git({u"remote"_s, u"add"_s, u"team/upstream"_s, upstream.path()});
     repo.git({u"fetch"_s, u"-q"_s, u"team/upstream"_s});
     load();
-    BranchEntry remote;
-    remote.name = u"team/upstream/feature/x"_s;
-    remote.fullRefName = u"refs/remotes/team/upstream/feature/x"_s;
-    remote.isRemote = true;
+    const BranchEntry remote = remoteRow(u"team/upstream/feature/x"_s, u"refs/remotes/team/upstream/feature/x"_s);
 
     QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
 
@@ -150,10 +154,7 @@ TEST_F(SidebarOperationsGit, PullingARemoteBranchMergesThatBranchNotTheUpstream)
     }
     const QString newMain = upstreamGit({u"rev-parse"_s, mainBranch});
     load();
-    BranchEntry remote;
-    remote.name = mainBranch;
-    remote.fullRefName = u"refs/remotes/origin/"_s + mainBranch;
-    remote.isRemote = true;
+    const BranchEntry remote = remoteRow(mainBranch, u"refs/remotes/origin/"_s + mainBranch);
     QCoro::waitFor(model.pullBranch(remote, &toasts));
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Pulled 'origin/"_s + mainBranch + u"' (fast-forward)"_s});
     EXPECT_EQ(repo.gitResult({u"merge-base"_s, u"--is-ancestor"_s, newMain, u"HEAD"_s}).exitCode, 0);
@@ -164,10 +165,7 @@ TEST_F(SidebarOperationsGit, ARemoteBranchNamedLikeARemoteRefIsTheOneDeleted)
     repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/x"_s, u"HEAD:refs/heads/refs/remotes/x"_s});
     repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
     load();
-    BranchEntry remote;
-    remote.name = u"origin/refs/remotes/x"_s;
-    remote.fullRefName = u"refs/remotes/origin/refs/remotes/x"_s;
-    remote.isRemote = true;
+    const BranchEntry remote = remoteRow(u"origin/refs/remotes/x"_s, u"refs/remotes/origin/refs/remotes/x"_s);
     model.setPendingRemoteDeleteBranch(remote);
     QCoro::waitFor(model.confirmDeleteRemoteBranch(&toasts));
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Deleted remote branch 'origin/refs/remotes/x'"_s});
@@ -290,10 +288,7 @@ TEST_F(SidebarOperationsGit, PullingARemoteBranchMergesItWhenALocalBranchHasItsN
     repo.write(u"c.txt"_s, "mine\n");
     const QString mine = repo.commitAll(u"mine"_s);
     load();
-    BranchEntry remote;
-    remote.name = mainBranch;
-    remote.fullRefName = u"refs/remotes/origin/"_s + mainBranch;
-    remote.isRemote = true;
+    const BranchEntry remote = remoteRow(mainBranch, u"refs/remotes/origin/"_s + mainBranch);
 
     QCoro::waitFor(model.pullBranch(remote, &toasts));
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Pulled '"_s + namesake + u"'"_s});
@@ -320,10 +315,7 @@ TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchStartsAtItWhenALocalBranchH
     repo.commitAll(u"a local branch named like the remote one"_s);
     repo.git({u"checkout"_s, u"-q"_s, mainBranch});
     load();
-    BranchEntry remote;
-    remote.name = u"origin/feature/y"_s;
-    remote.fullRefName = u"refs/remotes/origin/feature/y"_s;
-    remote.isRemote = true;
+    const BranchEntry remote = remoteRow(u"origin/feature/y"_s, u"refs/remotes/origin/feature/y"_s);
 
     QCoro::waitFor(model.checkoutRemoteBranch(remote, &toasts));
 
