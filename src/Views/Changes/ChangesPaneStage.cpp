@@ -203,8 +203,8 @@ void ChangesPaneStage::buildSection(Section &part)
             });
     connect(part.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, staged] { listSelectionEdited(section(staged)); });
-    connect(part.view, &QAbstractItemView::clicked, this,
-            [this, staged](const QModelIndex &index) { clickedRow(section(staged), index); });
+    for (auto clicked : {&QAbstractItemView::clicked, &QAbstractItemView::doubleClicked})
+        connect(part.view, clicked, this, [this, staged](const QModelIndex &index) { clickedRow(section(staged), index); });
     connect(part.view, &QTreeView::expanded, this, [this, staged](const QModelIndex &index) {
         section(staged).expandedFolders.insert(index.data(StageListModel::IdRole).toString());
     });
