@@ -210,7 +210,17 @@ QByteArray SubprocessExecutor::runRaw(const QStringList &args, const QString &re
 
 QString SubprocessExecutor::runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input)
 {
+    // git refuses a message with a NUL in it, or keeps only the text before it.
+    if (input.contains('\0'))
+        throw GitServiceError::invalidInput(u"the message given to git "_s + commandLabel(args)
+                                            + u" contains a NUL character"_s);
     return QString::fromUtf8(runCollecting(args, repoPath, {}, input));
+}
+
+QByteArray SubprocessExecutor::runRawWithInput(const QStringList &args, const QString &repoPath,
+                                               const QByteArray &input)
+{
+    return runCollecting(args, repoPath, {}, input);
 }
 
 QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
@@ -230,9 +240,6 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
             throw GitServiceError::invalidInput(u"an argument to git "_s + label
                                                 + u" contains a NUL character"_s);
     }
-    // git refuses a message with a NUL in it, or keeps only the text before it.
-    if (input && input->contains('\0'))
-        throw GitServiceError::invalidInput(u"the message given to git "_s + label + u" contains a NUL character"_s);
     ChildResult result;
     try {
         result = launch(program, argv, childEnvironment(environment),
