@@ -380,8 +380,9 @@ TEST_P(DeleteModifyWithGit, TakingEitherSideResolvesThePath)
 
     EXPECT_EQ(unmerged(), QString());
     EXPECT_EQ(QFileInfo::exists(repo.filePath(u"f"_s)), row.kept.has_value());
-    if (row.kept)
+    if (row.kept) {
         EXPECT_EQ(repo.read(u"f"_s), *row.kept);
+    }
     EXPECT_EQ(repo.git({u"ls-files"_s, u"--"_s, u"f"_s}).isEmpty(), !row.kept.has_value());
     EXPECT_EQ(repo.gitResult({u"commit"_s, u"-q"_s, u"--no-edit"_s}).exitCode, 0);
 }

@@ -211,8 +211,9 @@ TEST_P(DeleteModifyEditorWithGit, SavingTakesTheChosenSide)
 
     EXPECT_EQ(repo.git({u"ls-files"_s, u"-u"_s}), QString());
     EXPECT_EQ(QFileInfo::exists(repo.filePath(u"d.txt"_s)), row.kept.has_value());
-    if (row.kept)
+    if (row.kept) {
         EXPECT_EQ(repo.read(u"d.txt"_s), *row.kept);
+    }
     EXPECT_EQ(repo.git({u"ls-files"_s, u"--"_s, u"d.txt"_s}).isEmpty(), !row.kept.has_value());
 }
 
