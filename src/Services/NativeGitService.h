@@ -232,7 +232,7 @@ private:
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
     // Queues the signing read, the commit (or amend) and its read-back as one turn.
-    QFuture<CommitEntry> commitOrAmend(const QString &repoPath, const QString &message, bool amend);
+    QFuture<CommitEntry> commitOrAmend(const RepoEntry &repo, const QString &message, bool amend);
 
     // --- Diffs (NativeGitServiceDiff.cpp)
 
