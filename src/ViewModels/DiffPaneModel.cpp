@@ -127,9 +127,8 @@ QCoro::Task<> DiffPaneModel::runLoad(LoadKind kind)
     // A newer load decides the mode for its own file.
     if (!self || generation != m_loadGeneration)
         co_return;
-    // Only ever towards the whole file: a text file after an image keeps the mode.
-    if (shouldForceFileMode())
-        setCodeDiffMode(CodeDiffMode::file);
+    // A file without a diff is shown whole, that file only: the next one opens in the user's mode.
+    showMode(shouldForceFileMode() ? CodeDiffMode::file : m_chosenMode);
 }
 
 namespace {
@@ -432,6 +431,12 @@ QStringList DiffPaneModel::directoryEntries() const
 }
 
 void DiffPaneModel::setCodeDiffMode(CodeDiffMode mode)
+{
+    m_chosenMode = mode;
+    showMode(mode);
+}
+
+void DiffPaneModel::showMode(CodeDiffMode mode)
 {
     if (m_codeDiffMode == mode)
         return;

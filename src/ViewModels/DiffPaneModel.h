@@ -97,7 +97,10 @@ public:
     QStringList directoryEntries() const;
     int diffRetryToken() const { return m_diffRetryToken; }
 
+    // The mode shown: the user's choice, or the whole file while the shown file has no diff to
+    // show (shouldForceFileMode); the next file opens in the user's choice again.
     CodeDiffMode codeDiffMode() const { return m_codeDiffMode; }
+    // The user's choice.
     void setCodeDiffMode(CodeDiffMode mode);
     bool fullContext() const { return m_fullContext; }
     void setFullContext(bool fullContext);
@@ -192,6 +195,7 @@ private:
     void selectedFileChanged();
     void setRenderMarkdown(bool render);
     void setForceLargeFile(bool force);
+    void showMode(CodeDiffMode mode);
 
     WorkspaceViewModel *m_workspace;
     DiffDetailViewModel *m_diff;
@@ -213,6 +217,7 @@ private:
     std::optional<FileInspection> m_fileInspection;
     int m_diffRetryToken = 0;
     CodeDiffMode m_codeDiffMode = CodeDiffMode::diff;
+    CodeDiffMode m_chosenMode = CodeDiffMode::diff;
     bool m_fullContext = false;
     bool m_renderMarkdown = false;
     bool m_forceLargeFile = false;
