@@ -100,6 +100,7 @@
     <message><source>Stash reapplied with conflicts in %d file(s). Resolve before continuing.</source><translation>已重新应用储藏，但 %d 个文件有冲突。请先解决再继续。</translation></message>
     <message><source>Pulled (fast-forward)</source><translation>已拉取（快进）</translation></message>
     <message><source>Pulled (merge)</source><translation>已拉取（合并）</translation></message>
+    <message><source>Pulled (rebase)</source><translation>已拉取（变基）</translation></message>
     <message><source>Already up to date</source><translation>已是最新</translation></message>
     <message><source>Fetching from %@…</source><translation>正在从 %@ 获取…</translation></message>
     <message><source>Fetched from %@</source><translation>已从 %@ 获取</translation></message>
