@@ -158,7 +158,8 @@ public:
     QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
-    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
+    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
+                            const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
@@ -249,6 +250,12 @@ private:
     // Queues a "remote add" or "remote remove"; once it has succeeded, the repository's cached
     // remote names are forgotten.
     QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
+    // The arguments of a push after "push", worked out from the repository as it is.
+    using PushPlan = std::function<QStringList(GitExecutorProtocol &exec, const QString &repoPath)>;
+    // Queues a push as two operations under one future: the plan, read at the push's place among
+    // the repository's local work, and on the remote lane "git push" with exactly the plan's
+    // arguments (or the plan's error). Cancelling the future withdraws or stops both.
+    QFuture<void> queuePush(const QString &repoPath, PushPlan plan);
 
     // --- Stashes (NativeGitServiceStash.cpp)
     // Queues a pop or apply under the conflict rule and logs its result line afterwards. The

@@ -67,6 +67,22 @@ QString RepoCommandFlows::forcePushMessage(const QList<BranchEntry> &localBranch
     return localized(kForcePushWarning);
 }
 
+std::optional<ForcePushLease> RepoCommandFlows::forcePushLease(const QList<BranchEntry> &localBranches,
+                                                              const QList<BranchEntry> &remoteBranches)
+{
+    for (const BranchEntry &branch : localBranches) {
+        if (!branch.isCurrent || branch.isRemote)
+            continue;
+        if (!branch.upstream || branch.upstream->isGone)
+            return std::nullopt;
+        for (const BranchEntry &tracking : remoteBranches)
+            if (tracking.isRemote && tracking.name == branch.upstream->name)
+                return ForcePushLease{tracking.fullRefName, tracking.hash};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
 {
     if (!m_model.activeRepository())
@@ -119,7 +135,7 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     co_await std::move(run);
 }
 
-QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
+QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force, std::optional<ForcePushLease> lease)
 {
     if (!m_model.activeRepository())
         co_return;
@@ -131,8 +147,8 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
     const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{
         RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
-        [service, model, repo, remote, forced](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-            QFuture<void> pushed = forced ? service->forcePush(repo, remote) : service->push(repo, remote);
+        [service, model, repo, remote, forced, lease](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
+            QFuture<void> pushed = forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
             running->hold(pushed);
             co_await pushed;
             RunningCall::rethrowOutcome(pushed);

@@ -7,9 +7,11 @@
 
 #include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
+#include "support/LateRemote.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
+#include "support/WaitForResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
@@ -132,6 +134,31 @@ TEST_F(ChangesPaneCommitGit, ABranchMadeFromTheUpstreamIsPublishedUnderItsOwnNam
     EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
     EXPECT_EQ(remoteFix(), repo.head());
     EXPECT_EQ(upstreamHead(), before);
+}
+
+// Commit and Push, and while the remote has not answered the push, another branch is checked out:
+// the committed branch is what reaches the remote.
+TEST_F(ChangesPaneCommitGit, CommitAndPushSendsTheCommittedBranchWhenAnotherIsCheckedOutMeanwhile)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
+    repo.write(u"y.txt"_s, "y\n");
+    const QString other = repo.commitAll(u"Y on other"_s);
+    repo.git({u"checkout"_s, u"-q"_s, branch});
+    const LateRemoteProgram receivePack(u"receive-pack"_s);
+    repo.git({u"config"_s, u"remote.origin.receivepack"_s, receivePack.path()});
+    const auto model = makeModel();
+
+    commitThrough(*model, u"Second"_s, false, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return receivePack.started(); }));
+    const QString committed = repo.head();
+    waitForResult(git.checkoutBranch(repo.entry(), u"other"_s));
+    receivePack.answer();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
+    EXPECT_EQ(upstreamHead(), committed);
+    EXPECT_FALSE(TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"for-each-ref"_s}, upstream.path())
+                     .out.contains(other.toUtf8()));
 }
 
 TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
