@@ -59,16 +59,7 @@ void resetIndex(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
                 const QStringList &removeArgs,
                 const std::function<void(const QStringList &)> &run = {})
 {
-    bool hasHead = true;
-    try {
-        exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
-    } catch (const GitServiceError &error) {
-        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
-            || !error.standardError().isEmpty())
-            throw;
-        hasHead = false;
-    }
-    const QStringList &args = hasHead ? resetArgs : removeArgs;
+    const QStringList &args = NativeGitService::hasHeadCommit(exec, repoPath) ? resetArgs : removeArgs;
     if (run)
         run(args);
     else
