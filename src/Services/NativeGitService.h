@@ -124,7 +124,9 @@ public:
     static std::optional<QString> branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath);
 
     // Whether HEAD names a commit: false on an unborn branch (git's quiet "no such revision", exit 1
-    // with nothing on standard error). Any other failure of the check is thrown.
+    // with nothing on standard error). Any other failure of the check (a git killed on the way, a
+    // broken repository) is thrown: taken for unborn, it would empty the index of the very files
+    // being unstaged.
     static bool hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath);
 
     // The names of a "branch --merged --format=%(refname:lstrip=2)" output: each line trimmed of
@@ -236,7 +238,7 @@ private:
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
     // Queues the signing read, the commit (or amend) and its read-back as one turn.
-    QFuture<CommitEntry> commitOrAmend(const QString &repoPath, const QString &message, bool amend);
+    QFuture<CommitEntry> commitOrAmend(const RepoEntry &repo, const QString &message, bool amend);
 
     // --- Diffs (NativeGitServiceDiff.cpp)
 

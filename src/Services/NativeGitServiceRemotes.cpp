@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Services/AskpassRuns.h"
 #include "Services/GitThreadPool.h"
 #include "Services/OptionLikeArguments.h"
 #include "Services/RemoteUrlValidation.h"
@@ -70,15 +71,35 @@ bool saysRebaseIsUpToDate(const QString &output)
     return false;
 }
 
+// Whether `ancestor` is in the history of `commit`.
+bool isAncestor(GitExecutorProtocol &exec, const QString &repoPath, const QString &ancestor, const QString &commit)
+{
+    try {
+        exec.run({u"merge-base"_s, u"--is-ancestor"_s, ancestor, commit}, repoPath);
+        return true;
+    } catch (const GitServiceError &) {
+        return false;
+    }
+}
+
 MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &args)
 {
+    // The configuration may choose a rebase where the caller left the choice to it: what ran is
+    // told by where the branch's old head ended up. None yet on an unborn branch.
+    std::optional<QString> before;
+    try {
+        before = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+    }
     const QString output = exec.run(args, repoPath);
     if (output.contains(u"Already up to date"_s) || saysRebaseIsUpToDate(output))
         return MergeResult::alreadyUpToDate();
     const QString head = exec.run({u"rev-parse"_s, u"HEAD"_s}, repoPath).trimmed();
-    // A pull by rebase that replayed commits prints no "Fast-forward" either: a new head.
     if (output.contains(u"Fast-forward"_s))
         return MergeResult::fastForward(head);
+    // A merge keeps the old head as a parent; a rebase replays its commits, leaving it behind.
+    if (before && !isAncestor(exec, repoPath, *before, head))
+        return MergeResult::rebased(head);
     return MergeResult::merged(head);
 }
 
@@ -263,10 +284,12 @@ QFuture<QStringList> NativeGitService::remoteTagNames(const RepoEntry &repo, con
     if (auto failed = optionLikeFailure<QStringList>({remote}))
         return *failed;
     // Outside the repository's queue: it changes nothing there, and a remote that is slow to
-    // answer must not hold up the work on the repository itself.
+    // answer must not hold up the work on the repository itself. It never asks the user for a
+    // credential (a helper may still answer): nobody asked for this read.
     return QtConcurrent::run(gitThreadPool(), [exec = m_executor, repo, remote](QPromise<QStringList> &promise) {
         const RunCancellation::Scope scope([&promise] { return promise.isCanceled(); });
-        const QString output = exec->run({u"ls-remote"_s, u"--tags"_s, u"--refs"_s, remote}, repo.path);
+        const QString output = exec->run({u"ls-remote"_s, u"--tags"_s, u"--refs"_s, remote}, repo.path,
+                                         {{AskpassRuns::silentVariable(), u"1"_s}});
         promise.addResult(parseRemoteTagNames(output));
     });
 }

@@ -150,6 +150,11 @@ public:
     // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
     // stays the same while the path stays unmerged.
     std::optional<ConflictEntry> firstConflict();
+    // The conflict entry of an unmerged file; none for any other file.
+    std::optional<ConflictEntry> conflictEntry(const FileChange &file);
+    // Asks for the merge editor on an unmerged file (mergeEditorRequested); other files are
+    // ignored.
+    void openMergeEditor(const FileChange &file);
     // The identity of the conflict at the path, made on first use.
     QUuid conflictID(const QString &path);
     bool isSubjectEmpty() const;
@@ -249,6 +254,8 @@ Q_SIGNALS:
     void commitSucceeded();
     // After a file went into a stash.
     void stashCompleted();
+    // A row asked for the merge editor on this conflict.
+    void mergeEditorRequested(const ConflictEntry &conflict);
     // A commit run's step, by the run's number: a text while it works (a new text replaces the
     // run's last one), none when the run ends. A cancellable step may be stopped with stopPush().
     void activityChanged(quint64 run, const std::optional<QString> &message, bool cancellable);

@@ -20,6 +20,14 @@ namespace {
 
 QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
 
+// A stopped merge, cherry-pick or revert is concluded by a commit even when its conflicts were all
+// resolved to the current side and nothing is left staged.
+bool commitConcludes(RepositoryState state)
+{
+    return state == RepositoryState::merging || state == RepositoryState::cherryPicking
+        || state == RepositoryState::reverting;
+}
+
 // The branches, or none when they cannot be listed.
 QCoro::Task<QList<BranchEntry>> branchesOrNone(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo)
 {
@@ -84,7 +92,7 @@ void ChangesPaneViewModel::commit()
     // A second click would commit again ("nothing to commit") or push twice.
     if (isRecordingCommit())
         return;
-    if (m_stagedFiles.isEmpty() && !m_isAmend) {
+    if (m_stagedFiles.isEmpty() && !m_isAmend && !commitConcludes(m_repoState)) {
         showToast(localized(u"No staged files to commit"_s), ToastType::warning);
         return;
     }

@@ -54,8 +54,8 @@ RepoCommandFlows::Toast RepoCommandFlows::pullResultToast(const MergeResult &res
         return {localizedFormat(u"Pull conflict in %d file(s)"_s, {qint64(conflict->files.size())}), ToastType::error, 5};
     if (std::holds_alternative<MergeResult::FastForward>(result.base()))
         return {localized(u"Pulled (fast-forward)"_s), ToastType::notice, 3};
-    if (std::holds_alternative<MergeResult::Merged>(result.base()))
-        return {localized(u"Pulled (merge)"_s), ToastType::notice, 3};
+    if (const auto *merged = std::get_if<MergeResult::Merged>(&result.base()))
+        return {localized(merged->rebased ? u"Pulled (rebase)"_s : u"Pulled (merge)"_s), ToastType::notice, 3};
     return {localized(u"Already up to date"_s), ToastType::notice, 3};
 }
 
@@ -84,7 +84,7 @@ QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
                               co_await fetched;
                               RunningCall::rethrowOutcome(fetched);
                               if (model)
-                                  co_await model->readRemoteTags(repo, remote, running);
+                                  model->readRemoteTags(repo, remote);
                               co_return Toast{localizedFormat(u"Fetched from %@"_s, {remote}), ToastType::notice, 3};
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
@@ -112,7 +112,7 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
                                   throw OperationCancelledError();
                               const Toast toast = pullResultToast(pulled.result());
                               if (model)
-                                  co_await model->readRemoteTags(repo, remote, running);
+                                  model->readRemoteTags(repo, remote);
                               co_return toast;
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
@@ -137,7 +137,7 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
             co_await pushed;
             RunningCall::rethrowOutcome(pushed);
             if (model)
-                co_await model->readRemoteTags(repo, remote, running);
+                model->readRemoteTags(repo, remote);
             co_return Toast{localizedFormat(forced ? u"Force pushed to %@"_s : u"Pushed to %@"_s, {remote}),
                             ToastType::notice, 3};
         }};

@@ -107,6 +107,16 @@ void expectUpToDate(const MergeResult &result, const TempRepo &, const QString &
     EXPECT_TRUE(std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) << result.description().toStdString();
 }
 
+// Mine replayed on top of theirs: linear, and the result says it was a rebase.
+void expectRebasedOnto(const MergeResult &result, const TempRepo &mine, const QString &theirsHead)
+{
+    ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base())) << result.description().toStdString();
+    EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
+    EXPECT_TRUE(std::get<MergeResult::Merged>(result.base()).rebased);
+    EXPECT_EQ(parentsOfHead(mine), QStringList{theirsHead});
+    EXPECT_EQ(mine.read(u"m.txt"_s), "m\n");
+}
+
 } // namespace
 
 TEST_P(PullWithGit, GivesTheOutcomeOfWhatHappened)
@@ -145,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base()))
                          << result.description().toStdString();
                      EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
+                     EXPECT_FALSE(std::get<MergeResult::Merged>(result.base()).rebased);
                      const QStringList parents = parentsOfHead(mine);
                      ASSERT_EQ(parents.size(), 2);
                      EXPECT_EQ(parents.at(1), theirsHead);
@@ -155,14 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                      mine.commitAll(u"mine"_s);
                      return commitTheirs(theirs, u"t.txt"_s, "t\n");
                  },
-                 [](const MergeResult &result, const TempRepo &mine, const QString &theirsHead) {
-                     ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base()))
-                         << result.description().toStdString();
-                     EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
-                     // Replayed on top of theirs: linear.
-                     EXPECT_EQ(parentsOfHead(mine), QStringList{theirsHead});
-                     EXPECT_EQ(mine.read(u"m.txt"_s), "m\n");
-                 }},
+                 expectRebasedOnto},
+        PullCase{"both committed, the configuration rebases", PullStrategy::useConfig,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     mine.git({u"config"_s, u"pull.rebase"_s, u"true"_s});
+                     mine.write(u"m.txt"_s, "m\n");
+                     mine.commitAll(u"mine"_s);
+                     return commitTheirs(theirs, u"t.txt"_s, "t\n");
+                 },
+                 expectRebasedOnto},
         PullCase{"mine ahead of an unchanged upstream, rebasing", PullStrategy::rebase,
                  [](const TempRepo &mine, const TempRepo &) {
                      mine.write(u"m.txt"_s, "m\n");

@@ -5,6 +5,7 @@
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ToastManager.h"
 
+#include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
@@ -357,6 +358,51 @@ INSTANTIATE_TEST_SUITE_P(
         FilledMessageCase{"UntickedAmend", {}, FillEnd::untickAmend, false},
         FilledMessageCase{"UntickedAmendEdited", {}, FillEnd::untickAmend, true}),
     [](const testing::TestParamInfo<FilledMessageCase> &info) { return std::string(info.param.name); });
+
+// Every conflict resolved to the current side leaves nothing staged; Commit still concludes the
+// stopped operation, as git's own commit does.
+TEST_P(ChangesPanePreparedMessageGit, CommitWithNothingStagedConcludesTheOperation)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"c.txt"_s, "base\n", "ours\n", "theirs\n"}, {u"d.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    repo.write(u"c.txt"_s, "ours again\n");
+    repo.write(u"d.txt"_s, "ours again\n");
+    repo.commitAll(u"Use our lines again"_s);
+    ASSERT_NE(repo.gitResult(GetParam().command).exitCode, 0);
+
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ChangesPaneViewModel model(git, repo.entry());
+    ManualScheduler scheduler;
+    ToastManager toasts(scheduler);
+    model.setToastManager(&toasts);
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_EQ(model.unstagedFiles().size(), 2);
+    for (const FileChange &file : QList<FileChange>(model.unstagedFiles()))
+        model.resolveOurs(file);
+    ASSERT_TRUE(serveEventsUntil([&] { return repo.git({u"ls-files"_s, u"-u"_s}).isEmpty(); }));
+    settleGitWork();
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_TRUE(model.stagedFiles().isEmpty());
+    ASSERT_TRUE(model.unstagedFiles().isEmpty());
+    ASSERT_NE(model.repoState(), RepositoryState::clean);
+    // The form's filling with git's message has ended: it cannot replace the subject below.
+    settleGitWork();
+    QCoreApplication::processEvents();
+
+    const QString before = repo.head();
+    model.setCommitSubject(u"Conclude"_s);
+    model.commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Committed successfully"_s});
+    EXPECT_EQ(model.repoState(), RepositoryState::clean);
+    EXPECT_NE(repo.head(), before);
+    EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed(), u"Conclude"_s);
+    // A merge commit has both parents.
+    EXPECT_EQ(repo.git({u"rev-list"_s, u"--parents"_s, u"-n1"_s, u"HEAD"_s}).trimmed().split(u' ').size() - 1,
+              GetParam().command.first() == u"merge"_s ? 2 : 1);
+    EXPECT_EQ(repo.read(u"c.txt"_s), "ours again\n");
+}
 
 TEST(ChangesPaneFormTexts, SplitsSubjectAndDescriptionWithoutCommentLines)
 {

@@ -349,6 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
             PullResultCase{"fastForward", MergeResult::fastForward(u"h"_s), u"Pulled (fast-forward)"_s, ToastType::notice},
             PullResultCase{"merged", MergeResult::merged(u"h"_s), u"Pulled (merge)"_s, ToastType::notice},
+            PullResultCase{"rebased", MergeResult::rebased(u"h"_s), u"Pulled (rebase)"_s, ToastType::notice},
             PullResultCase{"alreadyUpToDate", MergeResult::alreadyUpToDate(), u"Already up to date"_s, ToastType::notice},
             PullResultCase{"conflict",
                            MergeResult::conflict({ConflictEntry{}, ConflictEntry{}, ConflictEntry{}}),
@@ -509,43 +510,44 @@ protected:
     }
 };
 
-// Right after a fetch, pull or push the remote's tags are read, as one more step of the command:
-// its message and its cancel stay until the read has ended, and then the tab's sidebar knows them.
-TEST_P(RemoteTagsAfterCommand, AreReadWithinTheCommandsCancellableActivity)
+// Right after a fetch, pull or push the remote's tags are read, but the command does not wait
+// for it: its message is gone and its toast shown while the read still runs (a remote that wants
+// a credential for it must not hold either), and the tab's sidebar knows the tags once it ends.
+TEST_P(RemoteTagsAfterCommand, AreReadAfterTheCommandHasEnded)
 {
     SidebarViewModel *sidebar = runUntilTheTagRead();
     ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
     EXPECT_EQ(git.heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r/a"_s, u"origin"_s}));
-    EXPECT_TRUE(model->canCancelActivity()) << "the command still runs";
+    EXPECT_TRUE(model->activityStack().isEmpty()) << "the command has ended";
+    EXPECT_FALSE(model->canCancelActivity());
+    ASSERT_FALSE(model->toastManager().toasts().isEmpty());
+    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
     EXPECT_FALSE(sidebar->areRemoteTagNamesKnown());
 
     git.finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s});
     ManualScheduler::settle();
-    advance(RepoCommandFlows::minimumActivityMilliseconds);
 
-    EXPECT_TRUE(model->activityStack().isEmpty());
     EXPECT_TRUE(sidebar->areRemoteTagNamesKnown());
     EXPECT_EQ(sidebar->remoteTagNames(), QSet<QString>{u"v1"_s});
-    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
 }
 
-// A remote that answers the command but not the question for its tags: the user's cancel stops
-// the read, the command still reports what it did, and nothing is known.
-TEST_P(RemoteTagsAfterCommand, CancellingTheCommandStopsTheRead)
+// A remote that answers the command but not the question for its tags: the command has already
+// said what it did, the read's failure adds nothing for the user, and nothing is known.
+TEST_P(RemoteTagsAfterCommand, AReadThatFailsLaterChangesNothingShown)
 {
     SidebarViewModel *sidebar = runUntilTheTagRead();
     ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
+    ASSERT_TRUE(model->activityStack().isEmpty());
+    const qsizetype toasts = model->toastManager().toasts().size();
 
-    model->cancelActivity();
-    EXPECT_TRUE(git.isCancelled(u"remoteTagNames"_s, 0));
-    git.fail(u"remoteTagNames"_s, 0, OperationCancelledError());
+    git.fail(u"remoteTagNames"_s, 0, GitServiceError::commandFailed(u"ls-remote"_s, u"Authentication failed"_s));
     ManualScheduler::settle();
     advance(RepoCommandFlows::minimumActivityMilliseconds);
 
     EXPECT_TRUE(model->activityStack().isEmpty());
     EXPECT_FALSE(sidebar->areRemoteTagNamesKnown());
+    EXPECT_EQ(model->toastManager().toasts().size(), toasts);
     EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
-    EXPECT_TRUE(sink.lines(u"ui"_s, Log::Level::error).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RemoteTagsAfterCommand, testing::Values(Command::fetch, Command::pull, Command::push),
@@ -677,6 +679,26 @@ TEST_F(RemoteCommandsRealGit, TheToolbarsPushReachesTheUpstream)
     }));
     EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine.trimmed());
+}
+
+// The toast names what the pull did: a pull by rebase of a branch that has gone its own way
+// replays it, and says so.
+TEST_F(RemoteCommandsRealGit, APullByRebaseOfADivergedBranchSaysItRebased)
+{
+    seed.write(u"f.txt"_s, "two\n");
+    seed.commitAll(u"two"_s);
+    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+    clone.write(u"g.txt"_s, "mine\n");
+    clone.commitAll(u"mine"_s);
+
+    realFlows->pull(CommandRoute::toolbar, PullStrategy::rebase);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return !lastToast().isEmpty();
+    }));
+    EXPECT_EQ(lastToast(), u"Pulled (rebase)"_s);
+    EXPECT_EQ(clone.git({u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}).trimmed(), u"0"_s);
+    EXPECT_EQ(clone.git({u"rev-list"_s, u"--count"_s, u"origin/main..HEAD"_s}).trimmed(), u"1"_s);
 }
 
 // Behind an automatic fetch that waits on a remote whose ssh never answers, the user's own fetch
