@@ -123,6 +123,12 @@ public:
     // HEAD is git's error.
     static std::optional<QString> branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath);
 
+    // Whether HEAD names a commit: false on an unborn branch (git's quiet "no such revision", exit 1
+    // with nothing on standard error). Any other failure of the check (a git killed on the way, a
+    // broken repository) is thrown: taken for unborn, it would empty the index of the very files
+    // being unstaged.
+    static bool hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath);
+
     // The names of a "branch --merged --format=%(refname:lstrip=2)" output: each line trimmed of
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);

@@ -119,8 +119,22 @@ QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &rep
     return m_opRunner.serializedExecute<QList<CommitEntry>>(
         repo.path, [exec = m_executor, repoPath = repo.path, limit] {
             // The parser reads git's bytes and decodes only the fields it keeps.
-            const QByteArray output = exec->runRaw(
-                {u"log"_s, u"-n"_s, QString::number(limit), GitOutputParser::commitLogFormat}, repoPath);
+            QByteArray output;
+            try {
+                output = exec->runRaw({u"log"_s, u"-n"_s, QString::number(limit), GitOutputParser::commitLogFormat},
+                                      repoPath);
+            } catch (const GitServiceError &) {
+                // A branch without its first commit has an empty history, which git's log calls an
+                // error. A check that fails itself leaves the log's own error to report.
+                bool unborn = false;
+                try {
+                    unborn = !hasHeadCommit(*exec, repoPath);
+                } catch (const std::exception &) {
+                }
+                if (unborn)
+                    return QList<CommitEntry>();
+                throw;
+            }
             return GitOutputParser::parseCommitHistory(QByteArrayView(output));
         });
 }

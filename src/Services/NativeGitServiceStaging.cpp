@@ -63,30 +63,13 @@ void runOnPaths(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
              repoPath);
 }
 
-// Whether HEAD names a commit. Only git's quiet "no such revision" (exit 1, nothing on standard
-// error) means an unborn branch: any other failure of the check (a git killed on the way, a broken
-// repository) is the operation's error, since treating it as unborn would empty the index of
-// the very files being unstaged.
-bool hasHead(GitExecutorProtocol &exec, const QString &repoPath)
-{
-    try {
-        exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
-        return true;
-    } catch (const GitServiceError &error) {
-        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
-            || !error.standardError().isEmpty())
-            throw;
-        return false;
-    }
-}
-
 // Puts the index back to HEAD. An unborn branch has no HEAD to reset to, so there the paths
 // leave the index instead: "--cached" keeps their files on disk, and "-f" lets a file that was
 // edited after staging leave too.
 void resetIndex(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &resetArgs,
                 const QStringList &removeArgs)
 {
-    exec.run(hasHead(exec, repoPath) ? resetArgs : removeArgs, repoPath);
+    exec.run(NativeGitService::hasHeadCommit(exec, repoPath) ? resetArgs : removeArgs, repoPath);
 }
 
 bool existsOnDisk(const QString &repoPath, const QString &path)
@@ -262,7 +245,7 @@ QFuture<void> NativeGitService::unstageFiles(const RepoEntry &repo, const QStrin
     Log::staging().debug("unstageFiles: %ld files in %s", paths.size(), repo.path);
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
         refuseNul(paths, u"reset"_s);
-        if (hasHead(*exec, repo.path)) {
+        if (NativeGitService::hasHeadCommit(*exec, repo.path)) {
             resetPathsToHead(*exec, repo.path, paths);
             return;
         }

@@ -7,6 +7,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
