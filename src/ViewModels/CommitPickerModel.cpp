@@ -2,13 +2,34 @@
 
 #include "Services/LocalizationManager.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 void CommitPickerModel::setCommits(const QList<CommitEntry> &commits)
 {
     beginResetModel();
     m_commits = commits;
+    if (m_selected && !lists(m_selected->hash))
+        m_commits.prepend(*m_selected);
     endResetModel();
+}
+
+bool CommitPickerModel::lists(const QString &hash) const
+{
+    return std::any_of(m_commits.cbegin(), m_commits.cend(),
+                       [&hash](const CommitEntry &commit) { return commit.hash == hash; });
+}
+
+void CommitPickerModel::selectCommit(const CommitEntry &commit)
+{
+    m_selected = commit;
+    if (!lists(commit.hash)) {
+        beginInsertRows({}, 1, 1);
+        m_commits.prepend(commit);
+        endInsertRows();
+    }
+    Q_EMIT dataChanged(index(0), index(rowCount() - 1), {IsSelectedRole});
 }
 
 void CommitPickerModel::selectRow(int row)

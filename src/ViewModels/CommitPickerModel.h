@@ -8,7 +8,9 @@
 #include <optional>
 
 // The rows of the create-tag sheet's commit picker: "Current HEAD" first, then the commits in
-// the service's order. The selection is kept here by hash, so it survives a reload of the list.
+// the service's order. The selection is kept here by hash, so it survives a reload of the list;
+// a chosen commit that the list lacks is listed right after "Current HEAD", so the picker always
+// shows what will be tagged.
 class CommitPickerModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,11 +30,14 @@ public:
     const std::optional<CommitEntry> &selectedCommit() const { return m_selected; }
     // Row 0 selects the current HEAD.
     void selectRow(int row);
+    void selectCommit(const CommitEntry &commit);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    bool lists(const QString &hash) const;
+
     QList<CommitEntry> m_commits;
     std::optional<CommitEntry> m_selected;
 };

@@ -6,9 +6,12 @@
 
 #include <QtCore/QPointer>
 
-CreateTagSheetModel::CreateTagSheetModel(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo, QObject *parent)
+CreateTagSheetModel::CreateTagSheetModel(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
+                                         std::optional<CommitEntry> commit, QObject *parent)
     : QObject(parent), m_service(std::move(service)), m_repo(std::move(repo)), m_picker(new CommitPickerModel(this))
 {
+    if (commit)
+        m_picker->selectCommit(*commit);
 }
 
 QCoro::Task<> CreateTagSheetModel::loadCommits()

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "Models/CommitEntry.h"
 #include "Models/RepoEntry.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
 
 #include <memory>
+#include <optional>
 
 class CommitPickerModel;
 class GitServiceProtocol;
 
 // The commits the create-tag sheet offers to tag: "Current HEAD" and the latest commits of the
-// repository. A failed or cancelled load leaves HEAD alone, silently: tagging HEAD stays
-// possible. GUI thread.
+// repository. It starts on the commit it was opened for, else on "Current HEAD". A failed or
+// cancelled load leaves only that, silently: tagging HEAD stays possible. GUI thread.
 class CreateTagSheetModel final : public QObject
 {
     Q_OBJECT
@@ -20,7 +22,8 @@ class CreateTagSheetModel final : public QObject
 public:
     static constexpr int commitLimit = 50;
 
-    CreateTagSheetModel(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo, QObject *parent = nullptr);
+    CreateTagSheetModel(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
+                        std::optional<CommitEntry> commit = std::nullopt, QObject *parent = nullptr);
 
     CommitPickerModel *commitPicker() const { return m_picker; }
     bool isLoadingCommits() const { return m_isLoadingCommits; }

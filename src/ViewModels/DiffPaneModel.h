@@ -35,6 +35,9 @@ public:
     enum class Content {
         untrackedFolder,
         untrackedFile,
+        // An unmerged file whose conflict has no lines of text to show (binary, or one side
+        // deleted it): conflictNote() says what the conflict is.
+        conflict,
         diff,
         error,
         // A load ended and the path no longer differs.
@@ -84,13 +87,20 @@ public:
     // The first file of cachedDiff, when there is one.
     const FileDiff *shownFile() const;
     const std::optional<QString> &diffLoadError() const { return m_diffLoadError; }
+    // What the selected unmerged file's conflict is, while content() is conflict; else none.
+    std::optional<QString> conflictNote() const;
+    // The sentence for a conflict of this kind whose text cannot be shown.
+    static QString conflictDescription(ConflictType type, bool isBinary);
     const std::optional<QString> &untrackedContent() const { return m_untrackedContent; }
     const std::optional<FileInspection> &fileInspection() const { return m_fileInspection; }
     // The inspection's folder entries, or none.
     QStringList directoryEntries() const;
     int diffRetryToken() const { return m_diffRetryToken; }
 
+    // The mode shown: the user's choice, or the whole file while the shown file has no diff to
+    // show (shouldForceFileMode); the next file opens in the user's choice again.
     CodeDiffMode codeDiffMode() const { return m_codeDiffMode; }
+    // The user's choice.
     void setCodeDiffMode(CodeDiffMode mode);
     bool fullContext() const { return m_fullContext; }
     void setFullContext(bool fullContext);
@@ -108,7 +118,8 @@ public:
 
     // Hunk actions. The pane's working-tree side offers stage and discard, its index side
     // unstage; a commit's diff offers none, nor does full context (its one whole-file hunk is
-    // never a hunk of git's own diff, so every action on it would fail).
+    // never a hunk of git's own diff, so every action on it would fail), nor an unmerged file
+    // (no patch applies to a path with conflict stages).
     using HunkCallback = std::function<void(const DiffHunk &)>;
     struct HunkCallbacks
     {
@@ -184,6 +195,7 @@ private:
     void selectedFileChanged();
     void setRenderMarkdown(bool render);
     void setForceLargeFile(bool force);
+    void showMode(CodeDiffMode mode);
 
     WorkspaceViewModel *m_workspace;
     DiffDetailViewModel *m_diff;
@@ -205,6 +217,7 @@ private:
     std::optional<FileInspection> m_fileInspection;
     int m_diffRetryToken = 0;
     CodeDiffMode m_codeDiffMode = CodeDiffMode::diff;
+    CodeDiffMode m_chosenMode = CodeDiffMode::diff;
     bool m_fullContext = false;
     bool m_renderMarkdown = false;
     bool m_forceLargeFile = false;

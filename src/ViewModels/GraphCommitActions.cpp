@@ -164,8 +164,8 @@ QCoro::Task<> GraphCommitActions::createBranch(QString name, QString hash, Toast
     toasts.show(u"Created branch '"_s + name + u"' at "_s + shortHash(hash), ToastType::notice, 3);
 }
 
-QCoro::Task<> GraphCommitActions::createTag(QString name, QString hash, std::optional<QString> message,
-                                                ToastManager &toasts)
+QCoro::Task<> GraphCommitActions::createTag(QString name, std::optional<QString> hash, std::optional<QString> message,
+                                            ToastManager &toasts)
 {
     const std::optional<RepoEntry> repo = actionRepo(toasts);
     if (!repo)
@@ -175,7 +175,7 @@ QCoro::Task<> GraphCommitActions::createTag(QString name, QString hash, std::opt
     // A message, even an empty one, makes an annotated tag.
     const bool annotated = message.has_value();
     std::optional<OperationFailure> failure =
-        co_await failureOf(m_model.service()->createTag(*repo, name, std::optional<QString>(hash), message));
+        co_await failureOf(m_model.service()->createTag(*repo, name, hash, message));
     if (!self || !toastGuard)
         co_return;
     if (failure) {
@@ -186,5 +186,5 @@ QCoro::Task<> GraphCommitActions::createTag(QString name, QString hash, std::opt
     }
     Log::refs().info("op=tag.createAtCommit annotated=%{bool}d", annotated);
     sendUsageSignal(u"tag.createAtCommit"_s, {{u"annotated"_s, annotated ? u"true"_s : u"false"_s}});
-    toasts.show(u"Created tag '"_s + name + u"' at "_s + shortHash(hash), ToastType::notice, 3);
+    toasts.show(u"Created tag '"_s + name + u"' at "_s + (hash ? shortHash(*hash) : u"HEAD"_s), ToastType::notice, 3);
 }

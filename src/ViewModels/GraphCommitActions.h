@@ -30,7 +30,9 @@ public:
     QCoro::Task<> cherryPick(QString hash, ToastManager &toasts);
     QCoro::Task<> revert(QString hash, ToastManager &toasts);
     QCoro::Task<> createBranch(QString name, QString hash, ToastManager &toasts);
-    QCoro::Task<> createTag(QString name, QString hash, std::optional<QString> message, ToastManager &toasts);
+    // No hash tags the current HEAD.
+    QCoro::Task<> createTag(QString name, std::optional<QString> hash, std::optional<QString> message,
+                            ToastManager &toasts);
 
 Q_SIGNALS:
     // After a reset, a cherry-pick or a revert that changed the repository (a conflict too).

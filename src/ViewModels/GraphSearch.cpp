@@ -163,11 +163,9 @@ void GraphSearch::performSearch()
     QSet<QString> local = localMatches(m_searchQuery, m_searchScope);
     setMatchingHashes(local);
     orderMatches();
-    if (!m_matchingHashesOrdered.isEmpty()) {
-        setCurrentMatchIndex(0);
-        m_model.setUserDrivenSelection(true);
-        m_searchSelectedHash = m_matchingHashesOrdered.first();
-        m_model.setSelectedHash(m_searchSelectedHash);
+    const bool selectsLocal = !m_matchingHashesOrdered.isEmpty();
+    if (selectsLocal) {
+        selectMatch(0);
     } else if (m_searchSelectedHash && m_model.selectedHash() == m_searchSelectedHash) {
         // The match of a shorter query is no match of this one.
         m_searchSelectedHash.reset();
@@ -175,10 +173,12 @@ void GraphSearch::performSearch()
     }
     if (!m_searchPending)
         return;
-    runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration);
+    runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration, !selectsLocal,
+              m_model.selectedHash());
 }
 
-QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation)
+QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation,
+                                     bool selectFirst, std::optional<QString> selectedBefore)
 {
     QPointer self(this);
     // Typing quickly sends only the last query.
@@ -203,6 +203,10 @@ QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet
                 local.insert(entry.hash);
             setMatchingHashes(std::move(local));
             orderMatches();
+            // The counter reads "1 of n": with nothing found locally, that first match is shown,
+            // and the next step goes to the second.
+            if (selectFirst && !m_matchingHashesOrdered.isEmpty() && m_model.selectedHash() == selectedBefore)
+                selectMatch(0);
         } else if (found.failure) {
             Log::ui().error("op=search.commits reason=%{public}s", found.failure->logSafeDescription);
         }
@@ -249,9 +253,14 @@ void GraphSearch::stepMatch(int step)
     const int count = int(m_matchingHashesOrdered.size());
     if (count == 0)
         return;
-    setCurrentMatchIndex((m_currentMatchIndex + step + count) % count);
+    selectMatch((m_currentMatchIndex + step + count) % count);
+}
+
+void GraphSearch::selectMatch(int index)
+{
+    setCurrentMatchIndex(index);
     m_model.setUserDrivenSelection(true);
-    m_searchSelectedHash = m_matchingHashesOrdered.at(m_currentMatchIndex);
+    m_searchSelectedHash = m_matchingHashesOrdered.at(index);
     m_model.setSelectedHash(m_searchSelectedHash);
 }
 

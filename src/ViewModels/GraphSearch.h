@@ -85,11 +85,15 @@ private:
     void abandonSearch();
     void setSearchPending(bool pending);
     void updateSearchFoundNothing();
-    QCoro::Task<> runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation);
+    // Without a local match to show, the first of git's matches is selected when they arrive,
+    // unless the selection has moved from `selectedBefore` meanwhile.
+    QCoro::Task<> runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation,
+                            bool selectFirst, std::optional<QString> selectedBefore);
     void setMatchingHashes(QSet<QString> hashes);
     void setCurrentMatchIndex(int index);
     void setSearching(bool searching, quint64 generation);
     void stepMatch(int step);
+    void selectMatch(int index);
 
     RepoGraphPaneViewModel &m_model;
     Scheduler &m_scheduler;

@@ -420,6 +420,11 @@ QList<BranchEntry> WorkspaceTabState::localBranches() const
     return m_sidebarViewModel->localBranches();
 }
 
+QList<BranchEntry> WorkspaceTabState::remoteBranches() const
+{
+    return m_sidebarViewModel->remoteBranches();
+}
+
 void WorkspaceTabState::reloadBranchesAndGraph(const RepoEntry &repo)
 {
     m_sidebarViewModel->loadBranches(repo);

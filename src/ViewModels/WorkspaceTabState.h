@@ -95,6 +95,8 @@ public:
 
     // The local branches of the sidebar's latest listing; empty before it.
     virtual QList<BranchEntry> localBranches() const;
+    // The remote-tracking branches of the same listing.
+    virtual QList<BranchEntry> remoteBranches() const;
     // Reloads the sidebar's branches and the commit graph from `repo`, after a fetch of it.
     virtual void reloadBranchesAndGraph(const RepoEntry &repo);
     // Reloads the sidebar's stash list from `repo`.

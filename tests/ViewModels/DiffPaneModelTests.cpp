@@ -2,6 +2,9 @@
 
 #include "Models/CodeDiffContent.h"
 #include "Models/GitServiceError.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
@@ -10,6 +13,7 @@
 #include "support/FakeGitService.h"
 #include "support/FakeGitServiceFixture.h"
 #include "support/ManualScheduler.h"
+#include "support/TempRepo.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -467,19 +471,25 @@ TEST_F(DiffPaneModelTest, AnUntrackedFolderListsItsEntriesAndForcesTheWholeFileM
     EXPECT_EQ(model.content(), DiffPaneModel::Content::loading);
 }
 
-TEST_F(DiffPaneModelTest, TheForcedModeStaysForTheNextTextFile)
+// The whole-file view forced by a file without a diff is for that file only: the next text file
+// opens in the mode the user chose, also when that choice was the whole file.
+TEST_F(DiffPaneModelTest, TheForcedModeIsForThatFileOnly)
 {
-    select(untracked(u"logo.png"_s));
     model.activate();
-    settle();
-    answerInspection(inspection(FileOpenPolicy::image));
-    ASSERT_EQ(model.codeDiffMode(), CodeDiffMode::file);
-    EXPECT_TRUE(model.shouldForceFileMode());
-    select(tracked(u"a.c"_s));
-    answerInspection(inspection(FileOpenPolicy::text));
-    answerDiff(resultOf({fileDiff(u"a.c"_s, u"a.c"_s)}));
-    EXPECT_FALSE(model.shouldForceFileMode());
-    EXPECT_EQ(model.codeDiffMode(), CodeDiffMode::file);
+    for (const CodeDiffMode chosen : {CodeDiffMode::split, CodeDiffMode::file, CodeDiffMode::diff}) {
+        SCOPED_TRACE(rawValue(chosen).toStdString());
+        model.setCodeDiffMode(chosen);
+        select(untracked(u"logo.png"_s));
+        settle();
+        answerInspection(inspection(FileOpenPolicy::image));
+        ASSERT_EQ(model.codeDiffMode(), CodeDiffMode::file);
+        EXPECT_TRUE(model.shouldForceFileMode());
+        select(tracked(u"a.c"_s));
+        answerInspection(inspection(FileOpenPolicy::text));
+        answerDiff(resultOf({fileDiff(u"a.c"_s, u"a.c"_s)}));
+        EXPECT_FALSE(model.shouldForceFileMode());
+        EXPECT_EQ(model.codeDiffMode(), chosen);
+    }
 }
 
 TEST_F(DiffPaneModelTest, WithoutAnInspectionABinaryDiffForcesTheWholeFileMode)
@@ -723,4 +733,46 @@ TEST_F(DiffPaneUntrackedFile, ShowAnywayReadsNothingBeyondTheDisplayLimit)
     settle();
     EXPECT_FALSE(model.untrackedContent());
     EXPECT_EQ(model.content(), DiffPaneModel::Content::diff);
+}
+
+// In the unified view, a binary file is shown whole; the text file clicked next shows its diff,
+// from the working tree and from a commit alike.
+TEST(DiffPaneModelGit, ATextFileAfterABinaryOneOpensInTheUsersMode)
+{
+    TempRepo repo;
+    repo.write(u"data.bin"_s, QByteArray("\x00\x01\x02binary\x00", 10));
+    repo.write(u"a.txt"_s, "one\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"data.bin"_s, QByteArray("\x00\x03\x04binary\x00", 10));
+    repo.write(u"a.txt"_s, "two\n");
+    const QString commit = repo.commitAll(u"change both"_s);
+    repo.write(u"data.bin"_s, QByteArray("\x00\x05\x06binary\x00", 10));
+    repo.write(u"a.txt"_s, "three\n");
+
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    WorkspaceViewModel workspace;
+    DiffDetailViewModel diffViewModel(git);
+    diffViewModel.setRepo(repo.entry());
+    DiffPaneModel model(&workspace, &diffViewModel);
+    model.activate();
+    const auto shown = [&](const QString &path) {
+        return serveEventsUntil([&] {
+            return model.content() == DiffPaneModel::Content::diff && model.shownFile()->newPath == path;
+        });
+    };
+    for (const std::optional<QString> &source : {std::optional<QString>(), std::optional<QString>(commit)}) {
+        SCOPED_TRACE(source.value_or(u"working tree"_s).toStdString());
+        ASSERT_EQ(model.codeDiffMode(), CodeDiffMode::diff);
+        workspace.showDiff(tracked(u"data.bin"_s), source, false, false);
+        ASSERT_TRUE(shown(u"data.bin"_s));
+        ASSERT_TRUE(serveEventsUntil([&] { return model.codeDiffMode() == CodeDiffMode::file; }));
+        EXPECT_TRUE(model.shouldForceFileMode());
+
+        workspace.showDiff(tracked(u"a.txt"_s), source, false, false);
+        ASSERT_TRUE(shown(u"a.txt"_s));
+        ASSERT_TRUE(serveEventsUntil([&] { return model.codeDiffMode() == CodeDiffMode::diff; }));
+        EXPECT_FALSE(model.shouldForceFileMode());
+        EXPECT_FALSE(model.shownFile()->hunks.isEmpty());
+    }
 }

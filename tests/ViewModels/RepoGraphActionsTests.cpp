@@ -325,4 +325,32 @@ TEST(CommitActionsGit, ACherryPickStoppingOnAConflictSaysSoAndRefreshes)
     EXPECT_EQ(refreshed, 1);
 }
 
+// A tag without a commit marks HEAD, not the row the menu was opened on.
+TEST(CommitActionsGit, ATagGoesToTheGivenCommitElseToHead)
+{
+    TempRepo temp;
+    temp.write(u"a.txt"_s, "1\n");
+    const QString older = temp.commitAll(u"older"_s);
+    temp.write(u"a.txt"_s, "2\n");
+    const QString head = temp.commitAll(u"newer"_s);
+
+    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                      Preferences::shared());
+    ManualScheduler scheduler;
+    ToastManager toasts(scheduler);
+    RepoGraphPaneViewModel model(service, scheduler);
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
+
+    model.actions()->createTag(u"t-row"_s, older, std::nullopt, toasts);
+    ASSERT_TRUE(serveEventsUntil([&] { return toasts.toasts().size() == 1; }));
+    model.actions()->createTag(u"t-head"_s, std::nullopt, u"Release"_s, toasts);
+    ASSERT_TRUE(serveEventsUntil([&] { return toasts.toasts().size() == 2; }));
+
+    EXPECT_EQ(temp.git({u"rev-parse"_s, u"t-row^{commit}"_s}).trimmed(), older);
+    EXPECT_EQ(temp.git({u"rev-parse"_s, u"t-head^{commit}"_s}).trimmed(), head);
+    EXPECT_EQ(toasts.toasts().at(0).message, u"Created tag 't-row' at "_s + older.left(7));
+    EXPECT_EQ(toasts.toasts().at(1).message, u"Created tag 't-head' at HEAD"_s);
+}
+
 } // namespace

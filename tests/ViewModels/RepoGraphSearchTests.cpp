@@ -3,6 +3,12 @@
 #include "Models/CommitEntry.h"
 #include "Models/GitServiceError.h"
 #include "ViewModels/GraphSearch.h"
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+
+#include "support/EventLoop.h"
+#include "support/TempRepo.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -412,6 +418,54 @@ TEST_F(CommitSearch, ToggleOnlyFlipsTheBar)
     EXPECT_EQ(model.search()->matchingHashes(), QSet<QString>{kFix});
     model.search()->toggleSearch();
     EXPECT_TRUE(model.search()->isSearchVisible());
+}
+
+// Matches that only git finds (a file's path) are shown as local ones are: the first is selected
+// when they arrive, also after a change of scope, and the next step goes to the second.
+TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
+{
+    TempRepo temp;
+    for (int n = 1; n <= 7; ++n) {
+        temp.write(u"a.txt"_s, QByteArray::number(n) + "\n");
+        temp.commitAll(n == 1 ? u"Add a.txt"_s : u"Change %1"_s.arg(n));
+        temp.write(u"b.txt"_s, QByteArray::number(n) + "\n");
+        temp.commitAll(u"Other %1"_s.arg(n));
+    }
+    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                      Preferences::shared());
+    ManualScheduler scheduler;
+    RepoGraphPaneViewModel model(service, scheduler);
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
+    GraphSearch &search = *model.search();
+    search.toggleSearch();
+    // git is asked after the pause, and the search is over when the flag is down again.
+    QSignalSpy searching(&search, &GraphSearch::isSearchingChanged);
+    const auto searchInGit = [&] {
+        searching.clear();
+        scheduler.advance(GraphSearch::searchDelayMs);
+        return serveEventsUntil([&] { return searching.size() >= 2; });
+    };
+
+    search.setSearchQuery(u"a.txt"_s);
+    ASSERT_TRUE(searchInGit());
+    search.setSearchScope(CommitSearchType::author);
+    ASSERT_TRUE(searchInGit());
+    ASSERT_TRUE(search.searchFoundNothing());
+
+    search.setSearchScope(CommitSearchType::filePath);
+    ASSERT_TRUE(searchInGit());
+    const QStringList touching = search.matchingHashesOrdered();
+    ASSERT_EQ(touching.size(), 7);
+    EXPECT_EQ(search.currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), touching.first());
+    ASSERT_TRUE(model.selectedCommit().has_value());
+    EXPECT_EQ(model.selectedCommit()->hash, touching.first());
+    EXPECT_TRUE(model.isUserDrivenSelection());
+
+    search.nextMatch();
+    EXPECT_EQ(search.currentMatchIndex(), 1);
+    EXPECT_EQ(model.selectedHash(), touching.at(1));
 }
 
 } // namespace

@@ -26,7 +26,10 @@ void GraphCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
 
     const QRectF rect = option.rect;
-    const qreal maxOffset = std::max<qreal>(0, GraphCellPainter::graphWidth - rect.width());
+    // The drawing is as wide as the widest row needs: the lanes of a very wide history stay within
+    // reach of the column's scroll bar.
+    const qreal drawingWidth = std::max(GraphCellPainter::graphWidth, m_offsets ? m_offsets->graphContentWidth : 0);
+    const qreal maxOffset = std::max<qreal>(0, drawingWidth - rect.width());
     // Whole pixels keep every lane on the pixel grid, where the painter takes its fast paths.
     const qreal offset = m_offsets ? std::round(std::clamp<qreal>(m_offsets->graph, 0, maxOffset)) : 0;
     m_painter.paint(*painter, rect, index.data(GraphRowRole::Lanes).value<QList<GraphLane>>(),

@@ -25,7 +25,8 @@ class QRectF;
 class GraphCellPainter
 {
 public:
-    // The graph is this wide; the column shows a window of it.
+    // The graph is at least this wide, wider where its lanes need it; the column shows a window
+    // of it.
     static constexpr qreal graphWidth = 2000;
     static constexpr qreal laneSpacing = 20;
     static constexpr qreal firstLaneX = 14;

@@ -115,6 +115,7 @@ void GraphColumns::placeGraphScrollBar()
         return;
     const int width = m_view->columnWidth(m_graphColumn);
     const qreal content = graphContentWidth();
+    m_offsets.graphContentWidth = content;
     const bool wanted = !m_view->isColumnHidden(m_graphColumn) && width > 0 && content > width;
     const bool shown = m_graphBar->isVisibleTo(m_view);
     if (wanted) {

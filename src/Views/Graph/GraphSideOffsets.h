@@ -8,5 +8,8 @@
 struct GraphSideOffsets
 {
     qreal graph = 0;
+    // How wide the widest row's lanes are: every row paints within this, so all rows follow the
+    // graph offset as far as it goes.
+    qreal graphContentWidth = 0;
     QHash<int, qreal> pillRows;
 };

@@ -100,6 +100,8 @@ CreateTagSheet::CreateTagSheet(std::unique_ptr<CreateTagSheetModel> model, QWidg
     m_create->setAccessibleName(localized(u"Create the tag"_s));
     m_create->setDefault(true);
     m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_summaryHash->setObjectName(u"create-tag.summary-hash"_s);
+    m_summarySubject->setObjectName(u"create-tag.summary-subject"_s);
     m_summarySubject->setMinimumWidth(0);
     m_summarySubject->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 

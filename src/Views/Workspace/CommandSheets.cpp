@@ -56,12 +56,12 @@ QMessageBox *openDiscardAlert(QWidget *parent, const QString &objectName, int fi
 
 CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
                               const std::shared_ptr<GitServiceProtocol> &service,
-                              const std::optional<RepoEntry> &repo)
+                              const std::optional<RepoEntry> &repo, const std::optional<CommitEntry> &commit)
 {
     // Without a repository there is nothing to tag; an empty window would only have to be closed.
     if (!repo || !service)
         return nullptr;
-    return opened(new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo), parent), objectName);
+    return opened(new CreateTagSheet(std::make_unique<CreateTagSheetModel>(service, *repo, commit), parent), objectName);
 }
 
 } // namespace CommandSheets

@@ -34,10 +34,12 @@ QString activeBranchName(const AppViewModel &model);
 QMessageBox *openDiscardAlert(QWidget *parent, const QString &objectName, int fileCount,
                               std::function<void()> onConfirm, std::function<void()> onClose = {});
 
-// The create-tag sheet over the repository. Without a repository or a service nothing opens and
-// the result is null. The service must outlive the window.
+// The create-tag sheet over the repository, on `commit` when given, else on "Current HEAD".
+// Without a repository or a service nothing opens and the result is null. The service must
+// outlive the window.
 CreateTagSheet *openCreateTag(QWidget *parent, const QString &objectName,
                               const std::shared_ptr<GitServiceProtocol> &service,
-                              const std::optional<RepoEntry> &repo);
+                              const std::optional<RepoEntry> &repo,
+                              const std::optional<CommitEntry> &commit = std::nullopt);
 
 } // namespace CommandSheets

@@ -229,16 +229,23 @@ void WorkspaceContainerView::openCreateTagSheet()
         return;
     if (m_tagSheet)
         m_tagSheet->close();
+    // The window opens on the row the menu was opened on; what the user picks there is tagged,
+    // "Current HEAD" included.
     const QString hash = *m_contextMenuTargetHash;
+    CommitEntry target;
+    target.hash = hash;
+    target.abbreviatedHash = shortHash(hash);
+    if (const auto found = m_graph->commitsByHash().constFind(hash); found != m_graph->commitsByHash().cend()) {
+        target.abbreviatedHash = found->abbreviatedHash;
+        target.subject = found->subject;
+    }
     m_tagSheet = CommandSheets::openCreateTag(this, u"workspace.create-tag-sheet"_s, m_graph->service(),
-                                              m_graph->repo());
+                                              m_graph->repo(), target);
     if (!m_tagSheet)
         return;
     connect(m_tagSheet, &CreateTagSheet::createRequested, this,
-            [this, hash](const QString &name, const std::optional<QString> &picked,
-                         const std::optional<QString> &message) {
-                // A commit chosen in the window's own list wins over the row the menu was opened on.
+            [this](const QString &name, const std::optional<QString> &picked, const std::optional<QString> &message) {
                 if (m_graph)
-                    startDetached(m_graph->actions()->createTag(name, picked.value_or(hash), message, m_context.toasts));
+                    startDetached(m_graph->actions()->createTag(name, picked, message, m_context.toasts));
             });
 }

@@ -79,10 +79,10 @@ struct CreatedTag
 class CreateTagSheetTest : public testing::Test
 {
 protected:
-    void open()
+    void open(const std::optional<CommitEntry> &commit = std::nullopt)
     {
         repo.path = u"/r"_s;
-        sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo));
+        sheet = std::make_unique<CreateTagSheet>(std::make_unique<CreateTagSheetModel>(service, repo, commit));
         WindowTheme::attach(sheet.get(), &theme.engine());
         QObject::connect(
             sheet.get(), &CreateTagSheet::createRequested,
@@ -254,4 +254,44 @@ TEST_F(CreateTagSheetTest, ThePickersModelKeepsTheItemModelRulesThroughALoad)
     loaded();
     ASSERT_EQ(sheet->picker()->model()->rowCount(), 4);
     EXPECT_EQ(sheet->picker()->model()->index(0, 0).data(CommitPickerModel::HashLabelRole).toString(), u"HEAD"_s);
+}
+
+// Opened for a commit, the window shows it chosen, in the list and below it, before and after the
+// list arrives; a commit the list lacks is listed first.
+TEST_F(CreateTagSheetTest, OpenedForACommitShowsItChosen)
+{
+    for (const int listed : {2, -1}) {
+        SCOPED_TRACE(listed);
+        CommitEntry chosen = listed >= 0 ? commits(8).at(listed) : commits(60).at(55);
+        git.hold(u"commitHistory"_s);
+        created.clear();
+        open(chosen);
+        const auto *subject = sheet->findChild<QLabel *>(u"create-tag.summary-subject"_s);
+        ASSERT_NE(subject, nullptr);
+        EXPECT_TRUE(subject->isVisibleTo(sheet.get()));
+        EXPECT_EQ(subject->text(), chosen.subject);
+        EXPECT_EQ(sheet->findChild<QLabel *>(u"create-tag.summary-hash"_s)->text(), chosen.abbreviatedHash);
+        git.finish(u"commitHistory"_s, git.heldCount(u"commitHistory"_s) - 1, commits(8));
+        loaded();
+
+        const int row = listed >= 0 ? listed + 1 : 1;
+        QAbstractItemModel *picker = sheet->picker()->model();
+        EXPECT_EQ(picker->rowCount(), listed >= 0 ? 9 : 10);
+        for (int each = 0; each < picker->rowCount(); ++each)
+            EXPECT_EQ(picker->index(each, 0).data(CommitPickerModel::IsSelectedRole).toBool(), each == row) << each;
+        EXPECT_EQ(picker->index(row, 0).data(CommitPickerModel::HashLabelRole).toString(), chosen.abbreviatedHash);
+        EXPECT_EQ(subject->text(), chosen.subject);
+
+        if (listed < 0) {
+            sheet->advancedGroup()->setExpanded(true);
+            sheet->nameField()->setText(u"v0.9"_s);
+            sheet->layout()->activate();
+            saveLightAndDarkScreenshots(*sheet, u"create-tag-sheet-on-commit"_s,
+                                        QSize(CreateTagSheet::sheetWidth, sheet->sizeHint().height()));
+        }
+        sheet->nameField()->setText(u"v1"_s);
+        sheet->submit();
+        ASSERT_EQ(created.size(), 1);
+        EXPECT_EQ(created.first().hash, chosen.hash);
+    }
 }

@@ -8,6 +8,7 @@
 #include "Services/Preferences.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/CommitPickerModel.h"
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/GraphContextMenuAction.h"
@@ -40,6 +41,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
@@ -703,7 +705,8 @@ TEST_F(WorkspaceContainerTest, TheTagGoesToThePickedCommitElseToTheRow)
     CreateTagSheet *sheet = container->createTagSheet();
     sheet->nameField()->setText(u"v1.1"_s);
     sheet->messageField()->setText(u"Release"_s);
-    sheet->selectPickerRow(2);
+    // Row 1 lists the row the menu was opened on, which the window's list lacks.
+    sheet->selectPickerRow(3);
     sheet->submit();
     ManualScheduler::settle();
 
@@ -718,6 +721,41 @@ TEST_F(WorkspaceContainerTest, TheTagGoesToThePickedCommitElseToTheRow)
     EXPECT_EQ(git->heldCall(u"createTag"_s, 0).arguments, (QStringList{repo.path, u"v1.0"_s, hashAt(3), QString()}));
     EXPECT_EQ(git->heldCall(u"createTag"_s, 1).arguments,
               (QStringList{repo.path, u"v1.1"_s, hashAt(11), u"Release"_s}));
+}
+
+// The window opens on the commit whose row was clicked, shown by its short hash and subject, and
+// an explicit "Current HEAD" tags HEAD.
+TEST_F(WorkspaceContainerTest, TheTagWindowOpensOnTheClickedCommitAndCurrentHeadTagsHead)
+{
+    git->hold(u"createTag"_s);
+    git->hold(u"commitHistory"_s);
+    build();
+    const GraphCommit &clicked = model.commitsByHash().value(hashAt(3));
+    ASSERT_FALSE(clicked.subject.isEmpty());
+    for (const bool pickHead : {false, true}) {
+        SCOPED_TRACE(pickHead);
+        container->perform(GraphContextMenuAction::createTag(hashAt(3)));
+        listCommits({0, 1, 2, 3, 4});
+        CreateTagSheet *sheet = container->createTagSheet();
+        ASSERT_TRUE(sheet->selectedCommit().has_value());
+        EXPECT_EQ(sheet->selectedCommit()->hash, hashAt(3));
+        const QAbstractItemModel *picker = sheet->picker()->model();
+        EXPECT_FALSE(picker->index(0, 0).data(CommitPickerModel::IsSelectedRole).toBool()) << "Current HEAD";
+        EXPECT_TRUE(picker->index(4, 0).data(CommitPickerModel::IsSelectedRole).toBool());
+        const auto *summary = sheet->findChild<QLabel *>(u"create-tag.summary-subject"_s);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_TRUE(summary->isVisibleTo(sheet));
+        EXPECT_EQ(summary->text(), clicked.subject);
+        EXPECT_EQ(sheet->findChild<QLabel *>(u"create-tag.summary-hash"_s)->text(), clicked.abbreviatedHash);
+        if (pickHead)
+            sheet->selectPickerRow(0);
+        sheet->nameField()->setText(pickHead ? u"t-head"_s : u"t-row"_s);
+        sheet->submit();
+        ManualScheduler::settle();
+    }
+    ASSERT_EQ(git->heldCount(u"createTag"_s), 2);
+    EXPECT_EQ(git->heldCall(u"createTag"_s, 0).arguments, (QStringList{repo.path, u"t-row"_s, hashAt(3), QString()}));
+    EXPECT_EQ(git->heldCall(u"createTag"_s, 1).arguments, (QStringList{repo.path, u"t-head"_s, QString(), QString()}));
 }
 
 TEST_F(WorkspaceContainerTest, WithoutARepositoryNoTagWindowOpens)
