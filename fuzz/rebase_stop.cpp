@@ -30,6 +30,10 @@ public:
     {
         return run(args, repoPath);
     }
+    QByteArray runRawWithInput(const QStringList &, const QString &, const QByteArray &) override
+    {
+        return status.toUtf8();
+    }
     QString gitPath() override { return QStringLiteral("git"); }
     QString gitVersion() override { return QStringLiteral("git version 2.39.5"); }
     void setGitPath(const std::optional<QString> &) override {}

@@ -100,6 +100,7 @@
     <message><source>Stash reapplied with conflicts in %d file(s). Resolve before continuing.</source><translation>已重新应用储藏，但 %d 个文件有冲突。请先解决再继续。</translation></message>
     <message><source>Pulled (fast-forward)</source><translation>已拉取（快进）</translation></message>
     <message><source>Pulled (merge)</source><translation>已拉取（合并）</translation></message>
+    <message><source>Pulled (rebase)</source><translation>已拉取（变基）</translation></message>
     <message><source>Already up to date</source><translation>已是最新</translation></message>
     <message><source>Fetching from %@…</source><translation>正在从 %@ 获取…</translation></message>
     <message><source>Fetched from %@</source><translation>已从 %@ 获取</translation></message>
@@ -624,5 +625,14 @@
     <message><source>Stage all failed: %@</source><translation>全部暂存失败：%@</translation></message>
     <message><source>Unstage all failed: %@</source><translation>全部取消暂存失败：%@</translation></message>
     <message><source>Resolve conflict failed: %@</source><translation>解决冲突失败：%@</translation></message>
+    <message><source>Deleted on this side</source><translation>此侧已删除该文件</translation></message>
+    <message><source>The file will be deleted.</source><translation>该文件将被删除。</translation></message>
+    <message><source>Changed on our side, deleted on theirs. Accept Ours keeps our version; Accept Theirs deletes the file.</source><translation>我们这侧修改了它，他们那侧删除了它。“接受我们的”保留我们的版本；“接受他们的”删除该文件。</translation></message>
+    <message><source>Deleted on our side, changed on theirs. Accept Ours deletes the file; Accept Theirs keeps their version.</source><translation>我们这侧删除了它，他们那侧修改了它。“接受我们的”删除该文件；“接受他们的”保留他们的版本。</translation></message>
+    <message><source>Only our side has this file. Accept Ours keeps it; Accept Theirs deletes it.</source><translation>只有我们这侧有此文件。“接受我们的”保留它；“接受他们的”删除它。</translation></message>
+    <message><source>Only their side has this file. Accept Ours deletes it; Accept Theirs keeps it.</source><translation>只有他们那侧有此文件。“接受我们的”删除它；“接受他们的”保留它。</translation></message>
+    <message><source>Deleted on both sides. Accept Ours or Accept Theirs deletes the file.</source><translation>两侧都删除了它。“接受我们的”或“接受他们的”都会删除该文件。</translation></message>
+    <message><source>Both sides changed this binary file. Accept Ours or Accept Theirs keeps that side's version.</source><translation>两侧都修改了此二进制文件。“接受我们的”或“接受他们的”会保留该侧的版本。</translation></message>
+    <message><source>Both sides changed this file. Accept Ours or Accept Theirs, or resolve it in the merge editor.</source><translation>两侧都修改了此文件。请使用“接受我们的”或“接受他们的”，或在合并编辑器中解决。</translation></message>
 </context>
 </TS>

@@ -57,7 +57,7 @@ TovikApp::TovikApp(Preferences &preferences, std::unique_ptr<DesktopSettingsProt
     // An empty path means the bridge could not start: git then runs without askpass.
     const QString askpass = m_credentialManager->askpassScriptPath();
     m_executor = std::make_shared<SubprocessExecutor>(askpass.isEmpty() ? std::nullopt : std::optional(askpass),
-                                                      preferences);
+                                                      m_credentialManager->askpassRuns(), preferences);
     Log::app().debug("init: SubprocessExecutor created");
     m_gitService = std::make_shared<NativeGitService>(m_executor, preferences);
     Log::app().debug("init: NativeGitService created");

@@ -10,3 +10,13 @@ size_t qHash(const ConflictEntry &entry, size_t seed)
         seed = hashOptional(*field, seed);
     return seed;
 }
+
+bool ConflictEntry::oursIsDeleted() const
+{
+    return conflictType == ConflictType::deletedByUs || conflictType == ConflictType::addedByThem;
+}
+
+bool ConflictEntry::theirsIsDeleted() const
+{
+    return conflictType == ConflictType::deletedByThem || conflictType == ConflictType::addedByUs;
+}

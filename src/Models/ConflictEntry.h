@@ -23,6 +23,11 @@ struct ConflictEntry
     std::optional<QString> oursHash;
     std::optional<QString> theirsHash;
 
+    // The side has no version of the file while the other has one: it deleted the file (or
+    // never had it), so taking that side removes the file.
+    bool oursIsDeleted() const;
+    bool theirsIsDeleted() const;
+
     bool operator==(const ConflictEntry &) const = default;
 };
 

@@ -27,7 +27,9 @@ QString MergeResult::description() const
         Overloaded{
             [](const AlreadyUpToDate &) -> QString { return u"alreadyUpToDate"_s; },
             [](const FastForward &c) -> QString { return u"fastForward(newHead: "_s + quoted(c.newHead) + u')'; },
-            [](const Merged &c) -> QString { return u"merged(commitHash: "_s + quoted(c.commitHash) + u')'; },
+            [](const Merged &c) -> QString {
+                return (c.rebased ? u"rebased(newHead: "_s : u"merged(commitHash: "_s) + quoted(c.commitHash) + u')';
+            },
             [](const Conflict &c) -> QString { return u"conflict(files: "_s + count(c.files) + u')'; },
         },
         base());

@@ -15,7 +15,8 @@
 namespace MergeResultCase {
 struct AlreadyUpToDate {};
 struct FastForward { QString newHead; };
-struct Merged { QString commitHash; };
+// `rebased`: a pull replayed the branch's own commits on the remote's instead of merging.
+struct Merged { QString commitHash; bool rebased = false; };
 struct Conflict { QList<ConflictEntry> files; };
 } // namespace MergeResultCase
 
@@ -33,6 +34,7 @@ struct MergeResult : std::variant<MergeResultCase::AlreadyUpToDate, MergeResultC
     static MergeResult alreadyUpToDate() { return AlreadyUpToDate{}; }
     static MergeResult fastForward(const QString &newHead) { return FastForward{newHead}; }
     static MergeResult merged(const QString &commitHash) { return Merged{commitHash}; }
+    static MergeResult rebased(const QString &newHead) { return Merged{newHead, true}; }
     static MergeResult conflict(const QList<ConflictEntry> &files) { return Conflict{files}; }
 
     const Base &base() const { return *this; }

@@ -42,6 +42,22 @@ std::optional<RepositoryState> repositoryStateFromRawValue(const QString &text)
     return std::nullopt;
 }
 
+bool hasStoppedOperation(RepositoryState state)
+{
+    switch (state) {
+    case RepositoryState::merging:
+    case RepositoryState::rebasing:
+    case RepositoryState::cherryPicking:
+    case RepositoryState::reverting:
+        return true;
+    case RepositoryState::clean:
+    case RepositoryState::bisecting:
+    case RepositoryState::applyingMailbox:
+        break;
+    }
+    return false;
+}
+
 size_t qHash(RepositoryState state, size_t seed) noexcept
 {
     return qHash(rawValue(state), seed);

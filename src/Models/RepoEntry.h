@@ -20,6 +20,8 @@ enum class RepositoryState {
 QString rawValue(RepositoryState state);
 // Only the exact raw texts name a state; any other text (other letter case included) names none.
 std::optional<RepositoryState> repositoryStateFromRawValue(const QString &text);
+// A merge, rebase, cherry-pick or revert has stopped and waits to be continued or aborted.
+bool hasStoppedOperation(RepositoryState state);
 // A state hashes as its raw text.
 size_t qHash(RepositoryState state, size_t seed = 0) noexcept;
 

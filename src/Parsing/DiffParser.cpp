@@ -79,6 +79,9 @@ struct FileState
     qint64 deletions = 0;
     std::optional<QString> oldMode;
     std::optional<QString> newMode;
+    // A combined diff ("diff --cc") has one column of symbols per parent; a two-way one has none
+    // counted here.
+    qsizetype parents = 0;
 };
 
 class Parser
@@ -96,6 +99,8 @@ private:
     void body(QStringView line);
     void startFile(QStringView rest);
     void startHunk(QStringView line);
+    void startCombinedHunk(QStringView line);
+    void combinedBody(QStringView line);
     void finishHunk();
     void finishFile();
 
@@ -112,6 +117,19 @@ void Parser::line(QStringView line)
         m_hunk = {};
         m_file.open = true;
         startFile(line.mid(11));
+    } else if (line.startsWith(u"diff --cc ") || line.startsWith(u"diff --combined ")) {
+        // The working tree's file of an unmerged path against every side of the conflict. It is
+        // read against the first side (ours), which the two-way lines can show.
+        finishFile();
+        m_file = {};
+        m_hunk = {};
+        m_file.open = true;
+        m_file.status = DiffStatus::unmerged;
+        m_file.parents = 2;
+        m_file.oldPath = unquotePath(line.mid(line.indexOf(u' ', 5) + 1));
+        m_file.newPath = m_file.oldPath;
+    } else if (m_hunk.open && m_file.parents > 0) {
+        combinedBody(line);
     } else if (m_hunk.open) {
         body(line);
     } else {
@@ -121,6 +139,14 @@ void Parser::line(QStringView line)
 
 void Parser::header(QStringView line)
 {
+    if (m_file.parents > 0) {
+        // Its mode and index lines list every side; only these say anything shown.
+        if (line.startsWith(u"Binary files "))
+            m_file.isBinary = true;
+        else if (line.startsWith(u"@@@"))
+            startCombinedHunk(line);
+        return;
+    }
     if (line.startsWith(u"old mode ")) {
         m_file.oldMode = line.mid(9).toString();
         if (m_file.newMode)
@@ -283,6 +309,94 @@ void Parser::startHunk(QStringView line)
         m_hunk.newCount = nonNegative(header.newRange->count, 1);
         m_hunk.newCounter = m_hunk.newStart;
     }
+}
+
+// "@@@ -1,3 -1,3 +1,7 @@@ section": one more "@" than sides, a range of each side, then the
+// result's. The first side's range is the old one.
+void Parser::startCombinedHunk(QStringView line)
+{
+    m_hunk = {};
+    m_hunk.open = true;
+    qsizetype marks = 0;
+    while (marks < line.size() && line[marks] == u'@')
+        ++marks;
+    m_file.parents = marks - 1;
+    const QStringView closing = line.left(marks);
+    QStringView ranges = line.mid(marks);
+    if (const qsizetype end = ranges.indexOf(closing); end >= 0) {
+        const QStringView section = ranges.mid(end + marks).trimmed();
+        if (!section.isEmpty())
+            m_hunk.sectionHeader = section.toString();
+        ranges = ranges.left(end);
+    }
+    const auto read = [](QStringView range, qint64 &start, qint64 &count) {
+        const qsizetype comma = range.indexOf(u',');
+        bool ok = false;
+        const qint64 first = range.left(comma < 0 ? range.size() : comma).toLongLong(&ok);
+        start = ok && first >= 0 ? first : 0;
+        count = 1;
+        if (comma >= 0) {
+            const qint64 second = range.mid(comma + 1).toLongLong(&ok);
+            count = ok && second >= 0 ? second : 1;
+        }
+    };
+    bool firstSide = true;
+    for (const QStringView token : ranges.tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (token.startsWith(u'-') && firstSide) {
+            read(token.mid(1), m_hunk.oldStart, m_hunk.oldCount);
+            firstSide = false;
+        } else if (token.startsWith(u'+')) {
+            read(token.mid(1), m_hunk.newStart, m_hunk.newCount);
+        }
+    }
+    m_hunk.oldCounter = m_hunk.oldStart;
+    m_hunk.newCounter = m_hunk.newStart;
+}
+
+// A "-" in a side's column: the line is in that side, not in the result; a "+": in the result,
+// not in that side; a blank: in both, or (beside a "-") not in that side.
+void Parser::combinedBody(QStringView line)
+{
+    if (line.startsWith(u"@@@")) {
+        finishHunk();
+        startCombinedHunk(line);
+        return;
+    }
+    if (line.isEmpty())
+        return;
+    DiffLine out;
+    if (line.front() == u'\\') {
+        out.type = DiffLineType::noNewlineAtEnd;
+        out.content = line.toString();
+    } else {
+        if (line.size() < m_file.parents)
+            return;
+        const QStringView columns = line.left(m_file.parents);
+        const QChar ours = columns.front();
+        out.content = line.mid(m_file.parents).toString();
+        if (columns.contains(u'-')) {
+            // Only in another side: there is nothing of it in ours or the result.
+            if (ours != u'-' || m_hunk.oldExhausted)
+                return;
+            out.type = DiffLineType::deletion;
+            out.oldLineNumber = take(m_hunk.oldCounter, m_hunk.oldExhausted);
+            ++m_file.deletions;
+        } else if (ours == u'+') {
+            if (m_hunk.newExhausted)
+                return;
+            out.type = DiffLineType::addition;
+            out.newLineNumber = take(m_hunk.newCounter, m_hunk.newExhausted);
+            ++m_file.additions;
+        } else {
+            if (m_hunk.oldExhausted || m_hunk.newExhausted)
+                return;
+            out.type = DiffLineType::context;
+            out.oldLineNumber = take(m_hunk.oldCounter, m_hunk.oldExhausted);
+            out.newLineNumber = take(m_hunk.newCounter, m_hunk.newExhausted);
+        }
+    }
+    out.id = QUuid::createUuid();
+    m_hunk.lines.append(std::move(out));
 }
 
 void Parser::finishHunk()

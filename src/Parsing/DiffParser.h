@@ -17,8 +17,9 @@ inline const QStringList machineDiffOptions{QStringLiteral("--no-color"), QStrin
                                             QStringLiteral("--dst-prefix=b/")};
 
 // Reads git's uncoloured two-way unified diff ("diff --git" sections with "a/" and "b/" prefixes),
-// as printed by diff, show and stash show. Never fails: lines that fit no rule are skipped, and
-// combined diffs of merges ("diff --cc") give no files. Every call makes fresh ids.
+// as printed by diff, show and stash show. Never fails: lines that fit no rule are skipped. A
+// combined diff ("diff --cc", what diff prints for an unmerged path) gives an unmerged file read
+// against its first side: lines only in another side are left out. Every call makes fresh ids.
 DiffResult parseDiff(const QString &output);
 
 // Reads the "--name-status" lines of diff-tree ("M\tpath", "R100\told\tnew") as the changes of

@@ -513,9 +513,11 @@ QFuture<void> MockGitService::push(const RepoEntry &, const QString &remote)
     return answerLater();
 }
 
-QFuture<void> MockGitService::forcePush(const RepoEntry &, const QString &remote)
+QFuture<void> MockGitService::forcePush(const RepoEntry &, const QString &remote,
+                                        const std::optional<ForcePushLease> &expected)
 {
     pushedRemotes.append(remote);
+    forcePushLeases.append(expected);
     return answerLater();
 }
 

@@ -121,6 +121,8 @@ public:
     std::optional<QString> lastCommitMessage;
     // push and forcePush alike.
     QStringList pushedRemotes;
+    // The lease of each forcePush, in call order.
+    QList<std::optional<ForcePushLease>> forcePushLeases;
     QStringList createdBranches;
     QStringList deletedBranches;
     QList<RenamedBranch> renamedBranches;
@@ -290,7 +292,8 @@ public:
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
-    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
+    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
+                            const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;

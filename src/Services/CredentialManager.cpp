@@ -1,5 +1,6 @@
 #include "Services/CredentialManager.h"
 
+#include "Services/AskpassRuns.h"
 #include "Support/Log.h"
 
 #include <QtCore/QDir>
@@ -35,6 +36,7 @@ struct CredentialListenerState
 {
     QString promptPipe;
     QString responsePipe;
+    std::shared_ptr<AskpassRuns> runs;
     std::stop_source stopSource;
 
     std::mutex mutex;
@@ -42,6 +44,8 @@ struct CredentialListenerState
     CredentialManager *manager = nullptr;
     std::uint64_t request = 0;
     std::optional<QString> answer;
+    // The user turned the question down: its script gets nothing.
+    bool declined = false;
 
     std::promise<void> ended;
 };
@@ -51,7 +55,6 @@ namespace {
 constexpr auto responseOpenRetry = std::chrono::milliseconds(50);
 constexpr auto responseOpenLimit = std::chrono::seconds(5);
 constexpr auto failedOpenPause = std::chrono::seconds(1);
-constexpr int cancelLimit = 3;
 // How often a question still shown checks that the script that asked is still there.
 constexpr auto askerCheckInterval = std::chrono::milliseconds(200);
 
@@ -144,12 +147,14 @@ bool pauseUnlessStopped(Shared &shared, const std::stop_token &token,
     return !token.stop_requested();
 }
 
-void deliver(Shared &shared, std::uint64_t request, const QString &answer)
+// `answer` absent: the user turned the question down.
+void deliver(Shared &shared, std::uint64_t request, const std::optional<QString> &answer)
 {
     std::lock_guard lock(shared.mutex);
     if (request != shared.request)
         return;
-    shared.answer = answer;
+    shared.answer = answer.value_or(QString());
+    shared.declined = !answer;
     shared.changed.notify_all();
 }
 
@@ -165,28 +170,36 @@ bool askerGone(const QByteArray &lockPath)
     return free;
 }
 
-// Hands the question to the GUI thread and waits for its answer. Empty when the manager is
-// gone or the bridge stops meanwhile; none when the script that asked has gone, and the
-// question is then taken down.
-std::optional<QString> ask(const std::shared_ptr<Shared> &shared, const QString &prompt, const std::stop_token &token)
+struct Reply
+{
+    enum class Kind { answered, declined, askerGone } kind;
+    QString text;
+};
+
+// Hands the question of the git run `run` to the GUI thread and waits for its answer. Empty
+// when the manager is gone or the bridge stops meanwhile; askerGone when the script that asked
+// has gone, and the question is then taken down.
+Reply ask(const std::shared_ptr<Shared> &shared, const QString &prompt, const QString &run,
+          const std::stop_token &token)
 {
     std::unique_lock lock(shared->mutex);
     CredentialManager *manager = shared->manager;
     if (!manager)
-        return QString();
+        return {Reply::Kind::answered, QString()};
     const std::uint64_t request = ++shared->request;
     shared->answer.reset();
+    shared->declined = false;
     // Posted under the mutex: the manager cannot be destroyed meanwhile, and once it is, its
     // posted calls are dropped with it.
     QMetaObject::invokeMethod(
         manager,
-        [manager, shared, request, prompt] {
+        [manager, shared, request, prompt, run] {
             if (shared->stopSource.stop_requested()) {
                 deliver(*shared, request, QString());
                 return;
             }
-            manager->showPromptAndWait(prompt).then([shared, request](QFuture<QString> done) {
-                deliver(*shared, request, done.resultCount() > 0 ? done.result() : QString());
+            manager->showPromptAndWait(prompt, run).then([shared, request](QFuture<QString> done) {
+                deliver(*shared, request, done.resultCount() > 0 ? std::optional(done.result()) : std::nullopt);
             });
         },
         Qt::QueuedConnection);
@@ -198,17 +211,25 @@ std::optional<QString> ask(const std::shared_ptr<Shared> &shared, const QString 
         if (askerGone(lockPath)) {
             if (CredentialManager *current = shared->manager)
                 QMetaObject::invokeMethod(current, [current] { current->withdrawPrompt(); }, Qt::QueuedConnection);
-            return std::nullopt;
+            return {Reply::Kind::askerGone, QString()};
         }
     }
-    return shared->answer.value_or(QString());
+    if (shared->answer && shared->declined)
+        return {Reply::Kind::declined, QString()};
+    return {Reply::Kind::answered, shared->answer.value_or(QString())};
 }
 
-// The answer and one line feed, in one write. The script's read may not have started yet, so
-// the open is retried for a while; a script that has gone away gets nothing.
-void writeResponse(Shared &shared, const QString &answer, const std::stop_token &token)
+// An answer is its text and one line feed; a refusal is no byte at all, on which the script
+// ends without an answer and git gives up.
+QByteArray responseBytes(const std::optional<QString> &answer)
 {
-    const QByteArray bytes = answer.toUtf8() + '\n';
+    return answer ? answer->toUtf8() + '\n' : QByteArray();
+}
+
+// The response in one write. The script's read may not have started yet, so the open is
+// retried for a while; a script that has gone away gets nothing.
+void writeResponse(Shared &shared, const QByteArray &bytes, const std::stop_token &token)
+{
     const QByteArray path = nativePath(shared.responsePipe);
     const auto giveUp = std::chrono::steady_clock::now() + responseOpenLimit;
     int fd;
@@ -225,7 +246,8 @@ void writeResponse(Shared &shared, const QString &answer, const std::stop_token 
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    writeOnce(fd, bytes);
+    if (!bytes.isEmpty())
+        writeOnce(fd, bytes);
     ::close(fd);
 }
 
@@ -254,25 +276,35 @@ void listen(std::shared_ptr<Shared> shared)
             pauseUnlessStopped(*shared, token, failedOpenPause);
             continue;
         }
-        // Everything written until the writer closes is one question.
+        // Everything written until the writer closes is one request: the asking run's token on
+        // the first line, then the question.
         const QByteArray bytes = readToEnd(fd);
         ::close(fd);
         if (token.stop_requested())
             continue;
-        const QString prompt = promptText(bytes);
+        const qsizetype lineEnd = bytes.indexOf('\n');
+        const QString run = lineEnd < 0 ? QString() : QString::fromUtf8(bytes.first(lineEnd));
+        const QString prompt = lineEnd < 0 ? QString() : promptText(bytes.sliced(lineEnd + 1));
+        if (!run.isEmpty() && shared->runs->isDeclined(run)) {
+            // The user turned this run down already; its git is being ended.
+            writeResponse(*shared, responseBytes(std::nullopt), token);
+            continue;
+        }
         if (prompt.isEmpty()) {
             // Its script still waits for an answer; an empty one lets its git go on.
-            writeResponse(*shared, QString(), token);
+            writeResponse(*shared, responseBytes(QString()), token);
             continue;
         }
         Log::auth().debug("listener: credential request received");
-        const std::optional<QString> answer = ask(shared, prompt, token);
-        if (!answer) {
+        const Reply reply = ask(shared, prompt, run, token);
+        if (reply.kind == Reply::Kind::askerGone) {
             Log::auth().debug("listener: the asking script has gone");
             continue;
         }
         Log::auth().debug("listener: credential response sent");
-        writeResponse(*shared, *answer, token);
+        writeResponse(*shared,
+                      responseBytes(reply.kind == Reply::Kind::declined ? std::nullopt : std::optional(reply.text)),
+                      token);
     }
 }
 
@@ -297,6 +329,7 @@ void releaseAndUnlink(const QString &pipe, const std::optional<QByteArray> &pend
 CredentialManager::CredentialManager(QObject *parent)
     : QObject(parent)
     , m_sessionID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+    , m_askpassRuns(std::make_shared<AskpassRuns>())
 {
 }
 
@@ -361,15 +394,20 @@ QString CredentialManager::askpassScript(const QString &pipeDirectory)
         u"PROMPT_PIPE='"_s + quoted + u"/prompt'"_s,
         u"RESPONSE_PIPE='"_s + quoted + u"/response'"_s,
         QString(),
+        u"# A run that must not ask anyone gets no answer"_s,
+        u"[ -z \"$TOVIK_ASKPASS_SILENT\" ] || exit 1"_s,
+        QString(),
         u"# One request at a time, so that each answer reaches the script that asked"_s,
         u"exec 9>'"_s + quoted + u"/lock' && flock 9"_s,
         QString(),
-        u"# Send the prompt to the main app"_s,
-        u"printf '%s\\n' \"$PROMPT\" > \"$PROMPT_PIPE\""_s,
+        u"# Send the asking run and the prompt to the main app"_s,
+        u"printf '%s\\n%s\\n' \"$TOVIK_ASKPASS_RUN\" \"$PROMPT\" > \"$PROMPT_PIPE\""_s,
         QString(),
-        u"# Wait for and read the response"_s,
-        u"RESPONSE=$(cat \"$RESPONSE_PIPE\")"_s,
-        u"printf '%s\\n' \"$RESPONSE\""_s,
+        u"# Wait for and read the response; nothing at all means the user declined"_s,
+        u"RESPONSE=$(cat \"$RESPONSE_PIPE\"; printf .)"_s,
+        u"[ \"$RESPONSE\" != . ] || exit 1"_s,
+        u"RESPONSE=${RESPONSE%.}"_s,
+        u"printf '%s\\n' \"${RESPONSE%$'\\n'}\""_s,
     };
     return lines.join(u'\n');
 }
@@ -425,6 +463,7 @@ void CredentialManager::startListener()
     auto shared = std::make_shared<CredentialListenerState>();
     shared->promptPipe = pipeDirectory() + u"/prompt"_s;
     shared->responsePipe = pipeDirectory() + u"/response"_s;
+    shared->runs = m_askpassRuns;
     shared->manager = this;
     std::shared_future<void> ended = shared->ended.get_future().share();
     try {
@@ -445,10 +484,16 @@ bool CredentialManager::waitForListenerToEnd(std::chrono::milliseconds limit) co
     return m_listenerEnded.wait_for(limit) == std::future_status::ready;
 }
 
+std::optional<QPromise<QString>> CredentialManager::takeOwed()
+{
+    m_promptRun.reset();
+    return std::exchange(m_responseContinuation, std::nullopt);
+}
+
 void CredentialManager::stop()
 {
     Log::auth().debug("stop: shutting down credential manager");
-    std::optional<QPromise<QString>> owed = std::exchange(m_responseContinuation, std::nullopt);
+    std::optional<QPromise<QString>> owed = takeOwed();
     if (owed) {
         Log::auth().error("stop: resuming pending continuation with empty string (prompt was in-flight)");
         resume(*owed, QString());
@@ -484,10 +529,17 @@ void CredentialManager::stop()
     m_ownsDirectory = false;
 }
 
+QFuture<QString> CredentialManager::showPromptAndWait(const QString &prompt, const QString &run)
+{
+    QFuture<QString> answer = showPromptAndWait(prompt);
+    m_promptRun = run;
+    return answer;
+}
+
 QFuture<QString> CredentialManager::showPromptAndWait(const QString &prompt)
 {
     Log::auth().debug("showPromptAndWait: showing credential prompt");
-    if (auto prior = std::exchange(m_responseContinuation, std::nullopt)) {
+    if (auto prior = takeOwed()) {
         Log::auth().error("showPromptAndWait: prior continuation still pending, resuming with empty string");
         resume(*prior, QString());
     }
@@ -507,7 +559,7 @@ void CredentialManager::submitCredential()
     const QString answer = m_userInput;
     // Taken before the texts change: a dismissal that reacts to isShowingPrompt going false
     // then finds no answer owed instead of answering empty in the user's place.
-    std::optional<QPromise<QString>> owed = std::exchange(m_responseContinuation, std::nullopt);
+    std::optional<QPromise<QString>> owed = takeOwed();
     clearPrompt();
     if (owed)
         resume(*owed, answer);
@@ -518,7 +570,7 @@ void CredentialManager::withdrawPrompt()
     if (!m_responseContinuation)
         return;
     Log::auth().debug("withdrawPrompt: the question's git has ended");
-    std::optional<QPromise<QString>> owed = std::exchange(m_responseContinuation, std::nullopt);
+    std::optional<QPromise<QString>> owed = takeOwed();
     clearPrompt();
     resume(*owed, QString());
 }
@@ -529,13 +581,16 @@ void CredentialManager::cancelCredential()
         return;
     Log::auth().debug("cancelCredential: user cancelled prompt");
     ++m_consecutiveCancels;
-    std::optional<QPromise<QString>> owed = std::exchange(m_responseContinuation, std::nullopt);
+    const std::optional<QString> run = m_promptRun;
+    std::optional<QPromise<QString>> owed = takeOwed();
     clearPrompt();
-    if (m_consecutiveCancels >= cancelLimit) {
-        Log::auth().error("cancelCredential: 3 consecutive cancels — stopping credential listener");
-        // The bridge goes first: the git that asked must not get its empty answer while the
-        // script is still there to ask the next question through.
-        stop();
+    if (!run) {
+        resume(*owed, QString());
+        return;
     }
-    resume(*owed, QString());
+    // Marked before the script hears of it: by the time its git gives up, the process runner
+    // knows the run was cancelled rather than failed. The bridge itself stays up, so the next
+    // operation asks again and git is never pointed at a script that is gone.
+    m_askpassRuns->decline(*run);
+    owed->finish();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class AskpassRuns;
 // What a listener thread shares with its manager (defined where the listener is).
 struct CredentialListenerState;
 
@@ -58,6 +59,9 @@ public:
     std::int64_t consecutiveCancels() const { return m_consecutiveCancels; }
     // Whether a listener runs for this bridge (started and not stopped).
     bool hasListener() const { return m_listenerTask != nullptr; }
+    // Which git runs are asking and which of them the user turned down; the process runner
+    // shares it.
+    std::shared_ptr<AskpassRuns> askpassRuns() const { return m_askpassRuns; }
 
     // Makes the private folder (0700) with the two pipes and the script, and starts the
     // listener. When the folder cannot be made as ours (for example it already exists), nothing
@@ -71,14 +75,17 @@ public:
     // Shows the question and completes with the user's answer, or with the empty text when it
     // is cancelled, replaced by a newer question or the bridge stops.
     QFuture<QString> showPromptAndWait(const QString &prompt);
+    // The same for a question that the git run `run` asked through the script: a cancel marks
+    // the run as declined and completes without an answer, so that the script answers nothing.
+    QFuture<QString> showPromptAndWait(const QString &prompt, const QString &run);
     // Answers the question shown with userInput.
     void submitCredential();
     // Takes the question down when the script that asked has gone (its git was ended, or
     // cancelled): nothing is answered and no cancel is counted.
     void withdrawPrompt();
-    // Answers the question shown with the empty text; does nothing when no answer is owed, so
-    // a dismissal that follows a submit or a cancel is not counted. The third cancel in a row
-    // stops the bridge.
+    // Turns the question shown down (a question of a git run ends that run); does nothing when
+    // no answer is owed, so a dismissal that follows a submit or a cancel is not counted. The
+    // bridge stays up: the next operation asks again.
     void cancelCredential();
 
     // Whether the last started listener has ended within the limit (true when none started).
@@ -99,6 +106,8 @@ private:
     void startListener();
     void setPromptMessage(const QString &message);
     void clearPrompt();
+    // Takes the wait of the question shown, if any, and forgets whose it was.
+    std::optional<QPromise<QString>> takeOwed();
 
     const QString m_sessionID;
     std::optional<QString> m_pipeDirectory;
@@ -110,6 +119,9 @@ private:
     QString m_userInput;
     std::int64_t m_consecutiveCancels = 0;
     std::optional<QPromise<QString>> m_responseContinuation;
+    // The git run whose question is shown, when the listener showed it.
+    std::optional<QString> m_promptRun;
+    const std::shared_ptr<AskpassRuns> m_askpassRuns;
 
     std::shared_ptr<CredentialListenerState> m_listenerTask;
     std::shared_future<void> m_listenerEnded;

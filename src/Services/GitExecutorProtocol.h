@@ -26,6 +26,8 @@ public:
     // The same as run, with `input` on git's standard input: a message of any length reaches git
     // byte for byte through "-F -", where one argument is limited to 128 KiB.
     virtual QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) = 0;
+    // Bytes in, bytes out: for git's "-z --stdin" lists, where NUL separates the entries.
+    virtual QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) = 0;
 
     // The executable in use (the user's override, else the discovered one).
     virtual QString gitPath() = 0;

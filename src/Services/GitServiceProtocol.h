@@ -11,6 +11,7 @@
 #include "Models/DiffResult.h"
 #include "Models/FileChange.h"
 #include "Models/FileInspection.h"
+#include "Models/ForcePushLease.h"
 #include "Models/GraphCommit.h"
 #include "Models/OperationResults.h"
 #include "Models/PullStrategy.h"
@@ -107,8 +108,14 @@ public:
     virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
     // push, forcePush and pushBranch publish a branch only where "git push" itself would: to an
     // upstream of another name only when push.default is "upstream", else under its own name.
+    // Each sends the branch that was current (or named) when it was called, by its full name:
+    // work asked for after it, such as a checkout, changes nothing of what it sends.
     virtual QFuture<void> push(const RepoEntry &repo, const QString &remote) = 0;
-    virtual QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) = 0;
+    // Replaces the remote's branch only while it still holds the `expected` tip, when that is the
+    // remote-tracking ref of the push's destination; else the tip of that ref now, which the
+    // branch must have had.
+    virtual QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
+                                    const std::optional<ForcePushLease> &expected = std::nullopt) = 0;
     virtual QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) = 0;

@@ -123,6 +123,12 @@ public:
     // HEAD is git's error.
     static std::optional<QString> branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath);
 
+    // Whether HEAD names a commit: false on an unborn branch (git's quiet "no such revision", exit 1
+    // with nothing on standard error). Any other failure of the check (a git killed on the way, a
+    // broken repository) is thrown: taken for unborn, it would empty the index of the very files
+    // being unstaged.
+    static bool hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath);
+
     // The names of a "branch --merged --format=%(refname:lstrip=2)" output: each line trimmed of
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);
@@ -158,7 +164,8 @@ public:
     QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
-    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
+    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
+                            const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;
@@ -232,7 +239,7 @@ private:
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
     // Queues the signing read, the commit (or amend) and its read-back as one turn.
-    QFuture<CommitEntry> commitOrAmend(const QString &repoPath, const QString &message, bool amend);
+    QFuture<CommitEntry> commitOrAmend(const RepoEntry &repo, const QString &message, bool amend);
 
     // --- Diffs (NativeGitServiceDiff.cpp)
 
@@ -249,6 +256,12 @@ private:
     // Queues a "remote add" or "remote remove"; once it has succeeded, the repository's cached
     // remote names are forgotten.
     QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
+    // The arguments of a push after "push", worked out from the repository as it is.
+    using PushPlan = std::function<QStringList(GitExecutorProtocol &exec, const QString &repoPath)>;
+    // Queues a push as two operations under one future: the plan, read at the push's place among
+    // the repository's local work, and on the remote lane "git push" with exactly the plan's
+    // arguments (or the plan's error). Cancelling the future withdraws or stops both.
+    QFuture<void> queuePush(const QString &repoPath, PushPlan plan);
 
     // --- Stashes (NativeGitServiceStash.cpp)
     // Queues a pop or apply under the conflict rule and logs its result line afterwards. The

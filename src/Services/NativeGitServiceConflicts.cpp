@@ -38,6 +38,23 @@ QString blobText(const QByteArray &bytes)
     return text;
 }
 
+// Whether the path is unmerged and has no entry at the stage ("2" ours, "3" theirs).
+bool unmergedWithoutStage(GitExecutorProtocol &executor, const QString &repoPath, const QString &path, QChar stage)
+{
+    // Records of "<mode> <object> <stage>\t<path>", each ended by NUL.
+    const QString listing = executor.run({u"ls-files"_s, u"-u"_s, u"-z"_s, u"--"_s, path}, repoPath);
+    bool unmerged = false;
+    for (const QStringView record : QStringView(listing).tokenize(u'\0', Qt::SkipEmptyParts)) {
+        const qsizetype tab = record.indexOf(u'\t');
+        if (tab < 1 || record.sliced(tab + 1) != path)
+            continue;
+        unmerged = true;
+        if (record[tab - 1] == stage)
+            return false;
+    }
+    return unmerged;
+}
+
 void writeAtomically(const QString &filePath, const QByteArray &bytes)
 {
     QSaveFile file(filePath);
@@ -64,6 +81,13 @@ QFuture<void> NativeGitService::resolveConflictUsingTheirs(const RepoEntry &repo
 QFuture<void> NativeGitService::takeSide(const RepoEntry &repo, const QString &path, const QString &side)
 {
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, side] {
+        // A side that deleted the file has no stage to check out: taking it removes the file,
+        // as "git rm" resolves a delete/modify conflict.
+        const QChar wanted = side == u"--ours"_s ? u'2' : u'3';
+        if (unmergedWithoutStage(*exec, repo.path, path, wanted)) {
+            exec->run({u"rm"_s, u"-q"_s, u"--"_s, path}, repo.path);
+            return;
+        }
         // The path is marked resolved only once its file holds the chosen side.
         exec->run({u"checkout"_s, side, u"--"_s, path}, repo.path);
         exec->run({u"add"_s, u"--"_s, path}, repo.path);

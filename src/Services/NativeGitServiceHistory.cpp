@@ -6,6 +6,8 @@
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
 
+#include <QtCore/QFileInfo>
+
 #include <exception>
 #include <future>
 
@@ -42,11 +44,13 @@ QSet<QString> remoteNamesFrom(const QString &output)
 // Runs the commit or amend, then reads back the commit HEAD now names, in one turn of the queue
 // so that nothing else on the repository runs in between.
 CommitEntry recordCommit(GitExecutorProtocol &executor, const QString &repoPath,
-                         const QString &message, bool amend, bool sign)
+                         const QString &message, bool amend, bool sign, bool allowEmpty)
 {
     QStringList args{u"commit"_s};
     if (amend)
         args.append(u"--amend"_s);
+    if (allowEmpty)
+        args.append(u"--allow-empty"_s);
     if (sign)
         args.append(u"-S"_s);
     // The message goes on standard input, byte for byte: as an argument, one of more than
@@ -80,25 +84,32 @@ CommitEntry recordCommit(GitExecutorProtocol &executor, const QString &repoPath,
 QFuture<CommitEntry> NativeGitService::commit(const RepoEntry &repo, const QString &message)
 {
     Log::staging().debug("commit: %s in %s", message, repo.path);
-    return commitOrAmend(repo.path, message, false);
+    return commitOrAmend(repo, message, false);
 }
 
 QFuture<CommitEntry> NativeGitService::amendCommit(const RepoEntry &repo, const QString &message)
 {
     Log::staging().debug("amendCommit: %s in %s", message, repo.path);
-    return commitOrAmend(repo.path, message, true);
+    return commitOrAmend(repo, message, true);
 }
 
-QFuture<CommitEntry> NativeGitService::commitOrAmend(const QString &repoPath, const QString &message,
-                                                     bool amend)
+QFuture<CommitEntry> NativeGitService::commitOrAmend(const RepoEntry &repo, const QString &message, bool amend)
 {
+    const QString repoPath = repo.path;
+    const QString gitDirectory = gitDirectoryPath(repo);
     // The commit takes its place in the repository's queue when it is called, so a stage or
     // unstage called right after it cannot change what it commits. The signing setting is read
     // inside its turn, anew for every commit. The block captures what it needs, never the
     // service: it may be gone by the time the block runs.
-    return m_opRunner.serializedExecute<CommitEntry>(repoPath, [exec = m_executor, repoPath, message, amend] {
+    return m_opRunner.serializedExecute<CommitEntry>(repoPath, [exec = m_executor, repoPath, gitDirectory, message,
+                                                                amend] {
         const bool sign = readSigningFlag(*exec, repoPath, u"commit.gpgsign"_s);
-        return recordCommit(*exec, repoPath, message, amend, sign);
+        // A cherry-pick or revert whose conflicts were resolved to the current side changes
+        // nothing; committing it still concludes it, as git's own hint says.
+        const bool concludesEmptyPick = !amend
+            && (QFileInfo::exists(gitDirectory + u"CHERRY_PICK_HEAD"_s)
+                || QFileInfo::exists(gitDirectory + u"REVERT_HEAD"_s));
+        return recordCommit(*exec, repoPath, message, amend, sign, concludesEmptyPick);
     });
 }
 
@@ -108,8 +119,22 @@ QFuture<QList<CommitEntry>> NativeGitService::commitHistory(const RepoEntry &rep
     return m_opRunner.serializedExecute<QList<CommitEntry>>(
         repo.path, [exec = m_executor, repoPath = repo.path, limit] {
             // The parser reads git's bytes and decodes only the fields it keeps.
-            const QByteArray output = exec->runRaw(
-                {u"log"_s, u"-n"_s, QString::number(limit), GitOutputParser::commitLogFormat}, repoPath);
+            QByteArray output;
+            try {
+                output = exec->runRaw({u"log"_s, u"-n"_s, QString::number(limit), GitOutputParser::commitLogFormat},
+                                      repoPath);
+            } catch (const GitServiceError &) {
+                // A branch without its first commit has an empty history, which git's log calls an
+                // error. A check that fails itself leaves the log's own error to report.
+                bool unborn = false;
+                try {
+                    unborn = !hasHeadCommit(*exec, repoPath);
+                } catch (const std::exception &) {
+                }
+                if (unborn)
+                    return QList<CommitEntry>();
+                throw;
+            }
             return GitOutputParser::parseCommitHistory(QByteArrayView(output));
         });
 }

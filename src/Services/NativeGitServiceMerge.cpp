@@ -84,6 +84,15 @@ std::optional<QByteArray> shortNameMergeMessage(GitExecutorProtocol &exec, const
     // git drops the formatter's last line end before it appends the conflict list to MERGE_MSG.
     if (message.endsWith('\n'))
         message.chop(1);
+    // The formatter run alone credits other authors and committers in comment lines ("# By ...",
+    // "# Via ...") meant for an editor to strip; a merge that opens no editor writes none, and
+    // with commit.cleanup verbatim or scissors nothing would strip them. They stand between the
+    // title's blank line and the first "* <branch>:" line of merge.log.
+    if (const qsizetype blank = message.indexOf("\n\n"); blank >= 0) {
+        const qsizetype start = blank + 2;
+        if (const qsizetype list = message.indexOf("\n* ", blank + 1); list >= 0)
+            message.remove(start, list + 1 - start);
+    }
     if (message.isEmpty())
         return std::nullopt;
     return message;

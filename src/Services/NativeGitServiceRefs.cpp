@@ -40,6 +40,19 @@ std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QStrin
 
 } // namespace
 
+bool NativeGitService::hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    try {
+        exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
+    } catch (const GitServiceError &error) {
+        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
+            || !error.standardError().isEmpty())
+            throw;
+        return false;
+    }
+    return true;
+}
+
 std::optional<QString> NativeGitService::branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath)
 {
     // Not "--short": git's short form adds "heads/" when a tag has the branch's name.

@@ -1,6 +1,8 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/OperationCancelledError.h"
+#include "Services/AskpassRuns.h"
 #include "Services/GitThreadPool.h"
 #include "Services/OptionLikeArguments.h"
 #include "Services/RemoteUrlValidation.h"
@@ -70,15 +72,35 @@ bool saysRebaseIsUpToDate(const QString &output)
     return false;
 }
 
+// Whether `ancestor` is in the history of `commit`.
+bool isAncestor(GitExecutorProtocol &exec, const QString &repoPath, const QString &ancestor, const QString &commit)
+{
+    try {
+        exec.run({u"merge-base"_s, u"--is-ancestor"_s, ancestor, commit}, repoPath);
+        return true;
+    } catch (const GitServiceError &) {
+        return false;
+    }
+}
+
 MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &args)
 {
+    // The configuration may choose a rebase where the caller left the choice to it: what ran is
+    // told by where the branch's old head ended up. None yet on an unborn branch.
+    std::optional<QString> before;
+    try {
+        before = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+    }
     const QString output = exec.run(args, repoPath);
     if (output.contains(u"Already up to date"_s) || saysRebaseIsUpToDate(output))
         return MergeResult::alreadyUpToDate();
     const QString head = exec.run({u"rev-parse"_s, u"HEAD"_s}, repoPath).trimmed();
-    // A pull by rebase that replayed commits prints no "Fast-forward" either: a new head.
     if (output.contains(u"Fast-forward"_s))
         return MergeResult::fastForward(head);
+    // A merge keeps the old head as a parent; a rebase replays its commits, leaving it behind.
+    if (before && !isAncestor(exec, repoPath, *before, head))
+        return MergeResult::rebased(head);
     return MergeResult::merged(head);
 }
 
@@ -108,10 +130,10 @@ QString checkPushable(GitExecutorProtocol &exec, const QString &repoPath, const 
 struct PushTarget
 {
     QStringList args;
-    // Set when the push goes to an upstream of another name than the branch's: that ref on the
-    // remote, and its remote-tracking branch here.
-    QString otherName;
-    QString trackingRef;
+    // The ref the push writes on the remote, and, when it is the branch's upstream, the
+    // remote-tracking ref that stands for it here.
+    QString destination;
+    QString upstreamTrackingRef;
 };
 
 // Whether the user's git pushes a branch to its upstream whatever that is called: push.default
@@ -127,19 +149,60 @@ bool pushesToUpstreamOfAnyName(GitExecutorProtocol &exec, const QString &repoPat
     return value == u"upstream"_s || value == u"tracking"_s;
 }
 
+// The remote-tracking ref that a fetch from `remote` writes for its ref `remoteRef`, by the
+// remote's fetch refspecs as git applies them: the first that matches, none when a negative one
+// matches.
+QString trackingRefOf(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
+                      const QString &remoteRef)
+{
+    QString specs;
+    try {
+        specs = exec.run({u"config"_s, u"--get-all"_s, u"remote."_s + remote + u".fetch"_s}, repoPath);
+    } catch (const GitServiceError &) {
+        return {}; // no refspec: a fetch keeps no remote-tracking refs
+    }
+    // The ref the pattern `from` maps `ref` to through `to`, or nothing.
+    const auto mapped = [&remoteRef](const QString &from, const QString &to) -> std::optional<QString> {
+        const qsizetype star = from.indexOf(u'*');
+        if (star < 0)
+            return from == remoteRef ? std::optional<QString>(to) : std::nullopt;
+        const QString prefix = from.first(star);
+        const QString suffix = from.sliced(star + 1);
+        if (remoteRef.size() < prefix.size() + suffix.size() || !remoteRef.startsWith(prefix)
+            || !remoteRef.endsWith(suffix))
+            return std::nullopt;
+        QString result = to;
+        return result.replace(u'*', remoteRef.sliced(prefix.size(), remoteRef.size() - prefix.size() - suffix.size()));
+    };
+    const QStringList lines = NativeGitService::trimmedLines(specs);
+    for (const QString &line : lines)
+        if (line.startsWith(u'^') && mapped(line.sliced(1), QString()))
+            return {};
+    for (QString line : lines) {
+        if (line.startsWith(u'^'))
+            continue;
+        if (line.startsWith(u'+'))
+            line.remove(0, 1);
+        const qsizetype colon = line.indexOf(u':');
+        if (colon < 0)
+            continue;
+        if (const std::optional<QString> ref = mapped(line.first(colon), line.sliced(colon + 1)))
+            return *ref;
+    }
+    return {};
+}
+
 // Where "git push" itself would publish the branch: to its upstream on that remote when that has
 // the branch's own name; to an upstream of another name only when push.default says so, and then
 // the upstream is left as it is. Every other branch goes to the remote's branch of its own name,
 // which becomes its upstream ("-u"): a branch made from origin/main never lands on main. A branch
 // that the configuration pushes elsewhere than it pulls from (branch.<name>.pushRemote or
 // remote.pushDefault) keeps the upstream it pulls from.
-// `branch` is the full name of the branch and `source` what is pushed ("HEAD" for the current
-// branch); a `branch` that is no branch (a detached HEAD) leaves the refusal to git.
+// `branch` is the full name of the branch, and what is pushed: git reads its tip when the push
+// starts, whatever is checked out by then.
 PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
-                      const QString &branch, const QString &source)
+                      const QString &branch)
 {
-    if (!branch.startsWith(u"refs/heads/"_s))
-        return {{remote, source}, {}, {}};
     const QStringList upstream =
         exec.run({u"for-each-ref"_s,
                   u"--format=%(upstream:remotename)%00%(upstream:remoteref)%00%(upstream)%00%(push:remotename)"_s,
@@ -149,43 +212,53 @@ PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const 
             .split(QChar(u'\0'));
     const QString upstreamRemote = upstream.value(0);
     const QString upstreamRef = upstream.value(1);
-    if (upstreamRemote == remote && upstreamRef.startsWith(u"refs/"_s)) {
-        if (upstreamRef == branch)
-            return {{remote, source + u':' + upstreamRef}, {}, {}};
-        if (pushesToUpstreamOfAnyName(exec, repoPath))
-            return {{remote, source + u':' + upstreamRef}, upstreamRef, upstream.value(2)};
-    }
+    if (upstreamRemote == remote && upstreamRef.startsWith(u"refs/"_s)
+        && (upstreamRef == branch || pushesToUpstreamOfAnyName(exec, repoPath)))
+        return {{remote, branch + u':' + upstreamRef}, upstreamRef, upstream.value(2)};
+    // Named on both sides: with push.default=upstream git would map a bare branch to its
+    // upstream's name even when that upstream lives on another remote.
+    const QString ownName = branch + u':' + branch;
     if (!upstreamRemote.isEmpty() && upstreamRemote != remote && upstream.value(3) == remote)
-        return {{remote, source}, {}, {}};
-    return {{u"-u"_s, remote, source}, {}, {}};
+        return {{remote, ownName}, branch, {}};
+    return {{u"-u"_s, remote, ownName}, branch, {}};
 }
 
-// The lease of a forced push to an upstream of another name. git's "--force-if-includes" looks
-// for the remote's tip in the reflog of the local branch named like the remote one, which is not
-// the branch pushed, so it would refuse every such push: the same check is made here against the
-// branch pushed, and the lease names the tip it found.
-QString leaseForOtherName(GitExecutorProtocol &exec, const QString &repoPath, const QString &branch,
-                          const PushTarget &target)
+// The lease of a forced push. The one the user confirmed holds when it is of the push's
+// destination. Otherwise the remote-tracking tip is leased, and only when the branch has had it
+// (in its reflog, or as an ancestor): a tip that a background fetch brought, unseen, is never
+// overwritten. git's own "--force-if-includes" would refuse the confirmed case, and with an
+// upstream of another name it looks at the wrong branch's reflog.
+QString forcePushLease(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
+                       const QString &branch, const PushTarget &target,
+                       const std::optional<ForcePushLease> &expected)
 {
+    const QString lease = u"--force-with-lease="_s + target.destination + u':';
+    const QString trackingRef = target.upstreamTrackingRef.isEmpty()
+                                    ? trackingRefOf(exec, repoPath, remote, target.destination)
+                                    : target.upstreamTrackingRef;
+    if (trackingRef.isEmpty())
+        return lease;
+    if (expected && expected->trackingRef == trackingRef)
+        return lease + expected->tip;
     QString tip;
     try {
-        tip = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, target.trackingRef}, repoPath).trimmed();
+        tip = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, trackingRef}, repoPath).trimmed();
     } catch (const GitServiceError &) {
         // Never fetched: the remote's branch must not exist either.
-        return u"--force-with-lease="_s + target.otherName + u':';
+        return lease;
     }
     const QStringList seen = NativeGitService::trimmedLines(
         exec.run({u"reflog"_s, u"show"_s, u"--format=%H"_s, branch, u"--"_s}, repoPath));
     if (!seen.contains(tip)) {
         try {
-            exec.run({u"merge-base"_s, u"--is-ancestor"_s, tip, u"HEAD"_s}, repoPath);
+            exec.run({u"merge-base"_s, u"--is-ancestor"_s, tip, branch}, repoPath);
         } catch (const GitServiceError &) {
             throw GitServiceError::commandFailed(
-                u"push"_s, u"rejected: "_s + target.otherName
+                u"push"_s, u"rejected: "_s + target.destination
                                + u" on the remote has commits this branch has never had; pull them first\n"_s);
         }
     }
-    return u"--force-with-lease="_s + target.otherName + u':' + tip;
+    return lease + tip;
 }
 
 // The tag names of "git ls-remote --tags --refs" output: "<hash>\trefs/tags/<name>" lines.
@@ -263,10 +336,12 @@ QFuture<QStringList> NativeGitService::remoteTagNames(const RepoEntry &repo, con
     if (auto failed = optionLikeFailure<QStringList>({remote}))
         return *failed;
     // Outside the repository's queue: it changes nothing there, and a remote that is slow to
-    // answer must not hold up the work on the repository itself.
+    // answer must not hold up the work on the repository itself. It never asks the user for a
+    // credential (a helper may still answer): nobody asked for this read.
     return QtConcurrent::run(gitThreadPool(), [exec = m_executor, repo, remote](QPromise<QStringList> &promise) {
         const RunCancellation::Scope scope([&promise] { return promise.isCanceled(); });
-        const QString output = exec->run({u"ls-remote"_s, u"--tags"_s, u"--refs"_s, remote}, repo.path);
+        const QString output = exec->run({u"ls-remote"_s, u"--tags"_s, u"--refs"_s, remote}, repo.path,
+                                         {{AskpassRuns::silentVariable(), u"1"_s}});
         promise.addResult(parseRemoteTagNames(output));
     });
 }
@@ -338,39 +413,78 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
 
 // --- Push
 
+QFuture<void> NativeGitService::queuePush(const QString &repoPath, PushPlan plan)
+{
+    auto promise = GitOpRunner::startedPromise<void>();
+    QFuture<void> future = promise->future();
+    // Written by the read, read by the push: the push starts only after the read has ended.
+    struct Planned
+    {
+        std::optional<QStringList> args;
+        std::exception_ptr error;
+    };
+    auto planned = std::make_shared<Planned>();
+    // The read takes the push's place among the repository's local work, so a checkout or a
+    // commit asked for later cannot change what it reads. Its outcome is kept inside its turn:
+    // the runner lets the push start before a next step would run.
+    m_opRunner.serializedExecuteThen<void>(
+        repoPath,
+        [exec = m_executor, repoPath, plan = std::move(plan), planned] {
+            try {
+                planned->args = plan(*exec, repoPath);
+            } catch (...) {
+                planned->error = std::current_exception();
+            }
+        },
+        [](GitOpRunner::Outcome<void>) {}, {}, QFuture<void>(future));
+    m_remoteWork.serializedExecuteThen<void>(
+        repoPath,
+        [exec = m_executor, repoPath, planned] {
+            if (planned->error)
+                std::rethrow_exception(planned->error);
+            // The read was withdrawn or skipped: its caller cancelled.
+            if (!planned->args)
+                throw OperationCancelledError();
+            exec->run(QStringList{u"push"_s} + *planned->args, repoPath);
+        },
+        [promise](GitOpRunner::Outcome<void> outcome) { GitOpRunner::settle(*promise, std::move(outcome)); }, {},
+        QFuture<void>(future));
+    return future;
+}
+
 QFuture<void> NativeGitService::push(const RepoEntry &repo, const QString &remote)
 {
     Log::ops().debug("push: %s in %s", remote, repo.path);
     if (auto failed = optionLikeFailure<void>({remote}))
         return *failed;
-    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
-        const QString branch = checkPushable(*exec, repo.path, remote);
-        exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch, u"HEAD"_s).args, repo.path);
+    return queuePush(repo.path, [remote](GitExecutorProtocol &exec, const QString &repoPath) {
+        const QString branch = checkPushable(exec, repoPath, remote);
+        if (!branch.startsWith(u"refs/heads/"_s))
+            throw GitServiceError::detachedHead();
+        return pushTarget(exec, repoPath, remote, branch).args;
     });
 }
 
-QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &remote)
+QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &remote,
+                                          const std::optional<ForcePushLease> &expected)
 {
     Log::ops().debug("forcePush: %s in %s", remote, repo.path);
     if (auto failed = optionLikeFailure<void>({remote}))
         return *failed;
-    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote] {
-        // A bare lease compares with the remote-tracking branch, which a background fetch moves
-        // without the user seeing the commits it brought: the push would then overwrite them.
-        // "--force-if-includes" also demands that the local branch has taken in that tip.
+    return queuePush(repo.path, [remote, expected](GitExecutorProtocol &exec, const QString &repoPath) {
+        // Without a branch, git would push whatever HEAD is when the remote answers.
         QString branch;
         try {
-            branch = exec->run({u"symbolic-ref"_s, u"HEAD"_s}, repo.path).trimmed();
+            branch = exec.run({u"symbolic-ref"_s, u"HEAD"_s}, repoPath).trimmed();
         } catch (const GitServiceError &) {
-            // Detached: git's own refusal says so.
+            throw GitServiceError::detachedHead();
         }
-        PushTarget target = pushTarget(*exec, repo.path, remote, branch, u"HEAD"_s);
+        if (!branch.startsWith(u"refs/heads/"_s))
+            throw GitServiceError::detachedHead();
+        PushTarget target = pushTarget(exec, repoPath, remote, branch);
         // The upstream stays as it is; a forced push sets none.
         target.args.removeAll(u"-u"_s);
-        const QStringList lease = target.otherName.isEmpty()
-                                      ? QStringList{u"--force-with-lease"_s, u"--force-if-includes"_s}
-                                      : QStringList{leaseForOtherName(*exec, repo.path, branch, target)};
-        exec->run(QStringList{u"push"_s} + lease + target.args, repo.path);
+        return QStringList{forcePushLease(exec, repoPath, remote, branch, target, expected)} + target.args;
     });
 }
 
@@ -379,9 +493,8 @@ QFuture<void> NativeGitService::pushBranch(const RepoEntry &repo, const QString 
     Log::ops().debug("pushBranch: %s to %s in %s", name, remote, repo.path);
     if (auto failed = optionLikeFailure<void>({name, remote}))
         return *failed;
-    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, remote] {
+    return queuePush(repo.path, [name, remote](GitExecutorProtocol &exec, const QString &repoPath) {
         // A bare name would be a refspec: "+hotfix" would force-push hotfix.
-        const QString branch = u"refs/heads/"_s + name;
-        exec->run(QStringList{u"push"_s} + pushTarget(*exec, repo.path, remote, branch, branch).args, repo.path);
+        return pushTarget(exec, repoPath, remote, u"refs/heads/"_s + name).args;
     });
 }

@@ -6,9 +6,11 @@
 #include "Support/Log.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 
-#include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +20,26 @@ namespace {
 // environment together to about 2 MiB, and one argument to 128 KiB; a longer list reaches git
 // through a file instead.
 constexpr qsizetype commandLinePathBytes = 64 * 1024;
+
+void refuseNul(const QStringList &paths, const QString &command)
+{
+    for (const QString &path : paths) {
+        // In a NUL-separated list a NUL would end one path and start another.
+        if (path.contains(QChar(u'\0')))
+            throw GitServiceError::invalidInput(u"an argument to git "_s + command
+                                                + u" contains a NUL character"_s);
+    }
+}
+
+QByteArray nulSeparated(const QStringList &paths)
+{
+    QByteArray list;
+    for (const QString &path : paths) {
+        list += path.toUtf8();
+        list += '\0';
+    }
+    return list;
+}
 
 // Runs `command` on `paths`: after "--" when they are few and short, else through a private
 // file of NUL-separated paths, which git reads as it would read them from the command line
@@ -32,16 +54,8 @@ void runOnPaths(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
         exec.run(command + QStringList{u"--"_s} + paths, repoPath);
         return;
     }
-    QByteArray list;
-    list.reserve(bytes * 2);
-    for (const QString &path : paths) {
-        // In the file a NUL would end one path and start another.
-        if (path.contains(QChar(u'\0')))
-            throw GitServiceError::invalidInput(u"an argument to git "_s + command.first()
-                                                + u" contains a NUL character"_s);
-        list += path.toUtf8();
-        list += '\0';
-    }
+    refuseNul(paths, command.first());
+    const QByteArray list = nulSeparated(paths);
     QTemporaryFile file(QDir::tempPath() + u"/tovik-paths-XXXXXX"_s);
     if (!file.open() || file.write(list) != list.size() || !file.flush())
         throw FileSystemError(file.errorString());
@@ -49,30 +63,127 @@ void runOnPaths(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
              repoPath);
 }
 
-// Puts the index back to HEAD (`run` runs the command it is given). An unborn branch has no HEAD to reset to, so there the paths
+// Puts the index back to HEAD. An unborn branch has no HEAD to reset to, so there the paths
 // leave the index instead: "--cached" keeps their files on disk, and "-f" lets a file that was
-// edited after staging leave too. Only git's quiet "no such revision" (exit 1, nothing on standard
-// error) means unborn: any other failure of the check (a git killed on the way, a broken
-// repository) is the operation's error, since "rm --cached" in a repository with commits would
-// stage the deletion of the very files being unstaged.
+// edited after staging leave too.
 void resetIndex(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &resetArgs,
-                const QStringList &removeArgs,
-                const std::function<void(const QStringList &)> &run = {})
+                const QStringList &removeArgs)
 {
-    bool hasHead = true;
-    try {
-        exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
-    } catch (const GitServiceError &error) {
-        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
-            || !error.standardError().isEmpty())
-            throw;
-        hasHead = false;
+    exec.run(NativeGitService::hasHeadCommit(exec, repoPath) ? resetArgs : removeArgs, repoPath);
+}
+
+bool existsOnDisk(const QString &repoPath, const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(repoPath + u'/' + path).constData(), &info) == 0;
+}
+
+// The names the index holds, each once.
+QSet<QString> indexedNames(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    const QByteArray output = exec.runRaw({u"ls-files"_s, u"-z"_s}, repoPath);
+    QSet<QString> names;
+    for (const QByteArray &name : output.split('\0'))
+        if (!name.isEmpty())
+            names.insert(QString::fromUtf8(name));
+    return names;
+}
+
+// The selected paths that are untracked and ignored. git lists those of the whole tree without
+// pathspecs (a wholly ignored folder as one "folder/" line), and each path is looked up with its
+// folders.
+QSet<QString> ignoredUntracked(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &paths)
+{
+    const QByteArray output = exec.runRaw({u"ls-files"_s, u"-z"_s, u"--others"_s, u"--ignored"_s,
+                                           u"--exclude-standard"_s, u"--directory"_s},
+                                          repoPath);
+    QSet<QString> listed;
+    for (const QByteArray &name : output.split('\0'))
+        if (!name.isEmpty())
+            listed.insert(QString::fromUtf8(name));
+    QSet<QString> ignored;
+    if (listed.isEmpty())
+        return ignored;
+    for (const QString &path : paths) {
+        bool found = listed.contains(path);
+        for (qsizetype slash = path.indexOf(u'/'); !found && slash >= 0; slash = path.indexOf(u'/', slash + 1))
+            found = listed.contains(path.first(slash + 1));
+        if (found)
+            ignored.insert(path);
     }
-    const QStringList &args = hasHead ? resetArgs : removeArgs;
-    if (run)
-        run(args);
-    else
-        exec.run(args, repoPath);
+    return ignored;
+}
+
+// What "git add -- paths" leaves in the index, in time linear in the number of paths: add
+// matches every path against every pathspec. update-index reads the list as plain paths and
+// stages each one as add does (new, modified, deleted, mode, symlink, submodule, a resolved
+// conflict). Where the two differ, add has its say on just those paths: a path that names
+// nothing fails the whole command before anything is staged, and an untracked ignored path is
+// refused after the others are staged.
+void stagePaths(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &paths)
+{
+    refuseNul(paths, u"add"_s);
+    QStringList missing;
+    for (const QString &path : paths)
+        if (!existsOnDisk(repoPath, path))
+            missing.append(path);
+    if (!missing.isEmpty()) {
+        const QSet<QString> indexed = indexedNames(exec, repoPath);
+        QStringList unknown;
+        for (const QString &path : std::as_const(missing))
+            if (!indexed.contains(path))
+                unknown.append(path);
+        if (!unknown.isEmpty())
+            runOnPaths(exec, repoPath, {u"add"_s}, unknown);
+    }
+    const QByteArray list = nulSeparated(paths);
+    const QSet<QString> ignored = ignoredUntracked(exec, repoPath, paths);
+    QStringList refused;
+    QByteArray rest;
+    if (ignored.isEmpty()) {
+        rest = list;
+    } else {
+        QStringList kept;
+        for (const QString &path : paths)
+            (ignored.contains(path) ? refused : kept).append(path);
+        rest = nulSeparated(kept);
+    }
+    if (!rest.isEmpty())
+        exec.runRawWithInput({u"update-index"_s, u"--add"_s, u"--remove"_s, u"-z"_s, u"--stdin"_s}, repoPath, rest);
+    if (!refused.isEmpty())
+        runOnPaths(exec, repoPath, {u"add"_s}, refused);
+}
+
+// What "git reset HEAD -- paths" leaves in the index, in time linear in the number of paths:
+// the staged differences from HEAD, read without pathspecs, give HEAD's entry (mode and object,
+// or none) for each selected path that differs, and those entries replace what the index holds,
+// conflict stages included. Submodules are compared whatever their "ignore" setting, as reset does.
+void resetPathsToHead(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &paths)
+{
+    QSet<QByteArray> selected;
+    selected.reserve(paths.size());
+    for (const QString &path : paths)
+        selected.insert(path.toUtf8());
+    const QByteArray diff = exec.runRaw({u"diff-index"_s, u"--cached"_s, u"-z"_s, u"--no-renames"_s,
+                                         u"--ignore-submodules=none"_s, u"HEAD"_s},
+                                        repoPath);
+    // Records ":oldmode newmode oldhash newhash status" NUL path NUL.
+    QByteArray entries;
+    const QList<QByteArray> fields = diff.split('\0');
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QList<QByteArray> meta = fields[i].split(' ');
+        const QByteArray &path = fields[i + 1];
+        if (meta.size() < 4 || !selected.contains(path))
+            continue;
+        // A mode of zero removes the path.
+        entries += meta[0].mid(1) + ' ' + meta[2] + '\t' + path + '\0';
+    }
+    if (entries.isEmpty())
+        return;
+    exec.runRawWithInput({u"update-index"_s, u"-z"_s, u"--index-info"_s}, repoPath, entries);
+    // Entries written from HEAD carry no file times; as after a reset, the files that match them
+    // are marked clean so that the next status need not read them all.
+    exec.run({u"update-index"_s, u"-q"_s, u"--unmerged"_s, u"--refresh"_s}, repoPath);
 }
 
 } // namespace
@@ -106,7 +217,7 @@ QFuture<void> NativeGitService::stageFiles(const RepoEntry &repo, const QStringL
         return QtFuture::makeReadyFuture();
     Log::staging().debug("stageFiles: %ld files in %s", paths.size(), repo.path);
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
-        runOnPaths(*exec, repo.path, {u"add"_s}, paths);
+        stagePaths(*exec, repo.path, paths);
     });
 }
 
@@ -133,8 +244,14 @@ QFuture<void> NativeGitService::unstageFiles(const RepoEntry &repo, const QStrin
         return QtFuture::makeReadyFuture();
     Log::staging().debug("unstageFiles: %ld files in %s", paths.size(), repo.path);
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, paths] {
-        resetIndex(*exec, repo.path, {u"reset"_s, u"HEAD"_s}, {u"rm"_s, u"--cached"_s, u"-f"_s},
-                   [&](const QStringList &command) { runOnPaths(*exec, repo.path, command, paths); });
+        refuseNul(paths, u"reset"_s);
+        if (NativeGitService::hasHeadCommit(*exec, repo.path)) {
+            resetPathsToHead(*exec, repo.path, paths);
+            return;
+        }
+        // An unborn branch has nothing to reset to: the paths leave the index, their files stay.
+        exec->runRawWithInput({u"update-index"_s, u"-z"_s, u"--force-remove"_s, u"--stdin"_s}, repo.path,
+                              nulSeparated(paths));
     });
 }
 

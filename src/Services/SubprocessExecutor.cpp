@@ -1,8 +1,10 @@
 #include "Services/SubprocessExecutor.h"
 
+#include "Models/CredentialDeclinedError.h"
 #include "Models/GitServiceError.h"
 #include "Models/OperationCancelledError.h"
 #include "Models/ProcessLaunchError.h"
+#include "Services/AskpassRuns.h"
 #include "Services/GitThreadPool.h"
 #include "Services/Preferences.h"
 #include "Services/RunCancellation.h"
@@ -12,6 +14,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThreadPool>
 
 #include <csignal>
@@ -79,11 +82,11 @@ struct Stream
 // Starts one child and waits for it, draining both pipes while it runs so a chatty stream never
 // blocks it. `errLimit` absent discards standard error. No working directory is set, standard
 // input is `input` (the null device when absent), and `environment` absent passes the
-// application's own. `ended`, when given and set, ends the child as a cancellation does.
+// application's own. `ended`, when given and true, ends the child as a cancellation does.
 ChildResult launch(const QString &program, const QStringList &args,
                    const std::optional<QProcessEnvironment> &environment, qint64 outLimit,
                    std::optional<qint64> errLimit, const std::optional<QByteArray> &input = std::nullopt,
-                   const std::atomic<bool> *ended = nullptr)
+                   const std::function<bool()> &ended = {})
 {
     QProcess process;
     // A bare name would be searched along PATH; the chosen path is used as it stands.
@@ -135,7 +138,7 @@ ChildResult launch(const QString &program, const QStringList &args,
             // message): its exit status tells what happened, not the broken pipe.
             if (process.error() != QProcess::Timedout && !(input && process.error() == QProcess::WriteError))
                 break;
-            if (RunCancellation::requested() || (ended && ended->load())) {
+            if (RunCancellation::requested() || (ended && ended())) {
                 endProcessGroup(process);
                 throw OperationCancelledError();
             }
@@ -183,13 +186,28 @@ SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScri
 
 SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath,
                                        Preferences &preferences, Options options)
+    : SubprocessExecutor(askpassScriptPath, nullptr, preferences, std::move(options))
+{
+}
+
+SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath,
+                                       std::shared_ptr<AskpassRuns> askpassRuns, Preferences &preferences)
+    : SubprocessExecutor(askpassScriptPath, std::move(askpassRuns), preferences, Options())
+{
+}
+
+SubprocessExecutor::SubprocessExecutor(const std::optional<QString> &askpassScriptPath,
+                                       std::shared_ptr<AskpassRuns> askpassRuns, Preferences &preferences,
+                                       Options options)
     : m_options(std::move(options))
 {
     const std::optional<QString> preferred = preferences.string(u"gitBinaryPath"_s);
     if (preferred && !preferred->isEmpty())
         m_userOverride = *preferred;
-    if (askpassScriptPath && !askpassScriptPath->isEmpty())
+    if (askpassScriptPath && !askpassScriptPath->isEmpty()) {
         m_askpassScriptPath = *askpassScriptPath;
+        m_askpassRuns = std::move(askpassRuns);
+    }
 }
 
 QString SubprocessExecutor::run(const QStringList &args, const QString &repoPath)
@@ -210,7 +228,17 @@ QByteArray SubprocessExecutor::runRaw(const QStringList &args, const QString &re
 
 QString SubprocessExecutor::runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input)
 {
+    // git refuses a message with a NUL in it, or keeps only the text before it.
+    if (input.contains('\0'))
+        throw GitServiceError::invalidInput(u"the message given to git "_s + commandLabel(args)
+                                            + u" contains a NUL character"_s);
     return QString::fromUtf8(runCollecting(args, repoPath, {}, input));
+}
+
+QByteArray SubprocessExecutor::runRawWithInput(const QStringList &args, const QString &repoPath,
+                                               const QByteArray &input)
+{
+    return runCollecting(args, repoPath, {}, input);
 }
 
 QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
@@ -230,13 +258,26 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
             throw GitServiceError::invalidInput(u"an argument to git "_s + label
                                                 + u" contains a NUL character"_s);
     }
-    // git refuses a message with a NUL in it, or keeps only the text before it.
-    if (input && input->contains('\0'))
-        throw GitServiceError::invalidInput(u"the message given to git "_s + label + u" contains a NUL character"_s);
+    // A token that the askpass script sends along with this run's questions, so that a cancel
+    // of one of them ends this run and no other.
+    std::map<QString, QString> runEnvironment = environment;
+    std::shared_ptr<AskpassRuns> runs = m_askpassRuns;
+    const QString token = runs ? runs->begin() : QString();
+    const auto forget = qScopeGuard([&runs, &token] {
+        if (runs)
+            runs->end(token);
+    });
+    if (runs)
+        runEnvironment.insert_or_assign(AskpassRuns::tokenVariable(), token);
+    const auto declined = [&runs, &token] { return runs && runs->isDeclined(token); };
     ChildResult result;
     try {
-        result = launch(program, argv, childEnvironment(environment),
-                        m_options.standardOutputLimit, m_options.standardErrorLimit, input, &m_ended);
+        result = launch(program, argv, childEnvironment(runEnvironment), m_options.standardOutputLimit,
+                        m_options.standardErrorLimit, input, [this, &declined] { return m_ended.load() || declined(); });
+    } catch (const OperationCancelledError &) {
+        if (declined())
+            throw CredentialDeclinedError();
+        throw;
     } catch (const ProcessLaunchError &error) {
         throw unstartable(program, error);
     } catch (const OutputLimitExceeded &exceeded) {
@@ -244,6 +285,9 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
         throw GitServiceError::commandFailed(
             label, u"output exceeded 100 MB limit: "_s + exceeded.description);
     }
+    // git gave up on the refused answer before the wait above saw the mark.
+    if (!succeeded(result) && declined())
+        throw CredentialDeclinedError();
     if (!succeeded(result)) {
         QString standardError = QString::fromUtf8(result.err);
         // A git killed from outside says nothing itself; the signal is all there is to tell.
@@ -329,7 +373,8 @@ std::optional<QString> SubprocessExecutor::heldIndexLock(const QString &repoPath
     ChildResult result;
     try {
         result = launch(gitPath(), {u"-C"_s, repoPath, u"rev-parse"_s, u"--git-path"_s, u"index.lock"_s},
-                        childEnvironment({}), shortOutputLimit * 4, std::nullopt, std::nullopt, &m_ended);
+                        childEnvironment({}), shortOutputLimit * 4, std::nullopt, std::nullopt,
+                        [this] { return m_ended.load(); });
     } catch (const LocalizedError &) {
         return std::nullopt;
     } catch (const OutputLimitExceeded &) {

@@ -7,11 +7,14 @@
 #include <QtCore/QStringList>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
+class AskpassRuns;
 class Preferences;
 class QProcessEnvironment;
 
@@ -44,12 +47,19 @@ public:
     SubprocessExecutor(const std::optional<QString> &askpassScriptPath, Preferences &preferences);
     SubprocessExecutor(const std::optional<QString> &askpassScriptPath, Preferences &preferences,
                        Options options);
+    // With the bridge's record of asking runs: each run gets a token in its environment, and a
+    // run whose question the user cancels is ended at once with CredentialDeclinedError.
+    SubprocessExecutor(const std::optional<QString> &askpassScriptPath, std::shared_ptr<AskpassRuns> askpassRuns,
+                       Preferences &preferences);
+    SubprocessExecutor(const std::optional<QString> &askpassScriptPath, std::shared_ptr<AskpassRuns> askpassRuns,
+                       Preferences &preferences, Options options);
 
     QString run(const QStringList &args, const QString &repoPath) override;
     QString run(const QStringList &args, const QString &repoPath,
                 const std::map<QString, QString> &environment) override;
     QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
     QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
+    QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
 
     QString gitPath() override;
     QString gitVersion() override;
@@ -94,6 +104,7 @@ private:
 
     const Options m_options;
     std::optional<QString> m_askpassScriptPath;
+    std::shared_ptr<AskpassRuns> m_askpassRuns;
     std::atomic<bool> m_ended{false};
 
     std::mutex m_mutex;

@@ -184,20 +184,29 @@ void AppViewModel::openTab(const RepoEntry &repo)
 
 void AppViewModel::wireActivityReports(WorkspaceTabState &tab)
 {
-    // One entry per tab on the stack: a new report from the pane replaces the tab's previous one.
-    auto slot = std::make_shared<std::optional<QUuid>>();
-    connect(tab.changesPaneViewModel(), &ChangesPaneViewModel::activityChanged, this,
-            [this, slot](const std::optional<QString> &message) {
-                if (message) {
-                    if (*slot)
-                        popActivity(**slot);
-                    *slot = pushActivity(*message);
-                } else if (*slot) {
-                    const QUuid id = **slot;
-                    slot->reset();
-                    popActivity(id);
-                }
+    // One entry per commit run on the stack: a new report of a run replaces that run's previous
+    // one, so a push that waits keeps its place (and its cancel) beside the next commit.
+    ChangesPaneViewModel *pane = tab.changesPaneViewModel();
+    auto entries = std::make_shared<QHash<quint64, QUuid>>();
+    connect(pane, &ChangesPaneViewModel::activityChanged, this,
+            [this, entries, pane = QPointer(pane)](quint64 run, const std::optional<QString> &message, bool cancellable) {
+                if (entries->contains(run))
+                    popActivity(entries->take(run));
+                if (!message)
+                    return;
+                std::function<void()> cancel;
+                if (cancellable)
+                    cancel = [pane, run] {
+                        if (pane)
+                            pane->stopPush(run);
+                    };
+                entries->insert(run, pushActivity(*message, std::move(cancel)));
             });
+    // A closed tab's runs report no end: their messages go with the pane.
+    connect(pane, &QObject::destroyed, this, [this, entries] {
+        for (const QUuid &id : std::exchange(*entries, {}))
+            popActivity(id);
+    });
 }
 
 void AppViewModel::closeTab(const QUuid &id)

@@ -18,7 +18,6 @@
 
 class GitServiceProtocol;
 class Preferences;
-class RunningCall;
 class Scheduler;
 class WorkspaceTabState;
 
@@ -136,11 +135,11 @@ public:
     // Restarts a paused loop, with a toast; does nothing while the loop runs.
     void resumeAutoFetch();
 
-    // Right after a fetch, pull or push of `repo` has reached `remote`, as one more step of it:
-    // reads which tags the remote has into the sidebar of the repository's tab. The read is handed
-    // to `running`, so the operation's cancel stops it too. Without a tab, or once cancelled,
-    // nothing is read; it never fails.
-    QCoro::Task<> readRemoteTags(RepoEntry repo, QString remote, std::shared_ptr<RunningCall> running);
+    // Right after a fetch, pull or push of `repo` has reached `remote`: starts reading which tags
+    // the remote has into the sidebar of the repository's tab, and returns at once. The operation
+    // neither waits for the read nor ends it; the read never asks for a credential, and where the
+    // remote wants one the tags' marks stay as they are. Without a tab nothing is read.
+    void readRemoteTags(const RepoEntry &repo, const QString &remote);
 
 Q_SIGNALS:
     void modeChanged(AppMode mode);

@@ -4,6 +4,7 @@
 #include "ViewModels/AppViewModel.h"
 
 #include "Models/BranchEntry.h"
+#include "Models/CredentialDeclinedError.h"
 #include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Models/PullStrategy.h"
@@ -109,14 +110,10 @@ void AppViewModel::resumeAutoFetch()
     m_toastManager.show(u"Auto-fetch resumed."_s, ToastType::notice, 3);
 }
 
-QCoro::Task<> AppViewModel::readRemoteTags(RepoEntry repo, QString remote, std::shared_ptr<RunningCall> running)
+void AppViewModel::readRemoteTags(const RepoEntry &repo, const QString &remote)
 {
-    WorkspaceTabState *tab = tabForPath(repo.path);
-    if (!tab || running->isCancelled())
-        co_return;
-    QFuture<void> read = tab->sidebarViewModel()->readRemoteTagNames(repo, remote);
-    running->hold(read);
-    co_await answerOf(read);
+    if (WorkspaceTabState *tab = tabForPath(repo.path))
+        tab->sidebarViewModel()->readRemoteTagNames(repo, remote);
 }
 
 QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop)
@@ -163,6 +160,10 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         try {
             co_await fetched;
             RunningCall::rethrowOutcome(fetched);
+        } catch (const CredentialDeclinedError &error) {
+            // The user turned its credential prompt down: a failure, so that three in a row
+            // pause the loop and its prompts until the user's own fetch succeeds.
+            reason = logSafeDescription(error);
         } catch (const OperationCancelledError &error) {
             gaveWay = true;
             reason = logSafeDescription(error);
@@ -290,9 +291,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
                 co_return;
             RunningCall::rethrowOutcome(fetch);
         }
-        co_await readRemoteTags(*repo, remote, running);
-        if (!self)
-            co_return;
+        readRemoteTags(*repo, remote);
     } catch (const OperationCancelledError &) {
         if (!self)
             co_return;

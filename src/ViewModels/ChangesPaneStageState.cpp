@@ -135,6 +135,9 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
     case StageRowAction::ignore:
         m_model->ignoreFile(target);
         break;
+    case StageRowAction::openMergeEditor:
+        m_model->openMergeEditor(target);
+        break;
     case StageRowAction::resolveOurs:
         m_model->resolveOurs(target);
         break;

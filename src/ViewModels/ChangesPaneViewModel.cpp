@@ -7,6 +7,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
@@ -260,19 +261,31 @@ void ChangesPaneViewModel::setToastManager(ToastManager *manager) { m_toastManag
 std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
 {
     for (const FileChange &file : std::as_const(m_unstagedFiles)) {
-        const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&file.status);
-        if (unmerged == nullptr)
-            continue;
-        ConflictEntry entry;
-        entry.id = conflictID(file.path);
-        entry.path = file.path;
-        entry.conflictType = unmerged->type;
-        entry.baseHash = file.baseHash;
-        entry.oursHash = file.oursHash;
-        entry.theirsHash = file.theirsHash;
-        return entry;
+        if (std::optional<ConflictEntry> entry = conflictEntry(file))
+            return entry;
     }
     return std::nullopt;
+}
+
+std::optional<ConflictEntry> ChangesPaneViewModel::conflictEntry(const FileChange &file)
+{
+    const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&file.status);
+    if (unmerged == nullptr)
+        return std::nullopt;
+    ConflictEntry entry;
+    entry.id = conflictID(file.path);
+    entry.path = file.path;
+    entry.conflictType = unmerged->type;
+    entry.baseHash = file.baseHash;
+    entry.oursHash = file.oursHash;
+    entry.theirsHash = file.theirsHash;
+    return entry;
+}
+
+void ChangesPaneViewModel::openMergeEditor(const FileChange &file)
+{
+    if (std::optional<ConflictEntry> entry = conflictEntry(file))
+        Q_EMIT mergeEditorRequested(*entry);
 }
 
 QUuid ChangesPaneViewModel::conflictID(const QString &path)

@@ -26,6 +26,7 @@
 #include <optional>
 
 class GitServiceProtocol;
+class RunningCall;
 
 // The changes pane of one workspace tab: the working tree's status as an unstaged and a staged
 // list, the filter over them, the selection, the staged line counts, the repository's
@@ -55,6 +56,7 @@ class ChangesPaneViewModel : public QObject
     Q_PROPERTY(bool pendingAmendPushConfirmation READ pendingAmendPushConfirmation
                    NOTIFY pendingAmendPushConfirmationChanged)
     Q_PROPERTY(bool isCommitting READ isCommitting NOTIFY isCommittingChanged)
+    Q_PROPERTY(bool isRecordingCommit READ isRecordingCommit NOTIFY isRecordingCommitChanged)
     Q_PROPERTY(bool isRunningControl READ isRunningControl NOTIFY isRunningControlChanged)
     Q_PROPERTY(QSet<FileChange> selectedFiles READ selectedFiles WRITE setSelectedFiles
                    NOTIFY selectedFilesChanged)
@@ -108,8 +110,11 @@ public:
     const QString &commitSubject() const { return m_commitSubject; }
     const QString &commitDescription() const { return m_commitDescription; }
     bool pendingAmendPushConfirmation() const { return m_pendingAmendPushConfirmation; }
-    // A commit run has not ended: the commit button waits for it.
-    bool isCommitting() const { return m_isCommitting; }
+    // A commit run has not ended, its push included.
+    bool isCommitting() const { return m_runningCommits > 0; }
+    // A commit is being made and the form's status not yet read after it: the commit button
+    // waits for it. A push that follows does not hold the form.
+    bool isRecordingCommit() const { return m_recordingRun != 0; }
     // One of the controls of a stopped merge, rebase, cherry-pick or revert is running.
     bool isRunningControl() const { return m_isRunningControl; }
     const QSet<FileChange> &selectedFiles() const { return m_selectedFiles; }
@@ -145,6 +150,11 @@ public:
     // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
     // stays the same while the path stays unmerged.
     std::optional<ConflictEntry> firstConflict();
+    // The conflict entry of an unmerged file; none for any other file.
+    std::optional<ConflictEntry> conflictEntry(const FileChange &file);
+    // Asks for the merge editor on an unmerged file (mergeEditorRequested); other files are
+    // ignored.
+    void openMergeEditor(const FileChange &file);
     // The identity of the conflict at the path, made on first use.
     QUuid conflictID(const QString &path);
     bool isSubjectEmpty() const;
@@ -198,8 +208,11 @@ public:
     void toggleSearch();
 
     // Commits (or amends) the staged changes with the form's message, then pushes when asked.
-    // Ignored while an earlier commit runs.
+    // Ignored while an earlier commit is being recorded; an earlier run's push goes on beside it.
     void commit();
+    // Stops the push of a commit run (by the number its activity report carries): its git ends,
+    // and the commit stays.
+    void stopPush(quint64 run);
     // Answers the force-push question of an amended, already published commit.
     void confirmAmendPush();
     void cancelAmendPush();
@@ -228,6 +241,7 @@ Q_SIGNALS:
     void commitDescriptionChanged(const QString &description);
     void pendingAmendPushConfirmationChanged(bool pending);
     void isCommittingChanged(bool committing);
+    void isRecordingCommitChanged(bool recording);
     void isRunningControlChanged(bool running);
     // The old and the new selection, so a list can tell what to reselect.
     void selectedFilesChanged(const QSet<FileChange> &previous, const QSet<FileChange> &current);
@@ -240,8 +254,11 @@ Q_SIGNALS:
     void commitSucceeded();
     // After a file went into a stash.
     void stashCompleted();
-    // With a text when a long operation of the pane starts, with none when it ends.
-    void activityChanged(const std::optional<QString> &message);
+    // A row asked for the merge editor on this conflict.
+    void mergeEditorRequested(const ConflictEntry &conflict);
+    // A commit run's step, by the run's number: a text while it works (a new text replaces the
+    // run's last one), none when the run ends. A cancellable step may be stopped with stopPush().
+    void activityChanged(quint64 run, const std::optional<QString> &message, bool cancellable);
 
 private:
     QCoro::Task<> refreshStagedDiffStat(quint64 generation);
@@ -270,13 +287,14 @@ private:
     QCoro::Task<> finishFileOperation(QFuture<void> work, const char *name, const Log::Logger &logger,
                                       QString failureFormat, std::function<void()> afterSuccess = {});
     QCoro::Task<> runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged);
-    void setActivity(const std::optional<QString> &message);
-    void setCommitting(bool committing);
+    void setActivity(quint64 run, const std::optional<QString> &message, bool cancellable = false);
+    void setRecordingRun(quint64 run);
     void setPendingAmendPushConfirmation(bool pending);
     // Resolves the waiting question, at most once.
     void answerAmendPush(bool publish);
     QFuture<bool> askToForcePush(quint64 run);
     QCoro::Task<> runCommit(quint64 run, QString message, bool amend, bool push);
+    QCoro::Task<> commitSteps(quint64 run, QString message, bool amend, bool push);
     QCoro::Task<> publish(quint64 run, bool amend, bool force);
     bool startControl();
     QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
@@ -318,7 +336,11 @@ private:
     quint64 m_commitTask = 0;
     quint64 m_lastCommitRun = 0;
     quint64 m_cancelledCommitRun = 0;
-    bool m_isCommitting = false;
+    int m_runningCommits = 0;
+    // The run whose commit is being recorded; 0 is none.
+    quint64 m_recordingRun = 0;
+    // The pushes of the runs that publish now, by run.
+    QHash<quint64, std::shared_ptr<RunningCall>> m_pushes;
     bool m_isRunningControl = false;
     QSet<FileChange> m_selectedFiles;
     QList<FileChange> m_filteredUnstagedFiles;

@@ -8,6 +8,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RunningCall.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -18,6 +19,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString flag(bool value) { return value ? u"true"_s : u"false"_s; }
+
+// A stopped merge, cherry-pick or revert is concluded by a commit even when its conflicts were all
+// resolved to the current side and nothing is left staged.
+bool commitConcludes(RepositoryState state)
+{
+    return state == RepositoryState::merging || state == RepositoryState::cherryPicking
+        || state == RepositoryState::reverting;
+}
 
 // The branches, or none when they cannot be listed.
 QCoro::Task<QList<BranchEntry>> branchesOrNone(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo)
@@ -56,17 +65,17 @@ QCoro::Task<> fetchAfterPush(QPointer<ChangesPaneViewModel> model, std::shared_p
 
 } // namespace
 
-void ChangesPaneViewModel::setActivity(const std::optional<QString> &message)
+void ChangesPaneViewModel::setActivity(quint64 run, const std::optional<QString> &message, bool cancellable)
 {
-    Q_EMIT activityChanged(message);
+    Q_EMIT activityChanged(run, message, cancellable);
 }
 
-void ChangesPaneViewModel::setCommitting(bool committing)
+void ChangesPaneViewModel::setRecordingRun(quint64 run)
 {
-    if (m_isCommitting == committing)
-        return;
-    m_isCommitting = committing;
-    Q_EMIT isCommittingChanged(committing);
+    const bool was = isRecordingCommit();
+    m_recordingRun = run;
+    if (was != isRecordingCommit())
+        Q_EMIT isRecordingCommitChanged(isRecordingCommit());
 }
 
 void ChangesPaneViewModel::setPendingAmendPushConfirmation(bool pending)
@@ -81,9 +90,9 @@ void ChangesPaneViewModel::commit()
     if (subject.isEmpty())
         return;
     // A second click would commit again ("nothing to commit") or push twice.
-    if (m_isCommitting)
+    if (isRecordingCommit())
         return;
-    if (m_stagedFiles.isEmpty() && !m_isAmend) {
+    if (m_stagedFiles.isEmpty() && !m_isAmend && !commitConcludes(m_repoState)) {
         showToast(localized(u"No staged files to commit"_s), ToastType::warning);
         return;
     }
@@ -100,14 +109,31 @@ void ChangesPaneViewModel::commit()
                     {{u"count"_s, QString::number(count)}, {u"push"_s, flag(push)}});
     const quint64 run = ++m_lastCommitRun;
     m_commitTask = run;
-    setCommitting(true);
+    setRecordingRun(run);
+    if (++m_runningCommits == 1)
+        Q_EMIT isCommittingChanged(true);
     runCommit(run, message, amend, push);
 }
 
 QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool amend, bool push)
 {
     QPointer self(this);
-    setActivity(amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
+    co_await commitSteps(run, message, amend, push);
+    if (!self)
+        co_return;
+    // However the run ended, its activity goes and the form is free.
+    setActivity(run, std::nullopt);
+    m_pushes.remove(run);
+    if (m_recordingRun == run)
+        setRecordingRun(0);
+    if (--m_runningCommits == 0)
+        Q_EMIT isCommittingChanged(false);
+}
+
+QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, bool amend, bool push)
+{
+    QPointer self(this);
+    setActivity(run, amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
 
     // Whether the amend replaces a published commit can only be told before it: afterwards the
     // branch is "behind" its upstream also when a colleague pushed meanwhile.
@@ -127,8 +153,6 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
         Log::staging().error("op=commit.create reason=%{public}s", failure->logSafeDescription);
         sendUsageSignal(u"commit.create"_s, {{u"result"_s, u"error"_s}});
         showToast(localizedFormat(u"Commit failed: %@"_s, {removeUserInfo(failure->description)}), ToastType::warning);
-        setActivity(std::nullopt);
-        setCommitting(false);
         co_return;
     }
 
@@ -140,12 +164,14 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
     co_await refreshStatus();
     if (!self)
         co_return;
+    // The commit is made and the lists show it: the form takes the next one while this run
+    // publishes.
+    if (m_recordingRun == run)
+        setRecordingRun(0);
     sendUsageSignal(u"commit.created"_s, {{u"amend"_s, flag(amend)}, {u"pushed"_s, u"false"_s}});
 
     if (!push) {
         showToast(localized(u"Committed successfully"_s), ToastType::notice);
-        setActivity(std::nullopt);
-        setCommitting(false);
         co_return;
     }
 
@@ -154,42 +180,45 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
         const QList<BranchEntry> after = co_await branchesOrNone(m_service, m_repo);
         if (!self)
             co_return;
-        if (m_cancelledCommitRun == run) {
-            setActivity(std::nullopt);
-            setCommitting(false);
+        if (m_cancelledCommitRun == run)
             co_return;
-        }
         Q_UNUSED(after);
         if (replacesPublishedCommit) {
             QFuture<bool> answer = askToForcePush(run);
             co_await QFuture<void>(answer);
             if (!self)
                 co_return;
-            if (answer.resultCount() == 0 || !answer.result()) {
-                setActivity(std::nullopt);
-                setCommitting(false);
+            if (answer.resultCount() == 0 || !answer.result())
                 co_return;
-            }
             force = true;
         }
     }
-    setActivity(localized(u"Pushing…"_s));
     co_await publish(run, amend, force);
-    if (!self)
-        co_return;
-    setActivity(std::nullopt);
-    setCommitting(false);
+}
+
+void ChangesPaneViewModel::stopPush(quint64 run)
+{
+    if (const std::shared_ptr<RunningCall> running = m_pushes.value(run))
+        running->cancel();
 }
 
 QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
 {
-    Q_UNUSED(run);
     QPointer self(this);
+    // A remote may never answer: the user can stop the push, as any other, from its activity.
+    const auto running = std::make_shared<RunningCall>();
+    m_pushes.insert(run, running);
+    setActivity(run, localized(u"Pushing…"_s), true);
     const QList<BranchEntry> branches = co_await branchesOrNone(m_service, m_repo);
     if (!self)
         co_return;
+    if (running->isCancelled()) {
+        showToast(localized(u"Push cancelled"_s), ToastType::notice);
+        co_return;
+    }
     const QString remote = pushRemoteForCurrentBranch(branches);
     QFuture<void> pushing = force ? m_service->forcePush(m_repo, remote) : m_service->push(m_repo, remote);
+    running->hold(pushing);
     const std::optional<OperationFailure> failure = co_await failureOf(pushing);
     if (!self)
         co_return;
@@ -199,6 +228,12 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
         showToast(localizedFormat(u"Push failed; your commit was saved locally: %@"_s,
                                   {removeUserInfo(failure->description)}),
                   ToastType::warning);
+        co_return;
+    }
+    // Ended without an error and without completing: stopped, which is no failure; the commit
+    // stays. (A failed call reads as cancelled too, so the failure goes first.)
+    if (pushing.isCanceled()) {
+        showToast(localized(u"Push cancelled"_s), ToastType::notice);
         co_return;
     }
     fetchAfterPush(self, m_service, m_repo, remote);

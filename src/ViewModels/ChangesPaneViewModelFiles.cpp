@@ -38,6 +38,20 @@ QStringList pathsOf(const QList<FileChange> &files)
     return paths;
 }
 
+// The paths whose index entries a row stands for: a staged rename is both of its paths, and
+// unstaging only its new one would leave the deletion of the old one staged.
+QStringList indexPathsOf(const QList<FileChange> &files)
+{
+    QStringList paths;
+    paths.reserve(files.size());
+    for (const FileChange &file : files) {
+        paths.append(file.path);
+        if (file.originalPath && *file.originalPath != file.path)
+            paths.append(*file.originalPath);
+    }
+    return paths;
+}
+
 bool deletesFromDisk(const FileChange &file)
 {
     return std::holds_alternative<FileStatusKind::Untracked>(file.status)
@@ -224,9 +238,12 @@ void ChangesPaneViewModel::unstageFile(const FileChange &file)
         return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
+    const QStringList indexPaths = indexPathsOf({file});
     Log::staging().info("op=unstage.file scope=file");
     sendUsageSignal(u"unstage.file"_s, {{u"scope"_s, u"file"_s}});
-    stageOrUnstage(m_service->unstage(m_repo, path), false, {path}, "unstage.file", u"Unstage failed: %@"_s);
+    QFuture<void> work = indexPaths.size() == 1 ? m_service->unstage(m_repo, path)
+                                                : m_service->unstageFiles(m_repo, indexPaths);
+    stageOrUnstage(std::move(work), false, {path}, "unstage.file", u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
@@ -246,7 +263,7 @@ void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=unstage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    stageOrUnstage(m_service->unstageFiles(m_repo, paths), false, paths, "unstage.selected",
+    stageOrUnstage(m_service->unstageFiles(m_repo, indexPathsOf(files)), false, paths, "unstage.selected",
                    u"Unstage failed: %@"_s);
 }
 

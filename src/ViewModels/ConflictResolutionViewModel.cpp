@@ -14,6 +14,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -140,6 +141,12 @@ void ConflictResolutionViewModel::setIsSaving(bool saving)
         Q_EMIT isSavingChanged();
 }
 
+void ConflictResolutionViewModel::setDeletionChosen(bool chosen)
+{
+    if (assign(m_deletionChosen, chosen))
+        Q_EMIT deletionChosenChanged();
+}
+
 void ConflictResolutionViewModel::setLoadGeneration(qint64 generation)
 {
     if (assign(m_loadGeneration, generation))
@@ -261,6 +268,15 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setIsLoading(false);
         co_return;
     }
+    // git's own test for a binary file: a NUL byte. git wrote no markers into it, so both panels
+    // would show the working tree's one side.
+    if (std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) { return text.contains(QChar(0)); })
+        || (workingTree && workingTree->contains(QChar(0)))) {
+        setLoadError(localized(u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s));
+        Log::ops().error("op=mergeEditor.load reason=binary");
+        setIsLoading(false);
+        co_return;
+    }
     if (!workingTree) {
         // Loading it as empty text would let a save replace the file with nothing.
         setLoadError(localized(u"This file could not be read as UTF-8 text."_s));
@@ -279,6 +295,7 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     m_decisions = defaultDecisions(hunks);
     Q_EMIT hunksChanged();
     Q_EMIT decisionsChanged();
+    setDeletionChosen(m_conflict.oursIsDeleted());
     Log::ops().info("op=mergeEditor.loaded hunks=%ld", qint64(hunks.size()));
     if (!m_hasLoaded) {
         m_hasLoaded = true;
@@ -305,8 +322,12 @@ QCoro::Task<bool> ConflictResolutionViewModel::save()
     QPointer self(this);
     setIsSaving(true);
     setSaveError(std::nullopt);
-    const QString text = ConflictParser::compose(m_hunks, m_decisions);
-    QFuture<void> writing = m_service->writeResolvedFile(m_repo, m_conflict.path, text);
+    // Taking the side that deleted the file is what removes it, from the index and the tree.
+    const bool deleting = isDeleteModify() && m_deletionChosen;
+    const QString text = deleting ? QString() : ConflictParser::compose(m_hunks, m_decisions);
+    QFuture<void> writing = !deleting ? m_service->writeResolvedFile(m_repo, m_conflict.path, text)
+        : m_conflict.oursIsDeleted()  ? m_service->resolveConflictUsingOurs(m_repo, m_conflict.path)
+                                      : m_service->resolveConflictUsingTheirs(m_repo, m_conflict.path);
     const std::optional<OperationFailure> failure = co_await failureOf(writing);
     if (!self)
         co_return !failure;
@@ -317,8 +338,11 @@ QCoro::Task<bool> ConflictResolutionViewModel::save()
         setIsSaving(false);
         co_return false;
     }
-    Log::ops().info("op=mergeEditor.saved strategy=hunks lines=%ld", pieceCount(text));
-    sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, u"hunks"_s}});
+    if (deleting)
+        Log::ops().info("op=mergeEditor.saved strategy=delete");
+    else
+        Log::ops().info("op=mergeEditor.saved strategy=hunks lines=%ld", pieceCount(text));
+    sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, deleting ? u"delete"_s : u"hunks"_s}});
     setIsSaving(false);
     co_return true;
 }
@@ -380,6 +404,8 @@ void ConflictResolutionViewModel::applyPreset(Preset preset)
         }
     }
     setDecisions(decisions);
+    if (isDeleteModify())
+        setDeletionChosen(ours ? m_conflict.oursIsDeleted() : m_conflict.theirsIsDeleted());
     if (ours)
         Log::ops().info("op=mergeEditor.preset strategy=allOurs hunks=%ld", count);
     else

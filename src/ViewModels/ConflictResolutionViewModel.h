@@ -38,6 +38,7 @@ class ConflictResolutionViewModel final : public QObject
     Q_PROPERTY(bool isSaving READ isSaving WRITE setIsSaving NOTIFY isSavingChanged)
     Q_PROPERTY(qint64 loadGeneration READ loadGeneration WRITE setLoadGeneration NOTIFY loadGenerationChanged)
     Q_PROPERTY(bool hasLoaded READ hasLoaded NOTIFY hasLoadedChanged)
+    Q_PROPERTY(bool deletionChosen READ deletionChosen NOTIFY deletionChosenChanged)
 
 public:
     // Starts nothing: the editor calls load() when it is shown.
@@ -67,6 +68,11 @@ public:
     qint64 loadGeneration() const { return m_loadGeneration; }
     // A load has been applied at least once; until then nothing may be saved.
     bool hasLoaded() const { return m_hasLoaded; }
+    // One side deleted the file and the other changed it: the choice is the whole file or none.
+    bool isDeleteModify() const { return m_conflict.oursIsDeleted() || m_conflict.theirsIsDeleted(); }
+    // The side that deleted the file is chosen, so saving removes the file. Ours by default, as
+    // in every other conflict; the take-all presets choose a side.
+    bool deletionChosen() const { return m_deletionChosen; }
 
     void setHunks(const QList<ConflictHunk> &hunks);
     void setDecisions(const ConflictDecisions &decisions);
@@ -122,10 +128,12 @@ Q_SIGNALS:
     void isSavingChanged();
     void loadGenerationChanged();
     void hasLoadedChanged();
+    void deletionChosenChanged();
 
 private:
     enum class Preset { allOurs, allTheirs };
     void applyPreset(Preset preset);
+    void setDeletionChosen(bool chosen);
     // Replaces the decision of one conflict hunk with every ours and theirs flag as given.
     void setWholeHunk(qint64 hunkID, bool ours, bool theirs);
     void toggle(qint64 hunkID, qint64 line, bool ours);
@@ -152,4 +160,5 @@ private:
     bool m_isSaving = false;
     qint64 m_loadGeneration = 0;
     bool m_hasLoaded = false;
+    bool m_deletionChosen = false;
 };

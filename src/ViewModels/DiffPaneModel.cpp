@@ -3,6 +3,7 @@
 #include "Models/CodeDiffContent.h"
 #include "Models/DiffContext.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "Support/RegularFile.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ChangesPaneViewModel.h"
@@ -344,6 +345,48 @@ bool DiffPaneModel::isUntrackedDirectory() const
     return m_fileInspection && m_fileInspection->policy == FileOpenPolicy::directory && file && isUntracked(*file);
 }
 
+std::optional<QString> DiffPaneModel::conflictNote() const
+{
+    const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
+    if (!file || !m_cachedDiff || m_loadedCommit)
+        return std::nullopt;
+    const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&file->status);
+    if (!unmerged)
+        return std::nullopt;
+    // git prints no diff for a side that deleted the file ("* Unmerged path"), and no lines for
+    // a binary file.
+    const FileDiff *shown = shownFile();
+    if (shown && !shown->isBinary && !shown->hunks.isEmpty())
+        return std::nullopt;
+    return conflictDescription(unmerged->type, shown && shown->isBinary);
+}
+
+QString DiffPaneModel::conflictDescription(ConflictType type, bool isBinary)
+{
+    switch (type) {
+    case ConflictType::deletedByThem:
+        return localized(u"Changed on our side, deleted on theirs. Accept Ours keeps our version; Accept Theirs "
+                         u"deletes the file."_s);
+    case ConflictType::deletedByUs:
+        return localized(u"Deleted on our side, changed on theirs. Accept Ours deletes the file; Accept Theirs "
+                         u"keeps their version."_s);
+    case ConflictType::addedByUs:
+        return localized(u"Only our side has this file. Accept Ours keeps it; Accept Theirs deletes it."_s);
+    case ConflictType::addedByThem:
+        return localized(u"Only their side has this file. Accept Ours deletes it; Accept Theirs keeps it."_s);
+    case ConflictType::bothDeleted:
+        return localized(u"Deleted on both sides. Accept Ours or Accept Theirs deletes the file."_s);
+    case ConflictType::bothAdded:
+    case ConflictType::bothModified:
+        break;
+    }
+    if (isBinary)
+        return localized(u"Both sides changed this binary file. Accept Ours or Accept Theirs keeps that side's "
+                         u"version."_s);
+    return localized(u"Both sides changed this file. Accept Ours or Accept Theirs, or resolve it in the merge "
+                     u"editor."_s);
+}
+
 DiffPaneModel::Content DiffPaneModel::content() const
 {
     if (isUntrackedDirectory())
@@ -352,6 +395,8 @@ DiffPaneModel::Content DiffPaneModel::content() const
         return Content::untrackedFile;
     if (m_readingUntracked)
         return Content::loading;
+    if (!m_diffLoadError && conflictNote())
+        return Content::conflict;
     if (shownFile())
         return Content::diff;
     if (m_diffLoadError)

@@ -35,6 +35,9 @@ public:
     enum class Content {
         untrackedFolder,
         untrackedFile,
+        // An unmerged file whose conflict has no lines of text to show (binary, or one side
+        // deleted it): conflictNote() says what the conflict is.
+        conflict,
         diff,
         error,
         // A load ended and the path no longer differs.
@@ -84,6 +87,10 @@ public:
     // The first file of cachedDiff, when there is one.
     const FileDiff *shownFile() const;
     const std::optional<QString> &diffLoadError() const { return m_diffLoadError; }
+    // What the selected unmerged file's conflict is, while content() is conflict; else none.
+    std::optional<QString> conflictNote() const;
+    // The sentence for a conflict of this kind whose text cannot be shown.
+    static QString conflictDescription(ConflictType type, bool isBinary);
     const std::optional<QString> &untrackedContent() const { return m_untrackedContent; }
     const std::optional<FileInspection> &fileInspection() const { return m_fileInspection; }
     // The inspection's folder entries, or none.
@@ -111,7 +118,8 @@ public:
 
     // Hunk actions. The pane's working-tree side offers stage and discard, its index side
     // unstage; a commit's diff offers none, nor does full context (its one whole-file hunk is
-    // never a hunk of git's own diff, so every action on it would fail).
+    // never a hunk of git's own diff, so every action on it would fail), nor an unmerged file
+    // (no patch applies to a path with conflict stages).
     using HunkCallback = std::function<void(const DiffHunk &)>;
     struct HunkCallbacks
     {

@@ -20,6 +20,9 @@ DiffPaneModel::HunkCallbacks DiffPaneModel::hunkCallbacks() const
     HunkCallbacks callbacks;
     if (m_workspace->diffSourceCommitHash() || m_fullContext)
         return callbacks;
+    const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
+    if (file && std::holds_alternative<FileStatusKind::Unmerged>(file->status))
+        return callbacks;
     // The callbacks may outlive the model inside the views that hold them.
     QPointer self(const_cast<DiffPaneModel *>(this));
     if (m_workspace->diffSourceIsStaged()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/BranchEntry.h"
+#include "Models/ForcePushLease.h"
 #include "Models/LocalChangesOption.h"
 #include "Models/PendingBranchCreation.h"
 #include "Models/PullStrategy.h"
@@ -80,7 +81,8 @@ public:
     // read when the command starts. The menu always pulls with merge and never force-pushes.
     QCoro::Task<> fetch(CommandRoute route);
     QCoro::Task<> pull(CommandRoute route, PullStrategy strategy);
-    QCoro::Task<> push(CommandRoute route, bool force);
+    // A force push replaces the remote's branch only while it holds the lease's tip, when given.
+    QCoro::Task<> push(CommandRoute route, bool force, std::optional<ForcePushLease> lease = std::nullopt);
 
     // The steps of a branch creation, as its failures name them.
     enum class BranchStep { stash, discard, create, checkout, stashPop };
@@ -122,6 +124,10 @@ public:
     // The warning of the force-push confirmation; it names the commits the upstream would lose
     // when the current branch is behind it.
     static QString forcePushMessage(const QList<BranchEntry> &localBranches);
+    // What the force-push confirmation counts against: the current branch's upstream and its tip
+    // in the same listing; nothing without an upstream that the listing holds.
+    static std::optional<ForcePushLease> forcePushLease(const QList<BranchEntry> &localBranches,
+                                                        const QList<BranchEntry> &remoteBranches);
 
 private:
     // Runs one git step under the route's activity message and returns its failure, if any. The

@@ -54,8 +54,8 @@ RepoCommandFlows::Toast RepoCommandFlows::pullResultToast(const MergeResult &res
         return {localizedFormat(u"Pull conflict in %d file(s)"_s, {qint64(conflict->files.size())}), ToastType::error, 5};
     if (std::holds_alternative<MergeResult::FastForward>(result.base()))
         return {localized(u"Pulled (fast-forward)"_s), ToastType::notice, 3};
-    if (std::holds_alternative<MergeResult::Merged>(result.base()))
-        return {localized(u"Pulled (merge)"_s), ToastType::notice, 3};
+    if (const auto *merged = std::get_if<MergeResult::Merged>(&result.base()))
+        return {localized(merged->rebased ? u"Pulled (rebase)"_s : u"Pulled (merge)"_s), ToastType::notice, 3};
     return {localized(u"Already up to date"_s), ToastType::notice, 3};
 }
 
@@ -65,6 +65,22 @@ QString RepoCommandFlows::forcePushMessage(const QList<BranchEntry> &localBranch
     if (distance.behind >= 1)
         return localizedFormat(kForcePushWarningBehind, {distance.behind});
     return localized(kForcePushWarning);
+}
+
+std::optional<ForcePushLease> RepoCommandFlows::forcePushLease(const QList<BranchEntry> &localBranches,
+                                                              const QList<BranchEntry> &remoteBranches)
+{
+    for (const BranchEntry &branch : localBranches) {
+        if (!branch.isCurrent || branch.isRemote)
+            continue;
+        if (!branch.upstream || branch.upstream->isGone)
+            return std::nullopt;
+        for (const BranchEntry &tracking : remoteBranches)
+            if (tracking.isRemote && tracking.name == branch.upstream->name)
+                return ForcePushLease{tracking.fullRefName, tracking.hash};
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
@@ -84,7 +100,7 @@ QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
                               co_await fetched;
                               RunningCall::rethrowOutcome(fetched);
                               if (model)
-                                  co_await model->readRemoteTags(repo, remote, running);
+                                  model->readRemoteTags(repo, remote);
                               co_return Toast{localizedFormat(u"Fetched from %@"_s, {remote}), ToastType::notice, 3};
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
@@ -112,14 +128,14 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
                                   throw OperationCancelledError();
                               const Toast toast = pullResultToast(pulled.result());
                               if (model)
-                                  co_await model->readRemoteTags(repo, remote, running);
+                                  model->readRemoteTags(repo, remote);
                               co_return toast;
                           }};
     QCoro::Task<> run = runRemoteCommand(route, std::move(command));
     co_await std::move(run);
 }
 
-QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
+QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force, std::optional<ForcePushLease> lease)
 {
     if (!m_model.activeRepository())
         co_return;
@@ -131,13 +147,13 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force)
     const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{
         RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
-        [service, model, repo, remote, forced](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-            QFuture<void> pushed = forced ? service->forcePush(repo, remote) : service->push(repo, remote);
+        [service, model, repo, remote, forced, lease](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
+            QFuture<void> pushed = forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
             running->hold(pushed);
             co_await pushed;
             RunningCall::rethrowOutcome(pushed);
             if (model)
-                co_await model->readRemoteTags(repo, remote, running);
+                model->readRemoteTags(repo, remote);
             co_return Toast{localizedFormat(forced ? u"Force pushed to %@"_s : u"Pushed to %@"_s, {remote}),
                             ToastType::notice, 3};
         }};

@@ -201,7 +201,7 @@ void RepoGraphPaneViewModel::rebuildRows(const QList<GraphCommit> &graphCommits)
         m_datesWordedAt = now;
 
     std::optional<GraphCommit> wip;
-    if (m_wipUnstagedCount + m_wipStagedCount > 0) {
+    if (m_wipUnstagedCount + m_wipStagedCount > 0 || m_operationInProgress) {
         const auto head = std::find_if(graphCommits.cbegin(), graphCommits.cend(),
                                        [](const GraphCommit &commit) { return commit.isHead; });
         if (head != graphCommits.cend()) {
@@ -325,11 +325,19 @@ std::optional<qint64> RepoGraphPaneViewModel::msecsUntilDatesChange() const
 
 void RepoGraphPaneViewModel::setWIPCounts(int unstaged, int staged)
 {
-    if (unstaged == m_wipUnstagedCount && staged == m_wipStagedCount)
+    setWorkingChanges(unstaged, staged, m_operationInProgress);
+}
+
+void RepoGraphPaneViewModel::setWorkingChanges(int unstaged, int staged, bool operationInProgress)
+{
+    const bool countsChanged = unstaged != m_wipUnstagedCount || staged != m_wipStagedCount;
+    if (!countsChanged && operationInProgress == m_operationInProgress)
         return;
     m_wipUnstagedCount = unstaged;
     m_wipStagedCount = staged;
-    Q_EMIT wipCountsChanged();
+    m_operationInProgress = operationInProgress;
+    if (countsChanged)
+        Q_EMIT wipCountsChanged();
     rebuildRows(m_cachedGraphCommits);
 }
 

@@ -112,6 +112,11 @@ public:
     void rewordRows();
     // The working tree's change counts; a change rebuilds the rows from the last loaded list.
     void setWIPCounts(int unstaged, int staged);
+    // The counts and whether a merge, rebase, cherry-pick or revert has stopped in the repository:
+    // a stopped operation keeps the working-changes row, the way to its controls, even on a clean
+    // working tree. One rebuild when anything changed.
+    void setWorkingChanges(int unstaged, int staged, bool operationInProgress);
+    bool isOperationInProgress() const { return m_operationInProgress; }
     // The same counts without a rebuild, for a load about to build the rows anyway.
     void presetWIPCounts(int unstaged, int staged);
     // Selects a commit on the user's behalf.
@@ -181,6 +186,7 @@ private:
     QHash<QString, QList<FileChange>> m_fileChangesCache;
     int m_wipUnstagedCount = 0;
     int m_wipStagedCount = 0;
+    bool m_operationInProgress = false;
     QList<GraphCommit> m_cachedGraphCommits;
     quint64 m_loadGeneration = 0;
     std::optional<QString> m_loadFailure;

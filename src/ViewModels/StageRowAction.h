@@ -10,6 +10,7 @@ enum class StageRowAction {
     discard,
     stashFile,
     ignore,
+    openMergeEditor,
     resolveOurs,
     resolveTheirs,
     blame,

@@ -113,8 +113,15 @@ void WorkspaceTabState::connectModels()
     // The open diff follows its file: a change of the lists may be a change of the shown file.
     for (auto listChanged : {&ChangesPaneViewModel::unstagedFilesChanged, &ChangesPaneViewModel::stagedFilesChanged}) {
         connect(m_changesPaneViewModel.get(), listChanged, m_workspaceViewModel.get(), &WorkspaceViewModel::reloadDiff);
-        connect(m_changesPaneViewModel.get(), listChanged, this, &WorkspaceTabState::queueShownSideCheck);
+        connect(m_changesPaneViewModel.get(), listChanged, this, &WorkspaceTabState::queueFollowUp);
     }
+    connect(m_changesPaneViewModel.get(), &ChangesPaneViewModel::repoStateChanged, this,
+            &WorkspaceTabState::queueFollowUp);
+    connect(m_workspaceViewModel.get(), &WorkspaceViewModel::activeTabChanged, this, &WorkspaceTabState::queueFollowUp);
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::rowsChanged, this,
+            &WorkspaceTabState::queueFollowUp);
+    connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::selectedHashChanged, this,
+            &WorkspaceTabState::queueFollowUp);
     connect(m_diffViewModel.get(), &DiffDetailViewModel::needsStatusRefresh, this,
             [this] { QCoro::Task<> status = m_changesPaneViewModel->refreshStatus(); });
     connect(m_repoGraphPaneViewModel->actions(), &GraphCommitActions::resetCompleted, this,
@@ -125,38 +132,66 @@ void WorkspaceTabState::connectModels()
             &WorkspaceTabState::graphLoaded);
 }
 
-void WorkspaceTabState::queueShownSideCheck()
+void WorkspaceTabState::queueFollowUp()
 {
-    // A status refresh writes the two lists one after the other.
-    if (m_shownSideCheckQueued)
+    if (m_followUpQueued)
         return;
-    m_shownSideCheckQueued = true;
+    m_followUpQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_shownSideCheckQueued = false;
-            followShownFile();
+            m_followUpQueued = false;
+            followUp();
         },
         Qt::QueuedConnection);
+}
+
+void WorkspaceTabState::followUp()
+{
+    // A closed tab's late answers change nothing the shell could still show.
+    if (m_closed)
+        return;
+    followShownFile();
+    followChanges();
+    followLeftPane();
 }
 
 void WorkspaceTabState::followShownFile()
 {
     const std::optional<FileChange> &shown = m_workspaceViewModel->selectedDiffFile();
-    if (!m_workspaceViewModel->isDiffPaneVisible() || !shown || m_workspaceViewModel->diffSourceCommitHash()
-        || !m_workspaceViewModel->diffSourceIsStaged())
+    if (!m_workspaceViewModel->isDiffPaneVisible() || !shown || m_workspaceViewModel->diffSourceCommitHash())
         return;
+    const bool staged = m_workspaceViewModel->diffSourceIsStaged();
     const auto samePath = [&shown](const FileChange &file) { return file.path == shown->path; };
-    const QList<FileChange> &staged = m_changesPaneViewModel->stagedFiles();
-    if (std::any_of(staged.cbegin(), staged.cend(), samePath))
+    const QList<FileChange> &side = staged ? m_changesPaneViewModel->stagedFiles() : m_changesPaneViewModel->unstagedFiles();
+    if (std::any_of(side.cbegin(), side.cend(), samePath))
         return;
-    const QList<FileChange> &unstaged = m_changesPaneViewModel->unstagedFiles();
-    const auto left = std::find_if(unstaged.cbegin(), unstaged.cend(), samePath);
-    if (left == unstaged.cend()) {
+    const QList<FileChange> &other = staged ? m_changesPaneViewModel->unstagedFiles() : m_changesPaneViewModel->stagedFiles();
+    const auto moved = std::find_if(other.cbegin(), other.cend(), samePath);
+    if (moved == other.cend()) {
         m_workspaceViewModel->closeDiffPane();
         return;
     }
-    m_workspaceViewModel->showDiff(*left, std::nullopt, false, false);
+    m_workspaceViewModel->showDiff(*moved, std::nullopt, false, !staged);
+}
+
+void WorkspaceTabState::followChanges()
+{
+    m_repoGraphPaneViewModel->setWorkingChanges(int(m_changesPaneViewModel->unstagedFiles().size()),
+                                                int(m_changesPaneViewModel->stagedFiles().size()),
+                                                hasStoppedOperation(m_changesPaneViewModel->repoState()));
+}
+
+void WorkspaceTabState::followLeftPane()
+{
+    RepoGraphPaneViewModel &graph = *m_repoGraphPaneViewModel;
+    // A row the user just picked switches the left pane itself.
+    if (m_workspaceViewModel->activeTab() != WorkspaceTab::changes || graph.isUserDrivenSelection())
+        return;
+    const std::optional<QString> wanted =
+        graph.commitsByHash().contains(RepoGraphPaneViewModel::wipHash) ? std::optional(RepoGraphPaneViewModel::wipHash)
+                                                                        : std::nullopt;
+    graph.setSelectedHash(wanted);
 }
 
 void WorkspaceTabState::graphLoadFailed()
@@ -383,6 +418,11 @@ void WorkspaceTabState::close()
 QList<BranchEntry> WorkspaceTabState::localBranches() const
 {
     return m_sidebarViewModel->localBranches();
+}
+
+QList<BranchEntry> WorkspaceTabState::remoteBranches() const
+{
+    return m_sidebarViewModel->remoteBranches();
 }
 
 void WorkspaceTabState::reloadBranchesAndGraph(const RepoEntry &repo)

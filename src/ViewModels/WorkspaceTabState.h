@@ -95,6 +95,8 @@ public:
 
     // The local branches of the sidebar's latest listing; empty before it.
     virtual QList<BranchEntry> localBranches() const;
+    // The remote-tracking branches of the same listing.
+    virtual QList<BranchEntry> remoteBranches() const;
     // Reloads the sidebar's branches and the commit graph from `repo`, after a fetch of it.
     virtual void reloadBranchesAndGraph(const RepoEntry &repo);
     // Reloads the sidebar's stash list from `repo`.
@@ -125,11 +127,20 @@ private:
     void abandonTasks();
     void graphLoadFailed();
     void graphLoaded();
-    // Once both lists have their new contents, at the end of this turn: a working-tree file shown
-    // from the staged side that left it (after a commit of part of it, or an unstage) shows what
-    // it still has unstaged, or the pane closes when it has nothing left.
-    void queueShownSideCheck();
+    // At the end of this turn, once a change of the lists, of the repository's state, of the
+    // graph's rows or selection or of the left pane is complete (a status refresh writes the two
+    // lists one after the other): the shown file, the working-changes row and the graph's
+    // selection follow it.
+    void queueFollowUp();
+    void followUp();
+    // A working-tree file shown from one side that left it (staged, unstaged, committed) shows
+    // what it has on the other side, or the pane closes when it has nothing left.
     void followShownFile();
+    // The working-changes row counts the changes pane's lists.
+    void followChanges();
+    // While the changes pane is shown the graph highlights the working-changes row, or nothing
+    // when there is none: never a commit whose history the left pane does not show.
+    void followLeftPane();
     QCoro::Task<> retryGraphLater(quint64 run);
     QCoro::Task<> runLoad(quint64 run);
     QCoro::Task<> runLoadCurrentBranch(quint64 run);
@@ -163,5 +174,5 @@ private:
     bool m_closed = false;
     quint64 m_unreadableRetryRun = 0;
     bool m_unreadableRetryPending = false;
-    bool m_shownSideCheckQueued = false;
+    bool m_followUpQueued = false;
 };

@@ -8,11 +8,14 @@
 #include "Models/KeyBindingID.h"
 #include "Services/NativeGitService.h"
 #include "ViewModels/AppViewModel.h"
+#include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceTabState.h"
+#include "Views/Changes/ChangesPaneCommit.h"
 #include "Views/Changes/ChangesPaneStage.h"
 #include "Views/Changes/StageListModel.h"
 #include "Views/Changes/StashPromptWindow.h"
@@ -29,6 +32,7 @@
 #include "Views/Shell/MainView.h"
 #include "Views/Sidebar/SidebarOutlineView.h"
 #include "Views/Sidebar/WorkspaceSidebar.h"
+#include "Views/Workspace/ToolbarStatusView.h"
 #include "Views/Workspace/WorkspaceContainerView.h"
 
 #include "support/ScriptFolder.h"
@@ -38,7 +42,11 @@
 #include <QtCore/QFuture>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
@@ -92,7 +100,7 @@ QStringList shownDiffLines(const DiffPane &pane)
 
 // main has "base" (a.txt) and "second" (b.txt) and tracks main of origin, a remote behind an ssh
 // that never answers; "other" stays at "base"; a.txt is changed in the working tree.
-class SilentRemote : public ProgramTest, public testing::WithParamInterface<SilentRemoteCase>
+class SilentRemoteProgram : public ProgramTest
 {
 protected:
     void SetUp() override
@@ -136,20 +144,9 @@ protected:
         }));
     }
 
-    // Starts the remote work of the case and waits until its ssh runs and hangs.
-    void startRemoteWork()
+    // Waits until an ssh runs and hangs.
+    void waitForTheHang()
     {
-        switch (GetParam().work) {
-        case RemoteWork::menuFetch:
-            app->menus()->action(KeyBindingID::fetch)->trigger();
-            break;
-        case RemoteWork::backgroundFetch:
-            background = app->gitService()->backgroundFetch(tab()->repo(), u"origin"_s, false);
-            break;
-        case RemoteWork::menuPush:
-            app->menus()->action(KeyBindingID::push)->trigger();
-            break;
-        }
         ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 1; }));
         sleepers = sleeperIds(markers.path());
     }
@@ -179,6 +176,27 @@ protected:
     QString base;
     std::optional<QFuture<void>> background;
     std::vector<pid_t> sleepers;
+};
+
+class SilentRemote : public SilentRemoteProgram, public testing::WithParamInterface<SilentRemoteCase>
+{
+protected:
+    // Starts the remote work of the case and waits until its ssh runs and hangs.
+    void startRemoteWork()
+    {
+        switch (GetParam().work) {
+        case RemoteWork::menuFetch:
+            app->menus()->action(KeyBindingID::fetch)->trigger();
+            break;
+        case RemoteWork::backgroundFetch:
+            background = app->gitService()->backgroundFetch(tab()->repo(), u"origin"_s, false);
+            break;
+        case RemoteWork::menuPush:
+            app->menus()->action(KeyBindingID::push)->trigger();
+            break;
+        }
+        waitForTheHang();
+    }
 };
 
 TEST_P(SilentRemote, HoldsUpNeitherReadsNorTheUsersLocalWork)
@@ -250,5 +268,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, SilentRemote,
                                          SilentRemoteCase{"BackgroundFetch", RemoteWork::backgroundFetch},
                                          SilentRemoteCase{"MenuPush", RemoteWork::menuPush}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Commit and Push to the silent remote: the form takes the next commit at once, and the toolbar's
+// cancel ends the waiting push, its git and its ssh, and keeps both commits.
+TEST_F(SilentRemoteProgram, CommitAndPushLeavesTheFormFreeAndItsPushCanBeCancelled)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(clickGraphRow(RepoGraphPaneViewModel::wipHash));
+    ChangesPaneViewModel *pane = tab()->changesPaneViewModel();
+    ChangesPaneCommit *form = nullptr;
+    ASSERT_TRUE(serveEventsUntil([&] {
+        form = find<ChangesPaneCommit>();
+        return form && form->isVisible();
+    }, 30s));
+    pane->stageAll();
+    ASSERT_TRUE(serveEventsUntil([&] { return pane->stagedFiles().size() == 1; }, 30s));
+    form->pushBox()->setChecked(true);
+    QTest::keyClicks(form->subjectField(), u"First"_s);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+    auto *status = window().toolbarContent()->findChild<ToolbarStatusView *>();
+    ASSERT_NE(status, nullptr);
+    auto *cancel = status->findChild<QToolButton *>(u"toolbar-status.cancel"_s);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(serveEventsUntil([&] { return status->activityMessage() == u"Pushing…"_s && cancel->isVisible(); }));
+
+    repo.write(u"c.txt"_s, "c\n");
+    ASSERT_TRUE(serveEventsUntil([&] { return !pane->unstagedFiles().isEmpty(); }, 30s));
+    pane->stageAll();
+    ASSERT_TRUE(serveEventsUntil([&] { return pane->stagedFiles().size() == 1; }, 30s));
+    form->pushBox()->setChecked(false);
+    QTest::keyClicks(form->subjectField(), u"Second"_s);
+    EXPECT_TRUE(form->submitButton()->isEnabled());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    EXPECT_TRUE(serveEventsUntil([&] { return repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed() == u"Second"_s; }));
+    EXPECT_TRUE(stillHung());
+
+    ASSERT_TRUE(serveEventsUntil([&] { return cancel->isVisible(); }));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
+    EXPECT_TRUE(serveEventsUntil([&] { return !pane->isCommitting(); }, 30s));
+    QStringList toasts;
+    for (const ToastItem &toast : app->appViewModel().toastManager().toasts())
+        toasts.append(toast.message);
+    EXPECT_TRUE(toasts.contains(u"Push cancelled"_s)) << toasts.join(u" | "_s).toStdString();
+    EXPECT_FALSE(status->activityMessage().has_value());
+    EXPECT_EQ(repo.git({u"log"_s, u"-3"_s, u"--format=%s"_s}), u"Second\nFirst\nsecond\n"_s);
+}
 
 } // namespace

@@ -338,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "file M \"three\" -> \"three\" +0 -0\n"
         "@@ 4,1 4,1 [s]\n"
         "ctx 4 4 |c|"},
-    ParseRow{"CombinedDiffOfAMergeGivesNoFiles",
+    // git diff of an unmerged path: the working tree's file against our side.
+    ParseRow{"CombinedDiffOfAConflictIsReadAgainstOurSide",
         "diff --cc c.txt\n"
         "index b19a1e9,950b81b..0000000\n"
         "--- a/c.txt\n"
@@ -349,7 +350,38 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "++=======\n"
         "+ theirs\n"
         "++>>>>>>> side\n",
-        ""},
+        "file U \"c.txt\" -> \"c.txt\" +4 -0\n"
+        "@@ 1,1 1,5\n"
+        "add . 1 |<<<<<<< HEAD|\n"
+        "ctx 1 2 |ours|\n"
+        "add . 3 |=======|\n"
+        "add . 4 |theirs|\n"
+        "add . 5 |>>>>>>> side|"},
+    ParseRow{"CombinedDiffLeavesOutLinesOnlyInAnotherSide",
+        "diff --cc m.txt\n"
+        "index 1111111,2222222..0000000\n"
+        "--- a/m.txt\n"
+        "+++ b/m.txt\n"
+        "@@@ -1,3 -1,2 +1,2 @@@ sec\n"
+        "  keep\n"
+        "- gone-ours\n"
+        " -gone-theirs\n"
+        "++new\n"
+        "diff --cc bin.dat\n"
+        "index 98db0c3,830d0ac..0000000\n"
+        "Binary files differ\n"
+        "diff --git a/after b/after\n"
+        "@@ -1 +1 @@\n"
+        " a\n",
+        "file U \"m.txt\" -> \"m.txt\" +1 -1\n"
+        "@@ 1,3 1,2 [sec]\n"
+        "ctx 1 1 |keep|\n"
+        "del 2 . |gone-ours|\n"
+        "add . 2 |new|\n"
+        "file U \"bin.dat\" -> \"bin.dat\" binary +0 -0\n"
+        "file M \"after\" -> \"after\" +0 -0\n"
+        "@@ 1,1 1,1\n"
+        "ctx 1 1 |a|"},
     ParseRow{"PlainUnifiedDiffGivesNoFiles",
         "--- a.txt\n"
         "+++ b.txt\n"

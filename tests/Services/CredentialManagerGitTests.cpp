@@ -1,7 +1,10 @@
 #include "Services/CredentialManager.h"
 
+#include "Models/CredentialDeclinedError.h"
 #include "Models/GitServiceError.h"
+#include "Services/AskpassRuns.h"
 #include "Services/GitThreadPool.h"
+#include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/EventLoop.h"
@@ -9,6 +12,7 @@
 #include "support/RecordingLogSink.h"
 #include "support/PasswordRemote.h"
 #include "support/ScopedEnvironmentVariable.h"
+#include "support/TempRepo.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
@@ -203,30 +207,31 @@ TEST_F(BridgeWithGit, TwoRequestsAtOnceEachGetTheirOwnAnswers)
         EXPECT_TRUE(answers.contains(message)) << message.toStdString();
 }
 
-TEST_F(BridgeWithGit, ThreeCancelsInARowStopTheBridge)
+// Cancel ends the git that asked at its question, with nothing answered, instead of letting it
+// go on to the next one; however often the user cancels, the next git asks again.
+TEST_F(BridgeWithGit, CancelEndsTheAskingGitAndTheNextOneAsksAgain)
 {
     manager = std::make_unique<CredentialManager>();
     manager->start();
-    const QString directory = manager->pipeDirectory();
-    User user(*manager, {});
-
-    auto first = startCredentialFill(*manager, u"example.com"_s);
-    ASSERT_TRUE(serveEventsUntil([&] { return finished(*first); }));
-    EXPECT_EQ(first->exitCode(), 0);
-    EXPECT_EQ(first->readAllStandardOutput(),
-              QByteArray("protocol=https\nhost=example.com\nusername=\npassword=\n"));
-    EXPECT_EQ(manager->consecutiveCancels(), 2);
+    {
+        User user(*manager, {});
+        for (int round = 0; round < 3; ++round) {
+            auto git = startCredentialFill(*manager, u"example.com"_s);
+            ASSERT_TRUE(serveEventsUntil([&] { return finished(*git); }));
+            EXPECT_NE(git->exitCode(), 0);
+            EXPECT_FALSE(git->readAllStandardOutput().contains("username=")) << round;
+        }
+        EXPECT_EQ(user.messages(), QStringList(3, u"Username for 'https://example.com':"_s));
+    }
     EXPECT_TRUE(manager->hasListener());
+    EXPECT_TRUE(sink.lines(u"auth"_s, Log::Level::error).isEmpty());
 
-    auto second = startCredentialFill(*manager, u"example.com"_s);
-    ASSERT_TRUE(serveEventsUntil([&] { return finished(*second); }));
-    EXPECT_NE(second->exitCode(), 0);
-    EXPECT_EQ(sink.lines(u"auth"_s, Log::Level::error),
-              QStringList{u"cancelCredential: 3 consecutive cancels — stopping credential listener"_s});
-    EXPECT_FALSE(manager->hasListener());
-    EXPECT_TRUE(manager->waitForListenerToEnd(60s));
-    EXPECT_FALSE(QFileInfo::exists(directory));
-    EXPECT_EQ(user.messages().size(), 3);
+    User user(*manager, {{u"Username for 'https://example.com':"_s, u"alice"_s},
+                         {u"Password for 'https://alice@example.com':"_s, u"s3cret"_s}});
+    auto next = startCredentialFill(*manager, u"example.com"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return finished(*next); }));
+    EXPECT_EQ(next->exitCode(), 0);
+    EXPECT_TRUE(next->readAllStandardOutput().contains("username=alice\npassword=s3cret\n"));
 }
 
 // The git that asked is ended (its operation was cancelled) while its question is shown: the
@@ -297,4 +302,71 @@ TEST_F(BridgeWithGit, TheProcessRunnerAsksThroughTheBridge)
     ASSERT_GE(remote.authorizations().size(), 2);
     EXPECT_EQ(remote.authorizations().first(), QByteArray());
     EXPECT_EQ(remote.authorizations().last(), QByteArray("Basic YWxpY2U6czNjcmV0"));
+}
+
+namespace {
+
+// A proxy of the machine's must not stand between git and the local server.
+const std::map<QString, QString> noProxy{{u"no_proxy"_s, u"*"_s}, {u"NO_PROXY"_s, u"*"_s}};
+
+} // namespace
+
+// Cancel on a fetch's question ends that git at once, before it asks anything more, and the run
+// ends as cancelled rather than as an authentication failure. Other runs are not touched.
+TEST_F(BridgeWithGit, CancelEndsTheProcessRunnersRunAsCancelled)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    PasswordRemote remote;
+    ASSERT_NE(remote.port(), 0);
+    const QString url = u"http://127.0.0.1:%1/r1.git"_s.arg(remote.port());
+    User user(*manager, {});
+    TempRepo repo;
+
+    auto executor = std::make_shared<SubprocessExecutor>(manager->askpassScriptPath(), manager->askpassRuns(),
+                                                         Preferences::shared());
+    QFuture<QString> run = QtConcurrent::run(gitThreadPool(), [executor, url, path = repo.path()] {
+        return executor->run({u"fetch"_s, url}, path, noProxy);
+    });
+    ASSERT_TRUE(serveEventsUntil([&] { return run.isFinished(); }));
+
+    EXPECT_THROW(run.result(), CredentialDeclinedError);
+    EXPECT_EQ(user.messages(), QStringList{u"Username for 'http://127.0.0.1:%1':"_s.arg(remote.port())});
+    for (const QByteArray &authorization : remote.authorizations())
+        EXPECT_EQ(authorization, QByteArray());
+    EXPECT_TRUE(manager->hasListener());
+
+    // The next run of the same executor asks again and is not taken for the cancelled one.
+    QFuture<QString> other = QtConcurrent::run(gitThreadPool(), [executor, path = repo.path()] {
+        return executor->run({u"rev-parse"_s, u"--git-dir"_s}, path);
+    });
+    ASSERT_TRUE(serveEventsUntil([&] { return other.isFinished(); }));
+    EXPECT_EQ(other.result().trimmed(), u".git"_s);
+}
+
+// Reading which tags a remote has never asks the user: where the remote wants a credential the
+// read fails without a question shown.
+TEST_F(BridgeWithGit, TheRemotesTagsAreReadWithoutAsking)
+{
+    manager = std::make_unique<CredentialManager>();
+    manager->start();
+    PasswordRemote remote;
+    ASSERT_NE(remote.port(), 0);
+    User user(*manager, {});
+    TempRepo repo;
+    repo.git({u"remote"_s, u"add"_s, u"origin"_s, u"http://127.0.0.1:%1/r1.git"_s.arg(remote.port())});
+    const ScopedEnvironmentVariable lower("no_proxy", "*");
+    const ScopedEnvironmentVariable upper("NO_PROXY", "*");
+
+    NativeGitService service(std::make_shared<SubprocessExecutor>(manager->askpassScriptPath(),
+                                                                  manager->askpassRuns(), Preferences::shared()),
+                             Preferences::shared());
+    QFuture<QStringList> read = service.remoteTagNames(repo.entry(), u"origin"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return read.isFinished(); }));
+
+    EXPECT_THROW(read.result(), GitServiceError);
+    EXPECT_TRUE(user.messages().isEmpty());
+    ASSERT_FALSE(remote.authorizations().isEmpty()) << "git reached the remote";
+    for (const QByteArray &authorization : remote.authorizations())
+        EXPECT_EQ(authorization, QByteArray());
 }

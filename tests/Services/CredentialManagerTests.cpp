@@ -1,5 +1,6 @@
 #include "Services/CredentialManager.h"
 
+#include "Services/AskpassRuns.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
@@ -175,15 +176,20 @@ PROMPT="$1"
 PROMPT_PIPE='<dir>/prompt'
 RESPONSE_PIPE='<dir>/response'
 
+# A run that must not ask anyone gets no answer
+[ -z "$TOVIK_ASKPASS_SILENT" ] || exit 1
+
 # One request at a time, so that each answer reaches the script that asked
 exec 9>'<dir>/lock' && flock 9
 
-# Send the prompt to the main app
-printf '%s\n' "$PROMPT" > "$PROMPT_PIPE"
+# Send the asking run and the prompt to the main app
+printf '%s\n%s\n' "$TOVIK_ASKPASS_RUN" "$PROMPT" > "$PROMPT_PIPE"
 
-# Wait for and read the response
-RESPONSE=$(cat "$RESPONSE_PIPE")
-printf '%s\n' "$RESPONSE")")
+# Wait for and read the response; nothing at all means the user declined
+RESPONSE=$(cat "$RESPONSE_PIPE"; printf .)
+[ "$RESPONSE" != . ] || exit 1
+RESPONSE=${RESPONSE%.}
+printf '%s\n' "${RESPONSE%$'\n'}")")
                                     .replace("<dir>", QFile::encodeName(directory));
     EXPECT_EQ(file.readAll(), expected);
 
@@ -329,7 +335,6 @@ struct CancelRow
     std::string name;
     std::string actions; // per shown prompt: c = cancel, s = submit
     int count;
-    bool stops;
 };
 
 void PrintTo(const CancelRow &row, std::ostream *os)
@@ -339,7 +344,9 @@ void PrintTo(const CancelRow &row, std::ostream *os)
 
 class CancelSequence : public Bridge, public testing::WithParamInterface<CancelRow> {};
 
-TEST_P(CancelSequence, OnlyThreeCancelsInARowStopTheBridge)
+// However often the user cancels, the bridge stays up: the next operation asks again, and git is
+// never pointed at a script that is gone.
+TEST_P(CancelSequence, NeverStopTheBridge)
 {
     manager.start();
     const QString directory = manager.pipeDirectory();
@@ -356,28 +363,54 @@ TEST_P(CancelSequence, OnlyThreeCancelsInARowStopTheBridge)
     for (const auto &answer : answers)
         EXPECT_TRUE(answer.isFinished());
     EXPECT_EQ(manager.consecutiveCancels(), GetParam().count);
-    const QStringList errors = sink.lines(u"auth"_s, Log::Level::error);
-    if (GetParam().stops) {
-        EXPECT_EQ(errors, QStringList{u"cancelCredential: 3 consecutive cancels — stopping credential listener"_s});
-        EXPECT_TRUE(sink.lines(u"auth"_s).contains(shuttingDown));
-        EXPECT_FALSE(manager.hasListener());
-        EXPECT_TRUE(manager.waitForListenerToEnd(60s));
-        EXPECT_FALSE(QFileInfo::exists(directory));
-        EXPECT_EQ(answers.last().result(), QString());
-    } else {
-        EXPECT_TRUE(errors.isEmpty());
-        EXPECT_FALSE(sink.lines(u"auth"_s).contains(shuttingDown));
-        EXPECT_TRUE(manager.hasListener());
-        EXPECT_TRUE(QFileInfo::exists(directory));
-    }
+    EXPECT_TRUE(sink.lines(u"auth"_s, Log::Level::error).isEmpty());
+    EXPECT_FALSE(sink.lines(u"auth"_s).contains(shuttingDown));
+    EXPECT_TRUE(manager.hasListener());
+    EXPECT_TRUE(QFileInfo::exists(manager.askpassScriptPath()));
+    EXPECT_TRUE(QFileInfo::exists(directory + u"/prompt"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CancelSequence, testing::Values(
-    CancelRow{"two_cancels", "cc", 2, false},
-    CancelRow{"three_cancels", "ccc", 3, true},
-    CancelRow{"a_submit_resets_the_count", "ccscc", 2, false},
-    CancelRow{"three_after_a_submit", "ccsccc", 3, true}),
+    CancelRow{"two_cancels", "cc", 2},
+    CancelRow{"three_cancels", "ccc", 3},
+    CancelRow{"a_submit_resets_the_count", "ccscc", 2},
+    CancelRow{"four_after_a_submit", "ccscccc", 4}),
     [](const auto &info) { return info.param.name; });
+
+// A question that a git run asked: Cancel marks the run, so that the process runner ends it,
+// and the script gets nothing at all, on which it ends without an answer. A later question of
+// the same run is turned down without being shown.
+TEST_F(Bridge, CancellingARunsQuestionDeclinesTheRun)
+{
+    manager.start();
+    const std::shared_ptr<AskpassRuns> runs = manager.askpassRuns();
+    const QString run = runs->begin();
+    const QString other = runs->begin();
+    const auto ask = [&](const QString &question) {
+        const int prompt = openPromptForWriting(manager);
+        const QByteArray bytes = (run + u'\n' + question + u'\n').toUtf8();
+        const bool written = prompt >= 0 && ::write(prompt, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        ::close(prompt);
+        return written;
+    };
+    ASSERT_TRUE(ask(u"Username:"_s));
+    ASSERT_TRUE(serveEventsUntil([&] { return manager.isShowingPrompt(); }));
+    EXPECT_EQ(manager.promptMessage(), u"Username:"_s);
+
+    manager.cancelCredential();
+    EXPECT_TRUE(runs->isDeclined(run));
+    EXPECT_FALSE(runs->isDeclined(other));
+    EXPECT_EQ(readResponse(manager), std::optional<QByteArray>(QByteArray()));
+
+    sink.clear();
+    ASSERT_TRUE(ask(u"Password:"_s));
+    EXPECT_EQ(readResponse(manager), std::optional<QByteArray>(QByteArray()));
+    EXPECT_FALSE(manager.isShowingPrompt());
+    EXPECT_FALSE(sink.lines(u"auth"_s).contains(u"listener: credential request received"_s));
+
+    runs->end(run);
+    EXPECT_FALSE(runs->isDeclined(run));
+}
 
 // The window dismisses the sheet whenever isShowingPrompt goes false and then cancels; that
 // cancel must find nothing owed, whether the user submitted or cancelled.
@@ -463,7 +496,8 @@ TEST_P(AnswerBytes, GoIntoTheResponsePipeAsUtf8WithOneLineFeed)
     manager.start();
     const int prompt = openPromptForWriting(manager);
     ASSERT_GE(prompt, 0);
-    ASSERT_EQ(::write(prompt, "Token: \n", 8), 8);
+    // No run of the process runner asks: the token line is empty.
+    ASSERT_EQ(::write(prompt, "\nToken: \n", 9), 9);
     ::close(prompt);
     ASSERT_TRUE(serveEventsUntil([&] { return manager.isShowingPrompt(); }));
     EXPECT_EQ(manager.promptMessage(), u"Token:"_s);

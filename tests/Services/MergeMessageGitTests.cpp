@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/ModelPrinters.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/TempRepo.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ struct MessageCase
     QString current = u"main"_s;
     bool mergeLog = false;
     bool clash = false;      // both sides change a.txt: the merge stops there
+    QStringList config = {}; // key, value, key, value... set before the merge
+    bool otherPeople = false; // `theirs` commits are written and committed by others
 };
 
 void PrintTo(const MessageCase &row, std::ostream *os)
@@ -40,10 +43,21 @@ void build(const TempRepo &repo, const MessageCase &row, bool withNamesakes)
     repo.write(u"a.txt"_s, "a\n");
     const QString base = repo.commitAll(u"base"_s);
     repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"theirs"_s});
-    repo.write(u"b.txt"_s, "b\n");
-    repo.commitAll(u"theirs adds b"_s);
-    repo.write(u"a.txt"_s, "theirs a\n");
-    repo.commitAll(u"theirs changes a"_s);
+    {
+        // git names the authors and committers that are not the user in comment lines.
+        std::optional<ScopedEnvironmentVariable> author;
+        std::optional<ScopedEnvironmentVariable> committer;
+        if (row.otherPeople) {
+            author.emplace("GIT_AUTHOR_NAME", QByteArray("Alice Other"));
+            committer.emplace("GIT_COMMITTER_NAME", QByteArray("Carol Via"));
+        }
+        repo.write(u"b.txt"_s, "b\n");
+        repo.commitAll(u"theirs adds b"_s);
+        if (row.otherPeople)
+            author.emplace("GIT_AUTHOR_NAME", QByteArray("Bob Else"));
+        repo.write(u"a.txt"_s, "theirs a\n");
+        repo.commitAll(u"theirs changes a"_s);
+    }
     repo.git({u"update-ref"_s, u"refs/remotes/origin/feature"_s, u"refs/heads/theirs"_s});
     if (row.current == u"main"_s)
         repo.checkout(u"main"_s);
@@ -55,6 +69,8 @@ void build(const TempRepo &repo, const MessageCase &row, bool withNamesakes)
     repo.commitAll(u"ours"_s);
     if (row.mergeLog)
         repo.git({u"config"_s, u"merge.log"_s, u"true"_s});
+    for (qsizetype i = 0; i + 1 < row.config.size(); i += 2)
+        repo.git({u"config"_s, row.config[i], row.config[i + 1]});
     if (withNamesakes) {
         for (const QString &ref : row.namesakes)
             repo.git({u"update-ref"_s, ref, base});
@@ -89,7 +105,7 @@ TEST_P(MergeMessage, IsWhatAMergeOfTheShortNameRecords)
     build(twin, row, false);
 
     const MergeResult result = git.merge(repo.entry(), row.ref).result();
-    const TempRepo::Result plain = twin.gitResult({u"merge"_s, row.name});
+    const TempRepo::Result plain = twin.gitResult({u"merge"_s, u"--no-edit"_s, row.name});
 
     if (row.clash) {
         ASSERT_TRUE(std::holds_alternative<MergeResult::Conflict>(result)) << result.description().toStdString();
@@ -124,7 +140,28 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{"conflicted, then committed", heads, u"theirs"_s, {u"refs/tags/theirs"_s},
                                 u"main"_s, false, true},
                     MessageCase{"remote-tracking, conflicted into another branch, with merge.log", remote,
-                                u"origin/feature"_s, {u"refs/tags/origin/feature"_s}, u"topic"_s, true, true}),
+                                u"origin/feature"_s, {u"refs/tags/origin/feature"_s}, u"topic"_s, true, true},
+                    MessageCase{"merge.log with commits of other authors and committers", heads, u"theirs"_s,
+                                {u"refs/tags/theirs"_s}, u"main"_s, true, false, {}, true},
+                    MessageCase{"remote-tracking, merge.log with other people", remote, u"origin/feature"_s,
+                                {u"refs/tags/origin/feature"_s}, u"topic"_s, true, false, {}, true},
+                    MessageCase{"merge.log with other people, kept verbatim", heads, u"theirs"_s,
+                                {u"refs/tags/theirs"_s}, u"main"_s, true, false,
+                                {u"commit.cleanup"_s, u"verbatim"_s}, true},
+                    MessageCase{"merge.log with other people, up to scissors", remote, u"origin/feature"_s, {},
+                                u"main"_s, true, false, {u"commit.cleanup"_s, u"scissors"_s}, true},
+                    MessageCase{"conflicted, merge.log with other people", heads, u"theirs"_s,
+                                {u"refs/tags/theirs"_s}, u"topic"_s, true, true, {}, true},
+                    MessageCase{"branch description", heads, u"theirs"_s, {u"refs/tags/theirs"_s}, u"topic"_s,
+                                true, false,
+                                {u"merge.branchdesc"_s, u"true"_s, u"branch.theirs.description"_s,
+                                 u"Why the branch\nis here"_s},
+                                true},
+                    MessageCase{"branch description without merge.log", heads, u"theirs"_s, {}, u"topic"_s,
+                                false, false,
+                                {u"merge.branchdesc"_s, u"true"_s, u"branch.theirs.description"_s, u"Why"_s}, true},
+                    MessageCase{"destination suppressed", heads, u"theirs"_s, {u"refs/tags/theirs"_s}, u"topic"_s,
+                                true, false, {u"merge.suppressDest"_s, u"topic"_s}, true}),
     [](const testing::TestParamInfo<MessageCase> &info) {
         std::string name;
         for (const char *c = info.param.label; *c; ++c)

@@ -136,6 +136,20 @@ TEST_F(RealGit, HistoryListsTheNewestCommitsFirst)
     EXPECT_EQ(entries[0].parentHashes, QStringList{entries[1].hash});
 }
 
+// A branch waiting for its first commit has no history yet; a broken HEAD is still an error.
+TEST_F(RealGit, HistoryOfABranchWithoutCommitsIsEmpty)
+{
+    repo.git({u"symbolic-ref"_s, u"HEAD"_s, u"refs/heads/trunk"_s});
+    repo.write(u"a.txt"_s, "staged\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+
+    EXPECT_EQ(git.commitHistory(entryOf(repo), 10).result(), QList<CommitEntry>());
+
+    repo.commitAll(u"first"_s);
+    repo.write(u".git/refs/heads/trunk"_s, "0123456789012345678901234567890123456789\n");
+    EXPECT_THROW(git.commitHistory(entryOf(repo), 10).waitForFinished(), GitServiceError);
+}
+
 // A clone with a local branch, a tag, and a remote-tracking branch that a fetch moved ahead.
 TEST(RealGitGraph, ClassifiesRefsAndKeepsParentsAfterChildren)
 {

@@ -107,6 +107,16 @@ void expectUpToDate(const MergeResult &result, const TempRepo &, const QString &
     EXPECT_TRUE(std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) << result.description().toStdString();
 }
 
+// Mine replayed on top of theirs: linear, and the result says it was a rebase.
+void expectRebasedOnto(const MergeResult &result, const TempRepo &mine, const QString &theirsHead)
+{
+    ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base())) << result.description().toStdString();
+    EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
+    EXPECT_TRUE(std::get<MergeResult::Merged>(result.base()).rebased);
+    EXPECT_EQ(parentsOfHead(mine), QStringList{theirsHead});
+    EXPECT_EQ(mine.read(u"m.txt"_s), "m\n");
+}
+
 } // namespace
 
 TEST_P(PullWithGit, GivesTheOutcomeOfWhatHappened)
@@ -145,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base()))
                          << result.description().toStdString();
                      EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
+                     EXPECT_FALSE(std::get<MergeResult::Merged>(result.base()).rebased);
                      const QStringList parents = parentsOfHead(mine);
                      ASSERT_EQ(parents.size(), 2);
                      EXPECT_EQ(parents.at(1), theirsHead);
@@ -155,14 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                      mine.commitAll(u"mine"_s);
                      return commitTheirs(theirs, u"t.txt"_s, "t\n");
                  },
-                 [](const MergeResult &result, const TempRepo &mine, const QString &theirsHead) {
-                     ASSERT_TRUE(std::holds_alternative<MergeResult::Merged>(result.base()))
-                         << result.description().toStdString();
-                     EXPECT_EQ(std::get<MergeResult::Merged>(result.base()).commitHash, mine.head());
-                     // Replayed on top of theirs: linear.
-                     EXPECT_EQ(parentsOfHead(mine), QStringList{theirsHead});
-                     EXPECT_EQ(mine.read(u"m.txt"_s), "m\n");
-                 }},
+                 expectRebasedOnto},
+        PullCase{"both committed, the configuration rebases", PullStrategy::useConfig,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     mine.git({u"config"_s, u"pull.rebase"_s, u"true"_s});
+                     mine.write(u"m.txt"_s, "m\n");
+                     mine.commitAll(u"mine"_s);
+                     return commitTheirs(theirs, u"t.txt"_s, "t\n");
+                 },
+                 expectRebasedOnto},
         PullCase{"mine ahead of an unchanged upstream, rebasing", PullStrategy::rebase,
                  [](const TempRepo &mine, const TempRepo &) {
                      mine.write(u"m.txt"_s, "m\n");
@@ -221,6 +233,44 @@ TEST_F(RemotesRealGit, AForcePushNeverOverwritesACommitOnlyAFetchHasSeen)
 
     EXPECT_TRUE(error.errorDescription().startsWith(u"git push failed: "_s)) << error.errorDescription().toStdString();
     EXPECT_EQ(upstreamHead(), theirsHead);
+}
+
+// The user's branch is one commit ahead of its upstream and one behind (someone else pushed, and
+// a fetch brought it); the force-push confirmation counted against that tip.
+TEST_F(RemotesRealGit, AConfirmedForcePushReplacesTheCommitsItCounted)
+{
+    mine.write(u"m.txt"_s, "m\n");
+    const QString mineHead = mine.commitAll(u"mine"_s);
+    commitTheirs(theirs, u"t.txt"_s, "t\n");
+    git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+    const ForcePushLease confirmed{u"refs/remotes/origin/main"_s, trimmed(mine.git({u"rev-parse"_s, u"origin/main"_s}))};
+
+    EXPECT_NO_THROW(git.forcePush(mine.entry(), u"origin"_s, confirmed).waitForFinished());
+
+    EXPECT_EQ(upstreamHead(), mineHead);
+}
+
+// The remote moved again after the confirmation: whether or not a fetch has brought that commit
+// since, the push is git's refusal and the commit stays.
+TEST_F(RemotesRealGit, AConfirmedForcePushIsRefusedWhenTheRemoteMovedSince)
+{
+    for (const bool fetchedSince : {false, true}) {
+        SCOPED_TRACE(fetchedSince ? "fetched since" : "not fetched since");
+        mine.write(u"m.txt"_s, fetchedSince ? "m2\n" : "m\n");
+        mine.commitAll(u"mine"_s);
+        commitTheirs(theirs, u"t.txt"_s, fetchedSince ? "t2\n" : "t\n");
+        git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+        const ForcePushLease confirmed{u"refs/remotes/origin/main"_s,
+                                       trimmed(mine.git({u"rev-parse"_s, u"origin/main"_s}))};
+        const QString movedTo = commitTheirs(theirs, u"u.txt"_s, fetchedSince ? "u2\n" : "u\n");
+        if (fetchedSince)
+            git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+
+        const GitServiceError error = failure(git.forcePush(mine.entry(), u"origin"_s, confirmed));
+
+        EXPECT_TRUE(error.errorDescription().contains(u"stale info"_s)) << error.errorDescription().toStdString();
+        EXPECT_EQ(upstreamHead(), movedTo);
+    }
 }
 
 TEST_F(RemotesRealGit, AForcePushReplacesTheUsersOwnAmendedCommit)
@@ -489,10 +539,15 @@ TEST_F(RemotesRealGit, PushRefusesADetachedHeadAndAnUnknownRemote)
     EXPECT_EQ(upstreamHead(), before);
 }
 
-TEST_F(RemotesRealGit, AForcePushOfADetachedHeadIsGitsOwnRefusal)
+// git would push whatever HEAD is when the remote answers: the push is refused before it runs.
+TEST_F(RemotesRealGit, AForcePushOfADetachedHeadIsRefused)
 {
+    const QString before = upstreamHead();
     mine.git({u"checkout"_s, u"-q"_s, u"--detach"_s});
-    EXPECT_TRUE(failure(git.forcePush(mine.entry(), u"origin"_s)).errorDescription().startsWith(u"git push failed: "_s));
+    mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"detached"_s});
+    EXPECT_EQ(failure(git.forcePush(mine.entry(), u"origin"_s)).errorDescription(),
+              u"Cannot push: HEAD is detached. Check out a branch first."_s);
+    EXPECT_EQ(upstreamHead(), before);
 }
 
 // A branch name that git would read as a forcing refspec is pushed as that branch, and the

@@ -22,8 +22,11 @@ const QStringList statusArgs{u"status"_s, u"--porcelain=v2"_s, u"-uall"_s, u"-z"
 const QStringList revParseArgs{u"rev-parse"_s, u"HEAD"_s};
 const QStringList symbolicRefArgs{u"symbolic-ref"_s, u"HEAD"_s};
 const QStringList remoteArgs{u"remote"_s};
-const QStringList pushArgs{u"push"_s, u"-u"_s, u"origin"_s, u"HEAD"_s};
+const QStringList pushArgs{u"push"_s, u"-u"_s, u"origin"_s, u"refs/heads/main:refs/heads/main"_s};
 const QStringList pushDefaultArgs{u"config"_s, u"--get"_s, u"push.default"_s};
+const QStringList originFetchSpecsArgs{u"config"_s, u"--get-all"_s, u"remote.origin.fetch"_s};
+const QString tipA(40, u'a');
+const QString tipC(40, u'c');
 // Read before a pull, so that unmerged paths it did not leave are never its conflict.
 const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
 
@@ -228,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"push to an upstream of another name goes under the branch's own name",
                 push(u"origin"_s),
                 {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs,
-                 {u"push"_s, u"-u"_s, u"origin"_s, u"HEAD"_s}},
+                 {u"push"_s, u"-u"_s, u"origin"_s, u"refs/heads/fix:refs/heads/fix"_s}},
                 {u"push: origin in /r"_s},
                 std::nullopt,
                 [](FakeGitExecutor &fake) {
@@ -241,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"push with push.default=upstream goes to the upstream of another name and keeps it",
                 push(u"origin"_s),
                 {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs,
-                 {u"push"_s, u"origin"_s, u"HEAD:refs/heads/main"_s}},
+                 {u"push"_s, u"origin"_s, u"refs/heads/fix:refs/heads/main"_s}},
                 {u"push: origin in /r"_s},
                 std::nullopt,
                 [](FakeGitExecutor &fake) {
@@ -254,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"push to another remote than the upstream's goes under the branch's own name",
                 push(u"fork"_s),
                 {symbolicRefArgs, remoteArgs, upstreamArgs(u"refs/heads/fix"_s),
-                 {u"push"_s, u"-u"_s, u"fork"_s, u"HEAD"_s}},
+                 {u"push"_s, u"-u"_s, u"fork"_s, u"refs/heads/fix:refs/heads/fix"_s}},
                 {u"push: fork in /r"_s},
                 std::nullopt,
                 [](FakeGitExecutor &fake) {
@@ -289,25 +292,70 @@ INSTANTIATE_TEST_SUITE_P(
                     fake.fail(remoteArgs, GitServiceError::commandFailed(u"remote"_s, u"fatal: bad config\n"_s));
                 }},
         RunCase{"push to an option-like remote", push(u"-x"_s), {}, {u"push: -x in /r"_s}, optionLike},
-        RunCase{"forcePush",
+        // git would push whatever HEAD is by the time the remote answers.
+        RunCase{"forcePush on a detached HEAD runs nothing more",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"origin"_s);
                 }),
-                {symbolicRefArgs,
-                 {u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD"_s}},
-                {u"forcePush: origin in /r"_s}},
-        RunCase{"forcePush goes to the upstream of its own name with git's lease and sets none",
+                {symbolicRefArgs},
+                {u"forcePush: origin in /r"_s},
+                u"Cannot push: HEAD is detached. Check out a branch first."_s,
+                [](FakeGitExecutor &fake) {
+                    fake.fail(symbolicRefArgs,
+                              GitServiceError::commandFailed(u"symbolic-ref"_s, u"fatal: ref HEAD is not a symbolic ref\n"_s));
+                }},
+        RunCase{"forcePush to the upstream of its own name leases the tip its branch has seen and sets none",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"origin"_s);
                 }),
                 {symbolicRefArgs, upstreamArgs(u"refs/heads/main"_s),
-                 {u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD:refs/heads/main"_s}},
+                 {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
+                 {u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/main"_s, u"--"_s},
+                 {u"merge-base"_s, u"--is-ancestor"_s, tipA, u"refs/heads/main"_s},
+                 {u"push"_s, u"--force-with-lease=refs/heads/main:"_s + tipA, u"origin"_s,
+                  u"refs/heads/main:refs/heads/main"_s}},
                 {u"forcePush: origin in /r"_s},
                 std::nullopt,
                 [](FakeGitExecutor &fake) {
                     fake.answer(symbolicRefArgs, u"refs/heads/main\n"_s);
                     fake.answer(upstreamArgs(u"refs/heads/main"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
                                                                        + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.answer({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s}, tipA + u'\n');
+                }},
+        // The confirmation counted against the upstream's tip as it saw it: that is the lease.
+        RunCase{"forcePush with the confirmed tip of its destination leases that tip",
+                waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.forcePush(repo, u"origin"_s, ForcePushLease{u"refs/remotes/origin/main"_s, tipC});
+                }),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/main"_s),
+                 {u"push"_s, u"--force-with-lease=refs/heads/main:"_s + tipC, u"origin"_s,
+                  u"refs/heads/main:refs/heads/main"_s}},
+                {u"forcePush: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/main\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/main"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                       + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                }},
+        // push.default=simple sends the branch under its own name, which is not what the
+        // confirmation counted against.
+        RunCase{"forcePush with a confirmed tip of another ref than its destination leases the destination's",
+                waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.forcePush(repo, u"origin"_s, ForcePushLease{u"refs/remotes/origin/main"_s, tipC});
+                }),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs, originFetchSpecsArgs,
+                 {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/fix"_s},
+                 {u"push"_s, u"--force-with-lease=refs/heads/fix:"_s, u"origin"_s, u"refs/heads/fix:refs/heads/fix"_s}},
+                {u"forcePush: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
+                                                                      + QChar(0) + u"refs/remotes/origin/main\n"_s);
+                    fake.fail(pushDefaultArgs, GitServiceError::commandFailed(u"config"_s, QString()));
+                    fake.answer(originFetchSpecsArgs, u"+refs/heads/*:refs/remotes/origin/*\n"_s);
+                    fake.fail({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/fix"_s},
+                              GitServiceError::commandFailed(u"rev-parse"_s, QString()));
                 }},
         RunCase{"forcePush to an upstream of another name leases the tip its branch has seen",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
@@ -316,8 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s), pushDefaultArgs,
                  {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
                  {u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
-                 {u"push"_s, u"--force-with-lease=refs/heads/main:"_s + QString(40, u'a'), u"origin"_s,
-                  u"HEAD:refs/heads/main"_s}},
+                 {u"push"_s, u"--force-with-lease=refs/heads/main:"_s + tipA, u"origin"_s,
+                  u"refs/heads/fix:refs/heads/main"_s}},
                 {u"forcePush: origin in /r"_s},
                 std::nullopt,
                 [](FakeGitExecutor &fake) {
@@ -325,20 +373,44 @@ INSTANTIATE_TEST_SUITE_P(
                     fake.answer(upstreamArgs(u"refs/heads/fix"_s), u"origin"_s + QChar(0) + u"refs/heads/main"_s
                                                                       + QChar(0) + u"refs/remotes/origin/main\n"_s);
                     fake.answer(pushDefaultArgs, u"tracking\n"_s);
-                    fake.answer({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s},
-                                QString(40, u'a') + u'\n');
+                    fake.answer({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/origin/main"_s}, tipA + u'\n');
                     fake.answer({u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
-                                QString(40, u'b') + u'\n' + QString(40, u'a') + u'\n');
+                                QString(40, u'b') + u'\n' + tipA + u'\n');
                 }},
-        RunCase{"forcePush without an upstream sets none",
+        // The remote-tracking ref of a branch without an upstream is where the remote's fetch
+        // refspecs put it; a negative refspec that matches keeps none.
+        RunCase{"forcePush without an upstream leases the tip its remote's refspec maps to and sets none",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"origin"_s);
                 }),
-                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s),
-                 {u"push"_s, u"--force-with-lease"_s, u"--force-if-includes"_s, u"origin"_s, u"HEAD"_s}},
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s), originFetchSpecsArgs,
+                 {u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/mirror/fix-branch"_s},
+                 {u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s},
+                 {u"push"_s, u"--force-with-lease=refs/heads/fix:"_s + tipA, u"origin"_s,
+                  u"refs/heads/fix:refs/heads/fix"_s}},
                 {u"forcePush: origin in /r"_s},
                 std::nullopt,
-                [](FakeGitExecutor &fake) { fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s); }},
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(originFetchSpecsArgs,
+                                u"refs/tags/*:refs/tags/*\n+refs/heads/*:refs/remotes/mirror/*-branch\n"
+                                u"+refs/heads/*:refs/remotes/origin/*\n"_s);
+                    fake.answer({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"refs/remotes/mirror/fix-branch"_s},
+                                tipA + u'\n');
+                    fake.answer({u"reflog"_s, u"show"_s, u"--format=%H"_s, u"refs/heads/fix"_s, u"--"_s}, tipA + u'\n');
+                }},
+        RunCase{"forcePush of a branch that a negative refspec keeps from the remote-tracking refs leases its absence",
+                waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.forcePush(repo, u"origin"_s);
+                }),
+                {symbolicRefArgs, upstreamArgs(u"refs/heads/fix"_s), originFetchSpecsArgs,
+                 {u"push"_s, u"--force-with-lease=refs/heads/fix:"_s, u"origin"_s, u"refs/heads/fix:refs/heads/fix"_s}},
+                {u"forcePush: origin in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(symbolicRefArgs, u"refs/heads/fix\n"_s);
+                    fake.answer(originFetchSpecsArgs, u"+refs/heads/*:refs/remotes/origin/*\n^refs/heads/fix\n"_s);
+                }},
         RunCase{"forcePush to an option-like remote",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.forcePush(repo, u"-x"_s);
@@ -351,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
                     return git.pushBranch(repo, u"+hotfix"_s, u"origin"_s);
                 }),
-                {upstreamArgs(u"refs/heads/+hotfix"_s), {u"push"_s, u"-u"_s, u"origin"_s, u"refs/heads/+hotfix"_s}},
+                {upstreamArgs(u"refs/heads/+hotfix"_s),
+                 {u"push"_s, u"-u"_s, u"origin"_s, u"refs/heads/+hotfix:refs/heads/+hotfix"_s}},
                 {u"pushBranch: +hotfix to origin in /r"_s}},
         RunCase{"pushBranch of an option-like name",
                 waitFor<void>([](NativeGitService &git, const RepoEntry &repo) {
@@ -671,6 +744,7 @@ class CredentialWait : public testing::TestWithParam<WaitCase>
 TEST_P(CredentialWait, HoldsNoOtherRepositoryAndItsOwnOnlyForAPull)
 {
     Fixture f;
+    f.fake->answer(symbolicRefArgs, u"refs/heads/main\n"_s);
     f.fake->answer(remoteArgs, u"origin\n"_s);
     Gate askpass;
     Gate reached;

@@ -516,3 +516,143 @@ TEST_F(StagingWithGit, ASubmoduleIsStillDiscarded)
     ASSERT_EQ(shortStatus(), u" M sub\n"_s);
     EXPECT_NO_THROW(await(git.discardChanges(entry(repo), u"sub"_s, false)));
 }
+
+namespace {
+
+const QString newline = u"new\nline.txt"_s;
+const QString quoted = u"quo\"te\\d.txt"_s;
+
+// Every kind of index entry, and each kind of change to it: built the same way in two
+// repositories, so that one can be changed by the service and the other by git alone.
+void buildEveryKind(const TempRepo &repo, const QString &submoduleSource, bool unborn)
+{
+    repo.write(u".gitignore"_s, "*.ign\n");
+    repo.write(u"mod.txt"_s, "a\n");
+    repo.write(u"del.txt"_s, "d\n");
+    repo.write(u"exe.sh"_s, "x\n");
+    repo.write(u"target"_s, "t\n");
+    QFile::link(u"target"_s, repo.filePath(u"link"_s));
+    repo.write(u"became-link"_s, "s\n");
+    repo.write(u"conf.txt"_s, "base\n");
+    repo.write(u"old.txt"_s, "renamed\n");
+    repo.write(newline, "n\n");
+    repo.write(quoted, "q\n");
+    repo.write(u"tracked.ign"_s, "i\n");
+    if (unborn) {
+        repo.git({u"add"_s, u"-A"_s});
+        repo.git({u"add"_s, u"-f"_s, u"tracked.ign"_s});
+        repo.write(u"mod.txt"_s, "a2\n");
+        repo.write(u"new.txt"_s, "new\n");
+        repo.remove(u"del.txt"_s);
+        return;
+    }
+    repo.git({u"add"_s, u"-f"_s, u"tracked.ign"_s});
+    repo.commitAll(u"base"_s);
+    repo.git({u"-c"_s, u"protocol.file.allow=always"_s, u"submodule"_s, u"add"_s, u"-q"_s, submoduleSource, u"sub"_s});
+    repo.commitAll(u"sub"_s);
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
+    repo.write(u"conf.txt"_s, "theirs\n");
+    repo.commitAll(u"theirs"_s);
+    repo.checkout(u"main"_s);
+    repo.write(u"conf.txt"_s, "ours\n");
+    repo.commitAll(u"ours"_s);
+    EXPECT_NE(repo.gitResult({u"merge"_s, u"-q"_s, u"other"_s}).exitCode, 0);
+    repo.write(u"conf.txt"_s, "resolved\n");
+    repo.write(u"mod.txt"_s, "a2\n");
+    repo.remove(u"del.txt"_s);
+    QFile::setPermissions(repo.filePath(u"exe.sh"_s), QFile::permissions(repo.filePath(u"exe.sh"_s))
+                                                          | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    repo.remove(u"link"_s);
+    QFile::link(u"mod.txt"_s, repo.filePath(u"link"_s));
+    repo.remove(u"became-link"_s);
+    QFile::link(u"target"_s, repo.filePath(u"became-link"_s));
+    repo.git({u"mv"_s, u"old.txt"_s, u"new name.txt"_s});
+    repo.write(newline, "n2\n");
+    repo.write(quoted, "q2\n");
+    repo.write(u"tracked.ign"_s, "i2\n");
+    repo.write(u"new.txt"_s, "new\n");
+    repo.write(u"fresh.ign"_s, "f\n");
+    repo.git({u"-C"_s, u"sub"_s, u"checkout"_s, u"-q"_s, u"HEAD~1"_s});
+}
+
+// What the index holds and what status makes of it.
+QString indexState(const TempRepo &repo)
+{
+    return repo.git({u"ls-files"_s, u"-s"_s}) + u"--\n"_s + repo.git({u"status"_s, u"--porcelain=v1"_s, u"-uall"_s});
+}
+
+struct KindCase
+{
+    const char *name;
+    bool unborn;
+    QStringList paths;
+};
+
+void PrintTo(const KindCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class StagingEveryKind : public testing::TestWithParam<KindCase>
+{
+protected:
+    void SetUp() override
+    {
+        inner.write(u"x.txt"_s, "1\n");
+        inner.commitAll(u"inner 1"_s);
+        inner.write(u"x.txt"_s, "2\n");
+        inner.commitAll(u"inner 2"_s);
+        buildEveryKind(repo, inner.path(), GetParam().unborn);
+        buildEveryKind(twin, inner.path(), GetParam().unborn);
+        ASSERT_EQ(indexState(repo), indexState(twin));
+    }
+
+    // Runs the service's operation and git's own, and expects both to end alike.
+    void expectSameOutcome(const QFuture<void> &operation, const QStringList &gitArgs)
+    {
+        std::optional<QString> failure;
+        try {
+            QFuture<void>(operation).waitForFinished();
+        } catch (const GitServiceError &error) {
+            failure = error.standardError();
+        }
+        const TempRepo::Result plain = twin.gitResult(gitArgs);
+        EXPECT_EQ(failure.has_value(), plain.exitCode != 0) << failure.value_or(QString()).toStdString();
+        if (failure && plain.exitCode != 0) {
+            EXPECT_EQ(*failure, QString::fromUtf8(plain.err));
+        }
+        EXPECT_EQ(indexState(repo), indexState(twin));
+    }
+
+    TempRepo inner;
+    TempRepo repo;
+    TempRepo twin;
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+};
+
+} // namespace
+
+TEST_P(StagingEveryKind, StagingAndUnstagingLeaveTheIndexAsGitAddAndResetDo)
+{
+    const KindCase &row = GetParam();
+    expectSameOutcome(git.stageFiles(repo.entry(), row.paths), QStringList{u"add"_s, u"--"_s} + row.paths);
+    // On an unborn branch git resets to the empty tree: the paths leave the index.
+    expectSameOutcome(git.unstageFiles(repo.entry(), row.paths),
+                      QStringList{u"reset"_s, u"-q"_s, u"--"_s} + row.paths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StagingEveryKind,
+    testing::Values(
+        KindCase{"everyKindOfChange", false,
+                 {u"conf.txt"_s, u"mod.txt"_s, u"del.txt"_s, u"exe.sh"_s, u"link"_s, u"became-link"_s,
+                  u"old.txt"_s, u"new name.txt"_s, newline, quoted, u"tracked.ign"_s, u"new.txt"_s, u"sub"_s}},
+        KindCase{"aConflictAlone", false, {u"conf.txt"_s}},
+        KindCase{"halfOfARename", false, {u"new name.txt"_s}},
+        KindCase{"unchangedPathsBesideChangedOnes", false, {u"target"_s, u"mod.txt"_s, u".gitignore"_s}},
+        // add refuses an ignored new file after staging the rest.
+        KindCase{"anIgnoredNewFile", false, {u"mod.txt"_s, u"fresh.ign"_s, u"new.txt"_s}},
+        // add stages nothing when a path names nothing.
+        KindCase{"aPathThatNamesNothing", false, {u"mod.txt"_s, u"gone.txt"_s}},
+        KindCase{"unbornBranch", true, {u"mod.txt"_s, u"del.txt"_s, u"new.txt"_s, newline, quoted, u"link"_s}}),
+    [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });

@@ -103,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return git.stageFiles(repo, {u"b b.txt"_s, u"-a"_s, u"c/d"_s});
                    },
                    true,
-                   {{u"add"_s, u"--"_s, u"b b.txt"_s, u"-a"_s, u"c/d"_s}},
+                   // None of the paths is on disk here, and the fake's answers let add pass.
+                   {{u"ls-files"_s, u"-z"_s},
+                    {u"add"_s, u"--"_s, u"b b.txt"_s, u"-a"_s, u"c/d"_s},
+                    {u"ls-files"_s, u"-z"_s, u"--others"_s, u"--ignored"_s, u"--exclude-standard"_s,
+                     u"--directory"_s},
+                    {u"update-index"_s, u"--add"_s, u"--remove"_s, u"-z"_s, u"--stdin"_s}},
                    u"stageFiles: 3 files in "_s + repoPath},
         CommandRow{"stageAll",
                    [](NativeGitService &git, const RepoEntry &repo) { return git.stageAll(repo); },
@@ -125,14 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                        return git.unstageFiles(repo, {u"a.txt"_s, u"-b"_s});
                    },
                    true,
-                   {verifyHead, {u"reset"_s, u"HEAD"_s, u"--"_s, u"a.txt"_s, u"-b"_s}},
+                   {verifyHead,
+                    {u"diff-index"_s, u"--cached"_s, u"-z"_s, u"--no-renames"_s, u"--ignore-submodules=none"_s,
+                     u"HEAD"_s}},
                    u"unstageFiles: 2 files in "_s + repoPath},
         CommandRow{"unstageFilesWithoutCommitsLeaveTheIndex",
                    [](NativeGitService &git, const RepoEntry &repo) {
                        return git.unstageFiles(repo, {u"a.txt"_s, u"-b"_s});
                    },
                    false,
-                   {verifyHead, {u"rm"_s, u"--cached"_s, u"-f"_s, u"--"_s, u"a.txt"_s, u"-b"_s}},
+                   {verifyHead, {u"update-index"_s, u"-z"_s, u"--force-remove"_s, u"--stdin"_s}},
                    u"unstageFiles: 2 files in "_s + repoPath},
         CommandRow{"unstageAllResetsToHead",
                    [](NativeGitService &git, const RepoEntry &repo) { return git.unstageAll(repo); },
@@ -188,6 +195,8 @@ struct UnstageRow
     const char *name;
     Operation operation;
     QStringList reset;
+    // The command that takes the paths out of the index on an unborn branch.
+    QString removal = u"rm"_s;
 
     friend void PrintTo(const UnstageRow &row, std::ostream *os) { *os << row.name; }
 };
@@ -200,7 +209,9 @@ const auto unstageRows = testing::Values(
                [](NativeGitService &git, const RepoEntry &repo) {
                    return git.unstageFiles(repo, {u"a.txt"_s, u"b.txt"_s});
                },
-               {u"reset"_s, u"HEAD"_s, u"--"_s, u"a.txt"_s, u"b.txt"_s}},
+               {u"diff-index"_s, u"--cached"_s, u"-z"_s, u"--no-renames"_s, u"--ignore-submodules=none"_s,
+                u"HEAD"_s},
+               u"update-index"_s},
     UnstageRow{"unstageAll",
                [](NativeGitService &git, const RepoEntry &repo) { return git.unstageAll(repo); },
                {u"reset"_s, u"HEAD"_s}});
@@ -231,7 +242,7 @@ TEST_P(UnstageFailure, OfTheRemovalWithoutCommitsIsReported)
     EXPECT_EQ(failureOf(GetParam().operation(f.git, repoEntry())),
               u"git rm failed: fatal: pathspec 'a.txt' did not match any files\n"_s);
     EXPECT_EQ(f.fake->argumentLists().size(), 2);
-    EXPECT_EQ(f.fake->argumentLists().value(1).value(0), u"rm"_s);
+    EXPECT_EQ(f.fake->argumentLists().value(1).value(0), GetParam().removal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, UnstageFailure, unstageRows,

@@ -4,6 +4,7 @@
 #include "Models/GitServiceError.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/DivergedBranches.h"
 #include "support/RefPrinters.h"
 #include "support/TempRepo.h"
 
@@ -343,26 +344,56 @@ TEST_F(StashAndConflictsWithGit, TakingOurSideWritesItsExactBytesAndStagesIt)
     EXPECT_EQ(staged(), QString());
 }
 
-// They deleted the file: there is no side of theirs to take, and the path stays unmerged.
-TEST_F(StashAndConflictsWithGit, AFailedCheckoutOfASideLeavesThePathUnmerged)
+struct DeleteModifyCase
 {
-    repo.write(u"f"_s, "base\n");
-    repo.commitAll(u"base"_s);
-    repo.branch(u"other"_s);
-    repo.write(u"f"_s, "ours\n");
-    repo.commitAll(u"ours"_s);
-    repo.checkout(u"other"_s);
-    repo.remove(u"f"_s);
-    repo.commitAll(u"theirs"_s);
-    repo.checkout(u"main"_s);
-    ASSERT_NE(repo.gitResult({u"merge"_s, u"-q"_s, u"other"_s}).exitCode, 0);
+    const char *name;
+    // Our branch deletes the file (DU) instead of their branch (UD).
+    bool weDelete;
+    bool takeTheirs;
+    // The file afterwards; none when it is gone.
+    std::optional<QByteArray> kept;
+};
 
-    const GitServiceError error = failure(git.resolveConflictUsingTheirs(repo.entry(), u"f"_s));
-
-    EXPECT_EQ(error.command(), u"checkout"_s);
-    EXPECT_FALSE(unmerged().isEmpty());
-    EXPECT_EQ(repo.read(u"f"_s), "ours\n");
+void PrintTo(const DeleteModifyCase &row, std::ostream *os)
+{
+    *os << row.name;
 }
+
+class DeleteModifyWithGit : public StashAndConflictsWithGit, public testing::WithParamInterface<DeleteModifyCase>
+{
+};
+
+// Taking the side that deleted the file removes it, as "git rm" does; taking the side that kept it
+// keeps that side's text. Either way the path is resolved.
+TEST_P(DeleteModifyWithGit, TakingEitherSideResolvesThePath)
+{
+    const DeleteModifyCase &row = GetParam();
+    divergeBranches(repo, {{u"f"_s, "base\n", row.weDelete ? std::nullopt : std::optional<QByteArray>("ours\n"),
+                            row.weDelete ? std::optional<QByteArray>("theirs\n") : std::nullopt}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"-q"_s, u"other"_s}).exitCode, 0);
+    ASSERT_FALSE(unmerged().isEmpty());
+
+    if (row.takeTheirs)
+        git.resolveConflictUsingTheirs(repo.entry(), u"f"_s).waitForFinished();
+    else
+        git.resolveConflictUsingOurs(repo.entry(), u"f"_s).waitForFinished();
+
+    EXPECT_EQ(unmerged(), QString());
+    EXPECT_EQ(QFileInfo::exists(repo.filePath(u"f"_s)), row.kept.has_value());
+    if (row.kept) {
+        EXPECT_EQ(repo.read(u"f"_s), *row.kept);
+    }
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"--"_s, u"f"_s}).isEmpty(), !row.kept.has_value());
+    EXPECT_EQ(repo.gitResult({u"commit"_s, u"-q"_s, u"--no-edit"_s}).exitCode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, DeleteModifyWithGit,
+    testing::Values(DeleteModifyCase{"TheyDeletedTakeTheirs", false, true, std::nullopt},
+                    DeleteModifyCase{"TheyDeletedTakeOurs", false, false, QByteArray("ours\n")},
+                    DeleteModifyCase{"WeDeletedTakeOurs", true, false, std::nullopt},
+                    DeleteModifyCase{"WeDeletedTakeTheirs", true, true, QByteArray("theirs\n")}),
+    [](const testing::TestParamInfo<DeleteModifyCase> &info) { return std::string(info.param.name); });
 
 // Bytes that are not UTF-8 never pass through text: the editor cannot load them, and taking a
 // side keeps them exactly.

@@ -24,6 +24,10 @@ namespace {
 const QStringList conflictStatusArgs{u"status"_s, u"--porcelain=v2"_s, u"-uall"_s, u"-z"_s};
 const QStringList fileStatusArgs{u"status"_s, u"--porcelain=v1"_s, u"--"_s, u"a b"_s};
 const QStringList oursArgs{u"checkout"_s, u"--ours"_s, u"--"_s, u"f.txt"_s};
+QStringList stagesArgs(const QString &path)
+{
+    return {u"ls-files"_s, u"-u"_s, u"-z"_s, u"--"_s, path};
+}
 const QStringList popArgs{u"stash"_s, u"pop"_s};
 // Read before a command that can stop on conflicts, so earlier unmerged paths are not its own.
 const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
@@ -226,18 +230,31 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"ours", waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.resolveConflictUsingOurs(repo, u"f.txt"_s);
                 }),
-                {oursArgs, {u"add"_s, u"--"_s, u"f.txt"_s}},
+                {stagesArgs(u"f.txt"_s), oursArgs, {u"add"_s, u"--"_s, u"f.txt"_s}},
                 {u"resolveConflictUsingOurs: f.txt in /r"_s}},
         RunCase{"theirs", waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.resolveConflictUsingTheirs(repo, u"-f.txt"_s);
                 }),
-                {{u"checkout"_s, u"--theirs"_s, u"--"_s, u"-f.txt"_s}, {u"add"_s, u"--"_s, u"-f.txt"_s}},
+                {stagesArgs(u"-f.txt"_s), {u"checkout"_s, u"--theirs"_s, u"--"_s, u"-f.txt"_s},
+                 {u"add"_s, u"--"_s, u"-f.txt"_s}},
                 {u"resolveConflictUsingTheirs: -f.txt in /r"_s}},
+        // They deleted it: their side is the file's removal.
+        RunCase{"theirs deleted", waitFor([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.resolveConflictUsingTheirs(repo, u"f.txt"_s);
+                }),
+                {stagesArgs(u"f.txt"_s), {u"rm"_s, u"-q"_s, u"--"_s, u"f.txt"_s}},
+                {u"resolveConflictUsingTheirs: f.txt in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) {
+                    fake.answer(stagesArgs(u"f.txt"_s), u"100644 "_s + QString(40, u'1') + u" 1\tf.txt"_s + QChar(0)
+                                                            + u"100644 "_s + QString(40, u'2') + u" 2\tf.txt"_s
+                                                            + QChar(0));
+                }},
         RunCase{"ours, the checkout fails",
                 waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.resolveConflictUsingOurs(repo, u"f.txt"_s);
                 }),
-                {oursArgs},
+                {stagesArgs(u"f.txt"_s), oursArgs},
                 {u"resolveConflictUsingOurs: f.txt in /r"_s},
                 u"git checkout failed: error: path 'f.txt' does not have our version\n"_s,
                 [](FakeGitExecutor &fake) {

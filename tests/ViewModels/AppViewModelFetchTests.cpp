@@ -1,6 +1,7 @@
 #include "AppViewModelFixture.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/CredentialDeclinedError.h"
 #include "Models/OperationCancelledError.h"
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
@@ -213,6 +214,24 @@ TEST_F(AutoFetchTest, AFetchStoppedForAPullCountsNeitherWay)
     failFetch(3);
     EXPECT_EQ(model->consecutiveAutoFetchFailures(), 3);
     scheduler.advance(5 * kMinute);
+    EXPECT_TRUE(model->isAutoFetchBackedOff());
+}
+
+// The user turning down an automatic fetch's credential prompt is no giving way: it counts as a
+// failure, so three in a row pause the loop and with it the prompts nobody asked for.
+TEST_F(AutoFetchTest, ACredentialPromptTurnedDownCountsAsAFailure)
+{
+    git.hold(u"fetch"_s);
+    openTabs({u"/r/a"_s});
+    for (int declined = 1; declined <= 3; ++declined) {
+        expectFetchAfter(5 * kMinute);
+        git.fail(u"fetch"_s, declined - 1, CredentialDeclinedError());
+        ManualScheduler::settle();
+        EXPECT_EQ(model->consecutiveAutoFetchFailures(), declined);
+    }
+    EXPECT_TRUE(toastTexts(*model).isEmpty());
+    scheduler.advance(5 * kMinute);
+    EXPECT_EQ(fetches(), 3);
     EXPECT_TRUE(model->isAutoFetchBackedOff());
 }
 
@@ -524,7 +543,7 @@ TEST_P(OpenWith, OpensIntoANewTabThenRunsTheCallUnderItsActivity)
     EXPECT_TRUE(toastTexts(*model).isEmpty());
     EXPECT_EQ(signalTexts(), QStringList{u"tab.open"_s}) << "the opened tab's own signal, nothing more";
     EXPECT_FALSE(sink.lines(u"repo"_s).contains(u"op=repo.open"_s));
-    // Read within the same activity, once the remote has answered the call.
+    // Read once the remote has answered the call.
     EXPECT_EQ(git.remoteTagNamesCalls, QStringList{u"origin"_s});
     EXPECT_TRUE(model->activeTab()->sidebarViewModel()->areRemoteTagNamesKnown());
 }

@@ -22,7 +22,7 @@ std::function<void(const std::optional<QString> &)> activityReport(WorkspaceTabS
     const QPointer<ChangesPaneViewModel> pane(tab->changesPaneViewModel());
     return [pane](const std::optional<QString> &message) {
         if (pane)
-            Q_EMIT pane->activityChanged(message);
+            Q_EMIT pane->activityChanged(1, message, false);
     };
 }
 
@@ -85,9 +85,9 @@ TEST_F(AppViewModelTest, OpeningMakesALoadedActiveTabAndEntersTheWorkingScreen)
     EXPECT_EQ(model->activeTab(), tab);
     EXPECT_EQ(tab->changesPaneViewModel()->toastManager(), &model->toastManager());
     // The pane's activity reaches the window's status.
-    Q_EMIT tab->changesPaneViewModel()->activityChanged(u"Committing…"_s);
+    Q_EMIT tab->changesPaneViewModel()->activityChanged(1, u"Committing…"_s, false);
     EXPECT_EQ(model->activityMessage(), u"Committing…"_s);
-    Q_EMIT tab->changesPaneViewModel()->activityChanged(std::nullopt);
+    Q_EMIT tab->changesPaneViewModel()->activityChanged(1, std::nullopt, false);
     EXPECT_EQ(model->activityMessage(), std::nullopt);
     EXPECT_EQ(tabCalls->texts(), QStringList{u"loadData /work/a"_s});
     // The full entry enters the recent list, not only its path.

@@ -5,10 +5,13 @@
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ToastManager.h"
 
+#include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
+#include "support/LateRemote.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
+#include "support/WaitForResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
@@ -131,6 +134,31 @@ TEST_F(ChangesPaneCommitGit, ABranchMadeFromTheUpstreamIsPublishedUnderItsOwnNam
     EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
     EXPECT_EQ(remoteFix(), repo.head());
     EXPECT_EQ(upstreamHead(), before);
+}
+
+// Commit and Push, and while the remote has not answered the push, another branch is checked out:
+// the committed branch is what reaches the remote.
+TEST_F(ChangesPaneCommitGit, CommitAndPushSendsTheCommittedBranchWhenAnotherIsCheckedOutMeanwhile)
+{
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
+    repo.write(u"y.txt"_s, "y\n");
+    const QString other = repo.commitAll(u"Y on other"_s);
+    repo.git({u"checkout"_s, u"-q"_s, branch});
+    const LateRemoteProgram receivePack(u"receive-pack"_s);
+    repo.git({u"config"_s, u"remote.origin.receivepack"_s, receivePack.path()});
+    const auto model = makeModel();
+
+    commitThrough(*model, u"Second"_s, false, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return receivePack.started(); }));
+    const QString committed = repo.head();
+    waitForResult(git.checkoutBranch(repo.entry(), u"other"_s));
+    receivePack.answer();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
+    EXPECT_EQ(upstreamHead(), committed);
+    EXPECT_FALSE(TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"for-each-ref"_s}, upstream.path())
+                     .out.contains(other.toUtf8()));
 }
 
 TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
@@ -357,6 +385,51 @@ INSTANTIATE_TEST_SUITE_P(
         FilledMessageCase{"UntickedAmend", {}, FillEnd::untickAmend, false},
         FilledMessageCase{"UntickedAmendEdited", {}, FillEnd::untickAmend, true}),
     [](const testing::TestParamInfo<FilledMessageCase> &info) { return std::string(info.param.name); });
+
+// Every conflict resolved to the current side leaves nothing staged; Commit still concludes the
+// stopped operation, as git's own commit does.
+TEST_P(ChangesPanePreparedMessageGit, CommitWithNothingStagedConcludesTheOperation)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"c.txt"_s, "base\n", "ours\n", "theirs\n"}, {u"d.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    repo.write(u"c.txt"_s, "ours again\n");
+    repo.write(u"d.txt"_s, "ours again\n");
+    repo.commitAll(u"Use our lines again"_s);
+    ASSERT_NE(repo.gitResult(GetParam().command).exitCode, 0);
+
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ChangesPaneViewModel model(git, repo.entry());
+    ManualScheduler scheduler;
+    ToastManager toasts(scheduler);
+    model.setToastManager(&toasts);
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_EQ(model.unstagedFiles().size(), 2);
+    for (const FileChange &file : QList<FileChange>(model.unstagedFiles()))
+        model.resolveOurs(file);
+    ASSERT_TRUE(serveEventsUntil([&] { return repo.git({u"ls-files"_s, u"-u"_s}).isEmpty(); }));
+    settleGitWork();
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_TRUE(model.stagedFiles().isEmpty());
+    ASSERT_TRUE(model.unstagedFiles().isEmpty());
+    ASSERT_NE(model.repoState(), RepositoryState::clean);
+    // The form's filling with git's message has ended: it cannot replace the subject below.
+    settleGitWork();
+    QCoreApplication::processEvents();
+
+    const QString before = repo.head();
+    model.setCommitSubject(u"Conclude"_s);
+    model.commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Committed successfully"_s});
+    EXPECT_EQ(model.repoState(), RepositoryState::clean);
+    EXPECT_NE(repo.head(), before);
+    EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed(), u"Conclude"_s);
+    // A merge commit has both parents.
+    EXPECT_EQ(repo.git({u"rev-list"_s, u"--parents"_s, u"-n1"_s, u"HEAD"_s}).trimmed().split(u' ').size() - 1,
+              GetParam().command.first() == u"merge"_s ? 2 : 1);
+    EXPECT_EQ(repo.read(u"c.txt"_s), "ours again\n");
+}
 
 TEST(ChangesPaneFormTexts, SplitsSubjectAndDescriptionWithoutCommentLines)
 {

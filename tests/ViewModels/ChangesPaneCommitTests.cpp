@@ -76,9 +76,10 @@ protected:
         initializeUsageAnalytics(u"tests"_s, usage);
         model = std::make_unique<ChangesPaneViewModel>(gitService, repo);
         model->setToastManager(&toasts);
-        QObject::connect(model.get(), &ChangesPaneViewModel::activityChanged, [this](const std::optional<QString> &message) {
-            activity.append(message.value_or(u"<none>"_s));
-        });
+        QObject::connect(model.get(), &ChangesPaneViewModel::activityChanged,
+                         [this](quint64, const std::optional<QString> &message, bool) {
+                             activity.append(message.value_or(u"<none>"_s));
+                         });
         QObject::connect(model.get(), &ChangesPaneViewModel::commitSucceeded, [this] { ++commitSuccesses; });
         model->setStagedFiles({stagedAt(u"a.txt"_s)});
         CommitEntry previous;
@@ -310,6 +311,53 @@ TEST_F(ChangesPaneCommitTest, ASecondCommitWaitsForTheFirst)
     EXPECT_EQ(git.heldCount(u"commit"_s), 2);
     git.finish(u"commit"_s, 1, CommitEntry{});
     finishRun();
+}
+
+// A push to a remote that does not answer holds neither the form nor the next commit, and the
+// user can stop it from its activity; the commit stays.
+TEST_F(ChangesPaneCommitTest, TheNextCommitRunsWhileAPushWaitsAndThePushCanBeStopped)
+{
+    struct Report
+    {
+        quint64 run;
+        QString message;
+        bool cancellable;
+    };
+    QList<Report> reports;
+    QObject::connect(model.get(), &ChangesPaneViewModel::activityChanged,
+                     [&](quint64 run, const std::optional<QString> &message, bool cancellable) {
+                         reports.append({run, message.value_or(u"<none>"_s), cancellable});
+                     });
+    git.hold(u"push"_s);
+    fill(u"First"_s, false, true);
+    model->commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"push"_s) == 1; }));
+    EXPECT_FALSE(model->isRecordingCommit());
+    EXPECT_TRUE(model->isCommitting());
+    ASSERT_FALSE(reports.isEmpty());
+    const Report pushing = reports.last();
+    EXPECT_EQ(pushing.message, u"Pushing…"_s);
+    EXPECT_TRUE(pushing.cancellable);
+
+    model->setStagedFiles({stagedAt(u"b.txt"_s)});
+    fill(u"Second"_s, false, false);
+    model->commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return toastTexts(toasts).contains(u"notice: Committed successfully"_s); }));
+    EXPECT_EQ(git.lastCommitMessage, u"Second"_s);
+    EXPECT_NE(reports.last().run, pushing.run);
+    EXPECT_EQ(reports.last().message, u"<none>"_s);
+    EXPECT_FALSE(git.isCancelled(u"push"_s, 0));
+
+    model->stopPush(pushing.run);
+    EXPECT_TRUE(git.isCancelled(u"push"_s, 0));
+    git.cancel(u"push"_s, 0);
+    finishRun();
+    EXPECT_EQ(toastTexts(toasts),
+              (QStringList{u"notice: Committed successfully"_s, u"notice: Push cancelled"_s}));
+    EXPECT_EQ(reports.last().run, pushing.run);
+    EXPECT_EQ(reports.last().message, u"<none>"_s);
+    EXPECT_TRUE(log.lines(u"staging"_s, Log::Level::error).isEmpty());
+    EXPECT_EQ(commitSuccesses, 2);
 }
 
 struct AmendPushCase

@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 
+#include "support/EventLoop.h"
 #include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
 #include "support/WaitForResult.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -99,3 +101,68 @@ TEST(ChangesPaneStatusGit, SplitsARealStatus)
 }
 
 } // namespace
+
+namespace {
+
+// A staged rename beside a staged edit, in two repositories made alike.
+void stageARename(const TempRepo &repo)
+{
+    repo.write(u"oldname.txt"_s, "moved\n");
+    repo.write(u"kept.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    repo.git({u"mv"_s, u"oldname.txt"_s, u"newname.txt"_s});
+    repo.write(u"kept.txt"_s, "2\n");
+    repo.git({u"add"_s, u"kept.txt"_s});
+}
+
+struct RenameUnstageCase
+{
+    const char *name;
+    bool selected; // Unstage Selected, else the row's own button
+};
+
+void PrintTo(const RenameUnstageCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ChangesPaneRenameUnstage : public testing::TestWithParam<RenameUnstageCase>
+{
+};
+
+} // namespace
+
+// Unstaging the row leaves both paths as "git reset -- old new" does: no half of the rename
+// stays staged.
+TEST_P(ChangesPaneRenameUnstage, PutsBothPathsBack)
+{
+    TempRepo repo;
+    stageARename(repo);
+    TempRepo twin;
+    stageARename(twin);
+    auto git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ChangesPaneViewModel model(git, repo.entry());
+    QCoro::waitFor(model.refreshStatus());
+    const auto rename = std::find_if(model.stagedFiles().cbegin(), model.stagedFiles().cend(),
+                                     [](const FileChange &file) { return file.path == u"newname.txt"_s; });
+    ASSERT_NE(rename, model.stagedFiles().cend());
+    ASSERT_EQ(rename->originalPath, u"oldname.txt"_s);
+    const FileChange row = *rename;
+
+    if (GetParam().selected)
+        model.unstageSelected({row});
+    else
+        model.unstageFile(row);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isWaiting(u"newname.txt"_s, true); }));
+    twin.git({u"reset"_s, u"-q"_s, u"--"_s, u"oldname.txt"_s, u"newname.txt"_s});
+
+    const QStringList status{u"status"_s, u"--porcelain=v1"_s, u"-uall"_s};
+    EXPECT_EQ(repo.git(status), twin.git(status));
+    EXPECT_EQ(repo.git(status), u"M  kept.txt\n D oldname.txt\n?? newname.txt\n"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ChangesPaneRenameUnstage,
+                         testing::Values(RenameUnstageCase{"rowButton", false},
+                                         RenameUnstageCase{"unstageSelected", true}),
+                         [](const testing::TestParamInfo<RenameUnstageCase> &info) { return info.param.name; });

@@ -5,12 +5,14 @@
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/DivergedBranches.h"
 #include "support/TempRepo.h"
 #include "support/WaitForResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -148,4 +150,101 @@ TEST_F(ConflictResolutionWithGit, AStaleIndexLockLeavesTheTextWrittenButUnstaged
                   + GitServiceError::heldLockAdvice(QDir::cleanPath(repo.filePath(u".git/index.lock"_s))));
     repo.remove(u".git/index.lock"_s);
     EXPECT_EQ(unmerged(), before);
+}
+
+namespace {
+
+struct DeleteModifyEditorCase
+{
+    const char *name;
+    // Our branch deletes the file (DU) instead of their branch (UD).
+    bool weDelete;
+    // "Take all B" instead of "Take all A"; none leaves the default choice.
+    std::optional<bool> takeTheirs;
+    // The file after Save & Stage; none when it is gone.
+    std::optional<QByteArray> kept;
+};
+
+void PrintTo(const DeleteModifyEditorCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class DeleteModifyEditorWithGit : public testing::TestWithParam<DeleteModifyEditorCase>
+{
+};
+
+} // namespace
+
+// The side that deleted the file is the deletion, not the other side's text: choosing it removes
+// the file as "git rm" does, choosing the other side keeps that side's text. Ours by default.
+TEST_P(DeleteModifyEditorWithGit, SavingTakesTheChosenSide)
+{
+    const DeleteModifyEditorCase &row = GetParam();
+    TempRepo repo;
+    divergeBranches(repo, {{u"d.txt"_s, "base\n",
+                            row.weDelete ? std::nullopt : std::optional<QByteArray>("ours\nkeep me\n"),
+                            row.weDelete ? std::optional<QByteArray>("theirs\nkeep me\n") : std::nullopt}});
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    const MergeResult result = waitForResult(git->merge(repo.entry(), u"other"_s));
+    const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base());
+    ASSERT_NE(conflict, nullptr);
+    ASSERT_EQ(conflict->files.size(), 1);
+    const ConflictEntry entry = conflict->files.first();
+    EXPECT_EQ(entry.oursIsDeleted(), row.weDelete);
+    EXPECT_EQ(entry.theirsIsDeleted(), !row.weDelete);
+
+    ConflictResolutionViewModel model(repo.entry(), entry, git);
+    QCoro::waitFor(model.load());
+    ASSERT_EQ(model.loadError(), std::nullopt);
+    ASSERT_TRUE(model.isDeleteModify());
+    EXPECT_EQ(model.deletionChosen(), row.weDelete);
+    if (row.takeTheirs) {
+        if (*row.takeTheirs)
+            model.applyAllTheirs();
+        else
+            model.applyAllOurs();
+    }
+    EXPECT_EQ(model.deletionChosen(), !row.kept.has_value());
+    ASSERT_TRUE(QCoro::waitFor(model.save()));
+
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"-u"_s}), QString());
+    EXPECT_EQ(QFileInfo::exists(repo.filePath(u"d.txt"_s)), row.kept.has_value());
+    if (row.kept) {
+        EXPECT_EQ(repo.read(u"d.txt"_s), *row.kept);
+    }
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"--"_s, u"d.txt"_s}).isEmpty(), !row.kept.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, DeleteModifyEditorWithGit,
+    testing::Values(
+        DeleteModifyEditorCase{"TheyDeletedDefaultKeeps", false, std::nullopt, QByteArray("ours\nkeep me\n")},
+        DeleteModifyEditorCase{"TheyDeletedTakeTheirsDeletes", false, true, std::nullopt},
+        DeleteModifyEditorCase{"WeDeletedDefaultDeletes", true, std::nullopt, std::nullopt},
+        DeleteModifyEditorCase{"WeDeletedTakeTheirsKeeps", true, true, QByteArray("theirs\nkeep me\n")},
+        DeleteModifyEditorCase{"WeDeletedTakeOursDeletes", true, false, std::nullopt}),
+    [](const testing::TestParamInfo<DeleteModifyEditorCase> &info) { return std::string(info.param.name); });
+
+// git wrote no markers into a binary file, even one whose bytes happen to be UTF-8: the editor
+// refuses it instead of showing the working tree's one side as both.
+TEST(ConflictResolutionBinaryGit, ABinaryConflictIsNotLoadedAsText)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"b.dat"_s, QByteArray("\0\1base", 6), QByteArray("\0\1ours", 6), QByteArray("\0\1theirs", 8)}});
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    const MergeResult result = waitForResult(git->merge(repo.entry(), u"other"_s));
+    const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base());
+    ASSERT_NE(conflict, nullptr);
+    ASSERT_EQ(conflict->files.size(), 1);
+
+    ConflictResolutionViewModel model(repo.entry(), conflict->files.first(), git);
+    QCoro::waitFor(model.load());
+    EXPECT_EQ(model.loadError(),
+              u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s);
+    EXPECT_FALSE(model.hasLoaded());
+    EXPECT_FALSE(QCoro::waitFor(model.save()));
+    EXPECT_FALSE(repo.git({u"ls-files"_s, u"-u"_s}).isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
+#include "support/LateRemote.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptFolder.h"
 #include "support/TempRepo.h"
@@ -349,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(
             PullResultCase{"fastForward", MergeResult::fastForward(u"h"_s), u"Pulled (fast-forward)"_s, ToastType::notice},
             PullResultCase{"merged", MergeResult::merged(u"h"_s), u"Pulled (merge)"_s, ToastType::notice},
+            PullResultCase{"rebased", MergeResult::rebased(u"h"_s), u"Pulled (rebase)"_s, ToastType::notice},
             PullResultCase{"alreadyUpToDate", MergeResult::alreadyUpToDate(), u"Already up to date"_s, ToastType::notice},
             PullResultCase{"conflict",
                            MergeResult::conflict({ConflictEntry{}, ConflictEntry{}, ConflictEntry{}}),
@@ -509,43 +511,44 @@ protected:
     }
 };
 
-// Right after a fetch, pull or push the remote's tags are read, as one more step of the command:
-// its message and its cancel stay until the read has ended, and then the tab's sidebar knows them.
-TEST_P(RemoteTagsAfterCommand, AreReadWithinTheCommandsCancellableActivity)
+// Right after a fetch, pull or push the remote's tags are read, but the command does not wait
+// for it: its message is gone and its toast shown while the read still runs (a remote that wants
+// a credential for it must not hold either), and the tab's sidebar knows the tags once it ends.
+TEST_P(RemoteTagsAfterCommand, AreReadAfterTheCommandHasEnded)
 {
     SidebarViewModel *sidebar = runUntilTheTagRead();
     ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
     EXPECT_EQ(git.heldCall(u"remoteTagNames"_s, 0).arguments, (QStringList{u"/r/a"_s, u"origin"_s}));
-    EXPECT_TRUE(model->canCancelActivity()) << "the command still runs";
+    EXPECT_TRUE(model->activityStack().isEmpty()) << "the command has ended";
+    EXPECT_FALSE(model->canCancelActivity());
+    ASSERT_FALSE(model->toastManager().toasts().isEmpty());
+    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
     EXPECT_FALSE(sidebar->areRemoteTagNamesKnown());
 
     git.finish(u"remoteTagNames"_s, 0, QStringList{u"v1"_s});
     ManualScheduler::settle();
-    advance(RepoCommandFlows::minimumActivityMilliseconds);
 
-    EXPECT_TRUE(model->activityStack().isEmpty());
     EXPECT_TRUE(sidebar->areRemoteTagNamesKnown());
     EXPECT_EQ(sidebar->remoteTagNames(), QSet<QString>{u"v1"_s});
-    EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
 }
 
-// A remote that answers the command but not the question for its tags: the user's cancel stops
-// the read, the command still reports what it did, and nothing is known.
-TEST_P(RemoteTagsAfterCommand, CancellingTheCommandStopsTheRead)
+// A remote that answers the command but not the question for its tags: the command has already
+// said what it did, the read's failure adds nothing for the user, and nothing is known.
+TEST_P(RemoteTagsAfterCommand, AReadThatFailsLaterChangesNothingShown)
 {
     SidebarViewModel *sidebar = runUntilTheTagRead();
     ASSERT_EQ(git.heldCount(u"remoteTagNames"_s), 1);
+    ASSERT_TRUE(model->activityStack().isEmpty());
+    const qsizetype toasts = model->toastManager().toasts().size();
 
-    model->cancelActivity();
-    EXPECT_TRUE(git.isCancelled(u"remoteTagNames"_s, 0));
-    git.fail(u"remoteTagNames"_s, 0, OperationCancelledError());
+    git.fail(u"remoteTagNames"_s, 0, GitServiceError::commandFailed(u"ls-remote"_s, u"Authentication failed"_s));
     ManualScheduler::settle();
     advance(RepoCommandFlows::minimumActivityMilliseconds);
 
     EXPECT_TRUE(model->activityStack().isEmpty());
     EXPECT_FALSE(sidebar->areRemoteTagNamesKnown());
+    EXPECT_EQ(model->toastManager().toasts().size(), toasts);
     EXPECT_EQ(model->toastManager().toasts().last().type, ToastType::notice);
-    EXPECT_TRUE(sink.lines(u"ui"_s, Log::Level::error).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, RemoteTagsAfterCommand, testing::Values(Command::fetch, Command::pull, Command::push),
@@ -595,6 +598,58 @@ INSTANTIATE_TEST_SUITE_P(
                                          u"those commits from the remote."_s},
                     ForcePushMessageCase{"NoneBehind", {currentBranch(u"origin"_s, 0)}, kPlainWarning},
                     ForcePushMessageCase{"NoTab", {}, kPlainWarning}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+BranchEntry remoteTracking(const QString &name, const QString &hash)
+{
+    BranchEntry branch;
+    branch.name = name;
+    branch.fullRefName = u"refs/remotes/"_s + name;
+    branch.isRemote = true;
+    branch.hash = hash;
+    return branch;
+}
+
+struct ForcePushLeaseCase
+{
+    const char *name;
+    QList<BranchEntry> localBranches;
+    std::optional<ForcePushLease> lease;
+};
+
+class ForcePushLeaseOfBranches : public testing::TestWithParam<ForcePushLeaseCase>
+{
+};
+
+// What the confirmation counts against is the current branch's upstream as the same listing has it.
+TEST_P(ForcePushLeaseOfBranches, IsTheUpstreamTipOfTheListing)
+{
+    const QList<BranchEntry> remotes{remoteTracking(u"fork/main"_s, QString(40, u'f')),
+                                     remoteTracking(u"origin/main"_s, QString(40, u'a'))};
+    EXPECT_EQ(RepoCommandFlows::forcePushLease(GetParam().localBranches, remotes), GetParam().lease);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, ForcePushLeaseOfBranches,
+    testing::Values(
+        ForcePushLeaseCase{"Upstream", {currentBranch(u"origin"_s, 1)},
+                           ForcePushLease{u"refs/remotes/origin/main"_s, QString(40, u'a')}},
+        ForcePushLeaseCase{"UpstreamNotListed", {currentBranch(u"gone"_s, 1)}, std::nullopt},
+        ForcePushLeaseCase{"UpstreamGone",
+                           {[] {
+                               BranchEntry branch = currentBranch(u"origin"_s);
+                               branch.upstream->isGone = true;
+                               return branch;
+                           }()},
+                           std::nullopt},
+        ForcePushLeaseCase{"NoUpstream",
+                           {[] {
+                               BranchEntry branch = currentBranch(u"origin"_s);
+                               branch.upstream.reset();
+                               return branch;
+                           }()},
+                           std::nullopt},
+        ForcePushLeaseCase{"NoTab", {}, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RemoteCommandsTest, ServiceErrorsBeforeAnyPushEndAsPushFailures)
@@ -677,6 +732,81 @@ TEST_F(RemoteCommandsRealGit, TheToolbarsPushReachesTheUpstream)
     }));
     EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine.trimmed());
+}
+
+// The toast names what the pull did: a pull by rebase of a branch that has gone its own way
+// replays it, and says so.
+TEST_F(RemoteCommandsRealGit, APullByRebaseOfADivergedBranchSaysItRebased)
+{
+    seed.write(u"f.txt"_s, "two\n");
+    seed.commitAll(u"two"_s);
+    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+    clone.write(u"g.txt"_s, "mine\n");
+    clone.commitAll(u"mine"_s);
+
+    realFlows->pull(CommandRoute::toolbar, PullStrategy::rebase);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return !lastToast().isEmpty();
+    }));
+    EXPECT_EQ(lastToast(), u"Pulled (rebase)"_s);
+    EXPECT_EQ(clone.git({u"rev-list"_s, u"--count"_s, u"--merges"_s, u"HEAD"_s}).trimmed(), u"0"_s);
+    EXPECT_EQ(clone.git({u"rev-list"_s, u"--count"_s, u"origin/main..HEAD"_s}).trimmed(), u"1"_s);
+}
+
+// The user pushes main and, while the remote has not answered yet, checks out another branch in
+// the sidebar: main is what reaches the remote, and the other branch reaches none of its branches.
+TEST_F(RemoteCommandsRealGit, APushSendsItsBranchWhenTheSidebarChecksOutAnotherWhileItWaits)
+{
+    clone.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
+    clone.write(u"y.txt"_s, "y\n");
+    clone.commitAll(u"Y on other"_s);
+    clone.git({u"checkout"_s, u"-q"_s, u"main"_s});
+    clone.write(u"x.txt"_s, "x\n");
+    const QString mine = clone.commitAll(u"X on main"_s);
+    const LateRemoteProgram receivePack(u"receive-pack"_s);
+    clone.git({u"config"_s, u"remote.origin.receivepack"_s, receivePack.path()});
+
+    realFlows->push(CommandRoute::toolbar, false);
+    ASSERT_TRUE(serveEventsUntil([&] { return receivePack.started(); }));
+    realModel->activeTab()->sidebarViewModel()->checkoutBranch(u"other"_s, &realModel->toastManager());
+    ASSERT_TRUE(serveEventsUntil([&] { return lastToast().contains(u"other"_s); }));
+    ASSERT_EQ(clone.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"other"_s);
+    receivePack.answer();
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return lastToast().startsWith(u"Push"_s);
+    }));
+
+    EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
+    EXPECT_EQ(upstream.git({u"for-each-ref"_s, u"--format=%(refname) %(objectname)"_s}),
+              u"refs/heads/main "_s + mine + u'\n');
+}
+
+// One commit ahead of the upstream and one behind it (someone else pushed, and a fetch brought
+// it): the toolbar's force push, confirmed against that tip, replaces it.
+TEST_F(RemoteCommandsRealGit, AConfirmedForcePushReplacesTheCommitItCounted)
+{
+    seed.write(u"f.txt"_s, "theirs\n");
+    const QString theirs = seed.commitAll(u"theirs"_s);
+    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+    clone.git({u"fetch"_s, u"-q"_s, u"origin"_s});
+    clone.write(u"g.txt"_s, "mine\n");
+    const QString mine = clone.commitAll(u"mine"_s);
+    auto *tab = static_cast<FakeWorkspaceTab *>(realModel->activeTab());
+    tab->setLocalBranches({currentBranch(u"origin"_s, 1)});
+    tab->setRemoteBranches({remoteTracking(u"origin/main"_s, theirs)});
+    const std::optional<ForcePushLease> lease =
+        RepoCommandFlows::forcePushLease(tab->localBranches(), tab->remoteBranches());
+
+    realFlows->push(CommandRoute::toolbar, true, lease);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return !lastToast().isEmpty();
+    }));
+
+    EXPECT_EQ(lastToast(), u"Force pushed to origin"_s);
+    EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine);
 }
 
 // Behind an automatic fetch that waits on a remote whose ssh never answers, the user's own fetch

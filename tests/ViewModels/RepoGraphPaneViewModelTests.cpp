@@ -309,6 +309,33 @@ TEST_F(RepoGraphPaneTest, NewCountsRebuildFromTheLoadedListWithoutAskingGit)
     EXPECT_EQ(git->heldCount(u"commitGraph"_s), 1);
 }
 
+// A merge, rebase, cherry-pick or revert stopped on a clean tree: the row stays, the way to the
+// controls that continue or abort it.
+TEST_F(RepoGraphPaneTest, AStoppedOperationKeepsTheWorkingChangesRowOnACleanTree)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 2);
+    list[0].isHead = true;
+    loadWith(list);
+    QSignalSpy rebuilt(&model, &RepoGraphPaneViewModel::rowsChanged);
+
+    model.setWorkingChanges(0, 0, true);
+    EXPECT_TRUE(model.isOperationInProgress());
+    EXPECT_EQ(rowHashes(model.commits()), (QStringList{u"wip"_s, u"c0"_s, u"c1"_s}));
+    EXPECT_EQ(model.commits().first().date, u"\u270E 0"_s);
+    model.setWorkingChanges(0, 0, true);
+    EXPECT_EQ(rebuilt.count(), 1);
+
+    // Counts set on their own keep the operation's row.
+    model.setWIPCounts(1, 0);
+    EXPECT_EQ(model.commits().first().date, u"\u270E 1"_s);
+    model.setWIPCounts(0, 0);
+    EXPECT_EQ(model.commits().first().hash, u"wip"_s);
+
+    model.setWorkingChanges(0, 0, false);
+    EXPECT_EQ(rowHashes(model.commits()), (QStringList{u"c0"_s, u"c1"_s}));
+    EXPECT_EQ(git->heldCount(u"commitGraph"_s), 1);
+}
+
 TEST_F(RepoGraphPaneTest, RowsCarryTheSubjectFirstAuthorAndRelativeDate)
 {
     GraphCommit c = commit(u"c0"_s, {}, {}, true);

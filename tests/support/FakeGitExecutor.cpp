@@ -100,6 +100,11 @@ QString FakeGitExecutor::runWithInput(const QStringList &args, const QString &re
     return QString::fromUtf8(respond(Call{args, repoPath, {}, false, input}));
 }
 
+QByteArray FakeGitExecutor::runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input)
+{
+    return respond(Call{args, repoPath, {}, true, input});
+}
+
 QString FakeGitExecutor::gitPath()
 {
     std::lock_guard lock(m_mutex);

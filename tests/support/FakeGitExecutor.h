@@ -70,6 +70,7 @@ public:
                 const std::map<QString, QString> &environment) override;
     QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
     QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
+    QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
 
     QString gitPath() override;
     QString gitVersion() override;

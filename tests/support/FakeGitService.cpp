@@ -500,11 +500,16 @@ QFuture<void> FakeGitService::push(const RepoEntry &repo, const QString &remote)
     return MockGitService::push(repo, remote);
 }
 
-QFuture<void> FakeGitService::forcePush(const RepoEntry &repo, const QString &remote)
+QFuture<void> FakeGitService::forcePush(const RepoEntry &repo, const QString &remote,
+                                        const std::optional<ForcePushLease> &expected)
 {
-    if (isHeld(u"forcePush"))
-        return holdCall<void>(u"forcePush", {repo.path, remote});
-    return MockGitService::forcePush(repo, remote);
+    if (isHeld(u"forcePush")) {
+        QStringList arguments{repo.path, remote};
+        if (expected)
+            arguments << expected->trackingRef << expected->tip;
+        return holdCall<void>(u"forcePush", arguments);
+    }
+    return MockGitService::forcePush(repo, remote, expected);
 }
 
 QFuture<OperationResult> FakeGitService::cherryPick(const RepoEntry &repo, const QString &hash)

@@ -124,7 +124,8 @@ public:
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
-    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote) override;
+    QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
+                            const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;

@@ -51,6 +51,7 @@ public:
     void refresh() override;
     void close() override;
     QList<BranchEntry> localBranches() const override { return m_localBranches; }
+    QList<BranchEntry> remoteBranches() const override { return m_remoteBranches; }
     // Record "loadBranches P" then "load P"; "loadStashes P"; "reloadAfterStash P" (the tab's path).
     void reloadBranchesAndGraph(const RepoEntry &repo) override;
     void loadStashes(const RepoEntry &repo) override;
@@ -61,6 +62,7 @@ public:
         m_localBranches = branches;
         Q_EMIT localBranchesChanged();
     }
+    void setRemoteBranches(const QList<BranchEntry> &branches) { m_remoteBranches = branches; }
 
     using WorkspaceTabState::setCurrentBranchName;
 
@@ -70,4 +72,5 @@ public:
 private:
     std::shared_ptr<TabCallLog> m_log;
     QList<BranchEntry> m_localBranches;
+    QList<BranchEntry> m_remoteBranches;
 };

@@ -139,7 +139,7 @@ ChangesPaneCommit::ChangesPaneCommit(ChangesPaneViewModel *viewModel, QWidget *p
         if (m_description->toPlainText() != description)
             m_description->setPlainText(description);
     });
-    connect(viewModel, &ChangesPaneViewModel::isCommittingChanged, this, &ChangesPaneCommit::updateSubmit);
+    connect(viewModel, &ChangesPaneViewModel::isRecordingCommitChanged, this, &ChangesPaneCommit::updateSubmit);
     connect(viewModel, &ChangesPaneViewModel::isAmendChanged, this, &ChangesPaneCommit::updateSubmit);
     connect(viewModel, &ChangesPaneViewModel::isCommitAndPushChanged, this, &ChangesPaneCommit::updateSubmit);
     connect(viewModel, &ChangesPaneViewModel::repoStateChanged, this, &ChangesPaneCommit::repoStateChanged);
@@ -192,8 +192,8 @@ void ChangesPaneCommit::updateSubject()
 void ChangesPaneCommit::updateSubmit()
 {
     m_submit->setText(m_viewModel->commitButtonTitle());
-    // One commit at a time: the button waits for the run it started.
-    m_submit->setEnabled(!m_viewModel->isSubjectEmpty() && !m_viewModel->isCommitting());
+    // One commit at a time: the button waits until the commit it started is made, not for its push.
+    m_submit->setEnabled(!m_viewModel->isSubjectEmpty() && !m_viewModel->isRecordingCommit());
 }
 
 void ChangesPaneCommit::pendingAmendPushChanged(bool pending)

@@ -109,8 +109,13 @@ ChangesPaneStage::ChangesPaneStage(ChangesPaneViewModel *viewModel, WorkspaceVie
             part.view->viewport()->update();
     };
     connect(viewModel, &ChangesPaneViewModel::waitingFilesChanged, this, repaintRows);
-    connect(workspaceViewModel, &WorkspaceViewModel::selectedDiffFileChanged, this, repaintRows);
-    connect(workspaceViewModel, &WorkspaceViewModel::isDiffPaneVisibleChanged, this, repaintRows);
+    const auto shownChanged = [this, repaintRows] {
+        repaintRows();
+        queueSelectShownFile();
+    };
+    connect(workspaceViewModel, &WorkspaceViewModel::selectedDiffFileChanged, this, shownChanged);
+    connect(workspaceViewModel, &WorkspaceViewModel::isDiffPaneVisibleChanged, this, shownChanged);
+    connect(workspaceViewModel, &WorkspaceViewModel::diffSourceIsStagedChanged, this, shownChanged);
 
     new ThemeObserver(this, [this] { applyTheme(); });
     rebuild(section(false));
@@ -198,6 +203,8 @@ void ChangesPaneStage::buildSection(Section &part)
             });
     connect(part.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this, staged] { listSelectionEdited(section(staged)); });
+    connect(part.view, &QAbstractItemView::clicked, this,
+            [this, staged](const QModelIndex &index) { clickedRow(section(staged), index); });
     connect(part.view, &QTreeView::expanded, this, [this, staged](const QModelIndex &index) {
         section(staged).expandedFolders.insert(index.data(StageListModel::IdRole).toString());
     });

@@ -111,6 +111,15 @@ private:
     void updateStat();
     void setHovered(Section &section, const QModelIndex &index);
     void pressedRow(Section &section, const QModelIndex &index);
+    // A click on the one selected file whose diff is not shown (closed, or another side's)
+    // shows it: its selection does not change, so nothing else would.
+    void clickedRow(Section &section, const QModelIndex &index);
+    // The diff pane shows this working-tree file from this list.
+    bool isShowingDiff(const FileChange &file, bool staged) const;
+    // The shown working-tree file is selected in the list of the side it is shown from, once
+    // the workspace has settled on it (a file that moved to the other list is shown from there).
+    void queueSelectShownFile();
+    void selectShownFile();
     void showContextMenu(Section &section, const QPoint &position);
     void discardingChanged();
     void syncConfirmations();
@@ -140,4 +149,5 @@ private:
     std::array<ConfirmationBinding *, 3> m_confirmations{};
     QPointer<BlameSheet> m_blameSheet;
     QPointer<HistorySheet> m_historySheet;
+    bool m_selectShownQueued = false;
 };

@@ -7,6 +7,7 @@
 #include "Views/Changes/CapsuleButton.h"
 #include "Views/Changes/StageListModel.h"
 
+#include <QtCore/QMetaObject>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLabel>
@@ -24,9 +25,7 @@ StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged
     row.file = file;
     row.isStaged = isStaged;
     row.displayName = displayName;
-    // Paths, not ids: both rows of a file with changes on either side are lit.
-    const std::optional<FileChange> &shown = m_workspace ? m_workspace->selectedDiffFile() : std::nullopt;
-    row.isShowingDiff = m_workspace && m_workspace->isDiffPaneVisible() && shown && shown->path == file.path;
+    row.isShowingDiff = isShowingDiff(file, isStaged);
     row.selectedCount = m_state->selectedCount(isStaged);
     row.isInSelection = m_state->isInSelection(file, isStaged);
     row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
@@ -147,6 +146,57 @@ void ChangesPaneStage::pressedRow(Section &part, const QModelIndex &index)
     const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
     if (shown && shown->path == file->path)
         m_workspace->reloadDiff();
+}
+
+bool ChangesPaneStage::isShowingDiff(const FileChange &file, bool staged) const
+{
+    // By path and side: a file with changes on either side is lit only in the list whose side
+    // the pane shows.
+    if (!m_workspace || !m_workspace->isDiffPaneVisible() || m_workspace->diffSourceCommitHash()
+        || m_workspace->diffSourceIsStaged() != staged)
+        return false;
+    const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
+    return shown && shown->path == file.path;
+}
+
+void ChangesPaneStage::clickedRow(Section &part, const QModelIndex &index)
+{
+    const FileChange *file = part.model->fileAt(index);
+    if (!file || !m_workspace || isShowingDiff(*file, part.staged))
+        return;
+    const QList<FileChange> chosen = m_state->selectedFiles(part.staged);
+    if (chosen.size() != 1 || chosen.first().id != file->id)
+        return;
+    m_workspace->showDiff(*file, std::nullopt, false, part.staged);
+}
+
+void ChangesPaneStage::queueSelectShownFile()
+{
+    // showDiff() sets the file, then its side.
+    if (m_selectShownQueued)
+        return;
+    m_selectShownQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_selectShownQueued = false;
+            selectShownFile();
+        },
+        Qt::QueuedConnection);
+}
+
+void ChangesPaneStage::selectShownFile()
+{
+    if (!m_workspace || !m_viewModel || !m_workspace->isDiffPaneVisible() || m_workspace->diffSourceCommitHash())
+        return;
+    const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
+    const bool staged = m_workspace->diffSourceIsStaged();
+    if (!shown || m_state->isInSelection(*shown, staged))
+        return;
+    const QList<FileChange> &files = staged ? m_viewModel->stagedFiles() : m_viewModel->unstagedFiles();
+    const std::optional<qsizetype> at = ChangesPaneViewModel::firstIndexWithPath(files, shown->path);
+    if (at)
+        m_state->setSelection(staged, {files.at(*at).id});
 }
 
 bool ChangesPaneStage::eventFilter(QObject *watched, QEvent *event)

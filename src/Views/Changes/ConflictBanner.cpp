@@ -120,6 +120,8 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, QWidget *parent)
     connect(m_abort, &QPushButton::clicked, this, &ConflictBanner::askToAbort);
     connect(viewModel, &ChangesPaneViewModel::repoStateChanged, this, &ConflictBanner::updateState);
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ConflictBanner::updateConflict);
+    // The banner owns the one merge editor sheet, also for a conflict opened from its row.
+    connect(viewModel, &ChangesPaneViewModel::mergeEditorRequested, this, &ConflictBanner::openMergeEditorOn);
 
     new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
@@ -173,16 +175,19 @@ void ConflictBanner::updateConflict()
 
 void ConflictBanner::openMergeEditor()
 {
-    const std::optional<ConflictEntry> conflict = m_viewModel->firstConflict();
-    if (!conflict)
-        return;
+    if (const std::optional<ConflictEntry> conflict = m_viewModel->firstConflict())
+        openMergeEditorOn(*conflict);
+}
+
+void ConflictBanner::openMergeEditorOn(const ConflictEntry &conflict)
+{
     // A sheet still open gives way to the new one.
     if (m_editor) {
         ConflictResolutionView *previous = m_editor;
         m_editor = nullptr;
         previous->close();
     }
-    m_conflictViewModel = std::make_shared<ConflictResolutionViewModel>(m_viewModel->repo(), *conflict, m_viewModel->service());
+    m_conflictViewModel = std::make_shared<ConflictResolutionViewModel>(m_viewModel->repo(), conflict, m_viewModel->service());
     auto *editor = new ConflictResolutionView(m_conflictViewModel, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;

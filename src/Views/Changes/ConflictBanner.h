@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ConflictEntry.h"
 #include "Models/RepoEntry.h"
 #include "Views/Conflict/ConflictResolutionView.h"
 
@@ -45,6 +46,8 @@ public:
 
     // Opens the merge editor on the first conflicted file, over a new model each time.
     void openMergeEditor();
+    // Opens the merge editor on this conflict, over a new model.
+    void openMergeEditorOn(const ConflictEntry &conflict);
     // Aborts whatever the repository is in the middle of now.
     void confirmAbort();
 

@@ -10,6 +10,8 @@ MergeLineListModel::MergeLineListModel(Side side, ConflictResolutionViewModel *m
 {
     connect(model, &ConflictResolutionViewModel::hunksChanged, this, &MergeLineListModel::rebuild);
     connect(model, &ConflictResolutionViewModel::decisionsChanged, this, &MergeLineListModel::decisionsChanged);
+    if (side == Side::output)
+        connect(model, &ConflictResolutionViewModel::deletionChosenChanged, this, &MergeLineListModel::rebuild);
     rebuild();
 }
 
@@ -19,7 +21,14 @@ void MergeLineListModel::rebuild()
     m_rows.clear();
     m_output.resize(0);
     m_lineStarts.clear();
-    if (m_model && m_side == Side::output) {
+    // A side that deleted the file has no lines, and neither has a result that deletes it.
+    const bool deleted = m_model
+        && (m_side == Side::output ? m_model->isDeleteModify() && m_model->deletionChosen()
+                                   : (m_side == Side::ours ? m_model->conflict().oursIsDeleted()
+                                                           : m_model->conflict().theirsIsDeleted()));
+    if (deleted) {
+        // No rows at all.
+    } else if (m_model && m_side == Side::output) {
         ConflictParser::composeInto(m_model->hunks(), m_model->decisions(), m_output);
         // Every line feed ends a line, so "" is one empty row and a final line feed leaves an
         // empty last row.

@@ -107,6 +107,19 @@ MergeOutputPanel::MergeOutputPanel(ConflictResolutionView *editor, QWidget *pare
     column->addWidget(toolbar);
     column->addWidget(divider);
     column->addWidget(m_list, 1);
+    m_deletedNotice = new QLabel(localized(u"The file will be deleted."_s), this);
+    m_deletedNotice->setObjectName(u"merge-editor.output-deleted"_s);
+    m_deletedNotice->setAlignment(Qt::AlignCenter);
+    m_deletedNotice->setAutoFillBackground(true);
+    m_deletedNotice->setBackgroundRole(QPalette::Base);
+    column->addWidget(m_deletedNotice, 1);
+    const auto showDeletion = [this, model] {
+        const bool deleting = model->isDeleteModify() && model->deletionChosen();
+        m_deletedNotice->setVisible(deleting);
+        m_list->setVisible(!deleting);
+    };
+    connect(model, &ConflictResolutionViewModel::deletionChosenChanged, this, showDeletion);
+    showDeletion();
 
     connect(model, &ConflictResolutionViewModel::hunksChanged, this, &MergeOutputPanel::updateToolbar);
     connect(editor, &ConflictResolutionView::currentConflictIndexChanged, this, &MergeOutputPanel::updateToolbar);
@@ -138,6 +151,7 @@ void MergeOutputPanel::applyTheme()
     setColor(m_counter, QPalette::WindowText, foregroundStyle(palette(), ForegroundLevel::secondary));
     title.setBold(true);
     m_title->setFont(title);
+    m_deletedNotice->setFont(title);
     for (QWidget *divider : std::as_const(m_dividers))
         setColor(divider, QPalette::Window, tokens.stroke);
     // The system accent colour: the palette's highlight.

@@ -32,6 +32,7 @@ private:
     MergeLineListView *m_list;
     QLabel *m_title;
     QLabel *m_counter;
+    QLabel *m_deletedNotice = nullptr;
     TButton *m_previous;
     TButton *m_next;
     QWidget *m_presetDivider;

@@ -98,6 +98,17 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
     column->addWidget(m_header);
     column->addWidget(divider());
     column->addWidget(m_list, 1);
+    // A side that deleted the file shows that instead of lines; its take-all button chooses the
+    // deletion.
+    const bool deleted = isTheirs ? model->conflict().theirsIsDeleted() : model->conflict().oursIsDeleted();
+    if (deleted) {
+        m_deletedNotice = new QLabel(localized(u"Deleted on this side"_s), this);
+        m_deletedNotice->setObjectName(isTheirs ? u"merge-editor.theirs-deleted"_s : u"merge-editor.ours-deleted"_s);
+        m_deletedNotice->setAlignment(Qt::AlignCenter);
+        m_deletedNotice->setAutoFillBackground(true);
+        m_list->hide();
+        column->addWidget(m_deletedNotice, 1);
+    }
     column->addWidget(divider());
     column->addWidget(footer);
 
@@ -145,4 +156,12 @@ void MergeSidePanel::applyTheme()
     for (QWidget *divider : std::as_const(m_dividers))
         setColor(divider, QPalette::Window, tokens.stroke);
     m_list->setAccent(accent, true);
+    if (m_deletedNotice) {
+        QFont notice = caption;
+        notice.setBold(true);
+        m_deletedNotice->setFont(notice);
+        setColor(m_deletedNotice, QPalette::WindowText, accent);
+        // The list's own tint of the side's accent.
+        setColor(m_deletedNotice, QPalette::Window, m_list->palette().color(QPalette::Base));
+    }
 }

@@ -31,7 +31,7 @@ DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewM
     : QWidget(parent), m_model(new DiffPaneModel(workspace, diffViewModel, this)),
       m_header(new DiffPaneHeader(m_model, this)), m_stack(new QStackedLayout),
       m_loading(new TLoadingState(localized(u"Loading diff..."_s), this)),
-      m_noChanges(new QLabel(localized(u"No changes to show"_s), this)), m_error(new DiffLoadErrorView(this)),
+      m_noChanges(new QLabel(localized(u"No changes to show"_s), this)), m_conflict(new QLabel(this)), m_error(new DiffLoadErrorView(this)),
       m_untrackedFile(new FileRowsView(this)), m_untrackedFolder(new UntrackedFolderView(this)),
       m_codeDiff(new CodeDiffPane(this))
 {
@@ -40,11 +40,18 @@ DiffPane::DiffPane(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewM
     m_noChanges->setObjectName(u"diff-pane.no-changes"_s);
     m_noChanges->setAlignment(Qt::AlignCenter);
     m_noChanges->setFont(textStyleFont(TextStyle::body));
+    m_conflict->setObjectName(u"diff-pane.conflict"_s);
+    m_conflict->setAlignment(Qt::AlignCenter);
+    m_conflict->setWordWrap(true);
+    m_conflict->setTextFormat(Qt::PlainText);
+    m_conflict->setContentsMargins(24, 0, 24, 0);
+    m_conflict->setFont(textStyleFont(TextStyle::body));
     m_untrackedFile->setObjectName(u"diff-pane.untracked-file"_s);
     m_untrackedFile->setShownAsAdded(true);
 
     m_stack->addWidget(m_loading);
     m_stack->addWidget(m_noChanges);
+    m_stack->addWidget(m_conflict);
     m_stack->addWidget(m_error);
     m_stack->addWidget(m_untrackedFile);
     m_stack->addWidget(m_untrackedFolder);
@@ -136,6 +143,10 @@ void DiffPane::refreshContent()
     case DiffPaneModel::Content::noChanges:
         m_stack->setCurrentWidget(m_noChanges);
         return;
+    case DiffPaneModel::Content::conflict:
+        m_conflict->setText(m_model->conflictNote().value_or(QString()));
+        m_stack->setCurrentWidget(m_conflict);
+        return;
     case DiffPaneModel::Content::loading:
         m_stack->setCurrentWidget(m_loading);
         return;
@@ -205,6 +216,7 @@ void DiffPane::applyColors()
     QPalette colours = m_noChanges->palette();
     colours.setColor(QPalette::WindowText, foregroundStyle(palette(), ForegroundLevel::secondary));
     m_noChanges->setPalette(colours);
+    m_conflict->setPalette(colours);
     update();
 }
 

@@ -35,6 +35,7 @@ public:
     QWidget *currentContent() const;
     TLoadingState *loadingView() const { return m_loading; }
     QLabel *noChangesLabel() const { return m_noChanges; }
+    QLabel *conflictLabel() const { return m_conflict; }
     DiffLoadErrorView *errorView() const { return m_error; }
     FileRowsView *untrackedFileView() const { return m_untrackedFile; }
     UntrackedFolderView *untrackedFolderView() const { return m_untrackedFolder; }
@@ -58,6 +59,7 @@ private:
     QStackedLayout *m_stack;
     TLoadingState *m_loading;
     QLabel *m_noChanges;
+    QLabel *m_conflict;
     DiffLoadErrorView *m_error;
     FileRowsView *m_untrackedFile;
     UntrackedFolderView *m_untrackedFolder;

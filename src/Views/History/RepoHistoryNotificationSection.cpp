@@ -41,7 +41,7 @@ RepoHistoryNotificationSection::RepoHistoryNotificationSection(ContentViewModel 
     row->addStretch(1);
     row->addWidget(m_goToChanges);
 
-    // Only the left pane changes: the selection, the count and the log stay as they are.
+    // Only the left pane changes here; the tab moves the graph's highlight to the working changes.
     connect(m_goToChanges, &QPushButton::clicked, this, [this] {
         if (m_workspace)
             m_workspace->setActiveTab(WorkspaceTab::changes);

@@ -62,6 +62,29 @@ bool holdsPanel(const MarkdownBlock &block)
     return isPanel(block) || std::any_of(block.children.cbegin(), block.children.cend(), holdsPanel);
 }
 
+// The frame (a quote, a panel, a rule) that ends right before the cursor's block, if any.
+QTextFrame *frameEndingBefore(const QTextCursor &cursor)
+{
+    const int position = cursor.block().position();
+    if (position == 0)
+        return nullptr;
+    QTextFrame *frame = cursor.document()->frameAt(position - 1);
+    if (!frame || frame == cursor.currentFrame() || frame->lastPosition() + 1 != position)
+        return nullptr;
+    return frame;
+}
+
+// The layout drops the top margin of a block that follows a frame, so the frame keeps the space
+// below it instead.
+void keepSpaceBelow(QTextFrame &frame, qreal space)
+{
+    if (space <= 0)
+        return;
+    QTextFrameFormat format = frame.frameFormat();
+    format.setBottomMargin(format.bottomMargin() + space);
+    frame.setFrameFormat(format);
+}
+
 } // namespace
 
 MarkdownDocumentBuilder::MarkdownDocumentBuilder(const QPalette &palette) : m_formats(palette) {}
@@ -151,11 +174,12 @@ void MarkdownDocumentBuilder::insertTopLevel(QTextDocument &document, const QLis
             insertBlock(atStart, blocks[end], end == 0);
             // The panel's first block carries the panel's start mark as its text format.
             const QTextCharFormat mark = document.begin().next().charFormat();
-            if (const auto *panel = qobject_cast<QTextFrame *>(document.objectForFormat(mark))) {
+            if (auto *panel = qobject_cast<QTextFrame *>(document.objectForFormat(mark))) {
                 QTextCursor following(&document);
                 following.setPosition(panel->lastPosition() + 1);
                 following.setBlockFormat(followingFormat);
                 following.setBlockCharFormat(followingText);
+                keepSpaceBelow(*panel, followingFormat.topMargin());
             }
         }
         // The first block: the document's own for the first run, as the text starts; a stand-in
@@ -205,6 +229,8 @@ QTextCursor MarkdownDocumentBuilder::newBlock(const Context &context, qreal topM
     if (!cursor.blockFormat().boolProperty(usedBlockProperty) && !cursor.block().textList()) {
         cursor.setBlockFormat(format);
         cursor.setBlockCharFormat(text);
+        if (QTextFrame *before = frameEndingBefore(cursor))
+            keepSpaceBelow(*before, topMargin);
     } else {
         cursor.insertBlock(format, text);
     }

@@ -228,15 +228,23 @@ QCoro::Task<> GitToolbar::pull(PullStrategy strategy)
     return m_flows.pull(CommandRoute::toolbar, strategy);
 }
 
-QCoro::Task<> GitToolbar::push(bool force)
+QCoro::Task<> GitToolbar::push(bool force, std::optional<ForcePushLease> lease)
 {
-    return m_flows.push(CommandRoute::toolbar, force);
+    return m_flows.push(CommandRoute::toolbar, force, std::move(lease));
 }
 
 QString GitToolbar::forcePushMessage() const
 {
     const WorkspaceTabState *tab = m_model.activeTab();
     return RepoCommandFlows::forcePushMessage(tab ? tab->localBranches() : QList<BranchEntry>());
+}
+
+std::optional<ForcePushLease> GitToolbar::forcePushLease() const
+{
+    const WorkspaceTabState *tab = m_model.activeTab();
+    if (!tab)
+        return std::nullopt;
+    return RepoCommandFlows::forcePushLease(tab->localBranches(), tab->remoteBranches());
 }
 
 namespace {
@@ -311,15 +319,17 @@ void GitToolbar::fillPushMenu(QMenu &menu)
 void GitToolbar::showForcePushAlert()
 {
     const QPointer<GitToolbar> self(this);
+    // The push may replace exactly what the message counted, and nothing a later fetch brings.
+    const std::optional<ForcePushLease> lease = forcePushLease();
     QMessageBox *alert = openDestructiveAlert(
         this, localized(u"Force Push"_s), forcePushMessage(), localized(u"Force Push"_s),
-        [self] {
+        [self, lease] {
             if (!self)
                 return;
-            GitToolbarButton::start([self]() -> QCoro::Task<> {
+            GitToolbarButton::start([self, lease]() -> QCoro::Task<> {
                 if (!self)
                     co_return;
-                QCoro::Task<> run = self->push(true);
+                QCoro::Task<> run = self->push(true, lease);
                 co_await std::move(run);
             });
         },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ForcePushLease.h"
 #include "Models/PendingBranchCreation.h"
 #include "Models/PullStrategy.h"
 
@@ -68,9 +69,11 @@ public:
     // The toolbar's remote commands. They run in the flows, so they finish without the toolbar.
     QCoro::Task<> fetch();
     QCoro::Task<> pull(PullStrategy strategy);
-    QCoro::Task<> push(bool force);
+    QCoro::Task<> push(bool force, std::optional<ForcePushLease> lease = std::nullopt);
     // The force-push warning for the active tab's current branch, as it stands now.
     QString forcePushMessage() const;
+    // The upstream tip that warning counts against, as it stands now.
+    std::optional<ForcePushLease> forcePushLease() const;
     // The menus of the Pull and Push split buttons, filled afresh on each opening.
     void fillPullStrategyMenu(QMenu &menu);
     void fillPushMenu(QMenu &menu);

@@ -190,6 +190,30 @@ TEST_F(ChangesPaneCommitFormTest, SubmitCommitsOnceAndWaitsForTheRun)
     EXPECT_FALSE(form->submitButton()->isEnabled());
 }
 
+// The push after a commit may wait for a remote for ever: the form takes the next commit as soon
+// as the first one is made.
+TEST_F(ChangesPaneCommitFormTest, TakesTheNextCommitWhileThePushWaits)
+{
+    git.hold(u"push"_s);
+    model.setStagedFiles({stagedAt(u"a.txt"_s)});
+    build();
+    model.setCommitAndPush(true);
+    QTest::keyClicks(form->subjectField(), u"First"_s);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"push"_s) == 1; }));
+    EXPECT_EQ(form->subjectField()->text(), QString());
+
+    model.setStagedFiles({stagedAt(u"b.txt"_s)});
+    model.setCommitAndPush(false);
+    QTest::keyClicks(form->subjectField(), u"Second"_s);
+    EXPECT_TRUE(form->submitButton()->isEnabled());
+    saveLightAndDarkScreenshots(*form, u"commit-form-while-pushing"_s, QSize(320, 220));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.lastCommitMessage == u"Second"_s; }));
+    EXPECT_EQ(git.heldCount(u"push"_s), 1);
+    EXPECT_TRUE(model.isCommitting()) << "the first push still waits";
+}
+
 TEST_F(ChangesPaneCommitFormTest, EnteringAMergeTurnsPushOffOnce)
 {
     build();

@@ -214,6 +214,69 @@ TEST_F(ChangesPaneStageTest, AClickOnTheShownFileReadsItAgain)
     EXPECT_EQ(reloads.count(), 2);
 }
 
+// Closing the diff leaves the file selected: a click on it, single or double, opens its diff
+// again, though the selection does not change.
+TEST_F(ChangesPaneStageTest, AClickOnTheSelectedFileOpensItsClosedDiffAgain)
+{
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s)});
+    ChangesPane pane(&model, &workspace);
+    WindowTheme::attach(&pane, &theme.engine());
+    pane.resize(340, 600);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto *stagePane = pane.findChild<ChangesPaneStage *>();
+    QTreeView *list = stagePane->list(false);
+    const QPoint onA = list->visualRect(stagePane->listModel(false)->indexOfFile(u"a.c"_s)).topLeft() + QPoint(30, 4);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onA);
+    ASSERT_TRUE(workspace.isDiffPaneVisible());
+
+    for (bool twice : {false, true}) {
+        workspace.closeDiffPane();
+        EXPECT_EQ(stagePane->state()->selectedUnstaged(), QSet<QString>{u"a.c"_s});
+        if (twice)
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, onA);
+        else
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onA);
+        ASSERT_TRUE(workspace.isDiffPaneVisible()) << (twice ? "double click" : "click");
+        EXPECT_EQ(workspace.selectedDiffFile(), unstaged(u"a.c"_s));
+        EXPECT_FALSE(workspace.diffSourceIsStaged());
+    }
+
+    // With two files selected the diff shows the last by path; a click that leaves them both
+    // selected changes nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(stagePane->listModel(false)->indexOfFile(u"b.c"_s)).topLeft() + QPoint(30, 4));
+    EXPECT_EQ(workspace.selectedDiffFile(), unstaged(u"b.c"_s));
+}
+
+// A shown file that moved to the staged list is shown and selected there; only the row of the
+// side the pane shows is lit, also for a file with changes on both sides.
+TEST_F(ChangesPaneStageTest, TheShownFileIsSelectedAndLitOnTheSideThePaneShows)
+{
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"m.c"_s)});
+    model.setStagedFiles({staged(u"m.c"_s)});
+    build();
+    click(false, u"a.c"_s);
+    workspace.showDiff(unstaged(u"a.c"_s), std::nullopt, false, false);
+
+    // Staged: the lists change, and the workspace shows the staged side.
+    model.setUnstagedFiles({unstaged(u"m.c"_s)});
+    model.setStagedFiles({staged(u"m.c"_s), staged(u"a.c"_s)});
+    workspace.showDiff(staged(u"a.c"_s), std::nullopt, false, true);
+    ManualScheduler::settle();
+    EXPECT_EQ(stage->state()->selectedStaged(), QSet<QString>{u"staged:a.c"_s});
+    EXPECT_TRUE(stage->state()->selectedUnstaged().isEmpty());
+    EXPECT_TRUE(stage->fileRow(staged(u"a.c"_s), true, std::nullopt).isShowingDiff);
+    saveLightAndDarkScreenshots(*stage, u"changes-stage-shown-staged"_s, QSize(340, 420));
+
+    workspace.showDiff(unstaged(u"m.c"_s), std::nullopt, false, false);
+    ManualScheduler::settle();
+    EXPECT_TRUE(stage->fileRow(unstaged(u"m.c"_s), false, std::nullopt).isShowingDiff);
+    EXPECT_FALSE(stage->fileRow(staged(u"m.c"_s), true, std::nullopt).isShowingDiff);
+    EXPECT_EQ(stage->state()->selectedUnstaged(), QSet<QString>{u"m.c"_s});
+    saveLightAndDarkScreenshots(*stage, u"changes-stage-shown-one-side"_s, QSize(340, 420));
+}
+
 // A stage that waits in the queue leaves its rows where git has them, marked, without a button.
 TEST_F(ChangesPaneStageTest, RowsWaitingForTheirStageStayAndSaySo)
 {

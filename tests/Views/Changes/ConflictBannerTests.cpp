@@ -6,11 +6,14 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Changes/ChangesPane.h"
+#include "Views/Changes/ChangesPaneStage.h"
+#include "Views/Changes/StageListModel.h"
 #include "Views/Conflict/ConflictResolutionView.h"
 #include "Views/DesignSystem/TButton.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
 #include "Views/DesignSystem/WindowTheme.h"
+#include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -22,6 +25,8 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -383,4 +388,61 @@ TEST(ConflictBannerGit, ResolvingInTheEditorThenAbortingClearsTheStrip)
     ASSERT_TRUE(serveEventsUntil([&] { return model.repoState() == RepositoryState::clean; }));
     EXPECT_FALSE(banner->isVisible());
     EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
+}
+
+// A binary conflict listed before a text one: the banner's button opens the first, and the text
+// file is reached from its own row's menu, loaded and resolved there.
+TEST(ConflictBannerGit, EachConflictedRowOpensTheEditorOnItsOwnFile)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    TestThemeEngine theme;
+    ChangesPaneViewModel model(git, repo.entry());
+    WorkspaceViewModel workspace;
+    ChangesPane pane(&model, &workspace);
+    WindowTheme::attach(&pane, &theme.engine());
+    pane.resize(420, 600);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QCoro::waitFor(model.refreshStatus());
+    auto *banner = pane.findChild<ConflictBanner *>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_EQ(model.firstConflict()->path, u"a.bin"_s);
+
+    auto *stage = pane.findChild<ChangesPaneStage *>();
+    ASSERT_NE(stage, nullptr);
+    QStringList titles;
+    QObject::connect(stage, &ChangesPaneStage::contextMenuAboutToShow, stage, [&](QMenu *menu) {
+        for (QAction *action : menu->actions()) {
+            titles.append(action->isSeparator() ? u"-"_s : action->text());
+            if (action->text() == u"Open Merge Editor"_s)
+                action->trigger();
+        }
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    const QRect row = stage->list(false)->visualRect(stage->listModel(false)->indexOfFile(u"t.txt"_s));
+    ASSERT_TRUE(row.isValid());
+    Q_EMIT stage->list(false)->customContextMenuRequested(row.topLeft() + QPoint(30, 4));
+    ASSERT_TRUE(titles.contains(u"Open Merge Editor"_s)) << titles.join(u", "_s).toStdString();
+
+    ConflictResolutionView *editor = banner->mergeEditor();
+    ASSERT_NE(editor, nullptr);
+    ConflictResolutionViewModel *resolution = banner->conflictViewModel().get();
+    EXPECT_EQ(resolution->conflict().path, u"t.txt"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
+    EXPECT_EQ(resolution->loadError(), std::nullopt);
+    ASSERT_EQ(resolution->conflictHunkIDs().size(), 1);
+    editor->performSave();
+    ASSERT_TRUE(serveEventsUntil([&] { return banner->mergeEditor() == nullptr; }));
+    EXPECT_EQ(repo.read(u"t.txt"_s), "ours\n");
+    // Only the text file was resolved; the binary one waits for a side to be taken.
+    const QString left = repo.git({u"ls-files"_s, u"--unmerged"_s});
+    EXPECT_FALSE(left.isEmpty());
+    EXPECT_FALSE(left.contains(u"t.txt"_s));
 }

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                  StageRowAction::unstage},
         MenuCase{"unmerged", false, 0, false, true,
                  {u"Stage"_s, u"Ignore This File"_s, u"Discard Changes!"_s, u"Stash This File"_s, u"-"_s,
-                  u"Accept Ours (Current Branch)"_s, u"Accept Theirs (Incoming)"_s},
+                  u"Open Merge Editor"_s, u"Accept Ours (Current Branch)"_s, u"Accept Theirs (Incoming)"_s},
                  StageRowAction::stage}),
     [](const testing::TestParamInfo<MenuCase> &info) { return info.param.name; });
 

@@ -179,7 +179,21 @@ protected:
         file.write(sampleFile());
     }
 
-    ConflictResolutionView &openView()
+    // They deleted the file (UD); ours changed it and is what the working tree holds.
+    ConflictResolutionView &openDeleteModifyView()
+    {
+        QFile file(folder.filePath(u"app.py"_s));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("import os\nprint(\"keep me\")\n");
+        file.close();
+        ConflictEntry conflict;
+        conflict.path = u"app.py"_s;
+        conflict.conflictType = ConflictType::deletedByThem;
+        conflict.oursHash = u"1f0c2d9e8b7a"_s;
+        return openView(conflict);
+    }
+
+    ConflictResolutionView &openView(std::optional<ConflictEntry> given = std::nullopt)
     {
         RepoEntry repo;
         repo.path = folder.path();
@@ -187,6 +201,8 @@ protected:
         conflict.path = u"app.py"_s;
         conflict.oursHash = u"1f0c2d9e8b7a"_s;
         conflict.theirsHash = u"9a8b7c6d5e4f"_s;
+        if (given)
+            conflict = *given;
         model = std::make_shared<ConflictResolutionViewModel>(repo, conflict, git);
         view = std::make_unique<ConflictResolutionView>(model);
         WindowTheme::attach(view.get(), &theme.engine());
@@ -490,4 +506,36 @@ TEST_F(MergePanelsTest, RendersTheMergeView)
     EXPECT_TRUE(ticked);
     EXPECT_NE(outputTexts(), before);
     EXPECT_TRUE(child<QLabel>(u"merge-editor.output-counter"_s)->isVisible());
+}
+
+// A side that deleted the file shows the deletion, never the other side's lines, and choosing it
+// makes the result the deletion.
+TEST_F(MergePanelsTest, ADeletedSideShowsTheDeletionAndCanBeChosen)
+{
+    openDeleteModifyView();
+    auto *deleted = child<QLabel>(u"merge-editor.theirs-deleted"_s);
+    ASSERT_NE(deleted, nullptr);
+    EXPECT_TRUE(deleted->isVisible());
+    EXPECT_EQ(deleted->text(), u"Deleted on this side"_s);
+    EXPECT_FALSE(theirsList()->isVisible());
+    EXPECT_EQ(theirsList()->model()->rowCount(), 0);
+    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.ours-deleted"_s), nullptr);
+    EXPECT_EQ(oursList()->model()->index(1, 0).data().toString(), u"print(\"keep me\")"_s);
+    // Ours by default: the file is kept.
+    EXPECT_FALSE(model->deletionChosen());
+    EXPECT_TRUE(outputList()->isVisible());
+    EXPECT_EQ(outputTexts().value(1), u"print(\"keep me\")"_s);
+
+    click(u"merge-editor.take-all-theirs"_s);
+    EXPECT_TRUE(model->deletionChosen());
+    EXPECT_TRUE(child<QLabel>(u"merge-editor.output-deleted"_s)->isVisible());
+    EXPECT_EQ(child<QLabel>(u"merge-editor.output-deleted"_s)->text(), u"The file will be deleted."_s);
+    EXPECT_FALSE(outputList()->isVisible());
+    EXPECT_TRUE(child(u"merge-editor.save"_s)->isEnabled());
+    saveLightAndDarkScreenshots(*view, u"merge-editor-deleted-side"_s, QSize(1100, 720));
+
+    click(u"merge-editor.take-all-ours"_s);
+    EXPECT_FALSE(model->deletionChosen());
+    EXPECT_TRUE(outputList()->isVisible());
+    EXPECT_FALSE(child<QLabel>(u"merge-editor.output-deleted"_s)->isVisible());
 }

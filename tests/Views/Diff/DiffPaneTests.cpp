@@ -23,9 +23,11 @@
 #include "Views/Diff/ImageFileView.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Diff/HeaderSymbolButton.h"
+#include "Views/Diff/HunkListView.h"
 #include "Views/Diff/PreviewNotice.h"
 #include "Views/Diff/UntrackedFolderView.h"
 #include "support/DiffSamples.h"
+#include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
@@ -731,4 +733,68 @@ TEST_F(DiffPaneOnDisk, RendersUntrackedFilesAndFolders)
     ASSERT_TRUE(open(untracked(u"assets"_s)));
     ASSERT_EQ(pane.currentContent(), pane.untrackedFolderView());
     saveLightAndDarkScreenshots(pane, u"diff-pane-untracked-folder"_s, QSize(420, 260));
+}
+
+namespace {
+
+// A merge stopped on four conflicts: text changed on both sides, a binary file changed on both,
+// a file they deleted (UD) and one we deleted (DU).
+class DiffPaneConflicts : public DiffPaneOnDisk
+{
+protected:
+    DiffPaneConflicts()
+    {
+        divergeBranches(repo, {{u"t.txt"_s, "a\nb\nc\n", "a\nours\nc\n", "a\ntheirs\nc\n"},
+                               {u"bin.dat"_s, QByteArray("\0\1base", 6), QByteArray("\0\1ours", 6),
+                                QByteArray("\0\1theirs", 8)},
+                               {u"ud.txt"_s, "base\n", "ours\n", std::nullopt},
+                               {u"du.txt"_s, "base\n", std::nullopt, "theirs\n"}});
+        EXPECT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+        for (const FileChange &file : git->status(repo.entry()).result().files)
+            files.insert(file.path, file);
+    }
+
+    QHash<QString, FileChange> files;
+};
+
+} // namespace
+
+// A conflicted file never says "No changes to show": its text with the markers against our side,
+// or a sentence saying what its conflict is when there is no text to show.
+TEST_F(DiffPaneConflicts, ShowEachConflictsDiffOrWhatItIs)
+{
+    ASSERT_EQ(files.size(), 4);
+
+    ASSERT_TRUE(open(files.value(u"t.txt"_s)));
+    ASSERT_EQ(pane.model()->content(), DiffPaneModel::Content::diff);
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    const FileDiff &text = pane.codeDiffPane()->inputs().fileDiff;
+    ASSERT_EQ(text.hunks.size(), 1);
+    QStringList lines;
+    for (const DiffLine &line : text.hunks.first().lines)
+        lines.append(rawValue(line.type) + line.content);
+    EXPECT_EQ(lines, (QStringList{u" a"_s, u"+<<<<<<< HEAD"_s, u" ours"_s, u"+======="_s, u"+theirs"_s,
+                                  u"+>>>>>>> other"_s, u" c"_s}));
+    // No patch applies to a path with conflict stages: no hunk buttons.
+    EXPECT_FALSE(pane.codeDiffPane()->hunkList()->hasHunkActions());
+    saveLightAndDarkScreenshots(pane, u"diff-pane-text-conflict"_s, QSize(760, 360));
+
+    const struct
+    {
+        QString path;
+        QString note;
+    } notes[] = {
+        {u"bin.dat"_s, u"Both sides changed this binary file. Accept Ours or Accept Theirs keeps that side's version."_s},
+        {u"ud.txt"_s, u"Changed on our side, deleted on theirs. Accept Ours keeps our version; Accept Theirs deletes "
+                      u"the file."_s},
+        {u"du.txt"_s, u"Deleted on our side, changed on theirs. Accept Ours deletes the file; Accept Theirs keeps "
+                      u"their version."_s},
+    };
+    for (const auto &row : notes) {
+        ASSERT_TRUE(open(files.value(row.path))) << row.path.toStdString();
+        EXPECT_EQ(pane.model()->content(), DiffPaneModel::Content::conflict) << row.path.toStdString();
+        EXPECT_EQ(pane.currentContent(), pane.conflictLabel()) << row.path.toStdString();
+        EXPECT_EQ(pane.conflictLabel()->text(), row.note);
+    }
+    saveLightAndDarkScreenshots(pane, u"diff-pane-conflict-note"_s, QSize(560, 300));
 }

@@ -11,6 +11,7 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextLayout>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
 
@@ -429,5 +430,81 @@ TEST(MarkdownTextView, AViewClosedWhileItsTextIsBuiltLeavesNothingBehind)
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
+    }
+}
+
+namespace {
+
+struct AfterFrameCase
+{
+    const char *name;
+    QString markdown;
+    // The last text of the frame, or none when the frame is a panel (the bottom of its fill counts).
+    QString frameText;
+    QString next;
+    // The next block's own addition to the spacing (a heading's top padding).
+    qreal extra;
+};
+
+// The distance from the bottom of a panel's fill, or of the line that holds the end of `text`,
+// to the top of the line that holds `next`.
+qreal gapBefore(const QTextDocument &document, const QString &text, const QString &next)
+{
+    const qreal top = lineRect(document, found(document, next).selectionStart()).top();
+    if (!text.isEmpty())
+        return top - lineRect(document, found(document, text).selectionEnd() - 1).bottom();
+    const QTextFrame *panel = document.rootFrame()->childFrames().constFirst();
+    const QTextFrameFormat format = panel->frameFormat();
+    return top - (document.documentLayout()->frameBoundingRect(const_cast<QTextFrame *>(panel)).bottom()
+                  - format.bottomMargin());
+}
+
+} // namespace
+
+// After a quote, a code block or a table the next block stands as far below it as a paragraph
+// stands below a paragraph: it must not read as part of the frame.
+TEST(MarkdownTextView, ABlockAfterAFrameKeepsTheSpacingOfTheBlocks)
+{
+    const QList<AfterFrameCase> cases{
+        {"quote, paragraph", u"> quoted\n\nafter\n"_s, u"quoted"_s, u"after"_s, 0},
+        {"quote, list", u"> quoted\n\n- item\n"_s, u"quoted"_s, u"item"_s, 0},
+        {"quote, heading", u"> quoted\n\n## Title\n"_s, u"quoted"_s, u"Title"_s, 6},
+        {"quote, small heading", u"> quoted\n\n#### Title\n"_s, u"quoted"_s, u"Title"_s, 2},
+        {"nested quote, paragraph", u"> > inner\n\nafter\n"_s, u"inner"_s, u"after"_s, 0},
+        {"quote after text, paragraph", u"before\n\n> quoted\n\nafter\n"_s, u"quoted"_s, u"after"_s, 0},
+        {"code block, paragraph", u"```\ncode\n```\n\nafter\n"_s, QString(), u"after"_s, 0},
+        {"table, paragraph", u"| a |\n|---|\n| b |\n\nafter\n"_s, QString(), u"after"_s, 0},
+    };
+    MarkdownTextView reference;
+    reference.resize(640, 400);
+    reference.setMarkdownText(u"one\n\ntwo\n"_s);
+    waitForDocument(reference);
+    const qreal spacing = gapBefore(*reference.document(), u"one"_s, u"two"_s);
+    EXPECT_NEAR(spacing, 10, 1);
+    for (const AfterFrameCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkdownTextView view;
+        view.resize(640, 400);
+        view.setMarkdownText(c.markdown);
+        waitForDocument(view);
+        EXPECT_NEAR(gapBefore(*view.document(), c.frameText, c.next), spacing + c.extra, 1);
+    }
+}
+
+TEST(MarkdownTextViewScreenshots, RenderBlocksAfterFrames)
+{
+    MarkdownTextView view;
+    view.setMarkdownText(u"A paragraph.\n\nAnother paragraph.\n\n> A quote\n\nThe paragraph after the quote.\n\n"
+                         u"> Another quote\n\n- A list after it\n- Second item\n\n> A third quote\n\n## A heading after it\n\n"
+                         u"```\ncode\n```\n\nThe paragraph after the code.\n"_s);
+    view.resize(480, 420);
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::light, u"markdown-after-frames-light"_s},
+                                       std::pair{ColorScheme::dark, u"markdown-after-frames-dark"_s}}) {
+        setScheme(view, scheme);
+        waitForDocument(view);
+        saveScreenshot(view, name);
+        const QTextDocument &document = *view.document();
+        EXPECT_NEAR(gapBefore(document, u"A quote"_s, u"The paragraph after the quote"_s),
+                    gapBefore(document, u"A paragraph."_s, u"Another paragraph."_s), 1);
     }
 }

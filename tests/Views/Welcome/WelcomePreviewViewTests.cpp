@@ -2,6 +2,8 @@
 
 #include "Models/GitServiceError.h"
 #include "Models/ProcessLaunchError.h"
+#include "Services/NativeGitService.h"
+#include "Services/SubprocessExecutor.h"
 #include "Views/DesignSystem/TSpinner.h"
 #include "Views/Markdown/MarkdownTextView.h"
 #include "Views/Welcome/BranchChip.h"
@@ -14,6 +16,7 @@
 #include "support/BranchSamples.h"
 #include "support/Gate.h"
 #include "support/Screenshots.h"
+#include "support/TempRepo.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QThreadPool>
@@ -432,6 +435,34 @@ TEST_F(WelcomePreviewTest, Screenshots)
     }
     EXPECT_TRUE(view->readmeView()->toPlainText().contains(u"command-line"_s));
     EXPECT_EQ(view->chips().size(), 8);
+}
+
+// A repository whose branch waits for its first commit has an empty history of its own: the preview
+// says so plainly, as for any repository without commits, and reports no failure.
+TEST_F(WelcomePreviewTest, ABranchWithoutCommitsShowsAnEmptyHistory)
+{
+    TempRepo repo;
+    repo.git({u"symbolic-ref"_s, u"HEAD"_s, u"refs/heads/trunk"_s});
+    repo.write(u"README.md"_s, "# Orbit\n\nNothing committed yet.\n");
+    repo.git({u"add"_s, u"README.md"_s});
+    auto native = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                     Preferences::shared());
+    const auto overGit =
+        std::make_unique<AppViewModel>(native, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+    TestThemeEngine theme;
+    WelcomePreviewView view(*overGit, repo.path());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(720, 640);
+    view.show();
+    WindowTheme::attach(&view, &theme.engine());
+    ASSERT_TRUE(serveEventsUntil([&] { return settled(view) && !view.readmeView()->isBuilding(); }));
+
+    saveLightAndDarkScreenshots(view, u"welcome-preview-unborn-branch"_s, QSize(720, 640));
+    EXPECT_EQ(view.recentCommits(), QList<CommitEntry>());
+    EXPECT_TRUE(view.noCommitsLabel()->isVisible());
+    EXPECT_EQ(view.noCommitsLabel()->text(), u"No commits yet"_s);
+    EXPECT_EQ(view.branchNameLabel()->text(), u"trunk"_s);
+    EXPECT_TRUE(view.branchLabel()->isVisible());
 }
 
 // The git program of the settings cannot be run: the preview says so where the lists would be.

@@ -179,6 +179,43 @@ TEST_F(GitToolbarCommandsTest, TheAlertNamesTheCommitsTheCurrentBranchIsBehind)
     forcePushAlert()->findChild<QAbstractButton *>(u"alert.cancel"_s)->click();
 }
 
+// The force push may replace the upstream tip the alert counted, and not one that a fetch brings
+// while the alert is open.
+TEST_F(GitToolbarCommandsTest, TheConfirmedForcePushCarriesTheTipTheAlertCounted)
+{
+    BranchEntry branch;
+    branch.name = u"main"_s;
+    branch.isCurrent = true;
+    UpstreamInfo upstream;
+    upstream.name = u"origin/main"_s;
+    upstream.remoteName = u"origin"_s;
+    upstream.ahead = 1;
+    upstream.behind = 1;
+    branch.upstream = upstream;
+    BranchEntry tracking;
+    tracking.name = u"origin/main"_s;
+    tracking.fullRefName = u"refs/remotes/origin/main"_s;
+    tracking.isRemote = true;
+    tracking.hash = QString(40, u'a');
+    auto *tab = static_cast<FakeWorkspaceTab *>(model->activeTab());
+    tab->setLocalBranches({branch});
+    tab->setRemoteBranches({tracking});
+    toolbar->setShowForcePushConfirmation(true);
+    ASSERT_NE(forcePushAlert(), nullptr);
+    EXPECT_EQ(forcePushAlert()->informativeText(),
+              u"Your branch is 1 commit(s) behind its upstream. Force pushing can remove those commits from the "
+              u"remote."_s);
+
+    tracking.hash = QString(40, u'b');
+    tab->setRemoteBranches({tracking});
+    forcePushAlert()->findChild<QAbstractButton *>(u"alert.confirm"_s)->click();
+    ManualScheduler::settle();
+
+    ASSERT_EQ(git.heldCount(u"forcePush"_s), 1);
+    EXPECT_EQ(git.heldCall(u"forcePush"_s, 0).arguments,
+              (QStringList{u"/r/a"_s, u"origin"_s, u"refs/remotes/origin/main"_s, QString(40, u'a')}));
+}
+
 TEST_F(GitToolbarCommandsTest, DiscardingAsksWithTheCountAndCancelRunsNothing)
 {
     git.hold(u"status"_s);
