@@ -21,7 +21,10 @@
 #include <QtGui/QGuiApplication>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -125,6 +128,49 @@ TEST_F(GitGraphViewTest, ClicksSelectTellTheCallerAndClearBelowTheRows)
     EXPECT_EQ(model.selectedHash(), std::nullopt);
     EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(selectedRows().isEmpty());
+}
+
+// Tab and Shift+Tab leave the table for the next and previous pane, the selection where it was;
+// the arrows move within the table.
+TEST_F(GitGraphViewTest, TabLeavesTheTableAndArrowsMoveWithinIt)
+{
+    QList<GraphCommit> list = chain(u"c"_s, 12);
+    list[0].isHead = true;
+    loadWith(list);
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *graph = new GitGraphView(&model, &window);
+    auto *after = new QLineEdit(&window);
+    auto *column = new QVBoxLayout(&window);
+    column->addWidget(before);
+    column->addWidget(graph);
+    column->addWidget(after);
+    window.resize(900, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto centre = [graph](int row) { return graph->visualRect(graph->rowsModel()->index(row, 2)).center(); };
+
+    QTest::mouseClick(graph->viewport(), Qt::LeftButton, {}, centre(2));
+    ASSERT_TRUE(graph->hasFocus());
+    ASSERT_EQ(model.selectedHash(), u"c2"_s);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(model.selectedHash(), u"c2"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(graph->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(model.selectedHash(), u"c2"_s);
+
+    QTest::mouseClick(graph->viewport(), Qt::LeftButton, {}, centre(2));
+    QTest::keyClick(graph, Qt::Key_Down);
+    EXPECT_EQ(model.selectedHash(), u"c3"_s);
+    QTest::keyClick(graph, Qt::Key_Up);
+    QTest::keyClick(graph, Qt::Key_Up);
+    EXPECT_EQ(model.selectedHash(), u"c1"_s);
+    EXPECT_TRUE(graph->hasFocus());
 }
 
 TEST_F(GitGraphViewTest, AResetOfTheRowsSendsNoSelectionToTheCaller)
@@ -271,11 +317,15 @@ QList<GraphCommit> parallelLanes(int lanes, int rounds)
     return list;
 }
 
+class GitGraphViewLanes : public GitGraphViewTest, public testing::WithParamInterface<int> {};
+
 // The lanes reach far beyond the graph column: a scroll bar along the column's foot moves them,
 // and every row shows its node or, while it is out of view, a marker at that edge in its colour.
-TEST_F(GitGraphViewTest, EveryNodeIsPaintedOrMarkedAtTheEdgeAndScrollingShowsIt)
+// Also where the lanes are wider than the usual 2,000 points of graph.
+TEST_P(GitGraphViewLanes, EveryNodeIsPaintedOrMarkedAtTheEdgeAndScrollingShowsIt)
 {
-    show(parallelLanes(40, 3), {900, 600});
+    const int lanes = GetParam();
+    show(parallelLanes(lanes, 3), {900, 600});
     QScrollBar *bar = view->columns()->graphScrollBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible()) << "the lanes are wider than the column";
@@ -284,7 +334,7 @@ TEST_F(GitGraphViewTest, EveryNodeIsPaintedOrMarkedAtTheEdgeAndScrollingShowsIt)
     EXPECT_EQ(bar->geometry().left(), viewport.left() + view->columnViewportPosition(0));
     EXPECT_EQ(bar->width(), graphWidth);
     EXPECT_EQ(bar->geometry().bottom(), viewport.bottom());
-    EXPECT_EQ(bar->maximum(), int(std::ceil(GraphCellPainter::contentWidth(39))) - graphWidth);
+    EXPECT_EQ(bar->maximum(), int(std::ceil(GraphCellPainter::contentWidth(lanes - 1))) - graphWidth);
 
     const ThemeTokens &tokens = ThemePainting::tokensOf(view.get());
     const auto laneColour = [&](const GraphLane &lane) {
@@ -311,6 +361,9 @@ TEST_F(GitGraphViewTest, EveryNodeIsPaintedOrMarkedAtTheEdgeAndScrollingShowsIt)
         return rows;
     };
 
+    // Where the lanes are wider than 2,000 points, the rows whose nodes lie past that are looked at.
+    if (lanes > 100)
+        view->scrollTo(view->rowsModel()->index(lanes - 30, 0), QAbstractItemView::PositionAtTop);
     const QImage before = view->viewport()->grab().toImage();
     int marked = 0;
     for (const int row : shownRows()) {
@@ -360,6 +413,9 @@ TEST_F(GitGraphViewTest, EveryNodeIsPaintedOrMarkedAtTheEdgeAndScrollingShowsIt)
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(view->columns()->offsets().graph, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, GitGraphViewLanes, testing::Values(40, 170),
+                         [](const testing::TestParamInfo<int> &info) { return std::to_string(info.param) + "_lanes"; });
 
 TEST_F(GitGraphViewTest, ARepaintPaintsTheVisibleRowsOnlyWithoutWidgets)
 {

@@ -119,6 +119,8 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves between the panes; the arrows move within the table.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
