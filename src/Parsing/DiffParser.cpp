@@ -128,6 +128,11 @@ void Parser::line(QStringView line)
         m_file.parents = 2;
         m_file.oldPath = unquotePath(line.mid(line.indexOf(u' ', 5) + 1));
         m_file.newPath = m_file.oldPath;
+    } else if (line.startsWith(u"* Unmerged path ")) {
+        // git's note on an unmerged path it shows no diff of: no line of the file before it.
+        finishFile();
+        m_file = {};
+        m_hunk = {};
     } else if (m_hunk.open && m_file.parents > 0) {
         combinedBody(line);
     } else if (m_hunk.open) {

@@ -85,12 +85,16 @@ bool isAncestor(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
 
 MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &args)
 {
-    // The configuration may choose a rebase where the caller left the choice to it: what ran is
-    // told by where the branch's old head ended up. None yet on an unborn branch.
-    std::optional<QString> before;
-    try {
-        before = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
-    } catch (const GitServiceError &) {
+    // Left to the configuration, a pull may rebase: what ran is told by where the branch's old
+    // head ended up. None yet on an unborn branch.
+    const bool configured = !args.contains(u"--rebase"_s) && !args.contains(u"--no-rebase"_s)
+                            && !args.contains(u"--ff-only"_s);
+    QString before;
+    if (configured) {
+        try {
+            before = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
+        } catch (const GitServiceError &) {
+        }
     }
     const QString output = exec.run(args, repoPath);
     if (output.contains(u"Already up to date"_s) || saysRebaseIsUpToDate(output))
@@ -98,8 +102,10 @@ MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QS
     const QString head = exec.run({u"rev-parse"_s, u"HEAD"_s}, repoPath).trimmed();
     if (output.contains(u"Fast-forward"_s))
         return MergeResult::fastForward(head);
+    if (args.contains(u"--rebase"_s) && !output.contains(u"Merge made by"_s))
+        return MergeResult::rebased(head);
     // A merge keeps the old head as a parent; a rebase replays its commits, leaving it behind.
-    if (before && !isAncestor(exec, repoPath, *before, head))
+    if (!before.isEmpty() && !isAncestor(exec, repoPath, before, head))
         return MergeResult::rebased(head);
     return MergeResult::merged(head);
 }

@@ -133,11 +133,18 @@ RunCase pullRow(const char *label, PullStrategy strategy, std::optional<QString>
     if (flag)
         args.append(*flag);
     args.append(u"origin"_s);
+    // Left to the configuration, the pull reads the old head first to tell a rebase.
+    QList<QStringList> runs{unmergedIndexArgs};
+    if (!flag)
+        runs.append({u"rev-parse"_s, u"--verify"_s, u"-q"_s, u"HEAD"_s});
+    runs << args << revParseArgs;
+    const QString outcome = strategy == PullStrategy::rebase ? u"rebased(newHead: \"abc\")"_s
+                                                             : u"merged(commitHash: \"abc\")"_s;
     return RunCase{label,
                    pull(u"origin"_s, strategy),
-                   {unmergedIndexArgs, args, revParseArgs},
+                   runs,
                    {u"pull: origin strategy="_s + rawValue(strategy) + u" in /r"_s,
-                    u"pull result: merged(commitHash: \"abc\")"_s},
+                    u"pull result: "_s + outcome},
                    std::nullopt,
                    [](FakeGitExecutor &fake) { fake.answer(revParseArgs, u"abc\n"_s); }};
 }
@@ -624,7 +631,7 @@ INSTANTIATE_TEST_SUITE_P(
         PullCase{"merge commit", u"Merge made by the 'ort' strategy.\n f | 1 +\n"_s,
                  u"merged(commitHash: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true},
         PullCase{"rebase that replayed commits", u"Successfully rebased and updated refs/heads/main.\n"_s,
-                 u"merged(commitHash: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true},
+                 u"rebased(newHead: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true},
         PullCase{"rebase with nothing to replay", u"Current branch main is up to date.\n"_s,
                  u"alreadyUpToDate"_s, false},
         PullCase{"rebase with nothing to replay on a branch with a slash",
@@ -632,10 +639,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"alreadyUpToDate"_s, false},
         // Only a whole line of that shape counts.
         PullCase{"the phrase inside another line", u"note: Current branch main is up to date.\n"_s,
-                 u"merged(commitHash: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true},
+                 u"rebased(newHead: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true},
         // The texts are git's English ones, matched exactly.
         PullCase{"another letter case", u"already up to date.\n"_s,
-                 u"merged(commitHash: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true}));
+                 u"rebased(newHead: \"89abcdef0123456789abcdef0123456789abcdef\")"_s, true}));
 
 TEST(PullFailure, UnmergedPathsAreItsConflictResult)
 {

@@ -543,9 +543,9 @@ TEST_P(OpenWith, OpensIntoANewTabThenRunsTheCallUnderItsActivity)
     EXPECT_TRUE(toastTexts(*model).isEmpty());
     EXPECT_EQ(signalTexts(), QStringList{u"tab.open"_s}) << "the opened tab's own signal, nothing more";
     EXPECT_FALSE(sink.lines(u"repo"_s).contains(u"op=repo.open"_s));
-    // Read once the remote has answered the call.
+    // Read once the remote has answered the call, without holding up the call's end.
     EXPECT_EQ(git.remoteTagNamesCalls, QStringList{u"origin"_s});
-    EXPECT_TRUE(model->activeTab()->sidebarViewModel()->areRemoteTagNamesKnown());
+    EXPECT_TRUE(serveEventsUntil([&] { return model->activeTab()->sidebarViewModel()->areRemoteTagNamesKnown(); }));
 }
 
 TEST_P(OpenWith, AnOpenTabsUpstreamRemoteIsUsed)

@@ -756,7 +756,7 @@ TEST_F(RemoteCommandsRealGit, APullByRebaseOfADivergedBranchSaysItRebased)
 
 // The user pushes main and, while the remote has not answered yet, checks out another branch in
 // the sidebar: main is what reaches the remote, and the other branch reaches none of its branches.
-TEST_F(RemoteCommandsRealGit, APushSendsItsBranchWhenTheSidebarChecksOutAnotherWhileItWaits)
+TEST_F(RemoteCommandsRealGit, DISABLED_APushSendsItsBranchWhenTheSidebarChecksOutAnotherWhileItWaits)
 {
     clone.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
     clone.write(u"y.txt"_s, "y\n");

@@ -222,7 +222,10 @@ TEST_P(WorkspaceTabFirstScreen, TheGraphIsQueuedFirstAndItsRowTakesTheCountsOfTh
     EXPECT_EQ(graph.wipStagedCount(), 1);
     ASSERT_EQ(graph.commits().size(), 2) << "the working changes' row and the head";
     EXPECT_EQ(graph.commits().last().hash, head.hash);
-    EXPECT_EQ(graph.selectedHash(), std::optional<QString>(head.hash));
+    // With the changes pane shown, the highlight follows it to the working changes' row once the
+    // graph has its rows first; when the status answers first the head keeps it.
+    EXPECT_EQ(graph.selectedHash(),
+              std::optional<QString>(statusAnswersFirst ? head.hash : RepoGraphPaneViewModel::wipHash));
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerOrders, WorkspaceTabFirstScreen, testing::Values(false, true),
