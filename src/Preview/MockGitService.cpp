@@ -521,6 +521,14 @@ QFuture<void> MockGitService::forcePush(const RepoEntry &, const QString &remote
     return answerLater();
 }
 
+QFuture<void> MockGitService::forcePushBranch(const RepoEntry &, const QString &name, const QString &remote,
+                                              const std::optional<ForcePushLease> &expected)
+{
+    pushedBranches.append({name, remote});
+    forcePushLeases.append(expected);
+    return answerLater();
+}
+
 // Tags, stashes, conflicts and new repositories
 
 QFuture<QString> MockGitService::tagDetail(const RepoEntry &, const QString &name)

@@ -121,7 +121,7 @@ public:
     std::optional<QString> lastCommitMessage;
     // push and forcePush alike.
     QStringList pushedRemotes;
-    // The lease of each forcePush, in call order.
+    // The lease of each forcePush and forcePushBranch, in call order.
     QList<std::optional<ForcePushLease>> forcePushLeases;
     QStringList createdBranches;
     QStringList deletedBranches;
@@ -154,7 +154,7 @@ public:
     // Nothing reads or writes it.
     QList<RemoteRef> deletedRemoteTags;
     bool shouldThrowOnOpen = false;
-    // push and pushBranch; never forcePush.
+    // push and pushBranch; never forcePush nor forcePushBranch.
     bool shouldThrowOnPush = false;
     // commit only; never amendCommit.
     bool shouldThrowOnCommit = false;
@@ -294,6 +294,8 @@ public:
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
                             const std::optional<ForcePushLease> &expected = std::nullopt) override;
+    QFuture<void> forcePushBranch(const RepoEntry &repo, const QString &name, const QString &remote,
+                                  const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;

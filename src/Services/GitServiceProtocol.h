@@ -116,6 +116,9 @@ public:
     // branch must have had.
     virtual QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
                                     const std::optional<ForcePushLease> &expected = std::nullopt) = 0;
+    // The same forced push of the named branch, whichever is current.
+    virtual QFuture<void> forcePushBranch(const RepoEntry &repo, const QString &name, const QString &remote,
+                                          const std::optional<ForcePushLease> &expected = std::nullopt) = 0;
     virtual QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) = 0;

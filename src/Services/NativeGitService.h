@@ -166,6 +166,8 @@ public:
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
                             const std::optional<ForcePushLease> &expected = std::nullopt) override;
+    QFuture<void> forcePushBranch(const RepoEntry &repo, const QString &name, const QString &remote,
+                                  const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                             bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;

@@ -267,6 +267,17 @@ QString forcePushLease(GitExecutorProtocol &exec, const QString &repoPath, const
     return lease + tip;
 }
 
+// The arguments of a forced push of `branch` (its full name): where a plain push would send it,
+// without setting an upstream, under its lease.
+QStringList forcePushArguments(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
+                               const QString &branch, const std::optional<ForcePushLease> &expected)
+{
+    PushTarget target = pushTarget(exec, repoPath, remote, branch);
+    // The upstream stays as it is; a forced push sets none.
+    target.args.removeAll(u"-u"_s);
+    return QStringList{forcePushLease(exec, repoPath, remote, branch, target, expected)} + target.args;
+}
+
 // The tag names of "git ls-remote --tags --refs" output: "<hash>\trefs/tags/<name>" lines.
 QStringList parseRemoteTagNames(const QString &output)
 {
@@ -487,10 +498,18 @@ QFuture<void> NativeGitService::forcePush(const RepoEntry &repo, const QString &
         }
         if (!branch.startsWith(u"refs/heads/"_s))
             throw GitServiceError::detachedHead();
-        PushTarget target = pushTarget(exec, repoPath, remote, branch);
-        // The upstream stays as it is; a forced push sets none.
-        target.args.removeAll(u"-u"_s);
-        return QStringList{forcePushLease(exec, repoPath, remote, branch, target, expected)} + target.args;
+        return forcePushArguments(exec, repoPath, remote, branch, expected);
+    });
+}
+
+QFuture<void> NativeGitService::forcePushBranch(const RepoEntry &repo, const QString &name, const QString &remote,
+                                                const std::optional<ForcePushLease> &expected)
+{
+    Log::ops().debug("forcePushBranch: %s to %s in %s", name, remote, repo.path);
+    if (auto failed = optionLikeFailure<void>({name, remote}))
+        return *failed;
+    return queuePush(repo.path, [name, remote, expected](GitExecutorProtocol &exec, const QString &repoPath) {
+        return forcePushArguments(exec, repoPath, remote, u"refs/heads/"_s + name, expected);
     });
 }
 

@@ -295,7 +295,8 @@ private:
     QFuture<bool> askToForcePush(quint64 run);
     QCoro::Task<> runCommit(quint64 run, QString message, bool amend, bool push);
     QCoro::Task<> commitSteps(quint64 run, QString message, bool amend, bool push);
-    QCoro::Task<> publish(quint64 run, bool amend, bool force);
+    // `branch`: the branch the commit went to, when known; else the current one is pushed.
+    QCoro::Task<> publish(quint64 run, bool amend, bool force, std::optional<QString> branch);
     bool startControl();
     QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
     QCoro::Task<> runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue);

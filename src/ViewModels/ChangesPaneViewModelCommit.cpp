@@ -9,6 +9,7 @@
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RunningCall.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -145,6 +146,12 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, bo
         replacesPublishedCommit = tipIsPublished(before);
     }
 
+    // The push sends the branch the commit goes to. Read in the same turn as the commit is asked
+    // for, nothing can come between them; a checkout asked for once the commit is made then
+    // changes nothing of what is pushed.
+    std::optional<QFuture<std::optional<QString>>> branchRead;
+    if (push)
+        branchRead = m_service->currentBranch(m_repo);
     QFuture<CommitEntry> committing = amend ? m_service->amendCommit(m_repo, message) : m_service->commit(m_repo, message);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(committing));
     if (!self)
@@ -175,6 +182,15 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, bo
         co_return;
     }
 
+    std::optional<QString> committedBranch;
+    if (branchRead) {
+        const ServiceAnswer<std::optional<QString>> read = co_await answerOf(*branchRead);
+        if (!self)
+            co_return;
+        if (read.value)
+            committedBranch = *read.value;
+    }
+
     bool force = false;
     if (amend) {
         const QList<BranchEntry> after = co_await branchesOrNone(m_service, m_repo);
@@ -193,7 +209,7 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, bo
             force = true;
         }
     }
-    co_await publish(run, amend, force);
+    co_await publish(run, amend, force, committedBranch);
 }
 
 void ChangesPaneViewModel::stopPush(quint64 run)
@@ -202,7 +218,7 @@ void ChangesPaneViewModel::stopPush(quint64 run)
         running->cancel();
 }
 
-QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
+QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force, std::optional<QString> branch)
 {
     QPointer self(this);
     // A remote may never answer: the user can stop the push, as any other, from its activity.
@@ -216,8 +232,16 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force)
         showToast(localized(u"Push cancelled"_s), ToastType::notice);
         co_return;
     }
-    const QString remote = pushRemoteForCurrentBranch(branches);
-    QFuture<void> pushing = force ? m_service->forcePush(m_repo, remote) : m_service->push(m_repo, remote);
+    QFuture<void> pushing;
+    QString remote;
+    if (branch) {
+        remote = remoteNameForBranch(*branch, branches);
+        pushing = force ? m_service->forcePushBranch(m_repo, *branch, remote) : m_service->pushBranch(m_repo, *branch, remote);
+    } else {
+        // A detached HEAD, or a read that failed: the push itself says what stands in the way.
+        remote = pushRemoteForCurrentBranch(branches);
+        pushing = force ? m_service->forcePush(m_repo, remote) : m_service->push(m_repo, remote);
+    }
     running->hold(pushing);
     const std::optional<OperationFailure> failure = co_await failureOf(pushing);
     if (!self)

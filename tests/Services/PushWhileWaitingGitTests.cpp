@@ -215,6 +215,20 @@ const std::vector<WaitingCase> waitingCases{
     {"PushBranchThenCheckout", {},
      [](NativeGitService &git, const TempRepo &mine) { return git.pushBranch(mine.entry(), u"main"_s, u"origin"_s); },
      checkOutOther},
+    {"ForcePushBranchThenCheckout", publishAndAmend,
+     [](NativeGitService &git, const TempRepo &mine) {
+         return git.forcePushBranch(mine.entry(), u"main"_s, u"origin"_s);
+     },
+     checkOutOther},
+    {"ForcePushBranchFromAnotherBranch", publishAndAmend,
+     [](NativeGitService &git, const TempRepo &mine) {
+         waitFor({git.checkoutBranch(mine.entry(), u"other"_s)});
+         return git.forcePushBranch(mine.entry(), u"main"_s, u"origin"_s);
+     },
+     [](NativeGitService &git, const TempRepo &mine) {
+         mine.write(u"z.txt"_s, "z\n");
+         waitFor({git.stageAll(mine.entry()), QFuture<void>(git.commit(mine.entry(), u"Z on other"_s))});
+     }},
     {"PushThenCommitOnANewBranch", {}, plainPush,
      [](NativeGitService &git, const TempRepo &mine) {
          waitFor({git.checkoutNewBranch(mine.entry(), u"topic"_s, u"main"_s)});

@@ -161,6 +161,55 @@ TEST_F(ChangesPaneCommitGit, CommitAndPushSendsTheCommittedBranchWhenAnotherIsCh
                      .out.contains(other.toUtf8()));
 }
 
+// Another branch is checked out the moment the commit is made, before Commit and Push's push has
+// read anything (and, for an amend of a published commit, while the force push is still asked
+// about): the branch the commit went to is what reaches the remote.
+class CommitAndPushThenCheckout : public ChangesPaneCommitGit, public testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CommitAndPushThenCheckout, SendsTheCommittedBranch)
+{
+    const bool amend = GetParam();
+    repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
+    repo.write(u"y.txt"_s, "y\n");
+    repo.commitAll(u"Y on other"_s);
+    repo.git({u"checkout"_s, u"-q"_s, branch});
+    const auto model = makeModel();
+    if (amend) {
+        commitThrough(*model, u"Second"_s, false, true);
+        ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    }
+    std::optional<QFuture<void>> checkout;
+    QObject::connect(model.get(), &ChangesPaneViewModel::commitSucceeded, model.get(), [&] {
+        if (!checkout)
+            checkout = git.checkoutBranch(repo.entry(), u"other"_s);
+    });
+
+    commitThrough(*model, amend ? u"Second, reworded"_s : u"Second"_s, amend, true);
+    if (amend) {
+        ASSERT_TRUE(serveEventsUntil([&] { return model->pendingAmendPushConfirmation(); }));
+        model->confirmAmendPush();
+    }
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    ASSERT_TRUE(checkout.has_value());
+    waitForResult(*checkout);
+
+    ASSERT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"other"_s);
+    EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
+    const QString committed = repo.git({u"rev-parse"_s, u"refs/heads/"_s + branch}).trimmed();
+    EXPECT_EQ(QString::fromUtf8(TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"for-each-ref"_s,
+                                                  u"--format=%(refname) %(objectname)"_s},
+                                                 upstream.path())
+                                    .out),
+              QString(u"refs/heads/"_s + branch + u' ' + committed + u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CommitAndPushThenCheckout, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "AmendOfAPublishedCommit" : "NewCommit");
+                         });
+
 TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
 {
     const auto model = makeModel();

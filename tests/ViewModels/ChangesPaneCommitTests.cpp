@@ -266,7 +266,7 @@ TEST_F(ChangesPaneCommitTest, PushesToTheUpstreamRemoteAndPrunesAsSet)
     fill(u"Fix"_s, false, true);
     model->commit();
     finishRun();
-    EXPECT_EQ(git.pushedRemotes, QStringList{u"fork"_s});
+    EXPECT_EQ(git.pushedBranches, (QList<MockGitService::PushedBranch>{{u"main"_s, u"fork"_s}}));
     EXPECT_EQ(git.fetchCalls, (QList<MockGitService::FetchCall>{{u"fork"_s, false}}));
 }
 
@@ -279,7 +279,7 @@ TEST_F(ChangesPaneCommitTest, AFailedBranchListingPushesToOrigin)
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"branches"_s) == 1; }));
     git.fail(u"branches"_s, 0, GitServiceError::commandFailed(u"branch"_s, u"broken"_s));
     finishRun();
-    EXPECT_EQ(git.pushedRemotes, QStringList{u"origin"_s});
+    EXPECT_EQ(git.pushedBranches, (QList<MockGitService::PushedBranch>{{u"main"_s, u"origin"_s}}));
     EXPECT_EQ(toastTexts(toasts), QStringList{u"notice: Committed and pushed"_s});
 }
 

@@ -756,7 +756,7 @@ TEST_F(RemoteCommandsRealGit, APullByRebaseOfADivergedBranchSaysItRebased)
 
 // The user pushes main and, while the remote has not answered yet, checks out another branch in
 // the sidebar: main is what reaches the remote, and the other branch reaches none of its branches.
-TEST_F(RemoteCommandsRealGit, DISABLED_APushSendsItsBranchWhenTheSidebarChecksOutAnotherWhileItWaits)
+TEST_F(RemoteCommandsRealGit, APushSendsItsBranchWhenTheSidebarChecksOutAnotherWhileItWaits)
 {
     clone.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"other"_s});
     clone.write(u"y.txt"_s, "y\n");
@@ -767,10 +767,16 @@ TEST_F(RemoteCommandsRealGit, DISABLED_APushSendsItsBranchWhenTheSidebarChecksOu
     const LateRemoteProgram receivePack(u"receive-pack"_s);
     clone.git({u"config"_s, u"remote.origin.receivepack"_s, receivePack.path()});
 
+    // The sidebar acts on the repository its branch list was loaded from, as a real tab's does.
+    SidebarViewModel *sidebar = realModel->activeTab()->sidebarViewModel();
+    sidebar->loadBranches(*realModel->activeRepository());
+    ASSERT_TRUE(serveEventsUntil([&] { return !sidebar->isLoading() && !sidebar->localBranches().isEmpty(); }));
+
     realFlows->push(CommandRoute::toolbar, false);
     ASSERT_TRUE(serveEventsUntil([&] { return receivePack.started(); }));
-    realModel->activeTab()->sidebarViewModel()->checkoutBranch(u"other"_s, &realModel->toastManager());
-    ASSERT_TRUE(serveEventsUntil([&] { return lastToast().contains(u"other"_s); }));
+    sidebar->checkoutBranch(u"other"_s, &realModel->toastManager());
+    ASSERT_TRUE(serveEventsUntil([&] { return lastToast().contains(u"other"_s); })) << lastToast().toStdString();
+    EXPECT_EQ(lastToast(), u"Switched to branch 'other'"_s);
     ASSERT_EQ(clone.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"other"_s);
     receivePack.answer();
     ASSERT_TRUE(serveEventsUntil([&] {
@@ -780,7 +786,7 @@ TEST_F(RemoteCommandsRealGit, DISABLED_APushSendsItsBranchWhenTheSidebarChecksOu
 
     EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
     EXPECT_EQ(upstream.git({u"for-each-ref"_s, u"--format=%(refname) %(objectname)"_s}),
-              u"refs/heads/main "_s + mine + u'\n');
+              QString(u"refs/heads/main "_s + mine + u'\n'));
 }
 
 // One commit ahead of the upstream and one behind it (someone else pushed, and a fetch brought

@@ -53,6 +53,7 @@ const QSet<QString> &operationNames()
         u"pull"_s,
         u"push"_s,
         u"forcePush"_s,
+        u"forcePushBranch"_s,
         u"cherryPick"_s,
         u"revert"_s,
         u"reset"_s,
@@ -510,6 +511,18 @@ QFuture<void> FakeGitService::forcePush(const RepoEntry &repo, const QString &re
         return holdCall<void>(u"forcePush", arguments);
     }
     return MockGitService::forcePush(repo, remote, expected);
+}
+
+QFuture<void> FakeGitService::forcePushBranch(const RepoEntry &repo, const QString &name, const QString &remote,
+                                              const std::optional<ForcePushLease> &expected)
+{
+    if (isHeld(u"forcePushBranch")) {
+        QStringList arguments{repo.path, name, remote};
+        if (expected)
+            arguments << expected->trackingRef << expected->tip;
+        return holdCall<void>(u"forcePushBranch", arguments);
+    }
+    return MockGitService::forcePushBranch(repo, name, remote, expected);
 }
 
 QFuture<OperationResult> FakeGitService::cherryPick(const RepoEntry &repo, const QString &hash)

@@ -126,6 +126,8 @@ public:
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
                             const std::optional<ForcePushLease> &expected = std::nullopt) override;
+    QFuture<void> forcePushBranch(const RepoEntry &repo, const QString &name, const QString &remote,
+                                  const std::optional<ForcePushLease> &expected = std::nullopt) override;
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;

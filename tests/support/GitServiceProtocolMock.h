@@ -62,6 +62,9 @@ public:
     MOCK_METHOD(QFuture<void>, push, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, forcePush, (const RepoEntry &, const QString &, const std::optional<ForcePushLease> &),
                 (override));
+    MOCK_METHOD(QFuture<void>, forcePushBranch,
+                (const RepoEntry &, const QString &, const QString &, const std::optional<ForcePushLease> &),
+                (override));
     MOCK_METHOD(QFuture<OperationResult>, cherryPick, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<OperationResult>, revert, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, reset, (const RepoEntry &, const QString &, ResetMode), (override));
