@@ -379,6 +379,11 @@ QFuture<MergeResult> MockGitService::merge(const RepoEntry &, const QString &ref
     return answerLater(mergeResult);
 }
 
+QFuture<MergeResult> MockGitService::mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &)
+{
+    return merge(repo, ref);
+}
+
 QFuture<MergeResult> MockGitService::fastForwardMerge(const RepoEntry &, const QString &ref)
 {
     mergedRefs.append(ref);

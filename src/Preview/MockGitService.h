@@ -129,7 +129,7 @@ public:
     // checkoutBranch and checkoutNewBranch alike.
     QStringList checkedOutBranches;
     QList<RemoteRef> deletedRemoteBranches;
-    // The refs of merge and fastForwardMerge (the operation mergedBranches reads none of them).
+    // The refs of merge, mergeIntoBranch and fastForwardMerge (the operation mergedBranches reads none of them).
     QStringList mergedRefs;
     QStringList rebasedOnto;
     QList<PushedBranch> pushedBranches;
@@ -280,6 +280,7 @@ public:
     QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) override;
     QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) override;
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<MergeResult> mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;

@@ -90,6 +90,9 @@ public:
     // whatever else shares its short name, and a merge commit's message names it as
     // "git merge x" (or "git merge origin/x") would.
     virtual QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) = 0;
+    // The same merge, refused with git's words when `branch` is no longer the current branch by
+    // its turn.
+    virtual QFuture<MergeResult> mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch) = 0;
     virtual QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) = 0;
     virtual QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) = 0;
     virtual QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) = 0;

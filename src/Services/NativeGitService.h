@@ -140,6 +140,7 @@ public:
     // A stop with unmerged paths is a conflict result, not a failure; the operation stays stopped
     // in the repository until it is continued or aborted.
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<MergeResult> mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch) override;
     QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
@@ -263,6 +264,8 @@ private:
     // Queues a push as two operations under one future: the plan, read at the push's place among
     // the repository's local work, and on the remote lane "git push" with exactly the plan's
     // arguments (or the plan's error). Cancelling the future withdraws or stops both.
+    // A merge of ref, refused when given a branch that is no longer the current one.
+    QFuture<MergeResult> queueMerge(const RepoEntry &repo, const QString &ref, const std::optional<QString> &branch);
     QFuture<void> queuePush(const QString &repoPath, PushPlan plan);
 
     // --- Stashes (NativeGitServiceStash.cpp)

@@ -115,9 +115,39 @@ OperationResult runStoppable(GitExecutorProtocol &exec, const RepoEntry &repo, c
 QFuture<MergeResult> NativeGitService::merge(const RepoEntry &repo, const QString &ref)
 {
     Log::ops().debug("merge: %s in %s", ref, repo.path);
+    return queueMerge(repo, ref, std::nullopt);
+}
+
+QFuture<MergeResult> NativeGitService::mergeIntoBranch(const RepoEntry &repo, const QString &ref,
+                                                       const QString &branch)
+{
+    Log::ops().debug("mergeIntoBranch: %s into %s in %s", ref, branch, repo.path);
+    if (auto failed = optionLikeFailure<MergeResult>({branch}))
+        return *failed;
+    return queueMerge(repo, ref, branch);
+}
+
+QFuture<MergeResult> NativeGitService::queueMerge(const RepoEntry &repo, const QString &ref,
+                                                  const std::optional<QString> &branch)
+{
     if (auto failed = optionLikeFailure<MergeResult>({ref}))
         return *failed;
-    return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref] {
+    return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref, branch] {
+        // Checked in the merge's own turn: nothing runs between the check and the merge.
+        if (branch) {
+            QString head;
+            try {
+                head = exec->run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repo.path).trimmed();
+            } catch (const GitServiceError &) {
+            }
+            if (head != u"refs/heads/"_s + *branch) {
+                const QString now = head.startsWith(u"refs/heads/"_s) ? u"'"_s + head.sliced(11) + u"'"_s
+                                                                      : u"a detached HEAD"_s;
+                throw GitServiceError::commandFailed(
+                    u"merge"_s, u"'"_s + *branch + u"' is no longer checked out (now "_s + now
+                                    + u"); nothing was merged"_s);
+            }
+        }
         std::optional<MergeResult> result;
         // The rev-parse after a merge is part of the command: its failure is explained by the
         // unmerged paths just as the merge's own would be. A refusal because of unmerged paths

@@ -200,12 +200,18 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     // A pull of the bare remote would merge the current branch's own upstream: fetch the remote,
     // then merge the very branch the row shows.
     const QString shortRef = target.value->remote + u'/' + target.value->branch;
+    // The branch it merges into is the one current now: the fetch can wait long for its remote,
+    // and a branch checked out meanwhile must not take the merge.
+    QFuture<std::optional<QString>> headRead = service->currentBranch(*repo);
     QFuture<void> fetching = service->fetch(*repo, target.value->remote, false);
+    const ServiceAnswer<std::optional<QString>> head = co_await answerOf(headRead);
     const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
     if (!self || !report.passed(fetched))
         co_return;
     // The full name: a local branch or a tag called "origin/x" would be read before it.
-    QFuture<MergeResult> merging = service->merge(*repo, u"refs/remotes/"_s + shortRef);
+    const QString ref = u"refs/remotes/"_s + shortRef;
+    QFuture<MergeResult> merging = head.value && *head.value ? service->mergeIntoBranch(*repo, ref, **head.value)
+                                                             : service->merge(*repo, ref);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(merging);
     if (!self || !report.passed(answer))
         co_return;

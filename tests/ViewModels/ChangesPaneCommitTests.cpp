@@ -375,7 +375,7 @@ class ChangesPaneAmendPush : public ChangesPaneCommitTest, public testing::WithP
 TEST_P(ChangesPaneAmendPush, AsksOnlyWhenTheReplacedCommitWasPublished)
 {
     git.branchEntries = {currentBranch(GetParam().upstream)};
-    git.hold(u"forcePush"_s);
+    git.hold(u"forcePushBranch"_s);
     if (GetParam().listingFails)
         git.hold(u"branches"_s);
     fill(u"Fix"_s, true, true);
@@ -387,18 +387,18 @@ TEST_P(ChangesPaneAmendPush, AsksOnlyWhenTheReplacedCommitWasPublished)
     }
     if (GetParam().asks) {
         ASSERT_TRUE(serveEventsUntil([&] { return model->pendingAmendPushConfirmation(); }));
-        EXPECT_TRUE(git.pushedRemotes.isEmpty());
+        EXPECT_TRUE(git.pushedBranches.isEmpty());
         model->confirmAmendPush();
         EXPECT_FALSE(model->pendingAmendPushConfirmation());
-        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"forcePush"_s) == 1; }));
-        git.finish(u"forcePush"_s, 0);
+        ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"forcePushBranch"_s) == 1; }));
+        git.finish(u"forcePushBranch"_s, 0);
         finishRun();
         EXPECT_EQ(toastTexts(toasts), QStringList{u"notice: Committed and pushed"_s});
     } else {
         finishRun();
         EXPECT_FALSE(model->pendingAmendPushConfirmation());
-        EXPECT_EQ(git.heldCount(u"forcePush"_s), 0);
-        EXPECT_EQ(git.pushedRemotes, QStringList{u"origin"_s});
+        EXPECT_EQ(git.heldCount(u"forcePushBranch"_s), 0);
+        EXPECT_EQ(git.pushedBranches, (QList<MockGitService::PushedBranch>{{u"main"_s, u"origin"_s}}));
     }
     EXPECT_EQ(activity, (QStringList{u"Amending commit…"_s, u"Pushing…"_s, u"<none>"_s}));
 }

@@ -8,9 +8,11 @@
 #include "ViewModels/ToastManager.h"
 
 #include "support/EventLoop.h"
+#include "support/LateRemote.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
+#include "support/WaitForResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QTemporaryDir>
@@ -158,6 +160,38 @@ TEST_F(SidebarOperationsGit, PullingARemoteBranchMergesThatBranchNotTheUpstream)
     QCoro::waitFor(model.pullBranch(remote, &toasts));
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Pulled 'origin/"_s + mainBranch + u"' (fast-forward)"_s});
     EXPECT_EQ(repo.gitResult({u"merge-base"_s, u"--is-ancestor"_s, newMain, u"HEAD"_s}).exitCode, 0);
+}
+
+// A remote row's pull merges into the branch that was current when it was asked for. Another
+// branch checked out while its fetch waits for the remote gets nothing merged into it: the pull
+// is refused with the reason, and no branch moves.
+TEST_F(SidebarOperationsGit, APullWhoseFetchWaitsMergesIntoNoBranchCheckedOutMeanwhile)
+{
+    {
+        TempRepo other(TempRepo::Init::none);
+        TempRepo::runGit({u"clone"_s, u"-q"_s, upstream.path(), other.path()}, other.path());
+        other.git({u"checkout"_s, u"-q"_s, u"feature/x"_s});
+        other.write(u"b.txt"_s, "2\n");
+        other.commitAll(u"on feature"_s);
+        other.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD"_s});
+    }
+    repo.git({u"branch"_s, u"topic"_s});
+    const QString tip = repo.head();
+    const LateRemoteProgram uploadPack(u"upload-pack"_s);
+    repo.git({u"config"_s, u"remote.origin.uploadpack"_s, uploadPack.path()});
+    load();
+
+    QCoro::Task<> pulling =
+        model.pullBranch(remoteRow(u"origin/feature/x"_s, u"refs/remotes/origin/feature/x"_s), &toasts);
+    ASSERT_TRUE(serveEventsUntil([&] { return uploadPack.started(); }));
+    waitForResult(git->checkoutBranch(repo.entry(), u"topic"_s));
+    uploadPack.answer();
+    QCoro::waitFor(std::move(pulling));
+
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Pull failed: git merge failed: '"_s + mainBranch
+                                                 + u"' is no longer checked out (now 'topic'); nothing was merged"_s});
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"refs/heads/topic"_s}).trimmed(), tip);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"refs/heads/"_s + mainBranch}).trimmed(), tip);
 }
 
 TEST_F(SidebarOperationsGit, ARemoteBranchNamedLikeARemoteRefIsTheOneDeleted)

@@ -413,38 +413,39 @@ const QList<OutcomeCase> outcomeCases{
      {u"origin"_s, u"feature/login"_s}, failWithToken(), u"error: Delete remote branch failed: %E"_s,
      u"refs"_s, {u"op=branch.deleted scope=remote reason=%L"_s},
      {u"branch.deleted {result=error, scope=remote}"_s}, false, false},
-    // Pull merges the remote branch itself after fetching its remote.
+    // Pull merges the remote branch itself after fetching its remote, into the branch that was
+    // current when it was asked for.
     {"pullFastForward", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::fastForward(hashA)),
+     u"mergeIntoBranch"_s, {u"refs/remotes/origin/feature"_s, u"main"_s}, finishWith(MergeResult::fastForward(hashA)),
      u"notice: Pulled 'origin/feature' (fast-forward)"_s, u"refs"_s, {u"op=branch.pull result=fastForward"_s},
      {u"branch.pull {result=fastForward}"_s}, true, true},
     {"pullMerged", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::merged(hashA)), u"notice: Pulled 'origin/feature'"_s,
+     u"mergeIntoBranch"_s, {u"refs/remotes/origin/feature"_s, u"main"_s}, finishWith(MergeResult::merged(hashA)), u"notice: Pulled 'origin/feature'"_s,
      u"refs"_s, {u"op=branch.pull result=merged"_s}, {u"branch.pull {result=merged}"_s}, true, true},
     {"pullConflict", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::conflict(conflicts(3))),
+     u"mergeIntoBranch"_s, {u"refs/remotes/origin/feature"_s, u"main"_s}, finishWith(MergeResult::conflict(conflicts(3))),
      u"error: Pull conflict in 3 file(s)"_s, u"refs"_s, {u"op=branch.pull result=conflict conflictCount=3"_s},
      {u"branch.pull {conflictCount=3, result=conflict}"_s}, true, true},
     {"pullUpToDate", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"refs/remotes/origin/feature"_s}, finishWith(MergeResult::alreadyUpToDate()), u"notice: Already up to date"_s,
+     u"mergeIntoBranch"_s, {u"refs/remotes/origin/feature"_s, u"main"_s}, finishWith(MergeResult::alreadyUpToDate()), u"notice: Already up to date"_s,
      u"refs"_s, {u"op=branch.pull result=alreadyUpToDate"_s}, {u"branch.pull {result=alreadyUpToDate}"_s}, true, true},
     {"pullFailed", nullptr,
      [](SidebarViewModel &m, ToastManager *t) {
          return m.pullBranch(remoteBranch(u"refs/remotes/origin/feature"_s, u"feature"_s), t);
      },
-     u"merge"_s, {u"refs/remotes/origin/feature"_s}, failWithToken(), u"error: Pull failed: %E"_s, u"refs"_s,
+     u"mergeIntoBranch"_s, {u"refs/remotes/origin/feature"_s, u"main"_s}, failWithToken(), u"error: Pull failed: %E"_s, u"refs"_s,
      {u"op=branch.pull reason=%L"_s}, {u"branch.pull {result=error}"_s}, false, false},
     // Tags
     {"tagDeleted", [](FakeGitService &, SidebarViewModel &m) { m.setPendingDeleteTag(tag(u"v1"_s)); },

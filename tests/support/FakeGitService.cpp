@@ -40,6 +40,7 @@ const QSet<QString> &operationNames()
         u"renameBranch"_s,
         u"deleteRemoteBranch"_s,
         u"merge"_s,
+        u"mergeIntoBranch"_s,
         u"fastForwardMerge"_s,
         u"rebase"_s,
         u"rebaseTodoList"_s,
@@ -414,6 +415,13 @@ QFuture<MergeResult> FakeGitService::merge(const RepoEntry &repo, const QString 
 {
     if (isHeld(u"merge"))
         return holdCall<MergeResult>(u"merge", {repo.path, ref});
+    return MockGitService::merge(repo, ref);
+}
+
+QFuture<MergeResult> FakeGitService::mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch)
+{
+    if (isHeld(u"mergeIntoBranch"))
+        return holdCall<MergeResult>(u"mergeIntoBranch", {repo.path, ref, branch});
     return MockGitService::merge(repo, ref);
 }
 

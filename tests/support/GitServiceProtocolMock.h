@@ -48,6 +48,8 @@ public:
     MOCK_METHOD(QFuture<void>, renameBranch, (const RepoEntry &, const QString &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, deleteRemoteBranch, (const RepoEntry &, const QString &, const QString &), (override));
     MOCK_METHOD(QFuture<MergeResult>, merge, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<MergeResult>, mergeIntoBranch, (const RepoEntry &, const QString &, const QString &),
+                (override));
     MOCK_METHOD(QFuture<MergeResult>, fastForwardMerge, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<RebaseResult>, rebase, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<RebaseTodoEntry>>, rebaseTodoList, (const RepoEntry &, const QString &), (override));

@@ -296,14 +296,18 @@ TEST_P(CommitFormAmendPush, ResumesTheCommitOnce)
     ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
     ManualScheduler::settle();
     EXPECT_FALSE(model.pendingAmendPushConfirmation());
-    EXPECT_EQ(git.pushedRemotes, GetParam().pushed);
+    QStringList pushed;
+    for (const MockGitService::PushedBranch &branch : git.pushedBranches)
+        pushed.append(branch.name + u" to "_s + branch.remote);
+    EXPECT_TRUE(git.pushedRemotes.isEmpty()) << "the amended branch is pushed by its name";
+    EXPECT_EQ(pushed, GetParam().pushed);
     EXPECT_EQ(toastTexts().filter(u"Amend-push"_s), GetParam().toasts);
     EXPECT_EQ(form->forcePushAlert(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CommitFormAmendPush,
-    testing::Values(AmendPushCase{"continue", Answer::continueButton, {u"origin"_s}, {}},
+    testing::Values(AmendPushCase{"continue", Answer::continueButton, {u"main to origin"_s}, {}},
                     AmendPushCase{"cancel", Answer::cancelButton, {}, {cancelledToast}},
                     AmendPushCase{"escape", Answer::escape, {}, {cancelledToast}}),
     [](const testing::TestParamInfo<AmendPushCase> &info) { return info.param.name; });
@@ -321,6 +325,7 @@ TEST_F(ChangesPaneCommitFormTest, AQuestionAnsweredElsewhereClosesTheAlert)
     ASSERT_TRUE(serveEventsUntil([&] { return form->forcePushAlert() == nullptr; }));
     ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
     EXPECT_TRUE(git.pushedRemotes.isEmpty());
+    EXPECT_TRUE(git.pushedBranches.isEmpty());
     EXPECT_TRUE(toastTexts().filter(u"Amend-push"_s).isEmpty());
 }
 
