@@ -171,6 +171,9 @@ FileChange FileChange::fromDiff(const FileDiff &diff)
     if (diff.status == DiffStatus::renamed || diff.status == DiffStatus::copied)
         change.originalPath = diff.oldPath;
     change.hasUndecodableName = diff.hasUndecodableName;
+    // The shown path may be another file's name too; the diff's own id keeps the rows apart.
+    if (change.hasUndecodableName)
+        change.id = change.path + QChar(u'\0') + diff.id.toString(QUuid::WithoutBraces);
     return change;
 }
 

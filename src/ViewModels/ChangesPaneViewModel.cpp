@@ -273,7 +273,9 @@ std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
 std::optional<ConflictEntry> ChangesPaneViewModel::conflictEntry(const FileChange &file)
 {
     const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&file.status);
-    if (unmerged == nullptr)
+    // The editor saves to the shown path, which names no file (or another one) when git gave the
+    // name in bytes that are not UTF-8.
+    if (unmerged == nullptr || file.hasUndecodableName)
         return std::nullopt;
     ConflictEntry entry;
     entry.id = conflictID(file.path);

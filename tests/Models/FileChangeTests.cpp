@@ -258,3 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
         FromDiffCase{"emptyNewPathTakesTheOldPath", DiffStatus::deleted, u"gone.txt"_s, QString(), u"gone.txt"_s, TrackedStatus::deleted, std::nullopt},
         FromDiffCase{"renameWithoutNewPath", DiffStatus::renamed, u"a.txt"_s, QString(), u"a.txt"_s, TrackedStatus::renamed, u"a.txt"_s}),
     [](const testing::TestParamInfo<FromDiffCase> &info) { return std::string(info.param.name); });
+
+// A merge's file list comes from its diff: two files whose names show alike, one of them not
+// UTF-8, are two rows there too.
+TEST(FileChangeFromDiffNames, AnUndecodableNameGetsAnIdOfItsOwn)
+{
+    FileDiff bad;
+    bad.id = QUuid::createUuid();
+    bad.newPath = bad.oldPath = u"lat\uFFFD\uFFFD.txt"_s;
+    bad.hasUndecodableName = true;
+    FileDiff twin = bad;
+    twin.id = QUuid::createUuid();
+    twin.hasUndecodableName = false;
+
+    const FileChange badChange = FileChange::fromDiff(bad);
+    const FileChange twinChange = FileChange::fromDiff(twin);
+    EXPECT_TRUE(badChange.hasUndecodableName);
+    EXPECT_EQ(badChange.path, twinChange.path);
+    EXPECT_EQ(twinChange.id, twinChange.path);
+    EXPECT_NE(badChange.id, twinChange.id);
+}

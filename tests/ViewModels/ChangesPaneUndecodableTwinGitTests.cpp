@@ -332,3 +332,38 @@ TEST_F(UndecodableTwins, TheDiffPaneShowsEachFilesOwnDiff)
     EXPECT_FALSE(pane.hunkActionError().has_value());
     expectBothFilesAsTheyWere();
 }
+
+// Both files in conflict: the merge editor saves to the path it was given, so the banner's first
+// conflict is the look-alike, and the undecodable row never opens the editor.
+TEST_F(UndecodableTwins, TheMergeEditorNeverOpensOnTheUndecodableConflict)
+{
+    const QString start = repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed();
+    repo.git({u"stash"_s});
+    repo.branch(u"other"_s);
+    repo.checkout(u"other"_s);
+    writeRaw(repo, badName, "theirs\n");
+    repo.write(lookAlike, "theirs\n");
+    repo.commitAll(u"theirs"_s);
+    repo.checkout(start);
+    writeRaw(repo, badName, "ours\n");
+    repo.write(lookAlike, "ours\n");
+    repo.commitAll(u"ours"_s);
+    EXPECT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    refresh();
+
+    const Rows conflicted = rows(false);
+    ASSERT_TRUE(conflicted.bad && conflicted.twin);
+    ASSERT_TRUE(std::holds_alternative<FileStatusKind::Unmerged>(conflicted.bad->status));
+    const std::optional<ConflictEntry> first = model->firstConflict();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->path, lookAlike);
+    EXPECT_EQ(first->oursHash, conflicted.twin->oursHash);
+
+    int requests = 0;
+    QObject::connect(model.get(), &ChangesPaneViewModel::mergeEditorRequested, model.get(),
+                     [&requests](const ConflictEntry &) { ++requests; });
+    model->openMergeEditor(*conflicted.bad);
+    EXPECT_EQ(requests, 0);
+    model->openMergeEditor(*conflicted.twin);
+    EXPECT_EQ(requests, 1);
+}
