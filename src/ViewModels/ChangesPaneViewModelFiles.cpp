@@ -171,8 +171,15 @@ bool ChangesPaneViewModel::refuseUndecodableNames(const QList<FileChange> &files
     if (undecodable == files.cend())
         return false;
     Log::staging().error("op=file.refused reason=undecodableName");
-    showToast(localizedFormat(failureFormat, {undecodableNameText(undecodable->path)}), ToastType::warning);
+    showToast(localizedFormat(failureFormat, {undecodableNameText(*undecodable)}), ToastType::warning);
     return true;
+}
+
+QString ChangesPaneViewModel::undecodableNameText(const FileChange &file)
+{
+    // A rename from such a name to a valid one: the old name is the one.
+    const bool oldNameOnly = file.pathBytes.isEmpty() && file.originalPath && !file.path.contains(QChar::ReplacementCharacter);
+    return undecodableNameText(oldNameOnly ? *file.originalPath : file.path);
 }
 
 QString ChangesPaneViewModel::undecodableNameText(const QString &shownPath)

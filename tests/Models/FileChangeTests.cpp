@@ -99,7 +99,9 @@ FileChange sampleChange()
                       std::nullopt,
                       std::nullopt,
                       false,
-                      false};
+                      false,
+                      false,
+                      {}};
 }
 
 struct ChangeMutation
@@ -142,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeMutation{"oursHash", [](FileChange &c) { c.oursHash = u"a1"_s; }},
         ChangeMutation{"theirsHash", [](FileChange &c) { c.theirsHash = u"a1"_s; }},
         ChangeMutation{"isSubmodule", [](FileChange &c) { c.isSubmodule = true; }},
-        ChangeMutation{"isSymlink", [](FileChange &c) { c.isSymlink = true; }}),
+        ChangeMutation{"isSymlink", [](FileChange &c) { c.isSymlink = true; }},
+        ChangeMutation{"hasUndecodableName", [](FileChange &c) { c.hasUndecodableName = true; }},
+        ChangeMutation{"pathBytes", [](FileChange &c) { c.pathBytes = "new\xff.txt"; }}),
     [](const testing::TestParamInfo<ChangeMutation> &info) { return std::string(info.param.field); });
 
 TEST(FileChange, HashesInSetsByContent)
