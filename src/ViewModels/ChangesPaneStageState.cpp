@@ -2,6 +2,7 @@
 
 #include "Services/LocalizationManager.h"
 #include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Services/GitServiceProtocol.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/OperationFailure.h"
@@ -174,20 +175,20 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
 QString ChangesPaneStageState::discardMessage(const FileChange &file)
 {
     return localizedFormat(u"Are you sure you want to discard all changes to \"%@\"? This cannot be undone."_s,
-                           {lastPathComponent(file.path)});
+                           {shownPath(lastPathComponent(file.path))});
 }
 
 QString ChangesPaneStageState::untrackedTitle(const std::optional<FileChange> &file)
 {
     if (!file)
         return localized(u"Discard Untracked File"_s);
-    return localizedFormat(u"Discard \"%@\""_s, {lastPathComponent(file->path)});
+    return localizedFormat(u"Discard \"%@\""_s, {shownPath(lastPathComponent(file->path))});
 }
 
 QString ChangesPaneStageState::deleteMessage(const FileChange &file)
 {
     return localizedFormat(u"Are you sure you want to delete \"%@\"? This cannot be undone."_s,
-                           {lastPathComponent(file.path)});
+                           {shownPath(lastPathComponent(file.path))});
 }
 
 void ChangesPaneStageState::confirmDiscard()
