@@ -75,6 +75,9 @@ struct FileDiff
     QList<DiffHunk> hunks;
     qint64 additions = 0;
     qint64 deletions = 0;
+    // git named a side in bytes that are not UTF-8: the path above with replacement characters
+    // may be another file's name.
+    bool hasUndecodableName = false;
 };
 
 // The parsed output of one diff run, files in output order.

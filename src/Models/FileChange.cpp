@@ -5,6 +5,8 @@
 #include "Models/ThemeColors.h"
 #include "Support/OptionalHashing.h"
 
+#include <QtCore/QStringDecoder>
+
 using namespace Qt::StringLiterals;
 
 QString rawValue(TrackedStatus status)
@@ -113,7 +115,25 @@ size_t qHash(const FileChange &change, size_t seed)
     seed = hashOptional(change.baseHash, seed);
     seed = hashOptional(change.oursHash, seed);
     seed = hashOptional(change.theirsHash, seed);
-    return qHashMulti(seed, change.isSubmodule, change.isSymlink, change.hasUndecodableName);
+    return qHashMulti(seed, change.isSubmodule, change.isSymlink, change.hasUndecodableName, change.pathBytes);
+}
+
+QString FileChange::undecodableId(const QByteArray &pathBytes)
+{
+    QString id;
+    bool first = true;
+    for (const QByteArray &piece : pathBytes.split('/')) {
+        if (!first)
+            id.append(u'/');
+        first = false;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        id.append(decoder.decode(piece));
+        if (decoder.hasError()) {
+            id.append(QChar(u'\0'));
+            id.append(QString::fromLatin1(piece.toHex()));
+        }
+    }
+    return id;
 }
 
 FileChange FileChange::fromDiff(const FileDiff &diff)
@@ -150,6 +170,10 @@ FileChange FileChange::fromDiff(const FileDiff &diff)
     change.status = FileStatusKind::tracked(index, TrackedStatus::unmodified);
     if (diff.status == DiffStatus::renamed || diff.status == DiffStatus::copied)
         change.originalPath = diff.oldPath;
+    change.hasUndecodableName = diff.hasUndecodableName;
+    // The shown path may be another file's name too; the diff's own id keeps the rows apart.
+    if (change.hasUndecodableName)
+        change.id = change.path + QChar(u'\0') + diff.id.toString(QUuid::WithoutBraces);
     return change;
 }
 

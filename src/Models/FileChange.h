@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QHashFunctions>
 #include <QtCore/QList>
@@ -121,7 +122,16 @@ struct FileChange
     // git named the path (or the path before a rename) in bytes that are not UTF-8: the texts
     // above carry replacement characters, so they name no file and must never go back to git.
     bool hasUndecodableName = false;
+    // The bytes of the path itself when they are not UTF-8, else empty: twins that show alike
+    // (one named in such bytes, one with real replacement characters) stay two files.
+    QByteArray pathBytes;
 
+    // The id of an entry whose path git gave as these bytes: the pieces as shown, each piece that
+    // is not UTF-8 followed by a NUL and its bytes in hex. No path holds a NUL, so it is never a
+    // valid path's id, and two such names never share one.
+    static QString undecodableId(const QByteArray &pathBytes);
+    // Both entries stand for one file: one path, and for a name that is not UTF-8 the same bytes.
+    bool isSameFile(const FileChange &other) const { return path == other.path && pathBytes == other.pathBytes; }
     // The changed-file record of one file of a commit's diff: a tracked change of the index side.
     static FileChange fromDiff(const FileDiff &diff);
 

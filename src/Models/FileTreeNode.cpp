@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -42,6 +43,37 @@ bool sameText(QStringView a, QStringView b)
 }
 
 constexpr qint32 noNode = -1;
+
+// The path each change is filed under: its path, or for a name that is not UTF-8 its id of the
+// name's bytes, whose pieces differ from any valid piece that shows alike.
+class TreePaths
+{
+public:
+    explicit TreePaths(const QList<FileChange> &changes) : m_changes(changes)
+    {
+        for (qsizetype i = 0; i < changes.size(); ++i)
+            if (!changes[i].pathBytes.isEmpty())
+                m_undecodable.emplace(i, FileChange::undecodableId(changes[i].pathBytes));
+    }
+
+    const QString &of(qsizetype i) const
+    {
+        if (m_undecodable.empty() || m_changes[i].pathBytes.isEmpty())
+            return m_changes[i].path;
+        return m_undecodable.at(i);
+    }
+
+private:
+    const QList<FileChange> &m_changes;
+    std::unordered_map<qsizetype, QString> m_undecodable;
+};
+
+// The name a piece shows: a piece that is not UTF-8 carries its bytes after a NUL.
+QStringView shownName(QStringView piece)
+{
+    const qsizetype nul = piece.indexOf(QChar(u'\0'));
+    return nul < 0 ? piece : piece.first(nul);
+}
 
 // A path piece and the hash of the path up to and with it, which names its node before the
 // folder above it is looked up.
@@ -177,7 +209,7 @@ void insert(PieceTrie &trie, qint32 change, qsizetype pathSize, const Piece *fir
     node.pathIsId = pathSize == idSize;
 }
 
-void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
+void insertAll(PieceTrie &trie, const QList<FileChange> &changes, const TreePaths &paths)
 {
     // A file's node lies anywhere in the table: split a few paths ahead and ask for their places
     // before the first is looked up.
@@ -190,7 +222,7 @@ void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
         ends.clear();
         for (qsizetype i = top - 1; i >= bottom; --i) {
             const size_t begin = pieces.size();
-            splitPath(changes[i].path, pieces);
+            splitPath(paths.of(i), pieces);
             if (pieces.size() != begin)
                 trie.prefetch(pieces.back());
             ends.push_back(pieces.size());
@@ -199,7 +231,7 @@ void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
         for (qsizetype i = top - 1; i >= bottom; --i) {
             const size_t end = ends[size_t(top - 1 - i)];
             if (end != begin)
-                insert(trie, qint32(i), changes[i].path.size(), pieces.data() + begin, pieces.data() + end);
+                insert(trie, qint32(i), paths.of(i).size(), pieces.data() + begin, pieces.data() + end);
             begin = end;
         }
     }
@@ -209,7 +241,7 @@ void insertAll(PieceTrie &trie, const QList<FileChange> &changes)
 class TreeWriter
 {
 public:
-    explicit TreeWriter(const QList<FileChange> &changes) : m_changes(changes)
+    TreeWriter(const QList<FileChange> &changes, const TreePaths &paths) : m_changes(changes), m_paths(paths)
     {
         m_fileNodes.assign(size_t(changes.size()), nullptr);
     }
@@ -233,7 +265,7 @@ public:
             const FileChange &change = m_changes[i];
             // A path without stray "/" is its own id, shared rather than built again.
             if (node->id.isNull())
-                node->id = change.path;
+                node->id = m_paths.of(i);
             node->file = change;
         }
         return top;
@@ -332,9 +364,9 @@ private:
         nodes.reserve(last - first);
         for (const Entry *e = first; e != last; ++e) {
             FileTreeNode &node = nodes.emplaceBack();
-            node.name = e->name.toString();
+            node.name = shownName(e->name).toString();
             if (!e->isFile() || !e->pathIsId)
-                node.id = parentPath.isEmpty() ? node.name : parentPath + u'/' + node.name;
+                node.id = parentPath.isEmpty() ? e->name.toString() : parentPath + u'/' + e->name.toString();
             if (e->isFile())
                 m_fileNodes[size_t(e->change)] = &node;
             else
@@ -344,6 +376,7 @@ private:
     }
 
     const QList<FileChange> &m_changes;
+    const TreePaths &m_paths;
     // Where each node's entries begin in m_entries; one more for the end of the last.
     std::vector<qint32> m_begin;
     std::vector<Entry> m_entries;
@@ -358,10 +391,11 @@ QList<FileTreeNode> FileTreeNode::buildTree(const QList<FileChange> &changes)
     if (changes.isEmpty())
         return {};
     // Most paths of a large status are files a few folders deep.
-    TreeWriter writer(changes);
+    const TreePaths paths(changes);
+    TreeWriter writer(changes, paths);
     {
         PieceTrie trie(changes.size() + changes.size() / 4);
-        insertAll(trie, changes);
+        insertAll(trie, changes, paths);
         writer.gather(trie);
     }
     return writer.write();

@@ -27,7 +27,8 @@ struct FileTreeEntry
 struct FileTreeNode
 {
     // The path pieces from the root down to this node joined by "/", whatever the change's id:
-    // a path that is staged and unstaged has one node id in both trees.
+    // a path that is staged and unstaged has one node id in both trees. A piece that is not UTF-8
+    // is its piece of FileChange::undecodableId, so it never shares a node with a look-alike.
     QString id;
     QString name;
     QList<FileTreeNode> children;

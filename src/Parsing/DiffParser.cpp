@@ -82,6 +82,7 @@ struct FileState
     // A combined diff ("diff --cc") has one column of symbols per parent; a two-way one has none
     // counted here.
     qsizetype parents = 0;
+    bool hasUndecodableName = false;
 };
 
 class Parser
@@ -103,11 +104,21 @@ private:
     void combinedBody(QStringView line);
     void finishHunk();
     void finishFile();
+    // A name of the file's header lines, noting when its bytes are not UTF-8.
+    QString path(QStringView text);
 
     FileState m_file;
     HunkState m_hunk;
     QList<FileDiff> m_files;
 };
+
+QString Parser::path(QStringView text)
+{
+    QByteArray undecodable;
+    QString name = unquotePath(text, undecodable);
+    m_file.hasUndecodableName = m_file.hasUndecodableName || !undecodable.isEmpty();
+    return name;
+}
 
 void Parser::line(QStringView line)
 {
@@ -126,7 +137,7 @@ void Parser::line(QStringView line)
         m_file.open = true;
         m_file.status = DiffStatus::unmerged;
         m_file.parents = 2;
-        m_file.oldPath = unquotePath(line.mid(line.indexOf(u' ', 5) + 1));
+        m_file.oldPath = path(line.mid(line.indexOf(u' ', 5) + 1));
         m_file.newPath = m_file.oldPath;
     } else if (line.startsWith(u"* Unmerged path ")) {
         // git's note on an unmerged path it shows no diff of: no line of the file before it.
@@ -167,16 +178,16 @@ void Parser::header(QStringView line)
         m_file.newMode = line.mid(14).toString();
         m_file.status = DiffStatus::added;
     } else if (line.startsWith(u"rename from ")) {
-        m_file.oldPath = unquotePath(line.mid(12));
+        m_file.oldPath = path(line.mid(12));
         m_file.status = DiffStatus::renamed;
     } else if (line.startsWith(u"rename to ")) {
-        m_file.newPath = unquotePath(line.mid(10));
+        m_file.newPath = path(line.mid(10));
         m_file.status = DiffStatus::renamed;
     } else if (line.startsWith(u"copy from ")) {
-        m_file.oldPath = unquotePath(line.mid(10));
+        m_file.oldPath = path(line.mid(10));
         m_file.status = DiffStatus::copied;
     } else if (line.startsWith(u"copy to ")) {
-        m_file.newPath = unquotePath(line.mid(8));
+        m_file.newPath = path(line.mid(8));
         m_file.status = DiffStatus::copied;
     } else if (line.startsWith(u"similarity index ") || line.startsWith(u"dissimilarity index ")
                || line.startsWith(u"index ")) {
@@ -190,7 +201,7 @@ void Parser::header(QStringView line)
             if (m_file.status == DiffStatus::modified)
                 m_file.status = DiffStatus::added;
         } else {
-            m_file.oldPath = withoutPrefix(unquotePath(rest), u"a/");
+            m_file.oldPath = withoutPrefix(path(rest), u"a/");
         }
     } else if (line.startsWith(u"+++ ")) {
         const QStringView rest = withoutTrailingTab(line.mid(4));
@@ -199,7 +210,7 @@ void Parser::header(QStringView line)
             if (m_file.status == DiffStatus::modified)
                 m_file.status = DiffStatus::deleted;
         } else {
-            m_file.newPath = withoutPrefix(unquotePath(rest), u"b/");
+            m_file.newPath = withoutPrefix(path(rest), u"b/");
         }
     } else if (line.startsWith(u"@@ ")) {
         startHunk(line);
@@ -258,17 +269,17 @@ void Parser::startFile(QStringView rest)
     // git quotes a name with unusual bytes: "a/caf\303\251.txt" "b/caf\303\251.txt". Either side
     // may be quoted alone, so the split point depends on which one is.
     if (const qsizetype length = quotedLength(rest); length > 0) {
-        m_file.oldPath = withoutPrefix(unquotePath(rest.left(length)), u"a/");
+        m_file.oldPath = withoutPrefix(path(rest.left(length)), u"a/");
         QStringView after = rest.mid(length);
         if (after.startsWith(u' '))
             after = after.mid(1);
-        m_file.newPath = withoutPrefix(unquotePath(after), u"b/");
+        m_file.newPath = withoutPrefix(path(after), u"b/");
         return;
     }
     if (rest.endsWith(u'"')) {
         if (const qsizetype at = rest.lastIndexOf(u" \"b/"); at >= 0) {
             m_file.oldPath = withoutPrefix(rest.left(at).toString(), u"a/");
-            m_file.newPath = withoutPrefix(unquotePath(rest.mid(at + 1)), u"b/");
+            m_file.newPath = withoutPrefix(path(rest.mid(at + 1)), u"b/");
             return;
         }
     }
@@ -426,7 +437,7 @@ void Parser::finishFile()
     }
     m_files.append(FileDiff{QUuid::createUuid(), m_file.oldPath, m_file.newPath, m_file.status,
                             m_file.isBinary, std::move(m_file.hunks), m_file.additions,
-                            m_file.deletions});
+                            m_file.deletions, m_file.hasUndecodableName});
     m_file.hunks = {};
 }
 
@@ -477,10 +488,12 @@ QList<FileChange> parseNameStatus(const QString &output)
 
         const QStringView status = fields.at(0);
         const bool hasOrigin = (status.startsWith(u'R') || status.startsWith(u'C')) && fields.size() >= 3;
-        const QString path = unquotePath(hasOrigin ? fields.at(2) : fields.at(1));
+        QByteArray undecodable;
+        QByteArray undecodableOrigin;
+        const QString path = unquotePath(hasOrigin ? fields.at(2) : fields.at(1), undecodable);
         std::optional<QString> originalPath;
         if (hasOrigin)
-            originalPath = unquotePath(fields.at(1));
+            originalPath = unquotePath(fields.at(1), undecodableOrigin);
         // A quoted name can unquote to nothing (a pair of double quotes); git never prints one.
         if (path.isEmpty() || (originalPath && originalPath->isEmpty()))
             continue;
@@ -497,10 +510,13 @@ QList<FileChange> parseNameStatus(const QString &output)
         }
 
         FileChange change;
-        change.id = path;
+        // A name that is not UTF-8 gets an id of its bytes: it may show like another file's.
+        change.id = undecodable.isEmpty() ? path : FileChange::undecodableId(undecodable);
         change.path = path;
         change.originalPath = originalPath;
         change.status = FileStatusKind::tracked(index, TrackedStatus::unmodified);
+        change.hasUndecodableName = !undecodable.isEmpty() || !undecodableOrigin.isEmpty();
+        change.pathBytes = undecodable;
         changes << change;
     }
     return changes;

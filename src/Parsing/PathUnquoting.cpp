@@ -1,6 +1,7 @@
 #include "Parsing/PathUnquoting.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QStringDecoder>
 
 namespace GitOutputParser {
 
@@ -32,6 +33,21 @@ int simpleEscape(QChar c)
 
 QString unquotePath(QStringView text)
 {
+    QByteArray undecodableBytes;
+    return unquotePath(text, undecodableBytes);
+}
+
+QString unquotePath(QStringView text, QByteArray &undecodableBytes)
+{
+    undecodableBytes.clear();
+    // Stateless: a sequence cut off at the end is an error too.
+    const auto decoded = [&undecodableBytes](const QByteArray &bytes) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString name = decoder.decode(bytes);
+        if (decoder.hasError())
+            undecodableBytes = bytes;
+        return name;
+    };
     if (!text.startsWith(u'"'))
         return text.toString();
 
@@ -49,7 +65,7 @@ QString unquotePath(QStringView text)
         const QChar c = text.at(i);
         if (c == u'"') {
             flushRun(i);
-            return QString::fromUtf8(bytes);
+            return decoded(bytes);
         }
         if (c != u'\\' || i + 1 >= text.size()) {
             ++i;
@@ -77,7 +93,7 @@ QString unquotePath(QStringView text)
         i += 2;
     }
     flushRun(text.size());
-    return QString::fromUtf8(bytes);
+    return decoded(bytes);
 }
 
 } // namespace GitOutputParser

@@ -10,5 +10,9 @@ namespace GitOutputParser {
 // three-digit octal escapes become bytes, and the bytes are read as UTF-8. Anything after the
 // closing quote is ignored; an escape that git never writes is kept as it stands.
 QString unquotePath(QStringView text);
+// The same; when the bytes are not UTF-8 (the name then holds replacement characters and names
+// another file, or none) they are given in undecodableBytes, which is emptied otherwise. An
+// unquoted text is taken as valid.
+QString unquotePath(QStringView text, QByteArray &undecodableBytes);
 
 } // namespace GitOutputParser

@@ -77,9 +77,24 @@ namespace GitOutputParser {
 
 namespace {
 
-// The records of the output, split at NUL; undecodable lists the fields whose bytes were not
+// The bytes of the path at the end of a record that was read from `raw`: the record's fields
+// before it are ASCII and end at the same spaces.
+QByteArray rawPathOf(QStringView field, QStringView path, const QByteArray &raw)
+{
+    qsizetype spaces = field.first(path.data() - field.data()).count(u' ');
+    qsizetype at = 0;
+    while (spaces-- > 0 && at >= 0) {
+        at = raw.indexOf(' ', at);
+        if (at >= 0)
+            ++at;
+    }
+    return at < 0 ? QByteArray() : raw.sliced(at);
+}
+
+// The records of the output, split at NUL; rawFields holds their bytes when some field was not
 // UTF-8 (empty when all were).
-StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vector<bool> &undecodable)
+StatusResult parseStatusFields(const QList<QStringView> &fields, const QList<QByteArray> &rawFields,
+                               const std::vector<bool> &undecodable)
 {
     StatusResult result;
     const auto isUndecodable = [&undecodable](qsizetype i) {
@@ -91,6 +106,8 @@ StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vect
         const qsizetype before = result.files.size();
         const qsizetype recordIndex = i;
         const QStringView field = fields[i];
+        // The path the record names, a view into the field.
+        QStringView recordPath;
         if (field.startsWith(u"# ")) {
             const QStringView header = field.sliced(2);
             if (header.startsWith(u"branch.head "))
@@ -105,6 +122,7 @@ StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vect
             QStringView path;
             if (splitRecord(field, parts, path))
                 result.files.append(trackedChange(parts, path));
+            recordPath = path;
             break;
         }
         case u'2': {
@@ -113,6 +131,7 @@ StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vect
             if (!splitRecord(field, parts, path))
                 break;
             FileChange change = trackedChange(parts, path);
+            recordPath = path;
             // The path before the rename or copy is the next field.
             if (i + 1 < fields.size())
                 change.originalPath = fields[++i].toString();
@@ -134,6 +153,7 @@ StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vect
             change.baseHash = statusHash(parts[7]);
             change.oursHash = statusHash(parts[8]);
             change.theirsHash = statusHash(parts[9]);
+            recordPath = path;
             result.files.append(std::move(change));
             break;
         }
@@ -146,15 +166,25 @@ StatusResult parseStatusFields(const QList<QStringView> &fields, const std::vect
             change.path = change.id;
             change.status = field.front() == u'?' ? FileStatusKind::untracked()
                                                   : FileStatusKind::ignored();
+            recordPath = field.sliced(2);
             result.files.append(std::move(change));
             break;
         }
         default:
             break;
         }
-        // A rename record's old path is the field after it.
-        if (result.files.size() > before && (isUndecodable(recordIndex) || (i > recordIndex && isUndecodable(i))))
-            result.files.last().hasUndecodableName = true;
+        if (result.files.size() == before)
+            continue;
+        FileChange &added = result.files.last();
+        // Only the path is not ASCII in a record; a rename record's old path is the field after it.
+        if (isUndecodable(recordIndex)) {
+            added.hasUndecodableName = true;
+            added.pathBytes = rawPathOf(field, recordPath, rawFields.at(recordIndex));
+            if (!added.pathBytes.isEmpty())
+                added.id = FileChange::undecodableId(added.pathBytes);
+        }
+        if (i > recordIndex && isUndecodable(i))
+            added.hasUndecodableName = true;
     }
 
     Log::parser().debug("parseStatusResult: %ld files, branch=%s, stash=%ld", result.files.size(),
@@ -169,7 +199,7 @@ StatusResult parseStatusResult(const QString &output)
     logCharacterCount("parseStatusResult: %ld chars", output);
     if (output.isEmpty())
         return {};
-    return parseStatusFields(QStringView(output).split(u'\0', Qt::SkipEmptyParts), {});
+    return parseStatusFields(QStringView(output).split(u'\0', Qt::SkipEmptyParts), {}, {});
 }
 
 StatusResult parseStatusResult(const QByteArray &output)
@@ -185,16 +215,16 @@ StatusResult parseStatusResult(const QByteArray &output)
     QString decoded;
     decoded.reserve(text.size());
     std::vector<bool> undecodable;
-    for (const QByteArray &field : output.split('\0')) {
-        if (field.isEmpty())
-            continue;
+    QList<QByteArray> rawFields = output.split('\0');
+    rawFields.removeIf([](const QByteArray &field) { return field.isEmpty(); });
+    for (const QByteArray &field : std::as_const(rawFields)) {
         QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         if (!decoded.isEmpty())
             decoded.append(u'\0');
         decoded.append(decoder.decode(field));
         undecodable.push_back(decoder.hasError());
     }
-    return parseStatusFields(QStringView(decoded).split(u'\0'), undecodable);
+    return parseStatusFields(QStringView(decoded).split(u'\0'), rawFields, undecodable);
 }
 
 FileStatusKind parseStatusCode(QStringView code)

@@ -71,7 +71,12 @@ std::optional<QString> appendToGitignore(const QString &root, const QString &pat
     return std::nullopt;
 }
 
-std::optional<QString> removeItem(const QString &root, const QString &path, NestedRepositories nested)
+namespace {
+
+// The removal of one item once the root's real path is known: a working tree's worth of items
+// resolves the root once.
+std::optional<QString> removeItemUnder(const QString &root, const QString &canonicalRoot, const QString &path,
+                                       NestedRepositories nested)
 {
     const QString refused = u"Refusing to remove %1: it is not inside the working tree"_s.arg(path);
     if (path.isEmpty() || path.startsWith(u'/'))
@@ -79,7 +84,6 @@ std::optional<QString> removeItem(const QString &root, const QString &path, Nest
     const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
     if (pieces.isEmpty() || pieces.contains(u"."_s) || pieces.contains(u".."_s))
         return refused;
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (canonicalRoot.isEmpty())
         return refused;
     const QString item = QDir(root).filePath(pieces.join(u'/'));
@@ -98,6 +102,24 @@ std::optional<QString> removeItem(const QString &root, const QString &path, Nest
     if (error)
         return QString::fromStdString(error.message());
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> removeItem(const QString &root, const QString &path, NestedRepositories nested)
+{
+    return removeItemUnder(root, QFileInfo(root).canonicalFilePath(), path, nested);
+}
+
+QList<RemovalFailure> removeItems(const QString &root, const QStringList &paths, NestedRepositories nested)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    QList<RemovalFailure> failures;
+    for (const QString &path : paths) {
+        if (std::optional<QString> reason = removeItemUnder(root, canonicalRoot, path, nested))
+            failures.append({path, std::move(*reason)});
+    }
+    return failures;
 }
 
 } // namespace WorkingTreeFiles

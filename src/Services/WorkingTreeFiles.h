@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -27,5 +29,17 @@ enum class NestedRepositories { remove, spare };
 // repository of its own) is refused too.
 std::optional<QString> removeItem(const QString &root, const QString &path,
                                   NestedRepositories nested = NestedRepositories::remove);
+
+struct RemovalFailure
+{
+    QString path;
+    QString reason;
+    bool operator==(const RemovalFailure &) const = default;
+};
+
+// Removes each item as removeItem does, one after another in the given order, and gives the
+// paths that could not be removed with their reasons, in that order. Blocks for as long as the
+// removals take: a whole working tree's worth belongs on a worker thread.
+QList<RemovalFailure> removeItems(const QString &root, const QStringList &paths, NestedRepositories nested);
 
 } // namespace WorkingTreeFiles

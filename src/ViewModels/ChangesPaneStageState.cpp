@@ -2,6 +2,7 @@
 
 #include "Services/LocalizationManager.h"
 #include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Services/GitServiceProtocol.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/OperationFailure.h"
@@ -50,7 +51,7 @@ QList<FileChange> ChangesPaneStageState::selectedFiles(bool staged) const
 bool ChangesPaneStageState::isInSelection(const FileChange &file, bool staged) const
 {
     const QList<FileChange> chosen = selectedFiles(staged);
-    return std::any_of(chosen.begin(), chosen.end(), [&](const FileChange &selected) { return selected.path == file.path; });
+    return std::any_of(chosen.begin(), chosen.end(), [&](const FileChange &selected) { return selected.isSameFile(file); });
 }
 
 ChangesPaneStageState::BulkButton ChangesPaneStageState::bulkButton(bool staged) const
@@ -109,6 +110,10 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         return;
     // A copy: the file is often an entry of a list the operation rewrites.
     const FileChange target = file;
+    // Refused before a question is asked or anything is read by the name the row shows.
+    const auto refused = [&](const QString &failureFormat) {
+        return m_model->refuseUndecodableNames({target}, failureFormat);
+    };
     switch (action) {
     case StageRowAction::stage:
         m_model->stageFile(target);
@@ -123,6 +128,8 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         m_model->unstageSelected(selectedFiles(true));
         break;
     case StageRowAction::discard:
+        if (refused(u"Discard failed: %@"_s))
+            break;
         // An untracked file cannot be brought back by git: it gets a question of its own.
         if (std::holds_alternative<FileStatusKind::Untracked>(target.status))
             setUntrackedToDiscard(target);
@@ -136,6 +143,8 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         m_model->ignoreFile(target);
         break;
     case StageRowAction::openMergeEditor:
+        if (refused(u"%@"_s))
+            break;
         m_model->openMergeEditor(target);
         break;
     case StageRowAction::resolveOurs:
@@ -145,13 +154,16 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         m_model->resolveTheirs(target);
         break;
     case StageRowAction::blame:
-        loadBlame(target);
+        if (!refused(u"Blame failed: %@"_s))
+            loadBlame(target);
         break;
     case StageRowAction::history:
-        loadHistory(target);
+        if (!refused(u"History failed: %@"_s))
+            loadHistory(target);
         break;
     case StageRowAction::deleteFile:
-        setFileToDelete(target);
+        if (!refused(u"Failed to delete file: %@"_s))
+            setFileToDelete(target);
         break;
     case StageRowAction::copyPath:
     case StageRowAction::revealInFileManager:
@@ -163,20 +175,20 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
 QString ChangesPaneStageState::discardMessage(const FileChange &file)
 {
     return localizedFormat(u"Are you sure you want to discard all changes to \"%@\"? This cannot be undone."_s,
-                           {lastPathComponent(file.path)});
+                           {shownPath(lastPathComponent(file.path))});
 }
 
 QString ChangesPaneStageState::untrackedTitle(const std::optional<FileChange> &file)
 {
     if (!file)
         return localized(u"Discard Untracked File"_s);
-    return localizedFormat(u"Discard \"%@\""_s, {lastPathComponent(file->path)});
+    return localizedFormat(u"Discard \"%@\""_s, {shownPath(lastPathComponent(file->path))});
 }
 
 QString ChangesPaneStageState::deleteMessage(const FileChange &file)
 {
     return localizedFormat(u"Are you sure you want to delete \"%@\"? This cannot be undone."_s,
-                           {lastPathComponent(file.path)});
+                           {shownPath(lastPathComponent(file.path))});
 }
 
 void ChangesPaneStageState::confirmDiscard()

@@ -46,7 +46,8 @@ public:
     // order. An id whose file left the list matches nothing.
     QList<FileChange> selectedFiles(bool staged) const;
     int selectedCount(bool staged) const { return int(selectedFiles(staged).size()); }
-    // Whether one of the selected files of the file's list has its path.
+    // Whether one of the selected files of the file's list is the same file (by path, and by
+    // bytes for a name that is not UTF-8).
     bool isInSelection(const FileChange &file, bool staged) const;
 
     BulkButton bulkButton(bool staged) const;

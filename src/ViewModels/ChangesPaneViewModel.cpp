@@ -60,6 +60,9 @@ FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &
     entry.originalPath = file.originalPath;
     entry.status = FileStatusKind::tracked(side, TrackedStatus::unmodified);
     entry.displayStatus = side;
+    // Without them each side's row would act on the file whose name it shows.
+    entry.hasUndecodableName = file.hasUndecodableName;
+    entry.pathBytes = file.pathBytes;
     return entry;
 }
 
@@ -80,9 +83,9 @@ ChangesPaneViewModel::SplitStatus ChangesPaneViewModel::splitStatus(const QList<
     for (const FileChange &file : files) {
         if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&file.status)) {
             if (tracked->index != TrackedStatus::unmodified)
-                split.staged.append(sideEntry(file, tracked->index, u"staged:"_s + file.path));
+                split.staged.append(sideEntry(file, tracked->index, u"staged:"_s + file.id));
             if (tracked->worktree != TrackedStatus::unmodified)
-                split.unstaged.append(sideEntry(file, tracked->worktree, file.path));
+                split.unstaged.append(sideEntry(file, tracked->worktree, file.id));
         } else if (!std::holds_alternative<FileStatusKind::Ignored>(file.status)) {
             split.unstaged.append(file);
         }
@@ -270,7 +273,9 @@ std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
 std::optional<ConflictEntry> ChangesPaneViewModel::conflictEntry(const FileChange &file)
 {
     const auto *unmerged = std::get_if<FileStatusKind::Unmerged>(&file.status);
-    if (unmerged == nullptr)
+    // The editor saves to the shown path, which names no file (or another one) when git gave the
+    // name in bytes that are not UTF-8.
+    if (unmerged == nullptr || file.hasUndecodableName)
         return std::nullopt;
     ConflictEntry entry;
     entry.id = conflictID(file.path);
@@ -349,14 +354,23 @@ std::optional<qsizetype> ChangesPaneViewModel::firstIndexWithPath(const QList<Fi
                                                                    const QString &path)
 {
     for (qsizetype i = 0; i < files.size(); ++i)
-        if (files[i].path == path)
+        if (files[i].path == path && files[i].pathBytes.isEmpty())
+            return i;
+    return std::nullopt;
+}
+
+std::optional<qsizetype> ChangesPaneViewModel::firstIndexOfFile(const QList<FileChange> &files,
+                                                                 const FileChange &file)
+{
+    for (qsizetype i = 0; i < files.size(); ++i)
+        if (files[i].isSameFile(file))
             return i;
     return std::nullopt;
 }
 
 QList<FileChange> ChangesPaneViewModel::removeAllWithPath(QList<FileChange> files, const QString &path)
 {
-    files.removeIf([&](const FileChange &file) { return file.path == path; });
+    files.removeIf([&](const FileChange &file) { return file.path == path && file.pathBytes.isEmpty(); });
     return files;
 }
 

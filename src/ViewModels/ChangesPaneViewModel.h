@@ -167,11 +167,19 @@ public:
     const QList<FileTreeNode> &stagedTree() const;
 
     // The first entry with exactly this path, and the removal of every such entry: a path is a
-    // byte string on Linux, so two spellings of one accented name are two files.
+    // byte string on Linux, so two spellings of one accented name are two files. A path names
+    // no entry whose name is not UTF-8 (its path only shows it).
     static std::optional<qsizetype> firstIndexWithPath(const QList<FileChange> &files, const QString &path);
     static QList<FileChange> removeAllWithPath(QList<FileChange> files, const QString &path);
+    // The first entry of the same file (FileChange::isSameFile).
+    static std::optional<qsizetype> firstIndexOfFile(const QList<FileChange> &files, const FileChange &file);
     // Why a file whose name is not UTF-8 cannot be acted on alone.
     static QString undecodableNameText(const QString &shownPath);
+    // The same for an entry: it names the path that is not UTF-8 (of a rename, maybe the old one).
+    static QString undecodableNameText(const FileChange &file);
+    // A file whose name is not UTF-8 is never handed to git or the file system by its shown
+    // path: the failure toast ("...: %@" with the reason) says why. True when a file was refused.
+    bool refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat);
 
     // File operations: each changes the lists at once the way it should leave them, then does
     // its work and refreshes from git. Failures are toasts; nothing waits for them. Staging and
@@ -276,9 +284,6 @@ private:
     void setStagedCounts(qint64 additions, qint64 deletions);
     void setDiscardingAll(bool discarding);
     void showToast(const QString &message, ToastType type);
-    // A file whose name is not UTF-8 is never handed to git or the file system by its shown
-    // path: the failure toast says why. True when a file was refused.
-    bool refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat);
     void removeUnstagedWithPath(const QString &path);
     // Marks the paths as waiting for the work, and unmarks them once it and its refresh ended.
     void stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name, QString failureFormat);

@@ -2,13 +2,16 @@
 
 #include "Models/FileSystemError.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Services/WorkingTreeFiles.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPromise>
 
 #include <algorithm>
@@ -108,26 +111,46 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
     }
     // Files git does not track go first: a deleted file comes back only once the untracked
     // folder that took its place is gone.
-    std::stable_partition(work.begin(), work.end(), deletesFromDisk);
-    for (const FileChange &file : std::as_const(work)) {
+    const qsizetype firstRestore = std::stable_partition(work.begin(), work.end(), deletesFromDisk) - work.begin();
+    QStringList removals;
+    for (qsizetype i = 0; i < firstRestore; ++i) {
         // Its shown path names no file, or another one.
-        if (file.hasUndecodableName) {
-            fail(file.path);
+        if (work.at(i).hasUndecodableName)
+            fail(work.at(i).path);
+        else
+            removals.append(work.at(i).path);
+    }
+    if (!removals.isEmpty()) {
+        // On a worker: a large tree's worth of removals would hold the window for seconds.
+        QFuture<QList<WorkingTreeFiles::RemovalFailure>> removing =
+            QtConcurrent::run(gitThreadPool(), [root = repo.path, removals] {
+                // Whole repositories inside this one are never thrown away with the rest.
+                return WorkingTreeFiles::removeItems(root, removals, WorkingTreeFiles::NestedRepositories::spare);
+            });
+        const ServiceAnswer<QList<WorkingTreeFiles::RemovalFailure>> removed = co_await answerOf(removing);
+        if (removed.value) {
+            for (const WorkingTreeFiles::RemovalFailure &failure : *removed.value) {
+                logDiscardAllFailure("file", OperationFailure::from(FileSystemError(failure.reason)).logSafeDescription);
+                fail(failure.path);
+            }
+        } else {
+            // Which of them went is not known; the refresh shows what is left.
+            logDiscardAllFailure("file", removed.failure ? removed.failure->logSafeDescription : u"cancelled"_s);
+            for (const QString &path : std::as_const(removals))
+                fail(path);
+        }
+    }
+    for (qsizetype i = firstRestore; i < work.size(); ++i) {
+        const QString path = work.at(i).path;
+        if (work.at(i).hasUndecodableName) {
+            fail(path);
             continue;
         }
-        std::optional<OperationFailure> failure;
-        if (deletesFromDisk(file)) {
-            // Whole repositories inside this one are never thrown away with the rest.
-            if (const auto error = WorkingTreeFiles::removeItem(repo.path, file.path,
-                                                                WorkingTreeFiles::NestedRepositories::spare))
-                failure = OperationFailure::from(FileSystemError(*error));
-        } else {
-            QFuture<void> restoring = service->discardChanges(repo, file.path);
-            failure = co_await failureOf(restoring);
-        }
+        QFuture<void> restoring = service->discardChanges(repo, path);
+        const std::optional<OperationFailure> failure = co_await failureOf(restoring);
         if (failure) {
             logDiscardAllFailure("file", failure->logSafeDescription);
-            fail(file.path);
+            fail(path);
         }
     }
     co_return failed;
@@ -148,8 +171,15 @@ bool ChangesPaneViewModel::refuseUndecodableNames(const QList<FileChange> &files
     if (undecodable == files.cend())
         return false;
     Log::staging().error("op=file.refused reason=undecodableName");
-    showToast(localizedFormat(failureFormat, {undecodableNameText(undecodable->path)}), ToastType::warning);
+    showToast(localizedFormat(failureFormat, {undecodableNameText(*undecodable)}), ToastType::warning);
     return true;
+}
+
+QString ChangesPaneViewModel::undecodableNameText(const FileChange &file)
+{
+    // A rename from such a name to a valid one: the old name is the one.
+    const bool oldNameOnly = file.pathBytes.isEmpty() && file.originalPath && !file.path.contains(QChar::ReplacementCharacter);
+    return undecodableNameText(oldNameOnly ? *file.originalPath : file.path);
 }
 
 QString ChangesPaneViewModel::undecodableNameText(const QString &shownPath)

@@ -39,7 +39,7 @@ DiffPaneModel::DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel 
     : QObject(parent), m_workspace(workspace), m_diff(diffViewModel)
 {
     if (const auto &file = m_workspace->selectedDiffFile())
-        m_observedPath = file->path;
+        m_observedPath = file->path + QString::fromLatin1(file->pathBytes.toHex());
     connect(m_workspace, &WorkspaceViewModel::selectedDiffFileChanged, this, &DiffPaneModel::selectedFileChanged);
     const auto sourceChanged = [this] {
         Q_EMIT this->sourceChanged();
@@ -69,7 +69,8 @@ QString DiffPaneModel::reloadKey() const
     const auto &file = m_workspace->selectedDiffFile();
     const auto &commit = m_workspace->diffSourceCommitHash();
     return QStringList{repo ? repo->path : QString(),
-                       file ? file->path : u"none"_s,
+                       // Two files can show one path when a name is not UTF-8.
+                       file ? file->path + QString::fromLatin1(file->pathBytes.toHex()) : u"none"_s,
                        commit.value_or(u"unstaged"_s),
                        m_workspace->diffSourceIsStaged() ? u"staged"_s : u"unstaged"_s,
                        m_fullContext ? u"true"_s : u"false"_s,
@@ -211,9 +212,9 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
     if (!file || !repo)
         co_return;
     // Its shown path names no file on disk (or another one): the pane says why instead of
-    // reading whatever that path holds.
-    if (isUntracked(*file) && file->hasUndecodableName) {
-        m_diffLoadError = ChangesPaneViewModel::undecodableNameText(file->path);
+    // reading whatever that path holds, or showing the diff of the look-alike.
+    if (file->hasUndecodableName) {
+        m_diffLoadError = ChangesPaneViewModel::undecodableNameText(*file);
         Q_EMIT loadResultChanged();
         co_return;
     }
@@ -301,6 +302,9 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
         shown.emplace();
         shown->id = result->id;
         for (FileDiff &candidate : result->files) {
+            // A name that was not UTF-8 may show like this file's: that is another file.
+            if (candidate.hasUndecodableName)
+                continue;
             if (candidate.newPath == file->path || candidate.oldPath == file->path)
                 shown->files.append(std::move(candidate));
         }
@@ -522,7 +526,7 @@ void DiffPaneModel::selectedFileChanged()
     const auto &file = m_workspace->selectedDiffFile();
     std::optional<QString> path;
     if (file)
-        path = file->path;
+        path = file->path + QString::fromLatin1(file->pathBytes.toHex());
     if (path != m_observedPath) {
         m_observedPath = path;
         setRenderMarkdown(false);

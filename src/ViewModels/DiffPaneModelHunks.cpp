@@ -5,6 +5,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
@@ -22,6 +23,9 @@ DiffPaneModel::HunkCallbacks DiffPaneModel::hunkCallbacks() const
         return callbacks;
     const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
     if (file && std::holds_alternative<FileStatusKind::Unmerged>(file->status))
+        return callbacks;
+    // Its shown path is another file's name, or none.
+    if (file && file->hasUndecodableName)
         return callbacks;
     // The callbacks may outlive the model inside the views that hold them.
     QPointer self(const_cast<DiffPaneModel *>(this));
@@ -87,6 +91,10 @@ void DiffPaneModel::startHunkAction(HunkOperation operation, const DiffHunk &hun
     const std::optional<FileChange> &file = m_workspace->selectedDiffFile();
     if (!file)
         return;
+    if (file->hasUndecodableName) {
+        setHunkActionError(ChangesPaneViewModel::undecodableNameText(*file));
+        return;
+    }
     // Not kept: the action ends on its own, even after the pane is gone.
     runHunkAction(QPointer(this), m_diff->service(), QPointer(m_diff), operation, *repo, file->path, hunk);
 }

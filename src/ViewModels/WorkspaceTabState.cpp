@@ -162,7 +162,7 @@ void WorkspaceTabState::followShownFile()
     if (!m_workspaceViewModel->isDiffPaneVisible() || !shown || m_workspaceViewModel->diffSourceCommitHash())
         return;
     const bool staged = m_workspaceViewModel->diffSourceIsStaged();
-    const auto samePath = [&shown](const FileChange &file) { return file.path == shown->path; };
+    const auto samePath = [&shown](const FileChange &file) { return file.isSameFile(*shown); };
     const QList<FileChange> &side = staged ? m_changesPaneViewModel->stagedFiles() : m_changesPaneViewModel->unstagedFiles();
     if (std::any_of(side.cbegin(), side.cend(), samePath))
         return;

@@ -99,7 +99,9 @@ FileChange sampleChange()
                       std::nullopt,
                       std::nullopt,
                       false,
-                      false};
+                      false,
+                      false,
+                      {}};
 }
 
 struct ChangeMutation
@@ -142,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeMutation{"oursHash", [](FileChange &c) { c.oursHash = u"a1"_s; }},
         ChangeMutation{"theirsHash", [](FileChange &c) { c.theirsHash = u"a1"_s; }},
         ChangeMutation{"isSubmodule", [](FileChange &c) { c.isSubmodule = true; }},
-        ChangeMutation{"isSymlink", [](FileChange &c) { c.isSymlink = true; }}),
+        ChangeMutation{"isSymlink", [](FileChange &c) { c.isSymlink = true; }},
+        ChangeMutation{"hasUndecodableName", [](FileChange &c) { c.hasUndecodableName = true; }},
+        ChangeMutation{"pathBytes", [](FileChange &c) { c.pathBytes = "new\xff.txt"; }}),
     [](const testing::TestParamInfo<ChangeMutation> &info) { return std::string(info.param.field); });
 
 TEST(FileChange, HashesInSetsByContent)
@@ -254,3 +258,23 @@ INSTANTIATE_TEST_SUITE_P(
         FromDiffCase{"emptyNewPathTakesTheOldPath", DiffStatus::deleted, u"gone.txt"_s, QString(), u"gone.txt"_s, TrackedStatus::deleted, std::nullopt},
         FromDiffCase{"renameWithoutNewPath", DiffStatus::renamed, u"a.txt"_s, QString(), u"a.txt"_s, TrackedStatus::renamed, u"a.txt"_s}),
     [](const testing::TestParamInfo<FromDiffCase> &info) { return std::string(info.param.name); });
+
+// A merge's file list comes from its diff: two files whose names show alike, one of them not
+// UTF-8, are two rows there too.
+TEST(FileChangeFromDiffNames, AnUndecodableNameGetsAnIdOfItsOwn)
+{
+    FileDiff bad;
+    bad.id = QUuid::createUuid();
+    bad.newPath = bad.oldPath = u"lat\uFFFD\uFFFD.txt"_s;
+    bad.hasUndecodableName = true;
+    FileDiff twin = bad;
+    twin.id = QUuid::createUuid();
+    twin.hasUndecodableName = false;
+
+    const FileChange badChange = FileChange::fromDiff(bad);
+    const FileChange twinChange = FileChange::fromDiff(twin);
+    EXPECT_TRUE(badChange.hasUndecodableName);
+    EXPECT_EQ(badChange.path, twinChange.path);
+    EXPECT_EQ(twinChange.id, twinChange.path);
+    EXPECT_NE(badChange.id, twinChange.id);
+}

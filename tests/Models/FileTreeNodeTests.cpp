@@ -1,9 +1,11 @@
 #include "Models/FileTreeNode.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -185,3 +187,49 @@ TEST(FileTreeNode, TwoSpellingsOfOneAccentedNameAreTwoFiles)
 }
 
 } // namespace
+
+// Names in bytes that are not UTF-8 read like valid names with replacement characters: each is
+// still a node of its own, a file or a folder, with the name it shows and an id apart.
+TEST(FileTreeNode, NamesThatAreNotUtf8NeverShareANodeWithALookAlike)
+{
+    const auto undecodable = [](const QByteArray &bytes) {
+        FileChange change;
+        change.path = QString::fromUtf8(bytes);
+        change.pathBytes = bytes;
+        change.hasUndecodableName = true;
+        change.id = FileChange::undecodableId(bytes);
+        return change;
+    };
+    const QString shown = u"lat\uFFFD\uFFFD.txt"_s;
+    const QList<FileChange> changes{
+        undecodable("lat\351\377.txt"),      changeAt(shown),
+        undecodable("lat\350\377.txt"),      undecodable("d\377/a.txt"),
+        changeAt(u"d\uFFFD/a.txt"_s),
+    };
+    const QList<FileTreeNode> tree = FileTreeNode::buildTree(changes);
+    ASSERT_EQ(tree.size(), 5);
+    QSet<QString> ids;
+    for (const FileTreeNode &node : tree)
+        ids.insert(node.id);
+    EXPECT_EQ(ids.size(), 5);
+    // Two folders "d\uFFFD", each with its own a.txt.
+    ASSERT_TRUE(tree[0].isFolder());
+    ASSERT_TRUE(tree[1].isFolder());
+    EXPECT_EQ(tree[0].name, u"d\uFFFD"_s);
+    EXPECT_EQ(tree[1].name, u"d\uFFFD"_s);
+    ASSERT_EQ(tree[0].children.size(), 1);
+    ASSERT_EQ(tree[1].children.size(), 1);
+    EXPECT_NE(tree[0].children[0].file, tree[1].children[0].file);
+    EXPECT_NE(tree[0].children[0].id, tree[1].children[0].id);
+    QList<FileChange> files;
+    for (qsizetype i = 2; i < tree.size(); ++i) {
+        EXPECT_EQ(tree[i].name, shown);
+        ASSERT_TRUE(tree[i].file.has_value());
+        files.append(*tree[i].file);
+    }
+    EXPECT_TRUE(files.contains(changes[0]));
+    EXPECT_TRUE(files.contains(changes[1]));
+    EXPECT_TRUE(files.contains(changes[2]));
+    // The valid name keeps its path as id.
+    EXPECT_TRUE(std::any_of(tree.begin(), tree.end(), [&](const FileTreeNode &node) { return node.id == shown; }));
+}

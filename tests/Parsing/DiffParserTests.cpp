@@ -490,3 +490,29 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiffLog, testing::Values(
            {u"parseDiff: 38 chars"_s, u"parseDiff: 2 files"_s}}));
 
 } // namespace
+
+// git quotes a name that is not UTF-8 as octal bytes; once read it shows like a valid name with
+// replacement characters, so the file is marked and its look-alike is not.
+TEST(ParseDiff, MarksAFileWhoseNameIsNotUtf8)
+{
+    const QString output = u"diff --git \"a/lat\\351\\377.txt\" \"b/lat\\351\\377.txt\"\n"
+                           "index 1111111..2222222 100644\n"
+                           "--- \"a/lat\\351\\377.txt\"\n"
+                           "+++ \"b/lat\\351\\377.txt\"\n"
+                           "@@ -1 +1 @@\n"
+                           "-mine\n"
+                           "+mine changed\n"
+                           "diff --git \"a/lat\\357\\277\\275\\357\\277\\275.txt\" \"b/lat\\357\\277\\275\\357\\277\\275.txt\"\n"
+                           "index 3333333..4444444 100644\n"
+                           "--- \"a/lat\\357\\277\\275\\357\\277\\275.txt\"\n"
+                           "+++ \"b/lat\\357\\277\\275\\357\\277\\275.txt\"\n"
+                           "@@ -1 +1 @@\n"
+                           "-keep me\n"
+                           "+precious edit\n"_s;
+    const DiffResult result = GitOutputParser::parseDiff(output);
+    ASSERT_EQ(result.files.size(), 2);
+    EXPECT_EQ(result.files[0].newPath, u"lat\uFFFD\uFFFD.txt"_s);
+    EXPECT_EQ(result.files[1].newPath, u"lat\uFFFD\uFFFD.txt"_s);
+    EXPECT_TRUE(result.files[0].hasUndecodableName);
+    EXPECT_FALSE(result.files[1].hasUndecodableName);
+}

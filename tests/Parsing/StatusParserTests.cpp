@@ -437,8 +437,13 @@ TEST(ParseStatusResultBytes, MarksTheEntriesWhoseNamesAreNotUtf8)
 
     FileChange bad = untracked(u"bad\uFFFDutf8.txt"_s);
     bad.hasUndecodableName = true;
+    bad.pathBytes = "bad\xffutf8.txt";
+    bad.id = u"bad\uFFFDutf8.txt"_s + QChar(u'\0') + QString::fromLatin1(bad.pathBytes.toHex());
     FileChange modified = tracked(u"dir/\uFFFD.c"_s, TrackedStatus::unmodified, TrackedStatus::modified);
     modified.hasUndecodableName = true;
+    modified.pathBytes = "dir/\xfe.c";
+    // Only the piece that is not UTF-8 carries its bytes.
+    modified.id = u"dir/\uFFFD.c"_s + QChar(u'\0') + u"fe2e63"_s;
     FileChange fromBadName = renamed(u"new.txt"_s, u"old\uFFFD.txt"_s);
     fromBadName.hasUndecodableName = true;
     EXPECT_EQ(result.files, (QList<FileChange>{bad, untracked(u"caf\u00e9.txt"_s), modified, fromBadName,
@@ -451,4 +456,39 @@ TEST(ParseStatusResultBytes, ReadsValidOutputAsItsText)
     EXPECT_EQ(GitOutputParser::parseStatusResult(text.toUtf8()).files,
               GitOutputParser::parseStatusResult(text).files);
     EXPECT_FALSE(GitOutputParser::parseStatusResult(text.toUtf8()).files.at(1).hasUndecodableName);
+}
+
+// A name in bytes that are not UTF-8 and a valid name with replacement characters read alike:
+// they are still two files, with ids of their own, and only the first is marked.
+TEST(ParseStatusResultBytes, TwinsThatReadAlikeKeepIdsOfTheirOwn)
+{
+    QByteArray output;
+    const auto field = [&output](const QByteArray &bytes) { output += bytes + '\0'; };
+    const QByteArray record = "1 .M N... 100644 100644 100644 " + h1.toLatin1() + ' ' + h1.toLatin1() + ' ';
+    field("# branch.head main");
+    field(record + "lat\351\377.txt");
+    field(record + "lat\xef\xbf\xbd\xef\xbf\xbd.txt");
+    field(record + "dir\376/lat\351\377.txt");
+    field(record + "dir\375/lat\351\377.txt");
+    field("? new\351\377.txt");
+    field("? new\xef\xbf\xbd\xef\xbf\xbd.txt");
+
+    const QList<FileChange> files = GitOutputParser::parseStatusResult(output).files;
+    ASSERT_EQ(files.size(), 6);
+    const QString shown = u"lat\uFFFD\uFFFD.txt"_s;
+    EXPECT_EQ(files[0].path, shown);
+    EXPECT_EQ(files[1].path, shown);
+    EXPECT_EQ(files[2].path, files[3].path);
+    EXPECT_EQ(files[4].path, files[5].path);
+    QSet<QString> ids;
+    for (const FileChange &file : files) {
+        ids.insert(file.id);
+        // No valid name is the id of a name that is not UTF-8.
+        EXPECT_EQ(file.id == file.path, !file.hasUndecodableName) << file.id.toStdString();
+    }
+    EXPECT_EQ(ids.size(), 6);
+    EXPECT_EQ(files[1], tracked(shown, TrackedStatus::unmodified, TrackedStatus::modified));
+    EXPECT_EQ(files[5], untracked(u"new\uFFFD\uFFFD.txt"_s));
+    for (int i : {0, 2, 3, 4})
+        EXPECT_TRUE(files[i].hasUndecodableName) << i;
 }

@@ -8,6 +8,7 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,30 @@ INSTANTIATE_TEST_SUITE_P(Config, DiffFixture, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "HostileUserConfig" : "Defaults");
                          });
+
+// Names with a line break, a tab, quotes and backslashes come back whole from a commit's list,
+// whatever core.quotePath says.
+class CommitFileNames : public GitFixture, public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(CommitFileNames, ComeBackWhole)
+{
+    repo.git({u"config"_s, u"core.quotePath"_s, QString::fromLatin1(GetParam())});
+    const QStringList names{u"new\nline.txt"_s, u"tab\there.txt"_s, u"\"quoted\".txt"_s, u"back\\slash.txt"_s,
+                            u"caf\u00e9\r.txt"_s, u"dir\nname/inner.txt"_s};
+    for (const QString &name : names)
+        repo.write(name, "x\n");
+    const QString head = repo.commitAll(u"odd names"_s);
+    QStringList paths;
+    for (const FileChange &file : git.commitFileChanges(entry(), head).result())
+        paths.append(file.path);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.toUtf8() < b.toUtf8(); });
+    EXPECT_EQ(paths, sorted);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuotePath, CommitFileNames, testing::Values("true", "false"));
 
 class DiffHistory : public GitFixture, public testing::Test
 {

@@ -8,6 +8,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
+#include "support/HeldGitPool.h"
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 
@@ -373,6 +375,38 @@ TEST_F(ChangesPaneDiscardAll, NothingStagedNeedsNoUnstage)
     EXPECT_EQ(git.heldCount(u"unstageAll"_s), 0);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(u"u.txt"_s)));
     EXPECT_TRUE(toasts.toasts().isEmpty());
+}
+
+
+TEST_F(ChangesPaneDiscardAll, RemovesUntrackedFilesWhileTheWindowGoesOnAnswering)
+{
+    const QStringList names{u"u1.txt"_s, u"folder/u2.txt"_s, u"two\nlines.txt"_s};
+    QList<FileChange> files;
+    for (const QString &name : names) {
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.filePath(name)).path()));
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        files.append(untrackedAt(name));
+    }
+    files.append(untrackedAt(u"gone-already.txt"_s));
+    model->setUnstagedFiles(files);
+
+    HeldGitPool pool;
+    model->discardAll();
+    // The removal waits for a worker; the event loop keeps turning meanwhile.
+    bool served = false;
+    QTimer::singleShot(0, model.get(), [&served] { served = true; });
+    ASSERT_TRUE(serveEventsUntil([&] { return served; }));
+    EXPECT_TRUE(model->isDiscardingAll());
+    for (const QString &name : names)
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+
+    pool.open();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isDiscardingAll(); }));
+    for (const QString &name : names)
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(u"folder"_s)));
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Failed to discard 1 file(s)"_s});
 }
 
 } // namespace

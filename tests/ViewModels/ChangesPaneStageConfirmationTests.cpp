@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                              u"Discard \"main.c\""_s, u"Are you sure you want to delete \"main.c\"? This cannot be undone."_s},
                     TextCase{"top_level", u"README"_s,
                              u"Are you sure you want to discard all changes to \"README\"? This cannot be undone."_s,
-                             u"Discard \"README\""_s, u"Are you sure you want to delete \"README\"? This cannot be undone."_s}),
+                             u"Discard \"README\""_s, u"Are you sure you want to delete \"README\"? This cannot be undone."_s},
+                    TextCase{"line_break", u"dir/new\nline.txt"_s,
+                             u"Are you sure you want to discard all changes to \"new\\nline.txt\"? This cannot be undone."_s,
+                             u"Discard \"new\\nline.txt\""_s,
+                             u"Are you sure you want to delete \"new\\nline.txt\"? This cannot be undone."_s}),
     [](const testing::TestParamInfo<TextCase> &info) { return info.param.name; });
 
 namespace {

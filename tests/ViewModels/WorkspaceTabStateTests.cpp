@@ -222,10 +222,12 @@ TEST_P(WorkspaceTabFirstScreen, TheGraphIsQueuedFirstAndItsRowTakesTheCountsOfTh
     EXPECT_EQ(graph.wipStagedCount(), 1);
     ASSERT_EQ(graph.commits().size(), 2) << "the working changes' row and the head";
     EXPECT_EQ(graph.commits().last().hash, head.hash);
-    // With the changes pane shown, the highlight follows it to the working changes' row once the
-    // graph has its rows first; when the status answers first the head keeps it.
-    EXPECT_EQ(graph.selectedHash(),
-              std::optional<QString>(statusAnswersFirst ? head.hash : RepoGraphPaneViewModel::wipHash));
+    // The changes pane is shown (no commit was known when the tab opened): whichever answers
+    // first, the highlight ends on the working changes' row, the row of the pane shown.
+    EXPECT_TRUE(serveEventsUntil(
+        [&] { return graph.selectedHash() == std::optional<QString>(RepoGraphPaneViewModel::wipHash); }))
+        << "selected: " << graph.selectedHash().value_or(u"none"_s).toStdString();
+    EXPECT_EQ(state.workspaceViewModel()->activeTab(), WorkspaceTab::changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerOrders, WorkspaceTabFirstScreen, testing::Values(false, true),

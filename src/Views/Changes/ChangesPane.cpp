@@ -17,9 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool holdsPath(const QList<FileChange> &files, const QString &path)
+bool holdsFile(const QList<FileChange> &files, const FileChange &shown)
 {
-    return std::any_of(files.begin(), files.end(), [&](const FileChange &file) { return file.path == path; });
+    return std::any_of(files.begin(), files.end(), [&](const FileChange &file) { return file.isSameFile(shown); });
 }
 
 } // namespace
@@ -89,7 +89,7 @@ void ChangesPane::checkListCount()
     const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
     if (!shown)
         return;
-    if (holdsPath(m_viewModel->stagedFiles(), shown->path) || holdsPath(m_viewModel->unstagedFiles(), shown->path))
+    if (holdsFile(m_viewModel->stagedFiles(), *shown) || holdsFile(m_viewModel->unstagedFiles(), *shown))
         return;
     m_workspace->closeDiffPane();
 }

@@ -28,6 +28,11 @@ constexpr double warningSeconds = 4;
 
 void ChangesPaneStage::perform(StageRowAction action, const FileChange &file)
 {
+    const bool onDesktop = action == StageRowAction::copyPath || action == StageRowAction::revealInFileManager
+        || action == StageRowAction::openInDefaultEditor;
+    // The shown path is another file's name, or none: nothing of the desktop gets it.
+    if (onDesktop && m_viewModel && m_viewModel->refuseUndecodableNames({file}, u"%@"_s))
+        return;
     switch (action) {
     case StageRowAction::copyPath:
         copyPath(file);

@@ -1,6 +1,7 @@
 #include "Views/Changes/ChangesPaneStage.h"
 
 #include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Services/LocalizationManager.h"
 #include "ViewModels/ChangesPaneStageState.h"
 #include "ViewModels/ChangesPaneViewModel.h"
@@ -34,7 +35,7 @@ void ChangesPaneStage::syncBlameSheet()
             m_blameSheet->reject();
         return;
     }
-    const QString name = lastPathComponent(file->path);
+    const QString name = shownPath(lastPathComponent(file->path));
     if (m_blameSheet) {
         m_blameSheet->setContent(name, m_state->blameEntries());
         return;
@@ -59,7 +60,7 @@ void ChangesPaneStage::syncHistorySheet()
             m_historySheet->reject();
         return;
     }
-    const QString name = lastPathComponent(file->path);
+    const QString name = shownPath(lastPathComponent(file->path));
     if (m_historySheet) {
         m_historySheet->setContent(name, m_state->historyEntries());
         return;

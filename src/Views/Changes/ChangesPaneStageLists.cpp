@@ -29,7 +29,8 @@ StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged
     row.selectedCount = m_state->selectedCount(isStaged);
     row.isInSelection = m_state->isInSelection(file, isStaged);
     row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
-    row.isWaiting = m_viewModel && m_viewModel->isWaiting(file.path, isStaged);
+    // Its name is never staged alone: a look-alike's stage is not its own.
+    row.isWaiting = m_viewModel && file.pathBytes.isEmpty() && m_viewModel->isWaiting(file.path, isStaged);
     return row;
 }
 
@@ -144,7 +145,7 @@ void ChangesPaneStage::pressedRow(Section &part, const QModelIndex &index)
     if (!file || !m_workspace || m_workspace->diffSourceCommitHash() || m_workspace->diffSourceIsStaged() != part.staged)
         return;
     const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
-    if (shown && shown->path == file->path)
+    if (shown && shown->isSameFile(*file))
         m_workspace->reloadDiff();
 }
 
@@ -156,7 +157,7 @@ bool ChangesPaneStage::isShowingDiff(const FileChange &file, bool staged) const
         || m_workspace->diffSourceIsStaged() != staged)
         return false;
     const std::optional<FileChange> &shown = m_workspace->selectedDiffFile();
-    return shown && shown->path == file.path;
+    return shown && shown->isSameFile(file);
 }
 
 void ChangesPaneStage::clickedRow(Section &part, const QModelIndex &index)
@@ -194,7 +195,7 @@ void ChangesPaneStage::selectShownFile()
     if (!shown || m_state->isInSelection(*shown, staged))
         return;
     const QList<FileChange> &files = staged ? m_viewModel->stagedFiles() : m_viewModel->unstagedFiles();
-    const std::optional<qsizetype> at = ChangesPaneViewModel::firstIndexWithPath(files, shown->path);
+    const std::optional<qsizetype> at = ChangesPaneViewModel::firstIndexOfFile(files, *shown);
     if (at)
         m_state->setSelection(staged, {files.at(*at).id});
 }

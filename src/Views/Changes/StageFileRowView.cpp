@@ -1,24 +1,25 @@
 #include "Views/Changes/StageFileRowView.h"
 
 #include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Services/LocalizationManager.h"
 
 using namespace Qt::StringLiterals;
 
-QString StageFileRowView::shownName() const { return displayName.value_or(lastPathComponent(file.path)); }
+QString StageFileRowView::shownName() const { return shownPath(displayName.value_or(lastPathComponent(file.path))); }
 
 std::optional<QString> StageFileRowView::originalNameLine() const
 {
     if (!file.originalPath || !file.isRenameOrCopy())
         return std::nullopt;
-    return lastPathComponent(*file.originalPath) + u" \u2192"_s;
+    return shownPath(lastPathComponent(*file.originalPath)) + u" \u2192"_s;
 }
 
 QString StageFileRowView::toolTip() const
 {
     if (!originalNameLine())
-        return file.path;
-    return *file.originalPath + u" \u2192 "_s + file.path;
+        return shownPath(file.path);
+    return shownPath(*file.originalPath) + u" \u2192 "_s + shownPath(file.path);
 }
 
 std::optional<QString> StageFileRowView::waitingText() const

@@ -1,6 +1,7 @@
 #include "Views/Changes/StageListModel.h"
 
 #include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Views/Changes/StageFileRowView.h"
 
 using namespace Qt::StringLiterals;
@@ -24,6 +25,7 @@ void StageListModel::setFlat(const QList<FileChange> &files, const QHash<QString
         if (name != displayNames.cend())
             item.displayName = *name;
         item.name = item.displayName.value_or(lastPathComponent(file.path));
+        item.shownName = shownPath(item.name);
         item.row = int(m_roots.size());
         m_itemOfFile.insert(file.id, int(m_items.size()));
         m_roots.append(int(m_items.size()));
@@ -39,6 +41,7 @@ int StageListModel::addTreeNode(const FileTreeNode &node, int parent, int row)
     item.file = node.file;
     item.id = node.file ? node.file->id : node.id;
     item.name = node.name;
+    item.shownName = shownPath(node.name);
     if (node.file)
         item.displayName = node.name;
     item.parent = parent;
@@ -118,7 +121,7 @@ QVariant StageListModel::data(const QModelIndex &index, int role) const
     const Item &item = m_items.at(int(index.internalId()));
     switch (role) {
     case Qt::DisplayRole:
-        return item.name;
+        return item.shownName;
     case Qt::ToolTipRole: {
         if (!item.file)
             return {};

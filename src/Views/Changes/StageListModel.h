@@ -22,7 +22,8 @@ public:
         IsFolderRole,
         // "changes-pane.file." + path on flat rows; tree rows carry none.
         IdentifierRole,
-        // The name shown instead of the last path component, if any.
+        // The name shown instead of the last path component, if any, as it stands (Qt::DisplayRole
+        // gives the row's text).
         DisplayNameRole,
     };
 
@@ -50,6 +51,8 @@ private:
         std::optional<FileChange> file;
         QString id;
         QString name;
+        // The name as the row shows it: one line, every character visible.
+        QString shownName;
         std::optional<QString> displayName;
         int parent = -1;
         int row = 0;

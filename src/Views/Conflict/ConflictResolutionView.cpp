@@ -1,6 +1,7 @@
 #include "Views/Conflict/ConflictResolutionView.h"
 
 #include "Models/ThemeFonts.h"
+#include "Models/ShownPath.h"
 #include "Services/LocalizationManager.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
 #include "Views/Conflict/MergePanelsView.h"
@@ -86,7 +87,7 @@ ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutio
     setObjectName(u"merge-editor"_s);
     setWindowModality(Qt::WindowModal);
     setMinimumSize(1000, 700);
-    setWindowTitle(m_model->conflict().path);
+    setWindowTitle(shownPath(m_model->conflict().path));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +142,7 @@ QWidget *ConflictResolutionView::makeHeader()
     row->setSpacing(10);
     m_symbol = new TSymbol(u"doc.text"_s, 14, header);
     m_symbol->setFixedSize(14, 14);
-    m_path = new MiddleElidedLabel(m_model->conflict().path, header);
+    m_path = new MiddleElidedLabel(shownPath(m_model->conflict().path), header);
     m_path->setObjectName(u"merge-editor.path"_s);
     m_path->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_counter = new QLabel(header);

@@ -3,6 +3,7 @@
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
 #include "Models/Theme.h"
+#include "Models/ShownPath.h"
 #include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Common/WindowThemeColors.h"
@@ -216,10 +217,10 @@ void DiffPaneHeader::refresh()
         const bool isTracked = std::holds_alternative<FileStatusKind::Tracked>(file->status);
         m_icon->setColor(isTracked ? statusColor(status, windowThemeColors(this).fileStatus).value_or(foregroundStyle(palette(), ForegroundLevel::secondary))
                                    : foregroundStyle(palette(), ForegroundLevel::secondary));
-        m_path->setText(file->path);
+        m_path->setText(shownPath(file->path));
         const bool renamed = file->originalPath && (status == TrackedStatus::renamed || status == TrackedStatus::copied);
         m_originalRow->setVisible(renamed);
-        m_originalPath->setText(renamed ? *file->originalPath : QString());
+        m_originalPath->setText(renamed ? shownPath(*file->originalPath) : QString());
     }
 
     const CodeDiffMode mode = m_model->codeDiffMode();

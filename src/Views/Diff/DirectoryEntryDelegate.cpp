@@ -1,5 +1,6 @@
 #include "Views/Diff/DirectoryEntryDelegate.h"
 
+#include "Models/ShownPath.h"
 #include "Views/Common/CodeRowsView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/Symbols.h"
@@ -44,7 +45,7 @@ void DirectoryEntryDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(font);
     painter->setPen(m_view->themeTokens().fg);
     const qreal baseline = rect.top() + (rect.height() - metrics.height()) / 2 + metrics.ascent();
-    painter->drawText(QPointF(left, baseline), metrics.elidedText(entry, Qt::ElideMiddle, width));
+    painter->drawText(QPointF(left, baseline), metrics.elidedText(shownPath(entry), Qt::ElideMiddle, width));
 
     if (option.state & QStyle::State_Selected)
         painter->fillRect(rect, ThemePainting::withOpacity(option.palette.color(QPalette::Highlight), 0.3));

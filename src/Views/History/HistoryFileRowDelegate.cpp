@@ -1,6 +1,7 @@
 #include "Views/History/HistoryFileRowDelegate.h"
 
 #include "Models/FileChange.h"
+#include "Models/ShownPath.h"
 #include "Models/Theme.h"
 #include "Views/Changes/StageFileRowView.h"
 #include "Views/Changes/StageListModel.h"
@@ -115,7 +116,7 @@ void HistoryFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(body);
     painter->setPen(foregroundStyle(palette, ForegroundLevel::primary));
     // A row of the flat list names its folder after the file; a tree row stands under its folder.
-    const QString folder = index.parent().isValid() ? QString() : folderOf(file->path);
+    const QString folder = index.parent().isValid() ? QString() : shownPath(folderOf(file->path));
     const std::optional<QString> earlier = row.originalNameLine();
     if (!earlier) {
         paintNameAndFolder(*painter, names, row.shownName(), folder, palette, body);

@@ -13,6 +13,7 @@
 #include "Views/DesignSystem/WindowTheme.h"
 #include "Views/Workspace/BranchDiffStatView.h"
 
+#include "support/DrawnTexts.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 #include "support/Screenshots.h"
@@ -128,6 +129,33 @@ TEST_F(ChangesPaneStageTest, FlatRowsCarryIdentifiersAndTreeRowsNone)
     model.setDisplayMode(ChangesDisplayMode::tree);
     EXPECT_EQ(rowTexts(false, StageListModel::IdentifierRole), (QStringList{QString(), QString(), QString()}));
     EXPECT_EQ(rowTexts(false, Qt::DisplayRole), (QStringList{u"lib"_s, u"src"_s, u"README"_s}));
+}
+
+// A name with a line break reads whole on its one row, in the list and in the tree, and the row
+// stages that very file.
+TEST_F(ChangesPaneStageTest, ANameWithALineBreakReadsWholeAndActsOnItsOwnFile)
+{
+    git.hold(u"stage"_s);
+    FileChange renamed = unstaged(u"tab\tdir/b.txt"_s);
+    renamed.originalPath = u"old\nb.txt"_s;
+    renamed.status = FileStatusKind::tracked(TrackedStatus::renamed, TrackedStatus::unmodified);
+    renamed.displayStatus = TrackedStatus::renamed;
+    model.setUnstagedFiles({unstaged(u"new\nline.txt"_s), unstaged(u"new"_s), renamed});
+    build();
+    EXPECT_EQ(rowTexts(false, Qt::DisplayRole), (QStringList{u"new\\nline.txt"_s, u"new"_s, u"b.txt"_s}));
+    const QStringList drawn = drawnTexts(*stage->list(false)->viewport());
+    for (const QString &text : {u"new\\nline.txt"_s, u"old\\nb.txt \u2192"_s})
+        EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not among " << drawn.join(u" | "_s).toStdString();
+    EXPECT_FALSE(drawn.contains(u"line.txt"_s));
+    saveLightAndDarkScreenshots(*stage, u"changes-stage-line-break"_s, QSize(340, 300));
+
+    stage->perform(StageRowAction::stage, *stage->listModel(false)->fileAt(stage->listModel(false)->index(0, 0)));
+    ASSERT_EQ(git.heldCount(u"stage"_s), 1);
+    EXPECT_EQ(git.heldCall(u"stage"_s, 0).arguments.value(1), u"new\nline.txt"_s);
+
+    model.setDisplayMode(ChangesDisplayMode::tree);
+    EXPECT_EQ(rowTexts(false, Qt::DisplayRole), (QStringList{u"tab\\tdir"_s, u"new"_s, u"new\\nline.txt"_s}));
+    EXPECT_TRUE(drawnTexts(*stage->list(false)->viewport()).contains(u"tab\\tdir"_s));
 }
 
 TEST_F(ChangesPaneStageTest, FoldersStartClosedAndCannotBeSelected)

@@ -249,3 +249,17 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"earlier_path_but_modified", TrackedStatus::modified, u"lib/old.c"_s, u"x"_s, u"x"_s, std::nullopt,
                  u"src/new/name.c"_s}),
     [](const testing::TestParamInfo<NameCase> &info) { return info.param.name; });
+
+// A name with a line break is shown on one line as git quotes it; the row keeps the real path.
+TEST(StageRowNameWithControlCharacters, ShowsEveryNameOnOneLine)
+{
+    StageFileRowView view;
+    view.file = trackedFile(u"dir\tx/new\nline.txt"_s, TrackedStatus::renamed);
+    view.file.originalPath = u"old\rname.txt"_s;
+    EXPECT_EQ(view.shownName(), u"new\\nline.txt"_s);
+    EXPECT_EQ(view.originalNameLine(), u"old\\rname.txt \u2192"_s);
+    EXPECT_EQ(view.toolTip(), u"old\\rname.txt \u2192 dir\\tx/new\\nline.txt"_s);
+    view.displayName = u"new\nline.txt \u2014 dir\tx"_s;
+    EXPECT_EQ(view.shownName(), u"new\\nline.txt \u2014 dir\\tx"_s);
+    EXPECT_EQ(view.file.path, u"dir\tx/new\nline.txt"_s);
+}

@@ -13,6 +13,7 @@
 #include "Views/Conflict/MergeOutputPanel.h"
 #include "Views/Conflict/MergePanelsView.h"
 #include "Views/Conflict/MergeSidePanel.h"
+#include "Views/DesignSystem/MiddleElidedLabel.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/WindowTheme.h"
 #include "support/FakeGitService.h"
@@ -78,12 +79,12 @@ protected:
         file.write(bytes);
     }
 
-    ConflictResolutionView &openView()
+    ConflictResolutionView &openView(const QString &path = u"src/main.cpp"_s)
     {
         RepoEntry repo;
         repo.path = folder.path();
         ConflictEntry conflict;
-        conflict.path = u"src/main.cpp"_s;
+        conflict.path = path;
         conflict.oursHash = u"o"_s;
         conflict.theirsHash = u"t"_s;
         conflict.baseHash = u"b"_s;
@@ -116,6 +117,15 @@ protected:
 };
 
 } // namespace
+
+TEST_F(MergeEditorTest, TheHeaderShowsANameWithALineBreakOnOneLine)
+{
+    git->hold(u"readBlob"_s);
+    ConflictResolutionView &editor = openView(u"src/two\nlines.cpp"_s);
+    EXPECT_EQ(child<MiddleElidedLabel>(u"merge-editor.path"_s)->text(), u"src/two\\nlines.cpp"_s);
+    EXPECT_EQ(editor.windowTitle(), u"src/two\\nlines.cpp"_s);
+    EXPECT_EQ(model->conflict().path, u"src/two\nlines.cpp"_s);
+}
 
 TEST_F(MergeEditorTest, ShowsTheSpinnerWhileLoadingThenTheMergeView)
 {

@@ -606,6 +606,16 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(DiffPaneTest, TheHeaderShowsANameWithALineBreakOnOneLine)
+{
+    workspace.showDiff(withOriginal(tracked(u"dir/new\nline.txt"_s, TrackedStatus::renamed), u"old\tname.txt"_s),
+                       std::nullopt, false, false);
+    DiffPaneHeader *header = pane.header();
+    EXPECT_EQ(header->pathLabel()->text(), u"dir/new\\nline.txt"_s);
+    EXPECT_EQ(header->originalPathLabel()->text(), u"old\\tname.txt"_s);
+    EXPECT_EQ(workspace.selectedDiffFile()->path, u"dir/new\nline.txt"_s);
+}
+
 TEST_F(DiffPaneTest, WithoutAFileTheHeaderHasOnlyItsControls)
 {
     DiffPaneHeader *header = pane.header();

@@ -9,6 +9,7 @@
 #include "Views/DesignSystem/WindowTheme.h"
 #include "Views/History/HistoryFileRowDelegate.h"
 
+#include "support/DrawnTexts.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
 
@@ -524,6 +525,34 @@ TEST_F(HistoryFilesTest, Renders)
     saveLightAndDarkScreenshots(*section, u"history-files-tree"_s, QSize(300, 320));
     section->fileList()->expand(rowNamed(u"views"_s, rowNamed(u"src"_s)));
     EXPECT_EQ(rows().size(), 5);
+}
+
+
+// A name with a line break reads whole on its one row, in the list and in the tree, and the row
+// still opens that very file.
+TEST_F(HistoryFilesTest, ANameWithALineBreakReadsWholeAndOpensItsOwnFile)
+{
+    build();
+    select(child);
+    answer({file(u"new\nline.txt"_s, TrackedStatus::added),
+            file(u"tab\tdir/b.txt"_s, TrackedStatus::renamed, u"old\nb.txt"_s)});
+    EXPECT_EQ(rows(), (QStringList{u"new\\nline.txt"_s, u"b.txt"_s}));
+    const QStringList drawn = drawnTexts(*section->fileList()->viewport());
+    for (const QString &text : {u"new\\nline.txt"_s, u"tab\\tdir"_s, u"old\\nb.txt \u2192"_s})
+        EXPECT_TRUE(drawn.contains(text)) << text.toStdString() << " not among " << drawn.join(u" | "_s).toStdString();
+    saveLightAndDarkScreenshots(*section, u"history-files-line-break"_s, QSize(300, 200));
+
+    const QModelIndex row = rowNamed(u"new\\nline.txt"_s);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), u"new\\nline.txt"_s);
+    click(row);
+    ASSERT_TRUE(workspace.selectedDiffFile());
+    EXPECT_EQ(workspace.selectedDiffFile()->path, u"new\nline.txt"_s);
+
+    press(u"mode"_s);
+    section->fileList()->expand(rowNamed(u"tab\\tdir"_s));
+    EXPECT_EQ(rows(), (QStringList{u"tab\\tdir/"_s, u"  b.txt"_s, u"new\\nline.txt"_s}));
+    EXPECT_TRUE(drawnTexts(*section->fileList()->viewport()).contains(u"tab\\tdir"_s));
 }
 
 } // namespace
