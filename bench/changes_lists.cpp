@@ -1,6 +1,7 @@
 #include "BenchMain.h"
 #include "Models/FileTreeNode.h"
 #include "Preview/MockGitService.h"
+#include "ViewModels/ChangesPaneStageState.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +76,38 @@ void BM_BuildTree(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * files.size());
 }
 BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond);
+
+// Select All in a list of n files: the list view measures every row, and each row asks how many
+// files are selected and whether it is one of them.
+void BM_MeasureRowsOfAFullSelection(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    auto git = std::make_shared<MockGitService>();
+    RepoEntry repo;
+    repo.path = u"/bench/repo"_s;
+    ChangesPaneViewModel model(git, repo);
+    git->fileChanges = pathsOnly(count);
+    for (FileChange &file : git->fileChanges)
+        file.status = FileStatusKind::untracked();
+    QCoro::waitFor(model.refreshStatus());
+    const QList<FileChange> rows = model.unstagedFiles();
+    QSet<QString> all;
+    for (const FileChange &file : rows)
+        all.insert(file.id);
+    ChangesPaneStageState stageState(&model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        stageState.setSelection(false, {});
+        state.ResumeTiming();
+        stageState.setSelection(false, all);
+        int inSelection = 0;
+        for (const FileChange &file : rows)
+            inSelection += stageState.selectedCount(false) >= 2 && stageState.isInSelection(file, false);
+        benchmark::DoNotOptimize(inSelection);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MeasureRowsOfAFullSelection)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -78,6 +78,10 @@ struct Fixture
         QFile listFile(r.pathList);
         listFile.open(QIODevice::WriteOnly);
         listFile.write(list);
+        // Every run then finds the files' blobs written, whichever size and run it is: the
+        // first run of a size would otherwise time writing them too.
+        plain({u"add"_s, u"-A"_s});
+        plain({u"reset"_s, u"-q"_s});
         return r;
     }
 

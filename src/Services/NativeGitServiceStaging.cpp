@@ -5,10 +5,13 @@
 #include "Parsing/StatusParser.h"
 #include "Support/Log.h"
 
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -136,17 +139,24 @@ void stagePaths(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
         if (!unknown.isEmpty())
             runOnPaths(exec, repoPath, {u"add"_s}, unknown);
     }
-    const QByteArray list = nulSeparated(paths);
     const QSet<QString> ignored = ignoredUntracked(exec, repoPath, paths);
     QStringList refused;
+    QList<QByteArray> kept;
+    kept.reserve(paths.size());
+    for (const QString &path : paths) {
+        if (ignored.contains(path))
+            refused.append(path);
+        else
+            kept.append(path.toUtf8());
+    }
+    // In the index's own order each new entry goes in after the one before it, and git moves no
+    // entry to make room for it (as it must for every entry put in ahead of others). A file that
+    // became a folder also leaves before the files inside the folder come in.
+    std::sort(kept.begin(), kept.end());
     QByteArray rest;
-    if (ignored.isEmpty()) {
-        rest = list;
-    } else {
-        QStringList kept;
-        for (const QString &path : paths)
-            (ignored.contains(path) ? refused : kept).append(path);
-        rest = nulSeparated(kept);
+    for (const QByteArray &path : std::as_const(kept)) {
+        rest += path;
+        rest += '\0';
     }
     if (!rest.isEmpty())
         exec.runRawWithInput({u"update-index"_s, u"--add"_s, u"--remove"_s, u"-z"_s, u"--stdin"_s}, repoPath, rest);
@@ -167,7 +177,10 @@ void resetPathsToHead(GitExecutorProtocol &exec, const QString &repoPath, const 
     const QByteArray diff = exec.runRaw({u"diff-index"_s, u"--cached"_s, u"-z"_s, u"--no-renames"_s,
                                          u"--ignore-submodules=none"_s, u"HEAD"_s},
                                         repoPath);
-    // Records ":oldmode newmode oldhash newhash status" NUL path NUL.
+    // Records ":oldmode newmode oldhash newhash status" NUL path NUL, in the index's order.
+    // git moves every later entry of the index to take one out, so paths leave it from the last
+    // (each then moves only what stays after it); the others go in first to last.
+    QList<QByteArray> removals;
     QByteArray entries;
     const QList<QByteArray> fields = diff.split('\0');
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
@@ -176,8 +189,16 @@ void resetPathsToHead(GitExecutorProtocol &exec, const QString &repoPath, const 
         if (meta.size() < 4 || !selected.contains(path))
             continue;
         // A mode of zero removes the path.
-        entries += meta[0].mid(1) + ' ' + meta[2] + '\t' + path + '\0';
+        QByteArray entry = meta[0].mid(1) + ' ' + meta[2] + '\t' + path + '\0';
+        if (meta[0].mid(1).toInt(nullptr, 8) == 0)
+            removals.append(std::move(entry));
+        else
+            entries += entry;
     }
+    QByteArray removalsLastFirst;
+    for (auto removal = removals.crbegin(); removal != removals.crend(); ++removal)
+        removalsLastFirst += *removal;
+    entries.prepend(removalsLastFirst);
     if (entries.isEmpty())
         return;
     exec.runRawWithInput({u"update-index"_s, u"-z"_s, u"--index-info"_s}, repoPath, entries);

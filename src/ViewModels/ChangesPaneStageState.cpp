@@ -17,6 +17,33 @@ ChangesPaneStageState::ChangesPaneStageState(ChangesPaneViewModel *model, QObjec
 {
 }
 
+void ChangesPaneStageState::forgetChosen() const
+{
+    m_chosenUnstaged.reset();
+    m_chosenStaged.reset();
+}
+
+const ChangesPaneStageState::Chosen &ChangesPaneStageState::chosen(bool staged) const
+{
+    std::optional<Chosen> &cached = staged ? m_chosenStaged : m_chosenUnstaged;
+    static const QList<FileChange> none;
+    const QList<FileChange> &list = !m_model ? none : staged ? m_model->stagedFiles() : m_model->unstagedFiles();
+    if (cached && cached->list.isSharedWith(list))
+        return *cached;
+    Chosen &made = cached.emplace();
+    made.list = list;
+    const QSet<QString> &ids = selection(staged);
+    if (ids.isEmpty())
+        return made;
+    for (const FileChange &file : list) {
+        if (!ids.contains(file.id))
+            continue;
+        made.files.append(file);
+        made.names.insert({file.path, file.pathBytes});
+    }
+    return made;
+}
+
 void ChangesPaneStageState::setSelection(bool staged, const QSet<QString> &ids)
 {
     QSet<QString> &mine = staged ? m_selectedStaged : m_selectedUnstaged;
@@ -24,6 +51,7 @@ void ChangesPaneStageState::setSelection(bool staged, const QSet<QString> &ids)
     if (mine == ids)
         return;
     mine = ids;
+    forgetChosen();
     // Emptying the other list is not a choice of the user's: it leaves the model's selection to
     // this list.
     if (!ids.isEmpty())
@@ -36,22 +64,13 @@ void ChangesPaneStageState::setSelection(bool staged, const QSet<QString> &ids)
 
 QList<FileChange> ChangesPaneStageState::selectedFiles(bool staged) const
 {
-    QList<FileChange> chosen;
-    if (!m_model)
-        return chosen;
-    const QSet<QString> &ids = selection(staged);
-    if (ids.isEmpty())
-        return chosen;
-    for (const FileChange &file : staged ? m_model->stagedFiles() : m_model->unstagedFiles())
-        if (ids.contains(file.id))
-            chosen.append(file);
-    return chosen;
+    return chosen(staged).files;
 }
 
 bool ChangesPaneStageState::isInSelection(const FileChange &file, bool staged) const
 {
-    const QList<FileChange> chosen = selectedFiles(staged);
-    return std::any_of(chosen.begin(), chosen.end(), [&](const FileChange &selected) { return selected.isSameFile(file); });
+    // The same file as FileChange::isSameFile tells it.
+    return chosen(staged).names.contains({file.path, file.pathBytes});
 }
 
 ChangesPaneStageState::BulkButton ChangesPaneStageState::bulkButton(bool staged) const

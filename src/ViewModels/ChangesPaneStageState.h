@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -45,7 +46,7 @@ public:
     // The entries of the whole list (the filter notwithstanding) whose ids are selected, in list
     // order. An id whose file left the list matches nothing.
     QList<FileChange> selectedFiles(bool staged) const;
-    int selectedCount(bool staged) const { return int(selectedFiles(staged).size()); }
+    int selectedCount(bool staged) const { return int(chosen(staged).files.size()); }
     // Whether one of the selected files of the file's list is the same file (by path, and by
     // bytes for a name that is not UTF-8).
     bool isInSelection(const FileChange &file, bool staged) const;
@@ -100,6 +101,20 @@ Q_SIGNALS:
     void historyChanged();
 
 private:
+    // The selected entries of a list, and the files they name, kept until the selection or the
+    // list changes: every row asks for them when it is measured or drawn.
+    struct Chosen
+    {
+        // The list they were read from, shared: a list that is not this one any more shares
+        // nothing with it.
+        QList<FileChange> list;
+        QList<FileChange> files;
+        QSet<QPair<QString, QByteArray>> names;
+    };
+    const Chosen &chosen(bool staged) const;
+    void forgetChosen() const;
+    mutable std::optional<Chosen> m_chosenUnstaged;
+    mutable std::optional<Chosen> m_chosenStaged;
     void warn(const QString &message);
 
     QPointer<ChangesPaneViewModel> m_model;

@@ -163,7 +163,9 @@ protected:
     void clickGraphRow(const QString &hash)
     {
         GitGraphView *graph = find<WorkspaceContainerView>()->graphView();
-        const int row = graph->rowsModel()->rowOfHash(hash);
+        // The working changes' row follows the status a turn of the event loop later.
+        int row = -1;
+        EXPECT_TRUE(serveEventsUntil([&] { return (row = graph->rowsModel()->rowOfHash(hash)) >= 0; }));
         ASSERT_GE(row, 0) << hash.toStdString();
         graph->scrollTo(graph->model()->index(row, 0));
         QTest::mouseClick(graph->viewport(), Qt::LeftButton, {}, graph->visualRect(graph->model()->index(row, 0)).center());

@@ -96,11 +96,19 @@ TEST_F(StageStateTest, AnIdWhoseFileLeftMatchesNothingAndOperationsKeepTheSelect
     state.setSelection(false, {u"a.c"_s, u"b.c"_s});
     model.stageFile(unstaged(u"b.c"_s));
     EXPECT_EQ(state.selectedUnstaged(), (QSet<QString>{u"a.c"_s, u"b.c"_s}));
+    EXPECT_EQ(state.selectedCount(false), 2);
+    EXPECT_TRUE(state.isInSelection(unstaged(u"b.c"_s), false));
     // git has staged it: the refresh's list no longer holds it.
     model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"src/c.c"_s)});
     EXPECT_EQ(state.selectedUnstaged(), (QSet<QString>{u"a.c"_s, u"b.c"_s}));
     EXPECT_EQ(paths(state.selectedFiles(false)), QStringList{u"a.c"_s});
     EXPECT_EQ(state.selectedCount(false), 1);
+    EXPECT_FALSE(state.isInSelection(unstaged(u"b.c"_s), false));
+    EXPECT_TRUE(state.isInSelection(unstaged(u"a.c"_s), false));
+    // Back in the list, it is selected again.
+    model.setUnstagedFiles({unstaged(u"a.c"_s), unstaged(u"b.c"_s)});
+    EXPECT_EQ(state.selectedCount(false), 2);
+    EXPECT_TRUE(state.isInSelection(unstaged(u"b.c"_s), false));
     model.setDisplayMode(ChangesDisplayMode::tree);
     EXPECT_EQ(state.selectedUnstaged(), (QSet<QString>{u"a.c"_s, u"b.c"_s}));
 }
