@@ -114,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<FileChange> changes = GitOutputParser::parseNameStatus(output);
     FUZZ_CHECK(GitOutputParser::parseNameStatus(output) == changes);
     for (const FileChange &change : changes) {
-        FUZZ_CHECK(!change.path.isEmpty() && change.id == change.path);
+        // A name that is not UTF-8 is known by its bytes, since it may show like another's.
+        FUZZ_CHECK(!change.path.isEmpty()
+                   && change.id == (change.pathBytes.isEmpty() ? change.path : FileChange::undecodableId(change.pathBytes)));
         FUZZ_CHECK(!change.originalPath || !change.originalPath->isEmpty());
         const auto *tracked = std::get_if<FileStatusKind::Tracked>(&change.status);
         FUZZ_CHECK(tracked && tracked->worktree == TrackedStatus::unmodified);
