@@ -33,13 +33,19 @@ bool isUntracked(const FileChange &file)
     return std::holds_alternative<FileStatusKind::Untracked>(file.status);
 }
 
+// Which file it is: two files can show one path when a name is not UTF-8.
+QString fileIdentity(const FileChange &file)
+{
+    return file.pathBytes.isEmpty() ? file.path : FileChange::undecodableId(file.pathBytes);
+}
+
 } // namespace
 
 DiffPaneModel::DiffPaneModel(WorkspaceViewModel *workspace, DiffDetailViewModel *diffViewModel, QObject *parent)
     : QObject(parent), m_workspace(workspace), m_diff(diffViewModel)
 {
     if (const auto &file = m_workspace->selectedDiffFile())
-        m_observedPath = file->path + QString::fromLatin1(file->pathBytes.toHex());
+        m_observedPath = fileIdentity(*file);
     connect(m_workspace, &WorkspaceViewModel::selectedDiffFileChanged, this, &DiffPaneModel::selectedFileChanged);
     const auto sourceChanged = [this] {
         Q_EMIT this->sourceChanged();
@@ -69,8 +75,7 @@ QString DiffPaneModel::reloadKey() const
     const auto &file = m_workspace->selectedDiffFile();
     const auto &commit = m_workspace->diffSourceCommitHash();
     return QStringList{repo ? repo->path : QString(),
-                       // Two files can show one path when a name is not UTF-8.
-                       file ? file->path + QString::fromLatin1(file->pathBytes.toHex()) : u"none"_s,
+                       file ? fileIdentity(*file) : u"none"_s,
                        commit.value_or(u"unstaged"_s),
                        m_workspace->diffSourceIsStaged() ? u"staged"_s : u"unstaged"_s,
                        m_fullContext ? u"true"_s : u"false"_s,
@@ -526,7 +531,7 @@ void DiffPaneModel::selectedFileChanged()
     const auto &file = m_workspace->selectedDiffFile();
     std::optional<QString> path;
     if (file)
-        path = file->path + QString::fromLatin1(file->pathBytes.toHex());
+        path = fileIdentity(*file);
     if (path != m_observedPath) {
         m_observedPath = path;
         setRenderMarkdown(false);

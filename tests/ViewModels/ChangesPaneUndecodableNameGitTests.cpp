@@ -7,6 +7,7 @@
 
 #include "support/EventLoop.h"
 #include "support/ManualScheduler.h"
+#include "support/RawNames.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
 
@@ -32,24 +33,8 @@ const QByteArray badName("bad\xffutf8.txt");
 // What that name reads as: a valid name of another file, which must never be touched for it.
 const QString lookAlike = u"bad\uFFFDutf8.txt"_s;
 
-std::string rawPath(const TempRepo &repo, const QByteArray &name)
-{
-    return QFile::encodeName(repo.path()).toStdString() + '/' + name.toStdString();
-}
 
-void writeRaw(const TempRepo &repo, const QByteArray &name, const QByteArray &bytes)
-{
-    const int fd = ::open(rawPath(repo, name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
 
-bool existsRaw(const TempRepo &repo, const QByteArray &name)
-{
-    struct stat info;
-    return ::stat(rawPath(repo, name).c_str(), &info) == 0;
-}
 
 struct RefusalCase
 {

@@ -12,6 +12,7 @@
 
 #include "support/EventLoop.h"
 #include "support/ManualScheduler.h"
+#include "support/RawNames.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
 
@@ -39,31 +40,8 @@ const QByteArray badName("lat\351\377.txt");
 const QString lookAlike = u"lat\uFFFD\uFFFD.txt"_s;
 const QByteArray lookAlikeBytes = lookAlike.toUtf8();
 
-std::string rawPath(const TempRepo &repo, const QByteArray &name)
-{
-    return QFile::encodeName(repo.path()).toStdString() + '/' + name.toStdString();
-}
 
-void writeRaw(const TempRepo &repo, const QByteArray &name, const QByteArray &bytes)
-{
-    const int fd = ::open(rawPath(repo, name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
 
-std::optional<QByteArray> readRaw(const TempRepo &repo, const QByteArray &name)
-{
-    const int fd = ::open(rawPath(repo, name).c_str(), O_RDONLY);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, qsizetype(got));
-    ::close(fd);
-    return bytes;
-}
 
 // The names git has staged, as bytes.
 QList<QByteArray> stagedNames(const TempRepo &repo)

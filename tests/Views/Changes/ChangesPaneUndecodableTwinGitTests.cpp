@@ -10,6 +10,7 @@
 #include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/EventLoop.h"
+#include "support/RawNames.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
 
@@ -33,14 +34,6 @@ namespace {
 const QByteArray badName("lat\351\377.txt");
 const QString lookAlike = u"lat\uFFFD\uFFFD.txt"_s;
 
-void writeRaw(const TempRepo &repo, const QByteArray &name, const QByteArray &bytes)
-{
-    const std::string path = QFile::encodeName(repo.path()).toStdString() + '/' + name.toStdString();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
 
 } // namespace
 
