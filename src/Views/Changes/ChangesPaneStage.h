@@ -94,6 +94,9 @@ private:
         StageFileRowDelegate *delegate = nullptr;
         QSet<QString> expandedFolders;
         bool restoring = false;
+        // The ids whose rows the view's selection holds, shared with the set the state was given
+        // or gave, so an unchanged selection is known at once and not handed to Qt again.
+        QSet<QString> heldIds;
         QPersistentModelIndex hovered;
         QPersistentModelIndex leaving;
         qreal hoveredOpacity = 0;

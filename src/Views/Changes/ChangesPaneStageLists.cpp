@@ -77,21 +77,23 @@ void ChangesPaneStage::rebuild(Section &part)
         part.view->setRootIsDecorated(false);
     }
     part.restoring = false;
+    // The reset emptied the view's selection.
+    part.heldIds = QSet<QString>();
     restoreSelection(part);
     updateHeader(part);
 }
 
 void ChangesPaneStage::restoreSelection(Section &part)
 {
-    // Putting back what the state holds is not a choice of the user's: no handler runs.
+    const QSet<QString> &ids = m_state->selection(part.staged);
+    // The ids the view itself just chose come back shared: its selection already holds them.
+    if (ids == part.heldIds)
+        return;
+    // Putting back what the state holds is not a choice of the user's: no handler runs. The
+    // ranges are whole rows already (one column), so Qt is not asked to widen them one by one.
     part.restoring = true;
-    QItemSelection selection;
-    for (const QString &id : m_state->selection(part.staged)) {
-        const QModelIndex index = part.model->indexOfFile(id);
-        if (index.isValid())
-            selection.select(index, index);
-    }
-    part.view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    part.view->selectionModel()->select(part.model->selectionOf(ids), QItemSelectionModel::ClearAndSelect);
+    part.heldIds = ids;
     part.restoring = false;
 }
 
@@ -99,10 +101,20 @@ void ChangesPaneStage::listSelectionEdited(Section &part)
 {
     if (part.restoring)
         return;
+    // Read range by range: selectedRows() looks each row up among all the ranges.
+    const QItemSelection selection = part.view->selectionModel()->selection();
+    qsizetype rows = 0;
+    for (const QItemSelectionRange &range : selection)
+        rows += range.height();
     QSet<QString> ids;
-    for (const QModelIndex &index : part.view->selectionModel()->selectedRows())
-        if (const FileChange *file = part.model->fileAt(index))
-            ids.insert(file->id);
+    ids.reserve(rows);
+    for (const QItemSelectionRange &range : selection) {
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (const FileChange *file = part.model->fileAt(part.model->index(row, 0, parent)))
+                ids.insert(file->id);
+    }
+    part.heldIds = ids;
     m_state->setSelection(part.staged, ids);
 }
 

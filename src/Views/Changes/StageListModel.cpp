@@ -4,6 +4,10 @@
 #include "Models/ShownPath.h"
 #include "Views/Changes/StageFileRowView.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 StageListModel::StageListModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -75,6 +79,35 @@ QModelIndex StageListModel::indexOfFile(const QString &id) const
     if (found == m_itemOfFile.cend())
         return {};
     return createIndex(m_items.at(*found).row, 0, quintptr(*found));
+}
+
+QItemSelection StageListModel::selectionOf(const QSet<QString> &ids) const
+{
+    // (parent item, row) of every shown file: sorted, a run is consecutive rows of one parent.
+    std::vector<std::pair<int, int>> rows;
+    rows.reserve(size_t(std::min(ids.size(), qsizetype(m_itemOfFile.size()))));
+    for (const QString &id : ids) {
+        const auto found = m_itemOfFile.constFind(id);
+        if (found != m_itemOfFile.cend())
+            rows.emplace_back(m_items.at(*found).parent, m_items.at(*found).row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QItemSelection selection;
+    const auto indexAt = [this](int parent, int row) {
+        const QList<int> &siblings = parent < 0 ? m_roots : m_items.at(parent).children;
+        return createIndex(row, 0, quintptr(siblings.at(row)));
+    };
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1].first == rows[first].first
+               && rows[last + 1].second == rows[last].second + 1)
+            ++last;
+        selection.append(QItemSelectionRange(indexAt(rows[first].first, rows[first].second),
+                                             indexAt(rows[last].first, rows[last].second)));
+        first = last + 1;
+    }
+    return selection;
 }
 
 const FileChange *StageListModel::fileAt(const QModelIndex &index) const

@@ -5,7 +5,9 @@
 
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QHash>
+#include <QtCore/QItemSelection>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 
 #include <optional>
 
@@ -37,6 +39,10 @@ public:
     // The index of the file with this id, if a row shows it.
     QModelIndex indexOfFile(const QString &id) const;
     const FileChange *fileAt(const QModelIndex &index) const;
+    // The rows of the files with these ids, as one range per run of consecutive rows under one
+    // parent, in row order: a selection model compares every range it is given with every other,
+    // so a whole list must reach it as one range, not one per row.
+    QItemSelection selectionOf(const QSet<QString> &ids) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -201,6 +201,100 @@ TEST_F(ChangesPaneStageTest, ClicksSelectInOneListAtATimeAndSurviveRebuilds)
     EXPECT_EQ(stage->bulkButton(false)->objectName(), u"changes-pane.stage-all"_s);
 }
 
+namespace {
+
+QSet<QString> selectedIds(const QTreeView &list)
+{
+    QSet<QString> ids;
+    for (const QModelIndex &index : list.selectionModel()->selectedRows())
+        ids.insert(index.data(StageListModel::IdRole).toString());
+    return ids;
+}
+
+QSet<QString> idsOf(const QList<FileChange> &files)
+{
+    QSet<QString> ids;
+    for (const FileChange &file : files)
+        ids.insert(file.id);
+    return ids;
+}
+
+} // namespace
+
+// A selection model compares every range it is given with every other: Select All, a Shift+click
+// over the whole list and a rebuild that keeps the selection reach it as one range, not one range
+// per row.
+TEST_F(ChangesPaneStageTest, AWholeListIsSelectedAsOneRangeAndStaysOneAcrossRebuilds)
+{
+    QList<FileChange> files[2];
+    for (int i = 0; i < 60; ++i) {
+        const QString path = u"f%1.c"_s.arg(i, 2, 10, QChar(u'0'));
+        files[0].append(unstaged(path));
+        files[1].append(staged(path));
+    }
+    model.setUnstagedFiles(files[0]);
+    model.setStagedFiles(files[1]);
+    model.setSearchActive(true);
+    build();
+    for (const bool side : {false, true}) {
+        SCOPED_TRACE(side ? "staged" : "unstaged");
+        const QList<FileChange> &mine = files[side ? 1 : 0];
+        const QSet<QString> all = idsOf(mine);
+        QTreeView *list = stage->list(side);
+        click(side, mine.first().id);
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(stage->state()->selection(side), all);
+        EXPECT_EQ(list->selectionModel()->selection().size(), 1);
+        EXPECT_EQ(selectedIds(*list), all);
+
+        // A refresh, or a keystroke in the filter, builds the rows anew.
+        model.setSearchText(u"f"_s);
+        EXPECT_EQ(list->selectionModel()->selection().size(), 1);
+        EXPECT_EQ(selectedIds(*list), all);
+        EXPECT_EQ(stage->state()->selection(side), all);
+        model.setSearchText(QString());
+
+        list->scrollToTop();
+        click(side, mine.first().id);
+        EXPECT_EQ(stage->state()->selection(side), QSet<QString>{mine.first().id});
+        list->scrollToBottom();
+        click(side, mine.last().id, Qt::ShiftModifier);
+        EXPECT_EQ(stage->state()->selection(side), all);
+        EXPECT_EQ(list->selectionModel()->selection().size(), 1);
+    }
+}
+
+// In a tree a run is consecutive files of one folder; a file left out of the selection splits its run.
+TEST_F(ChangesPaneStageTest, ATreeSelectionIsOneRangePerRunOfFilesInAFolder)
+{
+    const QList<FileChange> files = {unstaged(u"a/1.c"_s), unstaged(u"a/2.c"_s), unstaged(u"a/3.c"_s),
+                                     unstaged(u"b/1.c"_s), unstaged(u"b/2.c"_s), unstaged(u"x.c"_s),
+                                     unstaged(u"y.c"_s)};
+    model.setUnstagedFiles(files);
+    model.setDisplayMode(ChangesDisplayMode::tree);
+    model.setSearchActive(true);
+    build();
+    QTreeView *list = stage->list(false);
+    list->expandAll();
+    click(false, u"x.c"_s);
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(stage->state()->selectedUnstaged(), idsOf(files));
+
+    model.setSearchText(u"."_s);
+    // a's three files, b's two, and the two at the top.
+    EXPECT_EQ(list->selectionModel()->selection().size(), 3);
+    EXPECT_EQ(selectedIds(*list), idsOf(files));
+    EXPECT_TRUE(list->isExpanded(stage->listModel(false)->index(0, 0)));
+
+    const QSet<QString> some = {u"a/1.c"_s, u"a/3.c"_s, u"b/1.c"_s, u"b/2.c"_s, u"y.c"_s};
+    stage->state()->setSelection(false, some + QSet<QString>{u"gone.c"_s});
+    EXPECT_EQ(list->selectionModel()->selection().size(), 4);
+    EXPECT_EQ(selectedIds(*list), some);
+    model.setSearchText(QString());
+    EXPECT_EQ(list->selectionModel()->selection().size(), 4);
+    EXPECT_EQ(selectedIds(*list), some);
+}
+
 // A file with changes on both sides: each row opens its own side.
 TEST_F(ChangesPaneStageTest, APartlyStagedFileShowsTheSideItWasClickedIn)
 {
