@@ -35,6 +35,9 @@ const ChangesPaneStageState::Chosen &ChangesPaneStageState::chosen(bool staged) 
     const QSet<QString> &ids = selection(staged);
     if (ids.isEmpty())
         return made;
+    const qsizetype most = std::min(ids.size(), list.size());
+    made.files.reserve(most);
+    made.names.reserve(most);
     for (const FileChange &file : list) {
         if (!ids.contains(file.id))
             continue;

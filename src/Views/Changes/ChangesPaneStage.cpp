@@ -9,6 +9,7 @@
 #include "Views/Changes/CapsuleButton.h"
 #include "Views/Changes/StageFileRowDelegate.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/Changes/StageListView.h"
 #include "Views/Common/ConfirmationBinding.h"
 #include "Views/Common/Divider.h"
 #include "Views/DesignSystem/TSpinner.h"
@@ -173,7 +174,7 @@ void ChangesPaneStage::buildSection(Section &part)
     connect(part.bulk, &QAbstractButton::clicked, this, [this, staged] { m_state->pressBulkButton(staged); });
 
     part.model = new StageListModel(this);
-    part.view = new QTreeView(this);
+    part.view = new StageListView(this);
     part.view->setObjectName(staged ? u"changes-pane.staged-list"_s : u"changes-pane.unstaged-list"_s);
     part.view->setModel(part.model);
     part.view->header()->hide();

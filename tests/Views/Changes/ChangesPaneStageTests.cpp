@@ -31,6 +31,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeView>
 
 #include <gtest/gtest.h>
@@ -262,6 +263,39 @@ TEST_F(ChangesPaneStageTest, AWholeListIsSelectedAsOneRangeAndStaysOneAcrossRebu
         EXPECT_EQ(stage->state()->selection(side), all);
         EXPECT_EQ(list->selectionModel()->selection().size(), 1);
     }
+}
+
+// Rows differ in height: a change of selection that asked where a selected range ends would have
+// the list measure every row above that end, the whole list for Select All.
+TEST_F(ChangesPaneStageTest, SelectAllMeasuresOnlyTheRowsInSight)
+{
+    struct CountingDelegate : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::QStyledItemDelegate;
+        QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
+        {
+            ++measured;
+            return {100, 20};
+        }
+        mutable int measured = 0;
+    };
+    QList<FileChange> files;
+    for (int i = 0; i < 3000; ++i)
+        files.append(unstaged(u"f%1.c"_s.arg(i)));
+    model.setUnstagedFiles(files);
+    build();
+    QTreeView *list = stage->list(false);
+    CountingDelegate counting;
+    list->setItemDelegate(&counting);
+    list->doItemsLayout();
+    QCoreApplication::processEvents();
+    click(false, files.first().id);
+    counting.measured = 0;
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stage->state()->selectedUnstaged().size(), 3000);
+    EXPECT_LT(counting.measured, 200);
+    list->setItemDelegate(nullptr);
 }
 
 // In a tree a run is consecutive files of one folder; a file left out of the selection splits its run.
