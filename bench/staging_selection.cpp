@@ -19,6 +19,11 @@ using namespace Qt::StringLiterals;
 // for a selection too long for one command line (pathspecs read from a file). Each repository has
 // one commit beside the selection, so unstaging resets to it. The index is put back between runs,
 // outside the timing.
+//
+// Two cases: the files' blobs already written (staged and unstaged once before), and fresh files
+// whose blobs are not yet in the object store, as for files just made. Before each run of the
+// fresh case every file gets new content and the blobs of the run before are pruned, outside the
+// timing.
 namespace {
 
 struct Repository
@@ -26,7 +31,11 @@ struct Repository
     QTemporaryDir folder;
     QStringList paths;
     QString pathList;
+    // Bumped with each new content of the fresh case.
+    int generation = 0;
 };
+
+enum class Blobs { written, fresh };
 
 struct Fixture
 {
@@ -35,7 +44,7 @@ struct Fixture
     std::shared_ptr<SubprocessExecutor> executor;
     std::unique_ptr<NativeGitService> service;
     std::optional<GitBench::PlainGit> git;
-    std::map<int, std::unique_ptr<Repository>> repositories;
+    std::map<std::pair<int, Blobs>, std::unique_ptr<Repository>> repositories;
 
     Fixture()
     {
@@ -45,9 +54,9 @@ struct Fixture
         git.emplace(*executor);
     }
 
-    Repository &repository(int count)
+    Repository &repository(int count, Blobs blobs)
     {
-        auto &slot = repositories[count];
+        auto &slot = repositories[{count, blobs}];
         if (slot)
             return *slot;
         slot = std::make_unique<Repository>();
@@ -74,14 +83,16 @@ struct Fixture
             r.paths.append(path);
             list += path.toUtf8() + '\0';
         }
-        r.pathList = settings.filePath(u"paths-"_s + QString::number(count));
+        r.pathList = r.folder.filePath(u".git/selected-paths"_s);
         QFile listFile(r.pathList);
         listFile.open(QIODevice::WriteOnly);
         listFile.write(list);
-        // Every run then finds the files' blobs written, whichever size and run it is: the
-        // first run of a size would otherwise time writing them too.
-        plain({u"add"_s, u"-A"_s});
-        plain({u"reset"_s, u"-q"_s});
+        if (blobs == Blobs::written) {
+            // Every run then finds the files' blobs written, whichever size and run it is: the
+            // first run of a size would otherwise time writing them too.
+            plain({u"add"_s, u"-A"_s});
+            plain({u"reset"_s, u"-q"_s});
+        }
         return r;
     }
 
@@ -99,6 +110,21 @@ struct Fixture
 
     void unstageEverything(const Repository &r) { git->run(r.folder.path(), {u"reset"_s, u"-q"_s, u"HEAD"_s}); }
     void stageEverything(const Repository &r) { git->run(r.folder.path(), {u"add"_s, u"-A"_s}); }
+
+    // With the index back at HEAD: drops the blobs that earlier runs wrote and gives every file
+    // content that no blob in the store has.
+    void renew(Repository &r)
+    {
+        const QString root = r.folder.path();
+        git->run(root, {u"prune"_s, u"--expire=now"_s});
+        ++r.generation;
+        const QByteArray suffix = '-' + QByteArray::number(r.generation) + '\n';
+        for (qsizetype i = 0; i < r.paths.size(); ++i) {
+            QFile file(root + u'/' + r.paths[i]);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write(QByteArray::number(i) + suffix);
+        }
+    }
 };
 
 Fixture &fixture()
@@ -109,13 +135,15 @@ Fixture &fixture()
 
 enum class Side { tovik, gitAdd, gitReset, gitRestore };
 
-void stage(benchmark::State &state, Side side, int count)
+void stage(benchmark::State &state, Side side, int count, Blobs blobs)
 {
     Fixture &f = fixture();
-    Repository &r = f.repository(count);
+    Repository &r = f.repository(count, blobs);
     for (auto _ : state) {
         state.PauseTiming();
         f.unstageEverything(r);
+        if (blobs == Blobs::fresh)
+            f.renew(r);
         state.ResumeTiming();
         if (side == Side::tovik)
             f.service->stageFiles(f.entry(r), r.paths).waitForFinished();
@@ -124,12 +152,16 @@ void stage(benchmark::State &state, Side side, int count)
     }
 }
 
-void unstage(benchmark::State &state, Side side, int count)
+void unstage(benchmark::State &state, Side side, int count, Blobs blobs)
 {
     Fixture &f = fixture();
-    Repository &r = f.repository(count);
+    Repository &r = f.repository(count, blobs);
     for (auto _ : state) {
         state.PauseTiming();
+        if (blobs == Blobs::fresh) {
+            f.unstageEverything(r);
+            f.renew(r);
+        }
         f.stageEverything(r);
         state.ResumeTiming();
         if (side == Side::tovik)
@@ -147,18 +179,21 @@ int main(int argc, char **argv)
 {
     return runBenchmarks<QCoreApplication>(argc, argv, [] {
         for (const int count : {10'000, 50'000}) {
-            const std::string n = std::to_string(count);
-            const auto add = [&](const std::string &name, void (*body)(benchmark::State &, Side, int), Side side) {
-                benchmark::RegisterBenchmark(name.c_str(), body, side, count)
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime()
-                    ->Iterations(count > 10'000 ? 1 : 3);
-            };
-            add("stageFiles " + n + "/tovik", stage, Side::tovik);
-            add("stageFiles " + n + "/git", stage, Side::gitAdd);
-            add("unstageFiles " + n + "/tovik", unstage, Side::tovik);
-            add("unstageFiles " + n + "/git", unstage, Side::gitReset);
-            add("unstageFiles " + n + " (restore --staged)/git", unstage, Side::gitRestore);
+            for (const Blobs blobs : {Blobs::written, Blobs::fresh}) {
+                const std::string n = std::to_string(count) + (blobs == Blobs::fresh ? " fresh" : "");
+                const auto add = [&](const std::string &name, void (*body)(benchmark::State &, Side, int, Blobs),
+                                     Side side) {
+                    benchmark::RegisterBenchmark(name.c_str(), body, side, count, blobs)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->Iterations(count > 10'000 ? 1 : 3);
+                };
+                add("stageFiles " + n + "/tovik", stage, Side::tovik);
+                add("stageFiles " + n + "/git", stage, Side::gitAdd);
+                add("unstageFiles " + n + "/tovik", unstage, Side::tovik);
+                add("unstageFiles " + n + "/git", unstage, Side::gitReset);
+                add("unstageFiles " + n + " (restore --staged)/git", unstage, Side::gitRestore);
+            }
         }
     });
 }

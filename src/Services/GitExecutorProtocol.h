@@ -28,6 +28,9 @@ public:
     virtual QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) = 0;
     // Bytes in, bytes out: for git's "-z --stdin" lists, where NUL separates the entries.
     virtual QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) = 0;
+    // The same with extra environment variables, each replacing any value of that name.
+    virtual QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                                       const std::map<QString, QString> &environment) = 0;
 
     // The executable in use (the user's override, else the discovered one).
     virtual QString gitPath() = 0;

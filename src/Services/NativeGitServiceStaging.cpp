@@ -3,11 +3,13 @@
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
 #include "Parsing/StatusParser.h"
+#include "Services/MallocTunables.h"
 #include "Support/Log.h"
 
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryFile>
 
@@ -158,8 +160,10 @@ void stagePaths(GitExecutorProtocol &exec, const QString &repoPath, const QStrin
         rest += path;
         rest += '\0';
     }
+    // Writes a blob for each new or changed file, one after another in one process.
     if (!rest.isEmpty())
-        exec.runRawWithInput({u"update-index"_s, u"--add"_s, u"--remove"_s, u"-z"_s, u"--stdin"_s}, repoPath, rest);
+        exec.runRawWithInput({u"update-index"_s, u"--add"_s, u"--remove"_s, u"-z"_s, u"--stdin"_s}, repoPath, rest,
+                             MallocTunables::keepingFreedMemory(QProcessEnvironment::systemEnvironment()));
     if (!refused.isEmpty())
         runOnPaths(exec, repoPath, {u"add"_s}, refused);
 }

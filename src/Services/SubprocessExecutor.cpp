@@ -241,6 +241,13 @@ QByteArray SubprocessExecutor::runRawWithInput(const QStringList &args, const QS
     return runCollecting(args, repoPath, {}, input);
 }
 
+QByteArray SubprocessExecutor::runRawWithInput(const QStringList &args, const QString &repoPath,
+                                               const QByteArray &input,
+                                               const std::map<QString, QString> &environment)
+{
+    return runCollecting(args, repoPath, environment, input);
+}
+
 QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
                                              const std::map<QString, QString> &environment,
                                              const std::optional<QByteArray> &input)

@@ -60,6 +60,8 @@ public:
     QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
     QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
     QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
+    QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                               const std::map<QString, QString> &environment) override;
 
     QString gitPath() override;
     QString gitVersion() override;

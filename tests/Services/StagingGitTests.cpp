@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/FakeGit.h"
+#include "support/ScopedEnvironmentVariable.h"
 #include "support/StatusPrinters.h"
 #include "support/TempRepo.h"
 
@@ -174,6 +175,66 @@ TEST_F(StagingWithGit, FiftyThousandPathsAreStagedAndUnstagedWithAndWithoutHead)
     await(git.unstageFiles(entry(repo), paths));
     EXPECT_EQ(stagedCount(), 0);
     EXPECT_TRUE(QFile::exists(repo.filePath(paths.first())));
+}
+
+// Real git behind a script that notes each run's arguments and the GLIBC_TUNABLES it was given.
+class StagingThroughARecorder : public StagingWithGit
+{
+protected:
+    StagingThroughARecorder()
+    {
+        FakeGit::writeExecutable(folder.filePath(u"git"_s),
+                                 "#!/bin/sh\nprintf '%s\\0%s\\0' \"$*\" \"${GLIBC_TUNABLES-<unset>}\" >> '"
+                                     + folder.filePath(u"runs"_s).toUtf8() + "'\nexec '"
+                                     + QStandardPaths::findExecutable(u"git"_s).toUtf8() + "' \"$@\"\n");
+        preferences.setValue(u"gitBinaryPath"_s, folder.filePath(u"git"_s));
+    }
+
+    // GLIBC_TUNABLES of each run, by its arguments after the runner's own.
+    QList<std::pair<QString, QString>> runs() const
+    {
+        QFile file(folder.filePath(u"runs"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QList<QByteArray> fields = file.readAll().split('\0');
+        const qsizetype skipped = QStringList(SubprocessExecutor::commandArguments(repo.path(), {})).join(u' ').size();
+        QList<std::pair<QString, QString>> list;
+        for (qsizetype i = 0; i + 1 < fields.size(); i += 2)
+            list.append({QString::fromUtf8(fields[i]).mid(skipped + 1), QString::fromUtf8(fields[i + 1])});
+        return list;
+    }
+
+    QTemporaryDir folder;
+    Preferences preferences{folder.filePath(u"prefs.ini"_s)};
+};
+
+// update-index writes a blob for every new file; with malloc's defaults it hands the compressor's
+// memory back to the system after each one and asks for it again, which made staging thousands
+// of new files several times slower than "git add" of them. The user's own tunables stay.
+TEST_F(StagingThroughARecorder, TheCommandThatWritesTheBlobsKeepsFreedMemory)
+{
+    repo.write(u"base.txt"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    repo.write(u"one.txt"_s, "1\n");
+    repo.write(u"two.txt"_s, "2\n");
+    const ScopedEnvironmentVariable tunables("GLIBC_TUNABLES", QByteArray("glibc.malloc.arena_max=2"));
+    NativeGitService recorded(std::make_shared<SubprocessExecutor>(preferences), preferences);
+
+    await(recorded.stageFiles(entry(repo), {u"two.txt"_s, u"one.txt"_s}));
+
+    EXPECT_EQ(stagedNames(), u"one.txt\ntwo.txt\n"_s);
+    const QString bulk = u"update-index --add --remove -z --stdin"_s;
+    bool bulkRan = false;
+    for (const auto &[args, value] : runs()) {
+        if (args == bulk) {
+            bulkRan = true;
+            EXPECT_EQ(value, u"glibc.malloc.arena_max=2:glibc.malloc.top_pad=16777216:"
+                             u"glibc.malloc.trim_threshold=33554432"_s);
+        } else {
+            EXPECT_EQ(value, u"glibc.malloc.arena_max=2"_s) << args.toStdString();
+        }
+    }
+    EXPECT_TRUE(bulkRan);
 }
 
 TEST_F(StagingWithGit, StageAllStagesDeletionsAndUntrackedFiles)

@@ -339,6 +339,13 @@ protected:
             m_after(args);
             return output;
         }
+        QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                                   const std::map<QString, QString> &environment) override
+        {
+            QByteArray output = m_git.runRawWithInput(args, repoPath, input, environment);
+            m_after(args);
+            return output;
+        }
         QString gitPath() override { return m_git.gitPath(); }
         QString gitVersion() override { return m_git.gitVersion(); }
         void setGitPath(const std::optional<QString> &path) override { m_git.setGitPath(path); }

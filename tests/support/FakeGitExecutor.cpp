@@ -105,6 +105,12 @@ QByteArray FakeGitExecutor::runRawWithInput(const QStringList &args, const QStri
     return respond(Call{args, repoPath, {}, true, input});
 }
 
+QByteArray FakeGitExecutor::runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                                            const std::map<QString, QString> &environment)
+{
+    return respond(Call{args, repoPath, environment, true, input});
+}
+
 QString FakeGitExecutor::gitPath()
 {
     std::lock_guard lock(m_mutex);

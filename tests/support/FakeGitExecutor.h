@@ -27,7 +27,7 @@ public:
         // Empty for the forms that take none.
         std::map<QString, QString> environment;
         bool raw = false;
-        // What runWithInput gave git on standard input; absent for the other forms.
+        // What runWithInput or runRawWithInput gave git on standard input; absent for the other forms.
         std::optional<QByteArray> input;
     };
 
@@ -71,6 +71,8 @@ public:
     QByteArray runRaw(const QStringList &args, const QString &repoPath) override;
     QString runWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
     QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
+    QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                               const std::map<QString, QString> &environment) override;
 
     QString gitPath() override;
     QString gitVersion() override;
