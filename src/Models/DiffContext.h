@@ -2,6 +2,7 @@
 
 #include <QtCore/QHashFunctions>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 #include <variant>
@@ -9,14 +10,17 @@
 // What a diff compares: the working tree, the index, a commit, a stash entry or two revisions.
 struct DiffContext
 {
-    // The working tree against the index.
+    // The working tree against the index; only `paths` when any are given (a rename needs both
+    // of its names there, or git sees a deletion and an addition).
     struct Unstaged
     {
+        QStringList paths;
         friend bool operator==(const Unstaged &, const Unstaged &) = default;
     };
-    // The index against the current commit.
+    // The index against the current commit; only `paths` when any are given, as above.
     struct Staged
     {
+        QStringList paths;
         friend bool operator==(const Staged &, const Staged &) = default;
     };
     // One commit: as git shows it, or against its parent number parentIndex (counted from 0).
@@ -42,8 +46,8 @@ struct DiffContext
 
     using Case = std::variant<Unstaged, Staged, Commit, Stash, CommitRange>;
 
-    static DiffContext unstaged() { return {Unstaged{}}; }
-    static DiffContext staged() { return {Staged{}}; }
+    static DiffContext unstaged(const QStringList &paths = {}) { return {Unstaged{paths}}; }
+    static DiffContext staged(const QStringList &paths = {}) { return {Staged{paths}}; }
     static DiffContext commit(const QString &hash, std::optional<qint64> parentIndex = std::nullopt)
     {
         return {Commit{hash, parentIndex}};
@@ -54,7 +58,8 @@ struct DiffContext
         return {CommitRange{from, to}};
     }
 
-    // The form written in log lines: unstaged, commit(hash: "H", parentIndex: nil), ...
+    // The form written in log lines: unstaged, staged(paths: ["a"]), commit(hash: "H",
+    // parentIndex: nil), ...
     QString description() const;
 
     friend bool operator==(const DiffContext &, const DiffContext &) = default;

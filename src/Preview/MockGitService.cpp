@@ -184,11 +184,21 @@ QFuture<QList<GraphCommit>> MockGitService::commitGraph(const RepoEntry &repo, i
     return answerLater(cutToLimit(graph != graphs.cend() ? *graph : iosAppSampleGraph(), limit));
 }
 
-QFuture<DiffResult> MockGitService::diff(const RepoEntry &, const DiffContext &, std::optional<int>)
+QFuture<DiffResult> MockGitService::diff(const RepoEntry &, const DiffContext &context, std::optional<int>)
 {
     if (shouldThrowOnDiff)
         return answerLater<DiffResult>(failure(u"diff"_s, u"Diff failed"_s));
-    return answerLater(DiffResult{QUuid::createUuid(), fileDiffs.values()});
+    QStringList paths;
+    if (const auto *staged = std::get_if<DiffContext::Staged>(&context.value))
+        paths = staged->paths;
+    else if (const auto *unstaged = std::get_if<DiffContext::Unstaged>(&context.value))
+        paths = unstaged->paths;
+    DiffResult result{QUuid::createUuid(), {}};
+    for (const FileDiff &file : fileDiffs) {
+        if (paths.isEmpty() || paths.contains(file.newPath) || paths.contains(file.oldPath))
+            result.files.append(file);
+    }
+    return answerLater(std::move(result));
 }
 
 std::optional<DiffResult> MockGitService::commitDiffNow(const QString &hash) const
@@ -212,6 +222,11 @@ QFuture<DiffResult> MockGitService::commitDiff(const RepoEntry &, const QString 
 
 QFuture<DiffLineStat> MockGitService::branchLineStat(const RepoEntry &, const QString &, const QString &)
 {
+    return fileDiffSums();
+}
+
+QFuture<DiffLineStat> MockGitService::fileDiffSums() const
+{
     if (shouldThrowOnDiff)
         return answerLater<DiffLineStat>(failure(u"diff"_s, u"Diff failed"_s));
     DiffLineStat stat;
@@ -220,6 +235,11 @@ QFuture<DiffLineStat> MockGitService::branchLineStat(const RepoEntry &, const QS
         stat.deletions += file.deletions;
     }
     return answerLater(stat);
+}
+
+QFuture<DiffLineStat> MockGitService::stagedLineStat(const RepoEntry &)
+{
+    return fileDiffSums();
 }
 
 QFuture<QList<FileChange>> MockGitService::commitFileChanges(const RepoEntry &, const QString &hash)

@@ -111,7 +111,8 @@ public:
     QList<CommitEntry> commitEntries;
     // The working-tree changes of every repository that the sample table lacks.
     QList<FileChange> fileChanges;
-    // diff answers with every value, in key order.
+    // diff answers with every value, in key order; a context limited to paths with those whose
+    // new or old path is one of them.
     QMap<QString, FileDiff> fileDiffs;
     // By commit hash: the one file of that commit's diff.
     QMap<QString, FileDiff> commitDiffs;
@@ -268,6 +269,8 @@ public:
                                    std::optional<int> contextLines) override;
     // The sums over `fileDiffs`; fails with diff.
     QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) override;
+    // The same sums; fails with diff.
+    QFuture<DiffLineStat> stagedLineStat(const RepoEntry &repo) override;
     QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;
@@ -386,4 +389,6 @@ private:
 
     // What commitDiff answers; commitFileChanges asks it too.
     std::optional<DiffResult> commitDiffNow(const QString &hash) const;
+    // What branchLineStat and stagedLineStat answer: the sums over `fileDiffs`.
+    QFuture<DiffLineStat> fileDiffSums() const;
 };

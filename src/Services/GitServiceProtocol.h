@@ -67,6 +67,8 @@ public:
     // The lines `head` adds and deletes since it left `base`: against their merge-base, so that
     // commits made on `base` since then count for nothing.
     virtual QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) = 0;
+    // The lines the index adds and deletes against HEAD, as the staged diff would count them.
+    virtual QFuture<DiffLineStat> stagedLineStat(const RepoEntry &repo) = 0;
     virtual QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) = 0;
     virtual QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) = 0;
     virtual QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) = 0;

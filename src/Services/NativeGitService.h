@@ -75,6 +75,7 @@ public:
     QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash,
                                    std::optional<int> contextLines) override;
     QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) override;
+    QFuture<DiffLineStat> stagedLineStat(const RepoEntry &repo) override;
     QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
 
     // --- Blame and file inspection (NativeGitServiceInspection.cpp)

@@ -31,17 +31,26 @@ QString chosenParent(const QString &parentsOutput, const QString &hash, qint64 i
     return hash + u'^';
 }
 
+// Paths go after "--", where none can pass for an option or a revision.
+QStringList pathspec(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return {};
+    return QStringList{u"--"_s} + paths;
+}
+
 DiffResult runDiff(GitExecutorProtocol &exec, const QString &repoPath, const DiffContext &context,
                    std::optional<int> contextLines)
 {
     // Revisions come from callers, so they stand after "--end-of-options".
     const QStringList args = std::visit(
         Overloaded{
-            [&](const DiffContext::Unstaged &) {
-                return QStringList{u"diff"_s} + diffOptions(contextLines);
+            [&](const DiffContext::Unstaged &unstaged) {
+                return QStringList{u"diff"_s} + diffOptions(contextLines) + pathspec(unstaged.paths);
             },
-            [&](const DiffContext::Staged &) {
-                return QStringList{u"diff"_s, u"--cached"_s} + diffOptions(contextLines);
+            [&](const DiffContext::Staged &staged) {
+                return QStringList{u"diff"_s, u"--cached"_s} + diffOptions(contextLines)
+                    + pathspec(staged.paths);
             },
             [&](const DiffContext::Commit &commit) {
                 if (!commit.parentIndex) {
@@ -106,6 +115,16 @@ QFuture<DiffLineStat> NativeGitService::branchLineStat(const RepoEntry &repo, co
                            u"--end-of-options"_s, range},
                           path));
         });
+}
+
+QFuture<DiffLineStat> NativeGitService::stagedLineStat(const RepoEntry &repo)
+{
+    Log::diff().debug("stagedLineStat: %s", repo.path);
+    return m_opRunner.serializedExecute<DiffLineStat>(repo.path, [exec = m_executor, path = repo.path] {
+        // git's own count: the patch of a large index takes long to print and longer to read.
+        return GitOutputParser::parseShortStat(exec->run(
+            {u"diff"_s, u"--cached"_s, u"--shortstat"_s, u"--no-color"_s, u"--no-ext-diff"_s}, path));
+    });
 }
 
 QFuture<QList<FileChange>> NativeGitService::commitFileChanges(const RepoEntry &repo,

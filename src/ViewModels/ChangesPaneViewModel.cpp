@@ -1,7 +1,6 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 
-#include "Models/DiffContext.h"
-#include "Models/DiffResult.h"
+#include "Models/DiffLineStat.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
@@ -457,7 +456,8 @@ QCoro::Task<> ChangesPaneViewModel::refreshStagedDiffStat(quint64 generation)
         co_return;
     }
     QPointer self(this);
-    QFuture<DiffResult> future = m_service->diff(m_repo, DiffContext::staged());
+    // Counted by git: the patch of a large index would take seconds to print and read.
+    QFuture<DiffLineStat> future = m_service->stagedLineStat(m_repo);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(future));
     if (!self || generation != m_refreshStatusGeneration)
         co_return;
@@ -467,13 +467,8 @@ QCoro::Task<> ChangesPaneViewModel::refreshStagedDiffStat(quint64 generation)
     }
     if (future.resultCount() == 0)
         co_return;
-    qint64 additions = 0;
-    qint64 deletions = 0;
-    for (const FileDiff &file : future.result().files) {
-        additions += file.additions;
-        deletions += file.deletions;
-    }
-    setStagedCounts(additions, deletions);
+    const DiffLineStat stat = future.result();
+    setStagedCounts(stat.additions, stat.deletions);
 }
 
 QCoro::Task<> ChangesPaneViewModel::refreshRepoState(quint64 generation)

@@ -286,8 +286,15 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
         loading = service->diff(*repo, DiffContext::commit(*commit, 0), contextLines);
     else if (commit)
         loading = service->commitDiff(*repo, *commit, contextLines);
-    else
-        loading = service->diff(*repo, isStaged ? DiffContext::staged() : DiffContext::unstaged(), contextLines);
+    else {
+        // This file's diff only, whatever else is staged or changed. Both names of a rename, so
+        // that git still pairs them (a file added with intent to add can be renamed unstaged).
+        QStringList paths{file->path};
+        if (file->originalPath && *file->originalPath != file->path)
+            paths.append(*file->originalPath);
+        loading = service->diff(*repo, isStaged ? DiffContext::staged(paths) : DiffContext::unstaged(paths),
+                                contextLines);
+    }
 
     std::optional<DiffResult> result;
     std::optional<QString> failure;

@@ -83,6 +83,11 @@ std::vector<DiffContext> distinctContexts()
     return {
         DiffContext::unstaged(),
         DiffContext::staged(),
+        DiffContext::unstaged({u"a"_s}),
+        DiffContext::staged({u"a"_s}),
+        DiffContext::staged({u"b"_s}),
+        DiffContext::staged({u"a"_s, u"b"_s}),
+        DiffContext::staged({u"b"_s, u"a"_s}),
         DiffContext::commit(u"abc"_s),
         DiffContext::commit(u"abc"_s, 0),
         DiffContext::commit(u"abc"_s, 1),
@@ -138,6 +143,8 @@ TEST_P(DiffContextDescription, NamesTheCaseAndItsLabelledPayload)
 INSTANTIATE_TEST_SUITE_P(Rows, DiffContextDescription, testing::Values(
     DescriptionRow{DiffContext::unstaged(), u"unstaged"_s},
     DescriptionRow{DiffContext::staged(), u"staged"_s},
+    DescriptionRow{DiffContext::staged({u"new"_s, u"old"_s}), u"staged(paths: [\"new\", \"old\"])"_s},
+    DescriptionRow{DiffContext::unstaged({u"a b"_s}), u"unstaged(paths: [\"a b\"])"_s},
     DescriptionRow{DiffContext::commit(u"H"_s, 1), u"commit(hash: \"H\", parentIndex: 1)"_s},
     DescriptionRow{DiffContext::commit(u"H"_s), u"commit(hash: \"H\", parentIndex: nil)"_s},
     DescriptionRow{DiffContext::stash(u"S"_s), u"stash(hash: \"S\")"_s},

@@ -84,6 +84,8 @@ const std::vector<FailureRow> failureRows = {
     {"diff", &MockGitService::shouldThrowOnDiff,
      failing([](MockGitService &g) { return g.diff(repo, DiffContext::unstaged()); }),
      u"git diff failed: Diff failed"_s},
+    {"stagedLineStat", &MockGitService::shouldThrowOnDiff,
+     failing([](MockGitService &g) { return g.stagedLineStat(repo); }), u"git diff failed: Diff failed"_s},
     {"commitDiff", &MockGitService::shouldThrowOnDiff,
      failing([](MockGitService &g) { return g.commitDiff(repo, u"c0ffee0"_s, 3); }),
      u"git diff failed: Diff failed"_s},

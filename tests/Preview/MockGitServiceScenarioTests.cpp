@@ -408,6 +408,35 @@ TEST(MockGitServiceDiff, AnswersEveryCannedFileInKeyOrderWithAFreshId)
     EXPECT_TRUE(waitForResult(git.diff(repo, DiffContext::staged())).files.isEmpty());
 }
 
+// Limited to paths, the index and the working tree answer with the files of those names, by
+// either side of a rename; the staged count sums every file.
+TEST(MockGitServiceDiff, PathsLimitTheIndexAndTheWorkingTree)
+{
+    MockGitService git;
+    FileDiff renamed;
+    renamed.oldPath = u"old.txt"_s;
+    renamed.newPath = u"new.txt"_s;
+    renamed.additions = 2;
+    FileDiff other;
+    other.oldPath = other.newPath = u"other.txt"_s;
+    other.deletions = 3;
+    git.fileDiffs = {{u"1"_s, renamed}, {u"2"_s, other}};
+    const auto newPaths = [](const DiffResult &result) {
+        QStringList paths;
+        for (const FileDiff &file : result.files)
+            paths.append(file.newPath);
+        return paths;
+    };
+
+    EXPECT_EQ(newPaths(waitForResult(git.diff(repo, DiffContext::staged({u"old.txt"_s})))), QStringList{u"new.txt"_s});
+    EXPECT_EQ(newPaths(waitForResult(git.diff(repo, DiffContext::unstaged({u"other.txt"_s, u"x"_s})))),
+              QStringList{u"other.txt"_s});
+    EXPECT_TRUE(waitForResult(git.diff(repo, DiffContext::staged({u"x"_s}))).files.isEmpty());
+    const DiffLineStat stat = waitForResult(git.stagedLineStat(repo));
+    EXPECT_EQ(stat.additions, 2);
+    EXPECT_EQ(stat.deletions, 3);
+}
+
 TEST(MockGitServiceDiff, ACommitHasOneFileOrNone)
 {
     MockGitService git;

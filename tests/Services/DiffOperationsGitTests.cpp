@@ -115,6 +115,28 @@ TEST(DiffOfANameHoldingSpaceBSlash, KeepsTheWholeName)
               QStringList{u"A x b/empty.txt -> x b/empty.txt +0 -0 hunks 0"_s});
 }
 
+// One file of the index is read as the whole index shows it, a rename by both its names; git
+// counts the staged lines as the staged patch has them.
+TEST_P(DiffFixture, OneFileOfTheIndexAndTheStagedCount)
+{
+    repo.git({u"add"_s, u"my file.txt"_s});
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::staged({u"thé.txt"_s, u"café.txt"_s})).result()),
+              QStringList{u"R café.txt -> thé.txt +0 -0 hunks 0"_s});
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::staged({u"é.png"_s}), 5).result()),
+              QStringList{u"M é.png -> é.png binary +0 -0 hunks 0"_s});
+    EXPECT_EQ(summary(git.diff(entry(), DiffContext::staged({u"my file.txt"_s})).result()),
+              QStringList{u"M my file.txt -> my file.txt +1 -1 hunks 1"_s});
+    EXPECT_TRUE(git.diff(entry(), DiffContext::unstaged({u"my file.txt"_s})).result().files.isEmpty());
+
+    const DiffLineStat counted = git.stagedLineStat(entry()).result();
+    EXPECT_EQ(counted.additions, 1);
+    EXPECT_EQ(counted.deletions, 1);
+    repo.git({u"reset"_s, u"-q"_s});
+    const DiffLineStat none = git.stagedLineStat(entry()).result();
+    EXPECT_EQ(none.additions, 0);
+    EXPECT_EQ(none.deletions, 0);
+}
+
 TEST_P(DiffFixture, ContextLinesReachGit)
 {
     const DiffResult result = git.diff(entry(), DiffContext::unstaged(), 0).result();

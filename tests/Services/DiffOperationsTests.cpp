@@ -87,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(Rows, DiffOperationRuns, testing::Values(
     RunsRow{"StagedWithoutContext", diff(DiffContext::staged(), 0), {},
         {QStringList{u"diff"_s, u"--cached"_s} + machineFormat + QStringList{u"-U0"_s}},
         u"diff: staged in /tovik-none/r"_s},
+    // Each path after "--", even one that looks like an option.
+    RunsRow{"StagedOfOneRenamedFile", diff(DiffContext::staged({u"new name"_s, u"-old"_s}), 99999), {},
+        {QStringList{u"diff"_s, u"--cached"_s} + machineFormat
+         + QStringList{u"-U99999"_s, u"--"_s, u"new name"_s, u"-old"_s}},
+        u"diff: staged(paths: [\"new name\", \"-old\"]) in /tovik-none/r"_s},
+    RunsRow{"UnstagedOfOneFile", diff(DiffContext::unstaged({u"--cached"_s})), {},
+        {QStringList{u"diff"_s} + machineFormat + QStringList{u"--"_s, u"--cached"_s}},
+        u"diff: unstaged(paths: [\"--cached\"]) in /tovik-none/r"_s},
+    // Only git's count: no patch of the whole index.
+    RunsRow{"StagedLineStat",
+        [](NativeGitService &git, const RepoEntry &repo) { git.stagedLineStat(repo).waitForFinished(); },
+        {},
+        {{u"diff"_s, u"--cached"_s, u"--shortstat"_s, u"--no-color"_s, u"--no-ext-diff"_s}},
+        u"stagedLineStat: /tovik-none/r"_s},
     RunsRow{"CommitAsGitShowsIt", diff(DiffContext::commit(hash)), {},
         {QStringList{u"show"_s, u"--format="_s} + machineFormat
          + QStringList{u"--end-of-options"_s, hash}},

@@ -123,7 +123,7 @@ TEST_F(ChangesPaneTest, StartsEmptyAndIdleWithTheRepositorysState)
     repo.state = RepositoryState::merging;
     git.hold(u"status"_s);
     git.hold(u"open"_s);
-    git.hold(u"diff"_s);
+    git.hold(u"stagedLineStat"_s);
     log.clear();
     const auto model = makeModel();
 
@@ -300,9 +300,9 @@ TEST_F(ChangesPaneTest, StagedCountsSumTheStagedDiffAndFallToZero)
     git.shouldThrowOnDiff = false;
     refreshWith(*model, {trackedAt(u"a"_s, TrackedStatus::modified, TrackedStatus::unmodified)});
     ASSERT_EQ(model->stagedAdditions(), 3 + 5'000'000'000);
-    git.hold(u"diff"_s);
+    git.hold(u"stagedLineStat"_s);
     refreshWith(*model, {untrackedAt(u"u"_s)});
-    EXPECT_EQ(git.heldCount(u"diff"_s), 0);
+    EXPECT_EQ(git.heldCount(u"stagedLineStat"_s), 0);
     EXPECT_EQ(model->stagedAdditions(), 0);
     EXPECT_EQ(model->stagedDeletions(), 0);
 }

@@ -130,7 +130,7 @@ protected:
     void holdEverything()
     {
         for (const QString &operation :
-             {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"diff"_s, u"branchLineStat"_s, u"commitGraph"_s})
+             {u"status"_s, u"branches"_s, u"defaultBranch"_s, u"stagedLineStat"_s, u"branchLineStat"_s, u"commitGraph"_s})
             git->hold(operation);
     }
 

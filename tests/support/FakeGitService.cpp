@@ -30,6 +30,7 @@ const QSet<QString> &operationNames()
         u"commitDiff"_s,
         u"commitFileChanges"_s,
         u"branchLineStat"_s,
+        u"stagedLineStat"_s,
         u"blame"_s,
         u"inspectFile"_s,
         u"branches"_s,
@@ -339,6 +340,13 @@ QFuture<DiffLineStat> FakeGitService::branchLineStat(const RepoEntry &repo, cons
     if (isHeld(u"branchLineStat"))
         return holdCall<DiffLineStat>(u"branchLineStat", {repo.path, base, head});
     return MockGitService::branchLineStat(repo, base, head);
+}
+
+QFuture<DiffLineStat> FakeGitService::stagedLineStat(const RepoEntry &repo)
+{
+    if (isHeld(u"stagedLineStat"))
+        return holdCall<DiffLineStat>(u"stagedLineStat", {repo.path});
+    return MockGitService::stagedLineStat(repo);
 }
 
 QFuture<QList<FileChange>> FakeGitService::commitFileChanges(const RepoEntry &repo, const QString &hash)

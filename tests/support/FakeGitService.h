@@ -101,6 +101,7 @@ public:
     QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context, std::optional<int> contextLines) override;
     QFuture<DiffResult> commitDiff(const RepoEntry &repo, const QString &hash, std::optional<int> contextLines) override;
     QFuture<DiffLineStat> branchLineStat(const RepoEntry &repo, const QString &base, const QString &head) override;
+    QFuture<DiffLineStat> stagedLineStat(const RepoEntry &repo) override;
     QFuture<QList<FileChange>> commitFileChanges(const RepoEntry &repo, const QString &hash) override;
     QFuture<QList<BlameEntry>> blame(const RepoEntry &repo, const QString &path) override;
     QFuture<FileInspection> inspectFile(const RepoEntry &repo, const QString &path) override;

@@ -38,6 +38,7 @@ public:
     MOCK_METHOD(QFuture<FileInspection>, inspectFile, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<DiffLineStat>, branchLineStat, (const RepoEntry &, const QString &, const QString &),
                 (override));
+    MOCK_METHOD(QFuture<DiffLineStat>, stagedLineStat, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<QByteArray>, readBlobData, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<FileInspection>, inspectBlob, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<BranchEntry>>, branches, (const RepoEntry &), (override));
