@@ -163,14 +163,11 @@ void GraphSearch::performSearch()
     QSet<QString> local = localMatches(m_searchQuery, m_searchScope);
     setMatchingHashes(local);
     orderMatches();
+    // Without a local match the selection stays, also the commit a shorter query found: one
+    // character too many must not blank the history pane.
     const bool selectsLocal = !m_matchingHashesOrdered.isEmpty();
-    if (selectsLocal) {
+    if (selectsLocal)
         selectMatch(0);
-    } else if (m_searchSelectedHash && m_model.selectedHash() == m_searchSelectedHash) {
-        // The match of a shorter query is no match of this one.
-        m_searchSelectedHash.reset();
-        m_model.setSelectedHash(std::nullopt);
-    }
     if (!m_searchPending)
         return;
     runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration, !selectsLocal,
@@ -260,8 +257,7 @@ void GraphSearch::selectMatch(int index)
 {
     setCurrentMatchIndex(index);
     m_model.setUserDrivenSelection(true);
-    m_searchSelectedHash = m_matchingHashesOrdered.at(index);
-    m_model.setSelectedHash(m_searchSelectedHash);
+    m_model.setSelectedHash(m_matchingHashesOrdered.at(index));
 }
 
 void GraphSearch::nextMatch() { stepMatch(1); }
@@ -278,7 +274,6 @@ void GraphSearch::clearSearch()
     }
     setCurrentMatchIndex(0);
     setSearching(false, m_searchGeneration);
-    m_searchSelectedHash.reset();
     m_isClearing = true;
     setSearchQuery(QString());
     setSearchScope(CommitSearchType::all);

@@ -126,6 +126,4 @@ private:
     // A search in git is waiting out its delay or running.
     bool m_searchPending = false;
     bool m_searchFoundNothing = false;
-    // The match the search itself selected last; a query that no longer matches lets it go.
-    std::optional<QString> m_searchSelectedHash;
 };

@@ -176,35 +176,91 @@ TEST_F(CommitSearch, WithoutLocalMatchesTheSelectionStays)
     EXPECT_EQ(git->heldCount(u"searchCommits"_s), 1);
 }
 
-TEST_F(CommitSearch, AQueryThatNoLongerMatchesLetsItsMatchGoAndEndsInNoResults)
+struct NarrowingCase
 {
-    model.search()->setSearchQuery(u"ex"_s);
-    ASSERT_EQ(model.selectedHash(), kFix);
-    EXPECT_FALSE(model.search()->searchFoundNothing());
+    const char *name;
+    CommitSearchType scope;
+    QString query;
+    QString narrowed;
+    QString match;
 
-    model.search()->setSearchQuery(u"exq"_s);
-    EXPECT_EQ(model.selectedHash(), std::nullopt) << "the match of the shorter query is no match";
-    EXPECT_EQ(model.selectedCommit(), std::nullopt);
-    EXPECT_FALSE(model.search()->searchFoundNothing()) << "git has not answered yet";
+    friend void PrintTo(const NarrowingCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class NarrowedToNothing : public CommitSearch, public testing::WithParamInterface<NarrowingCase>
+{
+};
+
+// The user typed one character too many: the commit the shorter query found stays selected and
+// shown, and the bar says that nothing matches once the search is over.
+TEST_P(NarrowedToNothing, KeepsTheSelectedCommitAndEndsInNoResults)
+{
+    const NarrowingCase &c = GetParam();
+    const bool asksGit = c.scope != CommitSearchType::hash;
+    GraphSearch &search = *model.search();
+    search.setSearchScope(c.scope);
+    search.setSearchQuery(c.query);
+    ASSERT_EQ(model.selectedHash(), c.match);
+    EXPECT_FALSE(search.searchFoundNothing());
+
+    QSignalSpy selections(&model, &RepoGraphPaneViewModel::selectedHashChanged);
+    QSignalSpy commits(&model, &RepoGraphPaneViewModel::selectedCommitChanged);
+    search.setSearchQuery(c.narrowed);
+    EXPECT_TRUE(search.matchingHashesOrdered().isEmpty());
+    EXPECT_EQ(search.searchFoundNothing(), !asksGit) << "a hash search is over at once; others wait for git";
+    if (asksGit) {
+        scheduler.advance(GraphSearch::searchDelayMs);
+        const qsizetype asked = git->heldCount(u"searchCommits"_s);
+        ASSERT_GE(asked, 1);
+        EXPECT_EQ(git->heldCall(u"searchCommits"_s, asked - 1).arguments.at(1), c.narrowed);
+        EXPECT_FALSE(search.searchFoundNothing());
+        git->finish(u"searchCommits"_s, asked - 1, QList<CommitEntry>{});
+        ManualScheduler::settle();
+    }
+
+    EXPECT_TRUE(search.searchFoundNothing());
+    EXPECT_EQ(model.selectedHash(), c.match);
+    ASSERT_TRUE(model.selectedCommit().has_value());
+    EXPECT_EQ(model.selectedCommit()->hash, c.match);
+    EXPECT_EQ(selections.count(), 0);
+    EXPECT_EQ(commits.count(), 0);
+
+    // A match again ends it; so does clearing, which leaves the selection alone as well.
+    search.setSearchQuery(c.query);
+    EXPECT_FALSE(search.searchFoundNothing());
+    EXPECT_EQ(model.selectedHash(), c.match);
+    search.clearSearch();
+    EXPECT_FALSE(search.searchFoundNothing());
+    EXPECT_EQ(model.selectedHash(), c.match);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, NarrowedToNothing,
+    testing::Values(NarrowingCase{"hash", CommitSearchType::hash, u"9f"_s, u"9fx"_s, kRefactor},
+                    NarrowingCase{"message", CommitSearchType::message, u"loader"_s, u"loaderx"_s, kRefactor},
+                    NarrowingCase{"all", CommitSearchType::all, u"ab"_s, u"abx"_s, kAccents},
+                    NarrowingCase{"author", CommitSearchType::author, u"grace"_s, u"gracex"_s, kRefactor},
+                    NarrowingCase{"ref", CommitSearchType::ref, u"v1"_s, u"v1x"_s, kRefactor}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The kept selection is no match of the longer query: git's first match still takes its place.
+TEST_F(CommitSearch, GitsMatchesForANarrowedQuerySelectTheFirstOfThem)
+{
+    model.search()->setSearchScope(CommitSearchType::message);
+    model.search()->setSearchQuery(u"crash"_s);
+    ASSERT_EQ(model.selectedHash(), kFix);
+    model.search()->setSearchQuery(u"crash!"_s);
+    ASSERT_EQ(model.selectedHash(), kFix);
+
     scheduler.advance(GraphSearch::searchDelayMs);
     const qsizetype asked = git->heldCount(u"searchCommits"_s);
     ASSERT_GE(asked, 1);
-    EXPECT_FALSE(model.search()->searchFoundNothing());
-    git->finish(u"searchCommits"_s, asked - 1, QList<CommitEntry>{});
+    git->finish(u"searchCommits"_s, asked - 1, QList<CommitEntry>{entry(kAccents), entry(kRefactor)});
     ManualScheduler::settle();
-    EXPECT_TRUE(model.search()->searchFoundNothing());
-    EXPECT_EQ(model.selectedHash(), std::nullopt);
 
-    // A match again ends it; so does clearing.
-    model.search()->setSearchQuery(u"ex"_s);
-    EXPECT_FALSE(model.search()->searchFoundNothing());
-    EXPECT_EQ(model.selectedHash(), kFix);
-    model.search()->setSearchScope(CommitSearchType::hash);
-    model.search()->setSearchQuery(u"ffff"_s);
-    EXPECT_TRUE(model.search()->searchFoundNothing()) << "a hash search is over at once";
-    EXPECT_EQ(model.selectedHash(), std::nullopt);
-    model.search()->clearSearch();
-    EXPECT_FALSE(model.search()->searchFoundNothing());
+    EXPECT_EQ(model.search()->matchingHashesOrdered(), (QStringList{kRefactor, kAccents}));
+    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
+    EXPECT_EQ(model.selectedHash(), kRefactor);
 }
 
 TEST_F(CommitSearch, AnEmptyQueryEmptiesTheMatchesAndAsksNothing)
@@ -467,5 +523,78 @@ TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
     EXPECT_EQ(search.currentMatchIndex(), 1);
     EXPECT_EQ(model.selectedHash(), touching.at(1));
 }
+
+struct GitNarrowingCase
+{
+    const char *name;
+    CommitSearchType scope;
+    // Empty: the first two characters of the feature commit's hash.
+    QString query;
+    QString extra;
+
+    friend void PrintTo(const GitNarrowingCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class NarrowedToNothingInGit : public testing::TestWithParam<GitNarrowingCase>
+{
+};
+
+// Over a real repository: the user picks a commit, finds the feature commit, and types one more
+// character that nothing matches; after git's empty answer the feature commit is still selected.
+TEST_P(NarrowedToNothingInGit, KeepsTheSelectedCommitAfterGitsEmptyAnswer)
+{
+    const GitNarrowingCase &c = GetParam();
+    TempRepo temp;
+    temp.write(u"readme.txt"_s, "hello\n");
+    temp.commitAll(u"Add readme"_s);
+    temp.write(u"search.txt"_s, "needle\n");
+    const QString feature = temp.commitAll(u"Feature: search bar"_s);
+    temp.write(u"readme.txt"_s, "hello again\n");
+    const QString tidy = temp.commitAll(u"Tidy the readme"_s);
+    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                      Preferences::shared());
+    ManualScheduler scheduler;
+    RepoGraphPaneViewModel model(service, scheduler);
+    model.load(temp.entry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
+    GraphSearch &search = *model.search();
+    model.setUserDrivenSelection(true);
+    model.setSelectedHash(tidy);
+    search.toggleSearch();
+    QSignalSpy searching(&search, &GraphSearch::isSearchingChanged);
+    const auto answered = [&] {
+        if (c.scope == CommitSearchType::hash)
+            return true;
+        searching.clear();
+        scheduler.advance(GraphSearch::searchDelayMs);
+        return serveEventsUntil([&] { return searching.size() >= 2; });
+    };
+    const QString query = c.query.isEmpty() ? feature.left(2) : c.query;
+
+    search.setSearchScope(c.scope);
+    search.setSearchQuery(query);
+    ASSERT_TRUE(answered());
+    ASSERT_EQ(search.matchingHashesOrdered(), QStringList{feature});
+    ASSERT_EQ(model.selectedHash(), feature);
+
+    search.setSearchQuery(query + c.extra);
+    ASSERT_TRUE(answered());
+
+    EXPECT_TRUE(search.matchingHashes().isEmpty());
+    EXPECT_TRUE(search.searchFoundNothing());
+    EXPECT_EQ(model.selectedHash(), feature);
+    ASSERT_TRUE(model.selectedCommit().has_value());
+    EXPECT_EQ(model.selectedCommit()->hash, feature);
+    EXPECT_EQ(model.selectedCommit()->subject, u"Feature: search bar"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scopes, NarrowedToNothingInGit,
+    testing::Values(GitNarrowingCase{"hash", CommitSearchType::hash, QString(), u"x"_s},
+                    GitNarrowingCase{"message", CommitSearchType::message, u"Feature"_s, u"x"_s},
+                    GitNarrowingCase{"all", CommitSearchType::all, u"Feature"_s, u"x"_s},
+                    GitNarrowingCase{"diff", CommitSearchType::diff, u"needle"_s, u"x"_s},
+                    GitNarrowingCase{"filePath", CommitSearchType::filePath, u"search.txt"_s, u"x"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

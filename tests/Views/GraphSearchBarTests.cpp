@@ -89,7 +89,7 @@ TEST_F(GraphSearchBarTest, TypingSearchesAndTheCounterFollowsTheSteps)
     EXPECT_EQ(model.selectedHash(), model.search()->matchingHashesOrdered().at(1));
 }
 
-TEST_F(GraphSearchBarTest, AQueryWithoutMatchSaysNoResultsAndSelectsNothing)
+TEST_F(GraphSearchBarTest, AQueryWithoutMatchSaysNoResultsAndKeepsTheSelection)
 {
     auto *field = child<QLineEdit>(u"graph.search-field"_s);
     auto *counter = child<QLabel>(u"graph.search-counter"_s);
@@ -101,7 +101,7 @@ TEST_F(GraphSearchBarTest, AQueryWithoutMatchSaysNoResultsAndSelectsNothing)
     QTest::keyClicks(field, u"x"_s);
     EXPECT_TRUE(counter->isVisible());
     EXPECT_EQ(counter->text(), u"No results"_s);
-    EXPECT_EQ(model.selectedHash(), std::nullopt);
+    EXPECT_EQ(model.selectedHash(), std::optional<QString>(u"c1"_s)) << "the commit found so far stays selected";
     EXPECT_FALSE(child<QToolButton>(u"graph.search-next"_s)->isEnabled());
     saveLightAndDarkScreenshots(*bar, u"graph-search-bar-no-results"_s, QSize(700, 31));
 
