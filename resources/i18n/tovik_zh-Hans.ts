@@ -80,6 +80,8 @@
     <message><source>This repository is empty. Tovik will create a %@ file, commit with "%@", and push to the remote. You can change these in Settings → General.</source><translation>此仓库为空。Tovik 将创建 %@ 文件，以“%@”提交，并推送到远程。你可以在“设置 → 通用”中更改这些内容。</translation></message>
     <message><source>This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list.</source><translation>此冲突无法按文本解决。请在更改列表中使用“接受我们的”或“接受他们的”。</translation></message>
     <message><source>This file could not be read as UTF-8 text.</source><translation>无法将此文件读取为 UTF-8 文本。</translation></message>
+    <message><source>This file could not be read.</source><translation>无法读取此文件。</translation></message>
+    <message><source>No conflicted file can be merged as text. Use Accept Ours or Accept Theirs in the changes list.</source><translation>没有可按文本合并的冲突文件。请在更改列表中使用“接受我们的”或“接受他们的”。</translation></message>
     <message><source>The conflict is not loaded, so nothing was saved.</source><translation>冲突尚未加载，因此未保存任何内容。</translation></message>
     <message><source>Remove conflict markers before saving.</source><translation>保存前请删除冲突标记。</translation></message>
     <message><source>Graph</source><translation>图形</translation></message>
@@ -629,8 +631,10 @@
     <message><source>The file will be deleted.</source><translation>该文件将被删除。</translation></message>
     <message><source>Changed on our side, deleted on theirs. Accept Ours keeps our version; Accept Theirs deletes the file.</source><translation>我们这侧修改了它，他们那侧删除了它。“接受我们的”保留我们的版本；“接受他们的”删除该文件。</translation></message>
     <message><source>Deleted on our side, changed on theirs. Accept Ours deletes the file; Accept Theirs keeps their version.</source><translation>我们这侧删除了它，他们那侧修改了它。“接受我们的”删除该文件；“接受他们的”保留他们的版本。</translation></message>
-    <message><source>Only our side has this file. Accept Ours keeps it; Accept Theirs deletes it.</source><translation>只有我们这侧有此文件。“接受我们的”保留它；“接受他们的”删除它。</translation></message>
-    <message><source>Only their side has this file. Accept Ours deletes it; Accept Theirs keeps it.</source><translation>只有他们那侧有此文件。“接受我们的”删除它；“接受他们的”保留它。</translation></message>
+    <message><source>Only our side has this file</source><translation>只有我们这侧有此文件</translation></message>
+    <message><source>Only their side has this file</source><translation>只有他们那侧有此文件</translation></message>
+    <message><source>%@. Accept Ours keeps it; Accept Theirs deletes it.</source><translation>%@。“接受我们的”保留它；“接受他们的”删除它。</translation></message>
+    <message><source>%@. Accept Ours deletes it; Accept Theirs keeps it.</source><translation>%@。“接受我们的”删除它；“接受他们的”保留它。</translation></message>
     <message><source>Deleted on both sides. Accept Ours or Accept Theirs deletes the file.</source><translation>两侧都删除了它。“接受我们的”或“接受他们的”都会删除该文件。</translation></message>
     <message><source>Both sides changed this binary file. Accept Ours or Accept Theirs keeps that side's version.</source><translation>两侧都修改了此二进制文件。“接受我们的”或“接受他们的”会保留该侧的版本。</translation></message>
     <message><source>Both sides changed this file. Accept Ours or Accept Theirs, or resolve it in the merge editor.</source><translation>两侧都修改了此文件。请使用“接受我们的”或“接受他们的”，或在合并编辑器中解决。</translation></message>

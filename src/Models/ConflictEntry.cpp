@@ -11,12 +11,33 @@ size_t qHash(const ConflictEntry &entry, size_t seed)
     return seed;
 }
 
+ConflictSideHolding conflictSideHolding(ConflictType type, bool theirs)
+{
+    switch (type) {
+    case ConflictType::deletedByUs:
+        return theirs ? ConflictSideHolding::file : ConflictSideHolding::deleted;
+    case ConflictType::deletedByThem:
+        return theirs ? ConflictSideHolding::deleted : ConflictSideHolding::file;
+    case ConflictType::addedByUs:
+        return theirs ? ConflictSideHolding::neverHad : ConflictSideHolding::file;
+    case ConflictType::addedByThem:
+        return theirs ? ConflictSideHolding::file : ConflictSideHolding::neverHad;
+    case ConflictType::bothDeleted:
+        return ConflictSideHolding::deleted;
+    case ConflictType::bothAdded:
+    case ConflictType::bothModified:
+        break;
+    }
+    return ConflictSideHolding::file;
+}
+
 bool ConflictEntry::oursIsDeleted() const
 {
-    return conflictType == ConflictType::deletedByUs || conflictType == ConflictType::addedByThem;
+    // Both deleted is no choice between keeping and deleting.
+    return conflictType != ConflictType::bothDeleted && oursHolding() != ConflictSideHolding::file;
 }
 
 bool ConflictEntry::theirsIsDeleted() const
 {
-    return conflictType == ConflictType::deletedByThem || conflictType == ConflictType::addedByUs;
+    return conflictType != ConflictType::bothDeleted && theirsHolding() != ConflictSideHolding::file;
 }

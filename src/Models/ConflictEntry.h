@@ -7,6 +7,18 @@
 
 #include <optional>
 
+// What one side of a conflict holds of the file.
+enum class ConflictSideHolding {
+    // A version of its own.
+    file,
+    // No version, though the common ancestor had one: the side deleted it.
+    deleted,
+    // No version and no common ancestor: only the other side added the file.
+    neverHad,
+};
+
+ConflictSideHolding conflictSideHolding(ConflictType type, bool theirs);
+
 // One unmerged path with the mode and blob of each of its three index stages.
 struct ConflictEntry
 {
@@ -23,8 +35,10 @@ struct ConflictEntry
     std::optional<QString> oursHash;
     std::optional<QString> theirsHash;
 
-    // The side has no version of the file while the other has one: it deleted the file (or
-    // never had it), so taking that side removes the file.
+    ConflictSideHolding oursHolding() const { return conflictSideHolding(conflictType, false); }
+    ConflictSideHolding theirsHolding() const { return conflictSideHolding(conflictType, true); }
+    // The side has no version of the file while the other has one: it deleted the file or
+    // never had it, so taking that side removes the file.
     bool oursIsDeleted() const;
     bool theirsIsDeleted() const;
 

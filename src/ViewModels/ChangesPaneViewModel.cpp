@@ -2,15 +2,18 @@
 
 #include "Models/DiffLineStat.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
+#include "ViewModels/ConflictText.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RunningCall.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 
 #include <algorithm>
@@ -263,10 +266,95 @@ void ChangesPaneViewModel::setToastManager(ToastManager *manager) { m_toastManag
 std::optional<ConflictEntry> ChangesPaneViewModel::firstConflict()
 {
     for (const FileChange &file : std::as_const(m_unstagedFiles)) {
-        if (std::optional<ConflictEntry> entry = conflictEntry(file))
-            return entry;
+        if (canMergeAsText(file))
+            return conflictEntry(file);
     }
     return std::nullopt;
+}
+
+bool ChangesPaneViewModel::canMergeAsText(const FileChange &file) const
+{
+    // The editor saves to the shown path, which names no file (or another one) when git gave the
+    // name in bytes that are not UTF-8.
+    return std::holds_alternative<FileStatusKind::Unmerged>(file.status) && !file.hasUndecodableName
+           && !m_conflictsNotText.contains(file.path);
+}
+
+bool ChangesPaneViewModel::hasUnmergedFiles() const
+{
+    return std::any_of(m_unstagedFiles.cbegin(), m_unstagedFiles.cend(), [](const FileChange &file) {
+        return std::holds_alternative<FileStatusKind::Unmerged>(file.status);
+    });
+}
+
+QCoro::Task<> ChangesPaneViewModel::refreshConflictsNotText(quint64 generation)
+{
+    QList<ConflictEntry> conflicts;
+    for (const FileChange &file : std::as_const(m_unstagedFiles)) {
+        if (!file.hasUndecodableName)
+            if (std::optional<ConflictEntry> entry = conflictEntry(file))
+                conflicts.append(*entry);
+    }
+    QPointer self(this);
+    QSet<QString> notText;
+    QHash<QString, bool> binaryBlobs;
+    QList<ConflictEntry> toRead;
+    // The editor's own tests: a binary stage, then the working-tree file.
+    for (const ConflictEntry &conflict : std::as_const(conflicts)) {
+        bool binary = false;
+        for (const std::optional<QString> &hash : {conflict.baseHash, conflict.oursHash, conflict.theirsHash}) {
+            if (!hash || binary)
+                continue;
+            if (const auto known = m_binaryBlobs.constFind(*hash); known != m_binaryBlobs.cend()) {
+                binaryBlobs.insert(*hash, *known);
+                binary = *known;
+                continue;
+            }
+            ServiceAnswer<QByteArray> answer = co_await answerOf(m_service->readBlobData(m_repo, *hash));
+            if (!self || generation != m_refreshStatusGeneration)
+                co_return;
+            // A blob that could not be read is not known to be binary: the editor says why.
+            if (answer.value) {
+                binary = ConflictText::isBinary(*answer.value);
+                binaryBlobs.insert(*hash, binary);
+            }
+        }
+        if (binary)
+            notText.insert(conflict.path);
+        else
+            toRead.append(conflict);
+    }
+    m_binaryBlobs = std::move(binaryBlobs);
+    if (toRead.isEmpty()) {
+        setConflictsNotText(std::move(notText));
+        co_return;
+    }
+    // Off the GUI thread: a conflicted file may be large.
+    ServiceAnswer<QSet<QString>> files = co_await answerOf(
+        QtConcurrent::run(gitThreadPool(), [repoPath = m_repo.path, toRead = std::move(toRead)] {
+            QSet<QString> paths;
+            for (const ConflictEntry &conflict : toRead) {
+                using Failure = ConflictText::WorkingTreeRead::Failure;
+                // A file that could not be read now may read on the editor's try.
+                if (ConflictText::isNotAFile(repoPath, conflict)
+                    || ConflictText::readWorkingTree(repoPath, conflict.path).failure.value_or(Failure::unreadable)
+                           != Failure::unreadable)
+                    paths.insert(conflict.path);
+            }
+            return paths;
+        }));
+    if (!self || generation != m_refreshStatusGeneration || !files.value)
+        co_return;
+    notText.unite(*files.value);
+    setConflictsNotText(std::move(notText));
+}
+
+void ChangesPaneViewModel::setConflictsNotText(QSet<QString> paths)
+{
+    if (paths == m_conflictsNotText)
+        return;
+    m_conflictsNotText = std::move(paths);
+    Q_EMIT conflictsNotTextChanged();
 }
 
 std::optional<ConflictEntry> ChangesPaneViewModel::conflictEntry(const FileChange &file)
@@ -428,6 +516,9 @@ QCoro::Task<> ChangesPaneViewModel::refreshStatus()
     if (!self)
         co_return;
     co_await refreshRepoState(generation);
+    if (!self)
+        co_return;
+    co_await refreshConflictsNotText(generation);
 }
 
 void ChangesPaneViewModel::setStagedCounts(qint64 additions, qint64 deletions)

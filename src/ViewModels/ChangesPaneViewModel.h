@@ -147,9 +147,15 @@ public:
     ToastManager *toastManager() const { return m_toastManager; }
     void setToastManager(ToastManager *manager);
 
-    // The first unmerged entry of the whole unstaged list, the filter notwithstanding. Its id
-    // stays the same while the path stays unmerged.
+    // The first entry of the whole unstaged list, the filter notwithstanding, that the merge
+    // editor can open (canMergeAsText). Its id stays the same while the path stays unmerged.
     std::optional<ConflictEntry> firstConflict();
+    // An unmerged file the merge editor can work on as text: named in UTF-8, and not found by
+    // the last status refresh to be binary, not UTF-8 or no plain file. Not known yet counts as
+    // text; the editor still refuses what it finds is not.
+    bool canMergeAsText(const FileChange &file) const;
+    // Some file of the unstaged list is unmerged, whether or not it can be merged as text.
+    bool hasUnmergedFiles() const;
     // The conflict entry of an unmerged file; none for any other file.
     std::optional<ConflictEntry> conflictEntry(const FileChange &file);
     // Asks for the merge editor on an unmerged file (mergeEditorRequested); other files are
@@ -264,6 +270,8 @@ Q_SIGNALS:
     void stashCompleted();
     // A row asked for the merge editor on this conflict.
     void mergeEditorRequested(const ConflictEntry &conflict);
+    // The status refresh found other conflicts that cannot be merged as text.
+    void conflictsNotTextChanged();
     // A commit run's step, by the run's number: a text while it works (a new text replaces the
     // run's last one), none when the run ends. A cancellable step may be stopped with stopPush().
     void activityChanged(quint64 run, const std::optional<QString> &message, bool cancellable);
@@ -271,6 +279,9 @@ Q_SIGNALS:
 private:
     QCoro::Task<> refreshStagedDiffStat(quint64 generation);
     QCoro::Task<> refreshRepoState(quint64 generation);
+    // Which unmerged files of the unstaged list cannot be merged as text.
+    QCoro::Task<> refreshConflictsNotText(quint64 generation);
+    void setConflictsNotText(QSet<QString> paths);
     // Neither the subject nor the description holds anything but white space.
     bool isCommitFormEmpty() const;
     // Fill an empty form with the last commit's message (Amend) or with git's prepared one.
@@ -314,6 +325,10 @@ private:
     QString m_searchText;
     ChangesDisplayMode m_displayMode = ChangesDisplayMode::list;
     QHash<QString, QUuid> m_conflictIDCache;
+    // Paths of the unmerged files that cannot be merged as text, as the last refresh found them.
+    QSet<QString> m_conflictsNotText;
+    // Whether a blob is binary, by its hash: a blob never changes, so each is read once.
+    QHash<QString, bool> m_binaryBlobs;
     QList<FileChange> m_unstagedFiles;
     QList<FileChange> m_stagedFiles;
     bool m_isUnstagedExpanded = true;

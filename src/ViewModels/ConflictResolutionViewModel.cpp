@@ -5,14 +5,12 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/ConflictParser.h"
+#include "ViewModels/ConflictText.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <QtCore/QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -125,7 +123,9 @@ void ConflictResolutionViewModel::setIsLoading(bool loading)
 
 void ConflictResolutionViewModel::setLoadError(const std::optional<QString> &error)
 {
-    if (assign(m_loadError, error))
+    // An error set from outside is one a retry may clear.
+    const bool retryable = assign(m_canRetryLoad, true);
+    if (assign(m_loadError, error) || retryable)
         Q_EMIT loadErrorChanged();
 }
 
@@ -174,44 +174,20 @@ QList<qint64> ConflictResolutionViewModel::conflictHunkIDs() const
 
 // --- Loading
 
-QString ConflictResolutionViewModel::workingTreePath() const
-{
-    // A plain join, as the service writes it.
-    QString filePath = m_repo.path;
-    if (!filePath.endsWith(u'/'))
-        filePath += u'/';
-    return filePath + m_conflict.path;
-}
-
 std::optional<QString> ConflictResolutionViewModel::notResolvableAsText() const
 {
-    static const QStringList linkOrSubmodule{u"120000"_s, u"160000"_s};
-    const auto hasMode = [](const std::optional<QString> &mode) { return mode && linkOrSubmodule.contains(*mode); };
-    const QFileInfo info(workingTreePath());
-    // isSymLink first: exists() and isDir() look through a link.
-    if (hasMode(m_conflict.baseMode) || hasMode(m_conflict.oursMode) || hasMode(m_conflict.theirsMode)
-        || info.isSymLink() || !info.exists() || info.isDir()) {
-        return localized(u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s);
-    }
+    if (ConflictText::isNotAFile(m_repo.path, m_conflict))
+        return ConflictText::notTextMessage();
     return std::nullopt;
 }
 
-std::optional<QString> ConflictResolutionViewModel::readWorkingTreeText() const
+void ConflictResolutionViewModel::refuseLoad(const QString &reason)
 {
-    QFile file(workingTreePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    // Strict, and keeping a byte-order mark: the default decoder drops a bad byte's tail without
-    // an error and strips the mark, so a save would lose either.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
-                                                       | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    const bool changed = m_loadError != reason || m_canRetryLoad;
+    m_loadError = reason;
+    m_canRetryLoad = false;
+    if (changed)
+        Q_EMIT loadErrorChanged();
 }
 
 QCoro::Task<> ConflictResolutionViewModel::load()
@@ -232,7 +208,7 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     std::array<QFuture<QString>, 3> reads{read(m_conflict.oursHash), read(m_conflict.theirsHash),
                                           read(m_conflict.baseHash)};
     QFuture<ConflictSides> sidesRead = m_service->conflictSides(m_repo);
-    const std::optional<QString> workingTree = readWorkingTreeText();
+    const ConflictText::WorkingTreeRead workingTree = ConflictText::readWorkingTree(m_repo.path, m_conflict.path);
 
     std::array<QString, 3> texts;
     std::optional<OperationFailure> failure;
@@ -268,18 +244,25 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setIsLoading(false);
         co_return;
     }
-    // git's own test for a binary file: a NUL byte. git wrote no markers into it, so both panels
-    // would show the working tree's one side.
-    if (std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) { return text.contains(QChar(0)); })
-        || (workingTree && workingTree->contains(QChar(0)))) {
-        setLoadError(localized(u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s));
+    // git wrote no markers into a binary file, so both panels would show the working tree's one
+    // side. Neither this nor text that is not UTF-8 changes on another try.
+    const auto binary = [](const QString &text) { return ConflictText::isBinary(text); };
+    if (std::any_of(texts.cbegin(), texts.cend(), binary)
+        || workingTree.failure == ConflictText::WorkingTreeRead::Failure::binary) {
+        refuseLoad(ConflictText::notTextMessage());
         Log::ops().error("op=mergeEditor.load reason=binary");
         setIsLoading(false);
         co_return;
     }
-    if (!workingTree) {
+    if (workingTree.failure == ConflictText::WorkingTreeRead::Failure::notUtf8) {
         // Loading it as empty text would let a save replace the file with nothing.
-        setLoadError(localized(u"This file could not be read as UTF-8 text."_s));
+        refuseLoad(localized(u"This file could not be read as UTF-8 text."_s));
+        Log::ops().error("op=mergeEditor.load reason=workingTreeNotUtf8");
+        setIsLoading(false);
+        co_return;
+    }
+    if (!workingTree.text) {
+        setLoadError(localized(u"This file could not be read."_s));
         Log::ops().error("op=mergeEditor.load reason=workingTreeUnreadable");
         setIsLoading(false);
         co_return;
@@ -288,8 +271,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     setOursText(texts[0]);
     setTheirsText(texts[1]);
     setBaseText(texts[2]);
-    setRawWorkingTreeText(*workingTree);
-    const QList<ConflictHunk> hunks = ConflictParser::parse(*workingTree);
+    setRawWorkingTreeText(*workingTree.text);
+    const QList<ConflictHunk> hunks = ConflictParser::parse(*workingTree.text);
     // Both are replaced together, so a listener of either sees matching hunks and decisions.
     m_hunks = hunks;
     m_decisions = defaultDecisions(hunks);

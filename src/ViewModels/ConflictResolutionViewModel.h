@@ -63,6 +63,9 @@ public:
     const ConflictSides &sides() const { return m_sides; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &loadError() const { return m_loadError; }
+    // Whether loading again may clear loadError: false when the conflict is not text (binary,
+    // not UTF-8, no file), which no retry changes.
+    bool canRetryLoad() const { return m_canRetryLoad; }
     const std::optional<QString> &saveError() const { return m_saveError; }
     bool isSaving() const { return m_isSaving; }
     qint64 loadGeneration() const { return m_loadGeneration; }
@@ -96,6 +99,8 @@ public:
     // would write through it), a submodule, a folder or a missing working-tree file. Looks at the
     // file system now; callers ask again before every load and save.
     std::optional<QString> notResolvableAsText() const;
+    // Sets loadError to a reason no retry changes (canRetryLoad false).
+    void refuseLoad(const QString &reason);
 
     // Reads the three stages and the working-tree file, then parses. Never throws: a failure is
     // held in loadError.
@@ -139,9 +144,6 @@ private:
     void toggle(qint64 hunkID, qint64 line, bool ours);
     // Refuses a save while nothing has been loaded, logging the given line.
     bool refuseUnloaded(const char *logLine);
-    QString workingTreePath() const;
-    // The working-tree file as text; none when it is missing or not UTF-8.
-    std::optional<QString> readWorkingTreeText() const;
 
     const RepoEntry m_repo;
     const ConflictEntry m_conflict;
@@ -156,6 +158,7 @@ private:
     ConflictSides m_sides;
     bool m_isLoading = false;
     std::optional<QString> m_loadError;
+    bool m_canRetryLoad = true;
     std::optional<QString> m_saveError;
     bool m_isSaving = false;
     qint64 m_loadGeneration = 0;

@@ -7,6 +7,7 @@
 #include "Support/RegularFile.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ConflictWording.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceViewModel.h"
@@ -386,10 +387,13 @@ QString DiffPaneModel::conflictDescription(ConflictType type, bool isBinary)
     case ConflictType::deletedByUs:
         return localized(u"Deleted on our side, changed on theirs. Accept Ours deletes the file; Accept Theirs "
                          u"keeps their version."_s);
+    // Who has the file is said in the merge editor's words.
     case ConflictType::addedByUs:
-        return localized(u"Only our side has this file. Accept Ours keeps it; Accept Theirs deletes it."_s);
+        return localizedFormat(u"%@. Accept Ours keeps it; Accept Theirs deletes it."_s,
+                               {*ConflictWording::soleHolder(type)});
     case ConflictType::addedByThem:
-        return localized(u"Only their side has this file. Accept Ours deletes it; Accept Theirs keeps it."_s);
+        return localizedFormat(u"%@. Accept Ours deletes it; Accept Theirs keeps it."_s,
+                               {*ConflictWording::soleHolder(type)});
     case ConflictType::bothDeleted:
         return localized(u"Deleted on both sides. Accept Ours or Accept Theirs deletes the file."_s);
     case ConflictType::bothAdded:

@@ -244,6 +244,8 @@ TEST(ConflictResolutionBinaryGit, ABinaryConflictIsNotLoadedAsText)
     QCoro::waitFor(model.load());
     EXPECT_EQ(model.loadError(),
               u"This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list."_s);
+    // The blobs stay binary however often they are read.
+    EXPECT_FALSE(model.canRetryLoad());
     EXPECT_FALSE(model.hasLoaded());
     EXPECT_FALSE(QCoro::waitFor(model.save()));
     EXPECT_FALSE(repo.git({u"ls-files"_s, u"-u"_s}).isEmpty());

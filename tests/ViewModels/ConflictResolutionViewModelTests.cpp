@@ -239,12 +239,18 @@ struct UnreadableCase
 {
     const char *name;
     std::optional<QByteArray> bytes; // none: no file
+    QString error;
+    QString reason;
+    // Text that is not UTF-8 stays so; a file that could not be read may read next time.
+    bool canRetry;
 };
 
 std::ostream &operator<<(std::ostream &os, const UnreadableCase &c)
 {
     return os << c.name;
 }
+
+const QString notUtf8 = u"This file could not be read as UTF-8 text."_s;
 
 class UnreadableWorkingTree : public ConflictResolutionTest, public testing::WithParamInterface<UnreadableCase>
 {
@@ -260,8 +266,9 @@ TEST_P(UnreadableWorkingTree, FailsTheLoadAndRefusesEverySave)
 
     QCoro::waitFor(model->load());
 
-    EXPECT_EQ(model->loadError(), u"This file could not be read as UTF-8 text."_s);
-    EXPECT_EQ(opsLines(Log::Level::error), QStringList{u"op=mergeEditor.load reason=workingTreeUnreadable"_s});
+    EXPECT_EQ(model->loadError(), GetParam().error);
+    EXPECT_EQ(opsLines(Log::Level::error), QStringList{u"op=mergeEditor.load reason="_s + GetParam().reason});
+    EXPECT_EQ(model->canRetryLoad(), GetParam().canRetry);
     EXPECT_TRUE(model->hunks().isEmpty());
     EXPECT_EQ(model->rawWorkingTreeText(), QString());
     EXPECT_FALSE(model->hasLoaded());
@@ -280,9 +287,12 @@ TEST_P(UnreadableWorkingTree, FailsTheLoadAndRefusesEverySave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableWorkingTree,
-                         testing::Values(UnreadableCase{"Latin1", QByteArray("caf\xE9\n")},
-                                         UnreadableCase{"CutUtf8Sequence", QByteArray("ok \xC3")},
-                                         UnreadableCase{"Missing", std::nullopt}),
+                         testing::Values(UnreadableCase{"Latin1", QByteArray("caf\xE9\n"), notUtf8,
+                                                        u"workingTreeNotUtf8"_s, false},
+                                         UnreadableCase{"CutUtf8Sequence", QByteArray("ok \xC3"), notUtf8,
+                                                        u"workingTreeNotUtf8"_s, false},
+                                         UnreadableCase{"Missing", std::nullopt, u"This file could not be read."_s,
+                                                        u"workingTreeUnreadable"_s, true}),
                          [](const testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ConflictResolutionTest, AByteOrderMarkSurvivesLoadAndSave)

@@ -29,6 +29,8 @@ StageFileRowView ChangesPaneStage::fileRow(const FileChange &file, bool isStaged
     row.selectedCount = m_state->selectedCount(isStaged);
     row.isInSelection = m_state->isInSelection(file, isStaged);
     row.isRebasing = m_viewModel && m_viewModel->repoState() == RepositoryState::rebasing;
+    // The banner's test, so a row offers the editor exactly where the banner would open it.
+    row.canOpenMergeEditor = m_viewModel && m_viewModel->canMergeAsText(file);
     // Its name is never staged alone: a look-alike's stage is not its own.
     row.isWaiting = m_viewModel && file.pathBytes.isEmpty() && m_viewModel->isWaiting(file.path, isStaged);
     return row;

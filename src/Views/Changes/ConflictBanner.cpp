@@ -120,6 +120,7 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, QWidget *parent)
     connect(m_abort, &QPushButton::clicked, this, &ConflictBanner::askToAbort);
     connect(viewModel, &ChangesPaneViewModel::repoStateChanged, this, &ConflictBanner::updateState);
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ConflictBanner::updateConflict);
+    connect(viewModel, &ChangesPaneViewModel::conflictsNotTextChanged, this, &ConflictBanner::updateConflict);
     // The banner owns the one merge editor sheet, also for a conflict opened from its row.
     connect(viewModel, &ChangesPaneViewModel::mergeEditorRequested, this, &ConflictBanner::openMergeEditorOn);
 
@@ -170,7 +171,15 @@ void ConflictBanner::updateState()
 
 void ConflictBanner::updateConflict()
 {
-    m_openMergeEditor->setEnabled(m_viewModel->firstConflict().has_value());
+    const bool canOpen = m_viewModel->firstConflict().has_value();
+    m_openMergeEditor->setEnabled(canOpen);
+    // Conflicts are left, but none the editor could open: say so rather than just grey it out.
+    m_openMergeEditor->setToolTip(!canOpen && m_viewModel->hasUnmergedFiles() ? noTextConflictText() : QString());
+}
+
+QString ConflictBanner::noTextConflictText()
+{
+    return localized(u"No conflicted file can be merged as text. Use Accept Ours or Accept Theirs in the changes list."_s);
 }
 
 void ConflictBanner::openMergeEditor()

@@ -32,6 +32,8 @@ public:
     // The title of the abort confirmation in a state; "Abort" when nothing is in progress.
     static QString abortTitle(RepositoryState state);
     static bool isShown(RepositoryState state);
+    // Why "Open Merge Editor" is disabled while conflicts are left.
+    static QString noTextConflictText();
 
     QWidget *strip() const { return m_strip; }
     QLabel *message() const { return m_message; }
@@ -44,7 +46,8 @@ public:
     ConflictResolutionView *mergeEditor() const { return m_editor; }
     const std::shared_ptr<ConflictResolutionViewModel> &conflictViewModel() const { return m_conflictViewModel; }
 
-    // Opens the merge editor on the first conflicted file, over a new model each time.
+    // Opens the merge editor on the first conflicted file that can be merged as text, over a new
+    // model each time.
     void openMergeEditor();
     // Opens the merge editor on this conflict, over a new model.
     void openMergeEditorOn(const ConflictEntry &conflict);

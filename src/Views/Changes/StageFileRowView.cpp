@@ -85,8 +85,8 @@ QList<StageFileRowView::MenuEntry> StageFileRowView::menuEntries() const
     entries.append({localized(u"Stash This File"_s), StageRowAction::stashFile, !isStaged});
     if (std::holds_alternative<FileStatusKind::Unmerged>(file.status)) {
         entries.append(divider);
-        // Every conflicted file, not only the banner's first one, can be opened from its row.
-        entries.append({localized(u"Open Merge Editor"_s), StageRowAction::openMergeEditor});
+        // Every conflicted text file, not only the banner's first one, can be opened from its row.
+        entries.append({localized(u"Open Merge Editor"_s), StageRowAction::openMergeEditor, canOpenMergeEditor});
         if (isRebasing) {
             entries.append({localized(u"Accept Ours (Branch Rebased Onto)"_s), StageRowAction::resolveOurs});
             entries.append({localized(u"Accept Theirs (Commit Being Replayed)"_s), StageRowAction::resolveTheirs});

@@ -53,6 +53,8 @@ struct StageFileRowView
     bool isInSelection = false;
     // A rebase is under way: "ours" is then the branch being rebased onto, not the user's own.
     bool isRebasing = false;
+    // An unmerged file the merge editor can open as text.
+    bool canOpenMergeEditor = true;
     // Its stage or unstage is asked for and git has not done it yet: the row stays where git
     // has it, marked, and offers no stage button meanwhile.
     bool isWaiting = false;

@@ -229,14 +229,14 @@ QWidget *ConflictResolutionView::makeLoadErrorPage()
     m_loadErrorText->setWordWrap(true);
     m_loadErrorText->setAlignment(Qt::AlignCenter);
     ThemePainting::setTextColor(m_loadErrorText, errorRed);
-    auto *retry = new TButton(localized(u"Retry"_s), TButtonKind::secondary, page);
-    retry->setObjectName(u"merge-editor.retry-load"_s);
-    retry->setAutoDefault(false);
+    m_retryLoad = new TButton(localized(u"Retry"_s), TButtonKind::secondary, page);
+    m_retryLoad->setObjectName(u"merge-editor.retry-load"_s);
+    m_retryLoad->setAutoDefault(false);
     column->addStretch(1);
     column->addWidget(m_loadErrorText);
-    column->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_retryLoad, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    connect(retry, &QPushButton::clicked, this, &View::retryLoad);
+    connect(m_retryLoad, &QPushButton::clicked, this, &View::retryLoad);
     return page;
 }
 
@@ -350,7 +350,7 @@ bool ConflictResolutionView::refuseNonText()
     const std::optional<QString> reason = m_model->notResolvableAsText();
     if (!reason)
         return false;
-    m_model->setLoadError(reason);
+    m_model->refuseLoad(*reason);
     return true;
 }
 
@@ -444,6 +444,8 @@ void ConflictResolutionView::updateContent()
         m_content->setCurrentWidget(m_loadingPage);
     } else if (m_model->loadError()) {
         m_loadErrorText->setText(*m_model->loadError());
+        // A binary file stays binary: only a failure that may pass is offered again.
+        m_retryLoad->setVisible(m_model->canRetryLoad());
         m_content->setCurrentWidget(m_loadErrorPage);
     } else {
         m_content->setCurrentWidget(m_mode == Mode::merge ? m_mergePage : m_rawTextPage);

@@ -96,6 +96,7 @@ private:
     QWidget *m_loadingPage = nullptr;
     QWidget *m_loadErrorPage = nullptr;
     QLabel *m_loadErrorText = nullptr;
+    TButton *m_retryLoad = nullptr;
     MergePanelsView *m_mergePage = nullptr;
     QWidget *m_rawTextPage = nullptr;
     QWidget *m_rawNotice = nullptr;

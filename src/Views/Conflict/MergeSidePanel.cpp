@@ -4,6 +4,7 @@
 #include "Models/ThemeFonts.h"
 #include "Services/LocalizationManager.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "ViewModels/ConflictWording.h"
 #include "Views/Conflict/MergeLineDelegate.h"
 #include "Views/Conflict/MergeLineListView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
@@ -98,16 +99,16 @@ MergeSidePanel::MergeSidePanel(bool isTheirs, ConflictResolutionViewModel *model
     column->addWidget(m_header);
     column->addWidget(divider());
     column->addWidget(m_list, 1);
-    // A side that deleted the file shows that instead of lines; its take-all button chooses the
-    // deletion.
-    const bool deleted = isTheirs ? model->conflict().theirsIsDeleted() : model->conflict().oursIsDeleted();
-    if (deleted) {
-        m_deletedNotice = new QLabel(localized(u"Deleted on this side"_s), this);
-        m_deletedNotice->setObjectName(isTheirs ? u"merge-editor.theirs-deleted"_s : u"merge-editor.ours-deleted"_s);
-        m_deletedNotice->setAlignment(Qt::AlignCenter);
-        m_deletedNotice->setAutoFillBackground(true);
+    // A side without a version of the file says why instead of showing lines: it deleted the
+    // file, or only the other side has it. Its take-all button chooses having no file.
+    if (const std::optional<QString> note = ConflictWording::sideWithoutFile(model->conflict().conflictType, isTheirs)) {
+        m_noFileNotice = new QLabel(*note, this);
+        m_noFileNotice->setObjectName(isTheirs ? u"merge-editor.theirs-no-file"_s : u"merge-editor.ours-no-file"_s);
+        m_noFileNotice->setAlignment(Qt::AlignCenter);
+        m_noFileNotice->setWordWrap(true);
+        m_noFileNotice->setAutoFillBackground(true);
         m_list->hide();
-        column->addWidget(m_deletedNotice, 1);
+        column->addWidget(m_noFileNotice, 1);
     }
     column->addWidget(divider());
     column->addWidget(footer);
@@ -156,12 +157,12 @@ void MergeSidePanel::applyTheme()
     for (QWidget *divider : std::as_const(m_dividers))
         setColor(divider, QPalette::Window, tokens.stroke);
     m_list->setAccent(accent, true);
-    if (m_deletedNotice) {
+    if (m_noFileNotice) {
         QFont notice = caption;
         notice.setBold(true);
-        m_deletedNotice->setFont(notice);
-        setColor(m_deletedNotice, QPalette::WindowText, accent);
+        m_noFileNotice->setFont(notice);
+        setColor(m_noFileNotice, QPalette::WindowText, accent);
         // The list's own tint of the side's accent.
-        setColor(m_deletedNotice, QPalette::Window, m_list->palette().color(QPalette::Base));
+        setColor(m_noFileNotice, QPalette::Window, m_list->palette().color(QPalette::Base));
     }
 }

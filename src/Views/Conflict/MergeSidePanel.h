@@ -37,6 +37,6 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
     TButton *m_takeAll;
-    QLabel *m_deletedNotice = nullptr;
+    QLabel *m_noFileNotice = nullptr;
     QList<QWidget *> m_dividers;
 };

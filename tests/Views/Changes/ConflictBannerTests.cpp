@@ -390,8 +390,8 @@ TEST(ConflictBannerGit, ResolvingInTheEditorThenAbortingClearsTheStrip)
     EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
 }
 
-// A binary conflict listed before a text one: the banner's button opens the first, and the text
-// file is reached from its own row's menu, loaded and resolved there.
+// A binary conflict listed before a text one: the text file is reached from its own row's menu,
+// loaded and resolved there.
 TEST(ConflictBannerGit, EachConflictedRowOpensTheEditorOnItsOwnFile)
 {
     TempRepo repo;
@@ -413,7 +413,7 @@ TEST(ConflictBannerGit, EachConflictedRowOpensTheEditorOnItsOwnFile)
     QCoro::waitFor(model.refreshStatus());
     auto *banner = pane.findChild<ConflictBanner *>();
     ASSERT_NE(banner, nullptr);
-    ASSERT_EQ(model.firstConflict()->path, u"a.bin"_s);
+    ASSERT_EQ(model.firstConflict()->path, u"t.txt"_s);
 
     auto *stage = pane.findChild<ChangesPaneStage *>();
     ASSERT_NE(stage, nullptr);
@@ -445,4 +445,119 @@ TEST(ConflictBannerGit, EachConflictedRowOpensTheEditorOnItsOwnFile)
     const QString left = repo.git({u"ls-files"_s, u"--unmerged"_s});
     EXPECT_FALSE(left.isEmpty());
     EXPECT_FALSE(left.contains(u"t.txt"_s));
+}
+
+namespace {
+
+// The repository's conflicts in the unstaged list, in a changes pane of their own.
+struct PaneOverGit
+{
+    explicit PaneOverGit(const TempRepo &repo)
+        : model(std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                   Preferences::shared()),
+                repo.entry()),
+          pane(&model, &workspace)
+    {
+        WindowTheme::attach(&pane, &theme.engine());
+        pane.resize(420, 600);
+        pane.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        QCoro::waitFor(model.refreshStatus());
+        banner = pane.findChild<ConflictBanner *>();
+        stage = pane.findChild<ChangesPaneStage *>();
+    }
+
+    // The titles of a row's menu, each with whether it is enabled ("Open Merge Editor (off)").
+    QStringList menuOf(const QString &path)
+    {
+        QStringList titles;
+        const QMetaObject::Connection shown =
+            QObject::connect(stage, &ChangesPaneStage::contextMenuAboutToShow, stage, [&](QMenu *menu) {
+                for (QAction *action : menu->actions()) {
+                    if (!action->isSeparator())
+                        titles.append(action->text() + (action->isEnabled() ? u""_s : u" (off)"_s));
+                }
+                QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+            });
+        const QRect row = stage->list(false)->visualRect(stage->listModel(false)->indexOfFile(path));
+        EXPECT_TRUE(row.isValid()) << path.toStdString();
+        Q_EMIT stage->list(false)->customContextMenuRequested(row.topLeft() + QPoint(30, 4));
+        QObject::disconnect(shown);
+        return titles;
+    }
+
+    TestThemeEngine theme;
+    ChangesPaneViewModel model;
+    WorkspaceViewModel workspace;
+    ChangesPane pane;
+    ConflictBanner *banner = nullptr;
+    ChangesPaneStage *stage = nullptr;
+};
+
+} // namespace
+
+// A binary conflict sorted before a text one: the banner opens the text one, which loads as text,
+// and the binary one's row does not offer the editor.
+TEST(ConflictBannerGit, TheBannerOpensTheFirstConflictThatCanBeMergedAsText)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    PaneOverGit shown(repo);
+    ASSERT_NE(shown.banner, nullptr);
+    ASSERT_EQ(shown.model.unstagedFiles().value(0).path, u"a.bin"_s);
+
+    ASSERT_TRUE(shown.banner->openMergeEditorButton()->isEnabled());
+    QTest::mouseClick(shown.banner->openMergeEditorButton(), Qt::LeftButton);
+    ConflictResolutionViewModel *resolution = shown.banner->conflictViewModel().get();
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->conflict().path, u"t.txt"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
+    EXPECT_EQ(resolution->loadError(), std::nullopt);
+    shown.banner->mergeEditor()->close();
+
+    EXPECT_TRUE(shown.menuOf(u"a.bin"_s).contains(u"Open Merge Editor (off)"_s));
+    EXPECT_TRUE(shown.menuOf(u"t.txt"_s).contains(u"Open Merge Editor"_s));
+}
+
+// Only conflicts the editor cannot open as text: the banner offers none and says why; Abort and
+// the rows' Accept Ours and Accept Theirs stay.
+TEST(ConflictBannerGit, WithoutATextConflictTheBannerSaysWhyItOpensNone)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"l.txt"_s, "caf\xe9 base\n", "caf\xe9 ours\n", "caf\xe9 theirs\n"}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    PaneOverGit shown(repo);
+    ASSERT_NE(shown.banner, nullptr);
+    ASSERT_EQ(shown.model.unstagedFiles().size(), 2);
+
+    EXPECT_EQ(shown.model.firstConflict(), std::nullopt);
+    TButton *open = shown.banner->openMergeEditorButton();
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_EQ(open->toolTip(),
+              u"No conflicted file can be merged as text. Use Accept Ours or Accept Theirs in the changes list."_s);
+    EXPECT_TRUE(shown.banner->abortButton()->isEnabled());
+    for (const QString &path : {u"a.bin"_s, u"l.txt"_s}) {
+        const QStringList menu = shown.menuOf(path);
+        EXPECT_TRUE(menu.contains(u"Open Merge Editor (off)"_s)) << path.toStdString();
+        EXPECT_TRUE(menu.contains(u"Accept Ours (Current Branch)"_s)) << path.toStdString();
+    }
+    saveLightAndDarkScreenshots(*shown.banner, u"conflict-banner-no-text-conflict"_s, QSize(420, 90));
+    EXPECT_FALSE(open->isEnabled());
+
+    // Taking a side of one, then resolving the other as text by hand: the tip goes with them.
+    repo.write(u"l.txt"_s, "resolved\n");
+    repo.git({u"add"_s, u"l.txt"_s});
+    QCoro::waitFor(shown.model.refreshStatus());
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(open->toolTip().isEmpty());
+    repo.git({u"checkout"_s, u"--ours"_s, u"a.bin"_s});
+    repo.git({u"add"_s, u"a.bin"_s});
+    QCoro::waitFor(shown.model.refreshStatus());
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_EQ(open->toolTip(), QString());
 }

@@ -160,6 +160,9 @@ TEST_F(MergeEditorTest, AFailedLoadShowsTheErrorAndRetryLoadsAgain)
     ASSERT_TRUE(eventually([this] { return model->loadError().has_value(); }));
     EXPECT_EQ(page(), u"merge-editor.load-error"_s);
     EXPECT_EQ(child<QLabel>(u"merge-editor.load-error-text"_s)->text(), u"git cat-file blob failed: unknown hash: t"_s);
+    // A read that failed may pass on another try.
+    EXPECT_TRUE(model->canRetryLoad());
+    EXPECT_TRUE(child(u"merge-editor.retry-load"_s)->isVisible());
     EXPECT_FALSE(saveEnabled());
     EXPECT_FALSE(child(u"merge-editor.retry-save"_s)->isEnabled());
 
@@ -434,6 +437,7 @@ TEST_F(MergeEditorWithGit, ASymbolicLinkConflictIsNeverEditedAsText)
     auto view = open(conflicts.value(u"link"_s));
     ASSERT_EQ(model->loadError(), notText);
     EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), notText);
+    EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.retry-load"_s)->isVisibleTo(view.get()));
     EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.save"_s)->isEnabled());
     view->toggleMode();
     view->performSave();
@@ -599,4 +603,105 @@ TEST_F(MergeEditorWithGit, TheOutputFollowsEveryChangeAtOnce)
     EXPECT_EQ(bar.value(), bar.maximum());
     EXPECT_EQ(output.model()->index(output.model()->rowCount() - 2, 0).data().toString(), u"value_79 = 79"_s);
     EXPECT_EQ(rowsWithoutNumber(output, rowHeight), QList<int>());
+}
+
+namespace {
+
+struct AddedOnOneSideCase
+{
+    const char *name;
+    // Our branch adds the file inside the folder their branch renames (AU), instead of theirs
+    // adding it to the folder ours renames (UA).
+    bool weAdd;
+    ConflictType type;
+    // The panel of the side that never had the file, and what it says.
+    QString emptySide;
+    QString note;
+};
+
+void PrintTo(const AddedOnOneSideCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class MergeEditorAddedOnOneSide : public MergeEditorWithGit, public testing::WithParamInterface<AddedOnOneSideCase>
+{
+};
+
+} // namespace
+
+// git lands a file that one side added to a folder the other side renamed in the renamed folder,
+// unmerged, with only the adding side's stage. The other side never had it: it did not delete it.
+TEST_P(MergeEditorAddedOnOneSide, TheSideThatNeverHadTheFileSaysWhoHasIt)
+{
+    const AddedOnOneSideCase &row = GetParam();
+    repo.git({u"config"_s, u"merge.directoryRenames"_s, u"conflict"_s});
+    repo.write(u"d/x.txt"_s, "x\n");
+    repo.write(u"d/y.txt"_s, "y\n");
+    const auto rename = [&] { repo.git({u"mv"_s, u"d"_s, u"e"_s}); };
+    const auto add = [&] { repo.write(u"d/new.txt"_s, "new line\n"); };
+    const auto conflicts = row.weAdd ? merge(add, rename) : merge(rename, add);
+    ASSERT_TRUE(conflicts.contains(u"e/new.txt"_s)) << conflicts.keys().join(u' ').toStdString();
+    const ConflictEntry entry = conflicts.value(u"e/new.txt"_s);
+    ASSERT_EQ(entry.conflictType, row.type);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain=v2"_s, u"--"_s, u"e/new.txt"_s}).split(u' ').value(1),
+              rawValue(row.type));
+
+    auto view = open(entry);
+    view->resize(1000, 700);
+    ASSERT_TRUE(eventually([this] { return model->hasLoaded() && !model->isLoading(); }));
+    const QString fullSide = row.emptySide == u"ours"_s ? u"theirs"_s : u"ours"_s;
+    auto *note = view->findChild<QLabel *>(u"merge-editor."_s + row.emptySide + u"-no-file"_s);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), row.note);
+    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor."_s + fullSide + u"-no-file"_s), nullptr);
+    for (QLabel *label : view->findChildren<QLabel *>())
+        EXPECT_NE(label->text(), u"Deleted on this side"_s);
+    // The side that added it shows its lines.
+    auto *lines = view->findChild<MergeLineListView *>(u"merge-editor."_s + fullSide + u"-list"_s);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->model()->index(0, 0).data().toString(), u"new line"_s);
+    saveLightAndDarkScreenshots(*view, u"merge-editor-added-"_s + (row.weAdd ? u"by-us"_s : u"by-them"_s),
+                                QSize(1000, 700));
+    EXPECT_EQ(note->text(), row.note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, MergeEditorAddedOnOneSide,
+    testing::Values(AddedOnOneSideCase{"AddedByUs", true, ConflictType::addedByUs, u"theirs"_s,
+                                       u"Only our side has this file"_s},
+                    AddedOnOneSideCase{"AddedByThem", false, ConflictType::addedByThem, u"ours"_s,
+                                       u"Only their side has this file"_s}),
+    [](const testing::TestParamInfo<AddedOnOneSideCase> &info) { return std::string(info.param.name); });
+
+// A binary file stays binary and text that is not UTF-8 stays so: the refusal offers no Retry,
+// which could only fail the same way.
+TEST_F(MergeEditorWithGit, AConflictThatIsNotTextOffersNoRetry)
+{
+    repo.write(u"b.dat"_s, QByteArray("\0\1base", 6));
+    repo.write(u"l.txt"_s, "caf\xe9 base\n");
+    const auto conflicts = merge(
+        [&] {
+            repo.write(u"b.dat"_s, QByteArray("\0\1ours", 6));
+            repo.write(u"l.txt"_s, "caf\xe9 ours\n");
+        },
+        [&] {
+            repo.write(u"b.dat"_s, QByteArray("\0\1theirs", 8));
+            repo.write(u"l.txt"_s, "caf\xe9 theirs\n");
+        });
+    ASSERT_EQ(conflicts.size(), 2);
+    for (const auto &[path, message] : {std::pair{u"b.dat"_s, notText},
+                                        std::pair{u"l.txt"_s, u"This file could not be read as UTF-8 text."_s}}) {
+        SCOPED_TRACE(path.toStdString());
+        auto view = open(conflicts.value(path));
+        view->resize(1000, 700);
+        ASSERT_TRUE(eventually([this] { return !model->isLoading() && model->loadError(); }));
+        EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), message);
+        EXPECT_FALSE(model->canRetryLoad());
+        EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.retry-load"_s)->isVisibleTo(view.get()));
+        if (path == u"b.dat"_s)
+            saveLightAndDarkScreenshots(*view, u"merge-editor-not-text"_s, QSize(1000, 700));
+        EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.retry-load"_s)->isVisibleTo(view.get()));
+    }
 }

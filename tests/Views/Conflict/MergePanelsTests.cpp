@@ -513,13 +513,13 @@ TEST_F(MergePanelsTest, RendersTheMergeView)
 TEST_F(MergePanelsTest, ADeletedSideShowsTheDeletionAndCanBeChosen)
 {
     openDeleteModifyView();
-    auto *deleted = child<QLabel>(u"merge-editor.theirs-deleted"_s);
+    auto *deleted = child<QLabel>(u"merge-editor.theirs-no-file"_s);
     ASSERT_NE(deleted, nullptr);
     EXPECT_TRUE(deleted->isVisible());
     EXPECT_EQ(deleted->text(), u"Deleted on this side"_s);
     EXPECT_FALSE(theirsList()->isVisible());
     EXPECT_EQ(theirsList()->model()->rowCount(), 0);
-    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.ours-deleted"_s), nullptr);
+    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.ours-no-file"_s), nullptr);
     EXPECT_EQ(oursList()->model()->index(1, 0).data().toString(), u"print(\"keep me\")"_s);
     // Ours by default: the file is kept.
     EXPECT_FALSE(model->deletionChosen());

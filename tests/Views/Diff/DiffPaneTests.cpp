@@ -5,6 +5,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/ConflictWording.h"
 #include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Common/CodeRowsView.h"
@@ -807,4 +808,19 @@ TEST_F(DiffPaneConflicts, ShowEachConflictsDiffOrWhatItIs)
         EXPECT_EQ(pane.conflictLabel()->text(), row.note);
     }
     saveLightAndDarkScreenshots(pane, u"diff-pane-conflict-note"_s, QSize(560, 300));
+}
+
+// A file only one side added: the diff pane names the side that has it in the merge editor's own
+// words, and what each choice does.
+TEST(DiffPaneConflictNotes, AFileOnlyOneSideAddedIsNamedAsTheMergeEditorNamesIt)
+{
+    EXPECT_EQ(DiffPaneModel::conflictDescription(ConflictType::addedByUs, false),
+              u"Only our side has this file. Accept Ours keeps it; Accept Theirs deletes it."_s);
+    EXPECT_EQ(DiffPaneModel::conflictDescription(ConflictType::addedByThem, false),
+              u"Only their side has this file. Accept Ours deletes it; Accept Theirs keeps it."_s);
+    EXPECT_EQ(ConflictWording::sideWithoutFile(ConflictType::addedByUs, true), u"Only our side has this file"_s);
+    EXPECT_EQ(ConflictWording::sideWithoutFile(ConflictType::addedByUs, false), std::nullopt);
+    EXPECT_EQ(ConflictWording::sideWithoutFile(ConflictType::addedByThem, false), u"Only their side has this file"_s);
+    EXPECT_EQ(ConflictWording::sideWithoutFile(ConflictType::deletedByUs, false), u"Deleted on this side"_s);
+    EXPECT_EQ(ConflictWording::sideWithoutFile(ConflictType::deletedByUs, true), std::nullopt);
 }
