@@ -76,6 +76,7 @@
     <message><source>The tab comes back by itself as soon as the repository can be read again.</source><translation>仓库可以再次读取后，此标签页会自动恢复。</translation></message>
     <message><source>Failed to delete file: %@</source><translation>无法删除文件：%@</translation></message>
     <message><source>Failed to discard %d file(s)</source><translation>无法丢弃 %d 个文件</translation></message>
+    <message><source>Failed to discard %d file(s): %@</source><translation>无法丢弃 %d 个文件：%@</translation></message>
     <message><source>Enter a full path beginning with / or ~/.</source><translation>请输入以 / 或 ~/ 开头的完整路径。</translation></message>
     <message><source>This repository is empty. Tovik will create a %@ file, commit with "%@", and push to the remote. You can change these in Settings → General.</source><translation>此仓库为空。Tovik 将创建 %@ 文件，以“%@”提交，并推送到远程。你可以在“设置 → 通用”中更改这些内容。</translation></message>
     <message><source>This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list.</source><translation>此冲突无法按文本解决。请在更改列表中使用“接受我们的”或“接受他们的”。</translation></message>

@@ -220,6 +220,20 @@ public:
     // After a remote was added or removed, so that the next reader runs "remote" again.
     void forgetRemoteNames(const QString &repoPath);
 
+    // What a forced push's lease holds the remote's branch to: the tip the user confirmed, or
+    // the one the last fetch saw.
+    enum class PushLease { none, confirmed, lastFetched };
+    // The arguments of a push after "push", worked out from the repository as it is.
+    struct PlannedPush
+    {
+        PlannedPush(QStringList arguments, PushLease pushLease = PushLease::none)
+            : args(std::move(arguments)), lease(pushLease)
+        {
+        }
+        QStringList args;
+        PushLease lease;
+    };
+
 private:
     // --- Repository (NativeGitService.cpp)
     // Writes open's entry line and queues it. Clone and initialise call it from their own block,
@@ -260,8 +274,7 @@ private:
     // Queues a "remote add" or "remote remove"; once it has succeeded, the repository's cached
     // remote names are forgotten.
     QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
-    // The arguments of a push after "push", worked out from the repository as it is.
-    using PushPlan = std::function<QStringList(GitExecutorProtocol &exec, const QString &repoPath)>;
+    using PushPlan = std::function<PlannedPush(GitExecutorProtocol &exec, const QString &repoPath)>;
     // Queues a push as two operations under one future: the plan, read at the push's place among
     // the repository's local work, and on the remote lane "git push" with exactly the plan's
     // arguments (or the plan's error). Cancelling the future withdraws or stops both.

@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QMap>
 #include <QtCore/QPromise>
+#include <QtCore/QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -234,24 +235,26 @@ PushTarget pushTarget(GitExecutorProtocol &exec, const QString &repoPath, const 
 // (in its reflog, or as an ancestor): a tip that a background fetch brought, unseen, is never
 // overwritten. git's own "--force-if-includes" would refuse the confirmed case, and with an
 // upstream of another name it looks at the wrong branch's reflog.
-QString forcePushLease(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
-                       const QString &branch, const PushTarget &target,
-                       const std::optional<ForcePushLease> &expected)
+NativeGitService::PlannedPush forcePushLease(GitExecutorProtocol &exec, const QString &repoPath,
+                                             const QString &remote, const QString &branch,
+                                             const PushTarget &target,
+                                             const std::optional<ForcePushLease> &expected)
 {
+    using Lease = NativeGitService::PushLease;
     const QString lease = u"--force-with-lease="_s + target.destination + u':';
     const QString trackingRef = target.upstreamTrackingRef.isEmpty()
                                     ? trackingRefOf(exec, repoPath, remote, target.destination)
                                     : target.upstreamTrackingRef;
     if (trackingRef.isEmpty())
-        return lease;
+        return {{lease}, Lease::lastFetched};
     if (expected && expected->trackingRef == trackingRef)
-        return lease + expected->tip;
+        return {{lease + expected->tip}, Lease::confirmed};
     QString tip;
     try {
         tip = exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, trackingRef}, repoPath).trimmed();
     } catch (const GitServiceError &) {
         // Never fetched: the remote's branch must not exist either.
-        return lease;
+        return {{lease}, Lease::lastFetched};
     }
     const QStringList seen = NativeGitService::trimmedLines(
         exec.run({u"reflog"_s, u"show"_s, u"--format=%H"_s, branch, u"--"_s}, repoPath));
@@ -264,18 +267,39 @@ QString forcePushLease(GitExecutorProtocol &exec, const QString &repoPath, const
                                + u" on the remote has commits this branch has never had; pull them first\n"_s);
         }
     }
-    return lease + tip;
+    return {{lease + tip}, Lease::lastFetched};
 }
 
 // The arguments of a forced push of `branch` (its full name): where a plain push would send it,
 // without setting an upstream, under its lease.
-QStringList forcePushArguments(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote,
-                               const QString &branch, const std::optional<ForcePushLease> &expected)
+NativeGitService::PlannedPush forcePushArguments(GitExecutorProtocol &exec, const QString &repoPath,
+                                                 const QString &remote, const QString &branch,
+                                                 const std::optional<ForcePushLease> &expected)
 {
     PushTarget target = pushTarget(exec, repoPath, remote, branch);
     // The upstream stays as it is; a forced push sets none.
     target.args.removeAll(u"-u"_s);
-    return QStringList{forcePushLease(exec, repoPath, remote, branch, target, expected)} + target.args;
+    NativeGitService::PlannedPush planned = forcePushLease(exec, repoPath, remote, branch, target, expected);
+    planned.args += target.args;
+    return planned;
+}
+
+// git's refusal of a lease that no longer holds: " ! [rejected]  main -> main (stale info)".
+bool refusedAsStale(const QString &standardError)
+{
+    static const QRegularExpression stale(u"^ ! \\[rejected\\] +\\S.* \\(stale info\\)$"_s,
+                                          QRegularExpression::MultilineOption);
+    return stale.match(standardError).hasMatch();
+}
+
+// A refused lease says in words what git's "(stale info)" means, then what git said.
+GitServiceError staleLeaseError(const GitServiceError &refusal, NativeGitService::PushLease lease)
+{
+    const QString sentence = lease == NativeGitService::PushLease::confirmed
+                                 ? u"The remote's branch changed since the push was confirmed, so nothing was pushed."_s
+                                 : u"The remote's branch changed since it was last fetched, so nothing was pushed."_s;
+    return GitServiceError::commandFailed(refusal.command(), refusal.standardError(), refusal.exitCode(),
+                                          sentence + u'\n' + refusal.standardError());
 }
 
 // The tag names of "git ls-remote --tags --refs" output: "<hash>\trefs/tags/<name>" lines.
@@ -437,7 +461,7 @@ QFuture<void> NativeGitService::queuePush(const QString &repoPath, PushPlan plan
     // Written by the read, read by the push: the push starts only after the read has ended.
     struct Planned
     {
-        std::optional<QStringList> args;
+        std::optional<PlannedPush> push;
         std::exception_ptr error;
     };
     auto planned = std::make_shared<Planned>();
@@ -448,7 +472,7 @@ QFuture<void> NativeGitService::queuePush(const QString &repoPath, PushPlan plan
         repoPath,
         [exec = m_executor, repoPath, plan = std::move(plan), planned] {
             try {
-                planned->args = plan(*exec, repoPath);
+                planned->push = plan(*exec, repoPath);
             } catch (...) {
                 planned->error = std::current_exception();
             }
@@ -460,9 +484,16 @@ QFuture<void> NativeGitService::queuePush(const QString &repoPath, PushPlan plan
             if (planned->error)
                 std::rethrow_exception(planned->error);
             // The read was withdrawn or skipped: its caller cancelled.
-            if (!planned->args)
+            if (!planned->push)
                 throw OperationCancelledError();
-            exec->run(QStringList{u"push"_s} + *planned->args, repoPath);
+            try {
+                exec->run(QStringList{u"push"_s} + planned->push->args, repoPath);
+            } catch (const GitServiceError &error) {
+                if (planned->push->lease != PushLease::none && error.kind() == GitServiceError::Kind::commandFailed
+                    && refusedAsStale(error.standardError()))
+                    throw staleLeaseError(error, planned->push->lease);
+                throw;
+            }
         },
         [promise](GitOpRunner::Outcome<void> outcome) { GitOpRunner::settle(*promise, std::move(outcome)); }, {},
         QFuture<void>(future));

@@ -70,15 +70,30 @@ void logDiscardAllFailure(const char *scope, const QString &reason)
     sendUsageSignal(u"discard.all"_s, {{u"result"_s, u"error"_s}, {u"phase"_s, QString::fromLatin1(scope)}});
 }
 
-// The discard of every change, without the model: it goes on when the tab closes. Returns the
-// paths that could not be discarded, each once.
-QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
+// What a discard of every change left behind.
+struct DiscardLeft
+{
+    // The paths that could not be discarded, each once.
+    QStringList failed;
+    // The first of them whose name is not UTF-8: no git run or file removal could name it.
+    std::optional<FileChange> undecodable;
+};
+
+// The discard of every change, without the model: it goes on when the tab closes.
+QCoro::Task<DiscardLeft> discardEverything(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
                                            QList<FileChange> staged, QList<FileChange> unstaged)
 {
-    QStringList failed;
+    DiscardLeft left;
+    QStringList &failed = left.failed;
     const auto fail = [&failed](const QString &path) {
         if (!failed.contains(path))
             failed.append(path);
+    };
+    const auto leaveUndecodable = [&left, &fail](const FileChange &file) {
+        logDiscardAllFailure("file", u"undecodableName"_s);
+        fail(file.path);
+        if (!left.undecodable)
+            left.undecodable = file;
     };
     QList<FileChange> work = unstaged + staged;
     if (!staged.isEmpty()) {
@@ -116,7 +131,7 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
     for (qsizetype i = 0; i < firstRestore; ++i) {
         // Its shown path names no file, or another one.
         if (work.at(i).hasUndecodableName)
-            fail(work.at(i).path);
+            leaveUndecodable(work.at(i));
         else
             removals.append(work.at(i).path);
     }
@@ -143,7 +158,7 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
     for (qsizetype i = firstRestore; i < work.size(); ++i) {
         const QString path = work.at(i).path;
         if (work.at(i).hasUndecodableName) {
-            fail(path);
+            leaveUndecodable(work.at(i));
             continue;
         }
         QFuture<void> restoring = service->discardChanges(repo, path);
@@ -153,7 +168,7 @@ QCoro::Task<QStringList> discardEverything(std::shared_ptr<GitServiceProtocol> s
             fail(path);
         }
     }
-    co_return failed;
+    co_return left;
 }
 
 } // namespace
@@ -415,13 +430,19 @@ void ChangesPaneViewModel::discardAll()
 QCoro::Task<> ChangesPaneViewModel::runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged)
 {
     QPointer self(this);
-    const QStringList failed = co_await discardEverything(m_service, m_repo, std::move(staged), std::move(unstaged));
+    const DiscardLeft left = co_await discardEverything(m_service, m_repo, std::move(staged), std::move(unstaged));
     if (!self)
         co_return;
     co_await refreshStatus();
     if (!self)
         co_return;
     setDiscardingAll(false);
-    if (!failed.isEmpty())
-        showToast(localizedFormat(u"Failed to discard %d file(s)"_s, {int(failed.size())}), ToastType::warning);
+    const int count = int(left.failed.size());
+    // A name that is not UTF-8 is left by design: the toast says why, as a refusal of that
+    // file alone would.
+    if (left.undecodable)
+        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, undecodableNameText(*left.undecodable)}),
+                  ToastType::warning);
+    else if (count > 0)
+        showToast(localizedFormat(u"Failed to discard %d file(s)"_s, {count}), ToastType::warning);
 }

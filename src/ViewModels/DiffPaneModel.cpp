@@ -412,7 +412,7 @@ DiffPaneModel::Content DiffPaneModel::content() const
     if (isUntrackedDirectory())
         return Content::untrackedFolder;
     if (m_untrackedContent)
-        return Content::untrackedFile;
+        return m_renderMarkdown ? Content::untrackedMarkdown : Content::untrackedFile;
     if (m_readingUntracked)
         return Content::loading;
     if (!m_diffLoadError && conflictNote())

@@ -35,6 +35,8 @@ public:
     enum class Content {
         untrackedFolder,
         untrackedFile,
+        // An untracked file's text while the user asked for Markdown rendering.
+        untrackedMarkdown,
         // An unmerged file whose conflict has no lines of text to show (binary, or one side
         // deleted it): conflictNote() says what the conflict is.
         conflict,

@@ -268,9 +268,36 @@ TEST_F(RemotesRealGit, AConfirmedForcePushIsRefusedWhenTheRemoteMovedSince)
 
         const GitServiceError error = failure(git.forcePush(mine.entry(), u"origin"_s, confirmed));
 
-        EXPECT_TRUE(error.errorDescription().contains(u"stale info"_s)) << error.errorDescription().toStdString();
+        // First the reason in words, then git's own text.
+        const QString description = error.errorDescription();
+        EXPECT_TRUE(description.startsWith(u"git push failed: The remote's branch changed since the push was "
+                                           u"confirmed, so nothing was pushed.\n"_s))
+            << description.toStdString();
+        EXPECT_TRUE(description.contains(u" ! [rejected]"_s)) << description.toStdString();
+        EXPECT_TRUE(description.contains(u"main -> main (stale info)"_s)) << description.toStdString();
+        EXPECT_EQ(error.standardError().trimmed(), description.section(u'\n', 1, -1).trimmed());
         EXPECT_EQ(upstreamHead(), movedTo);
     }
+}
+
+// A forced push without a confirmed tip (the amend-and-push of the commit form) leases the tip the
+// last fetch saw; when someone pushed since, that is the reason given.
+TEST_F(RemotesRealGit, AForcePushIsRefusedWhenTheRemoteMovedSinceTheLastFetch)
+{
+    commitAndPush(mine, u"m.txt"_s, "m\n");
+    git.fetch(mine.entry(), u"origin"_s).waitForFinished();
+    mine.git({u"commit"_s, u"-q"_s, u"--amend"_s, u"-m"_s, u"mine, amended"_s});
+    theirs.git({u"pull"_s, u"-q"_s, u"--no-rebase"_s, u"origin"_s, u"main"_s});
+    const QString theirsHead = commitAndPush(theirs, u"t.txt"_s, "t\n");
+
+    const GitServiceError error = failure(git.forcePush(mine.entry(), u"origin"_s));
+
+    const QString description = error.errorDescription();
+    EXPECT_TRUE(description.startsWith(u"git push failed: The remote's branch changed since it was last fetched, so "
+                                       u"nothing was pushed.\n"_s))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(u"(stale info)"_s)) << description.toStdString();
+    EXPECT_EQ(upstreamHead(), theirsHead);
 }
 
 TEST_F(RemotesRealGit, AForcePushReplacesTheUsersOwnAmendedCommit)

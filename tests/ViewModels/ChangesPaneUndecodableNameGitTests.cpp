@@ -122,6 +122,29 @@ INSTANTIATE_TEST_SUITE_P(
                     u"Stash failed: "_s}),
     [](const testing::TestParamInfo<RefusalCase> &info) { return std::string(info.param.name); });
 
+// Discard All throws away what it can name and leaves the files it cannot, with the sentence
+// that a refusal of one of them alone gives: one was untracked, one a staged new file.
+TEST_F(ChangesPaneUndecodableName, DiscardAllLeavesTheFilesItCannotNameAndSaysWhy)
+{
+    const QByteArray secondBadName("new\xfe.txt");
+    repo.git({u"add"_s, u"-A"_s});
+    writeRaw(repo, secondBadName, "also mine\n");
+    QCoro::waitFor(model->refreshStatus());
+
+    model->discardAll();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isDiscardingAll(); }));
+
+    EXPECT_FALSE(QFile::exists(repo.filePath(lookAlike)));
+    EXPECT_EQ(readRaw(repo, badName), QByteArray("mine\n"));
+    EXPECT_EQ(readRaw(repo, secondBadName), QByteArray("also mine\n"));
+    const QString reason = u" is not valid UTF-8, so it cannot be passed to git. Rename the file to act on it alone."_s;
+    const QStringList either{u"Failed to discard 2 file(s): The name of “"_s + lookAlike + u"”"_s + reason,
+                             u"Failed to discard 2 file(s): The name of “new\uFFFD.txt”"_s + reason};
+    const QStringList toastTexts = toastMessages(toasts);
+    ASSERT_EQ(toastTexts.size(), 1) << toastTexts.join(u" | "_s).toStdString();
+    EXPECT_TRUE(either.contains(toastTexts[0])) << toastTexts[0].toStdString();
+}
+
 // Staging everything hands git no names, so the file is staged byte for byte.
 TEST_F(ChangesPaneUndecodableName, StageAllStagesTheNameByteForByte)
 {

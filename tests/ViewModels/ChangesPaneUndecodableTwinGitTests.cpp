@@ -252,7 +252,7 @@ TEST_F(UndecodableTwins, DiscardAndDeleteOfTheLookAlikeTouchOnlyIt)
     EXPECT_TRUE(toasts.toasts().isEmpty());
 }
 
-// Discard All restores the look-alike and leaves the file it cannot name, saying so.
+// Discard All restores the look-alike and leaves the file it cannot name, saying why.
 TEST_F(UndecodableTwins, DiscardAllCountsTheUndecodableFileAsFailed)
 {
     refresh();
@@ -260,7 +260,9 @@ TEST_F(UndecodableTwins, DiscardAllCountsTheUndecodableFileAsFailed)
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isDiscardingAll(); }));
     EXPECT_EQ(readRaw(repo, lookAlikeBytes), QByteArray("keep me\n"));
     EXPECT_EQ(readRaw(repo, badName), QByteArray("mine changed\n"));
-    EXPECT_EQ(toastMessages(toasts), QStringList{u"Failed to discard 1 file(s)"_s});
+    EXPECT_EQ(toastMessages(toasts),
+              QStringList{u"Failed to discard 1 file(s): The name of “lat\uFFFD\uFFFD.txt” is not valid UTF-8, so it "
+                          u"cannot be passed to git. Rename the file to act on it alone."_s});
 }
 
 // The diff pane shows each file's own diff: the look-alike's lines for the look-alike, the

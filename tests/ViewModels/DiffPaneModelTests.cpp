@@ -657,6 +657,24 @@ TEST_F(DiffPaneUntrackedFile, AFileRemovedBeforeTheReadIsUnreadable)
     EXPECT_EQ(*model.untrackedContent(), u"(binary or unreadable file)"_s);
 }
 
+// "Render as markdown" on an untracked file renders the text it read, as a tracked file's whole
+// text is; back in the unified mode its lines are added lines again.
+TEST_F(DiffPaneUntrackedFile, RenderingMarkdownShowsTheTextThatWasRead)
+{
+    write(u"notes.md"_s, "# Notes\n\n- one\n");
+    ASSERT_EQ(contentOf(u"notes.md"_s, inspection(FileOpenPolicy::text, QStringConverter::Utf8)),
+              u"# Notes\n\n- one\n"_s);
+
+    model.showRenderedMarkdown();
+    EXPECT_EQ(model.codeDiffMode(), CodeDiffMode::file);
+    EXPECT_EQ(model.content(), DiffPaneModel::Content::untrackedMarkdown);
+    EXPECT_EQ(model.untrackedContent(), u"# Notes\n\n- one\n"_s);
+
+    model.setCodeDiffMode(CodeDiffMode::diff);
+    EXPECT_FALSE(model.renderMarkdown());
+    EXPECT_EQ(model.content(), DiffPaneModel::Content::untrackedFile);
+}
+
 TEST_F(DiffPaneUntrackedFile, ALargeTextFileIsNeverRead)
 {
     write(u"big.log"_s, "text\n");

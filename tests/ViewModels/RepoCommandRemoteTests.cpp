@@ -815,6 +815,38 @@ TEST_F(RemoteCommandsRealGit, AConfirmedForcePushReplacesTheCommitItCounted)
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine);
 }
 
+// The remote moved after the confirmation counted its tip: nothing is pushed, and the toast says
+// why in words before git's own "(stale info)" text.
+TEST_F(RemoteCommandsRealGit, AForcePushWhoseRemoteMovedSinceTheConfirmationSaysSo)
+{
+    seed.write(u"f.txt"_s, "theirs\n");
+    const QString theirs = seed.commitAll(u"theirs"_s);
+    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+    clone.git({u"fetch"_s, u"-q"_s, u"origin"_s});
+    clone.write(u"g.txt"_s, "mine\n");
+    clone.commitAll(u"mine"_s);
+    auto *tab = static_cast<FakeWorkspaceTab *>(realModel->activeTab());
+    tab->setLocalBranches({currentBranch(u"origin"_s, 1)});
+    tab->setRemoteBranches({remoteTracking(u"origin/main"_s, theirs)});
+    const std::optional<ForcePushLease> lease =
+        RepoCommandFlows::forcePushLease(tab->localBranches(), tab->remoteBranches());
+    seed.write(u"f.txt"_s, "theirs again\n");
+    const QString movedTo = seed.commitAll(u"theirs again"_s);
+    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+
+    realFlows->push(CommandRoute::toolbar, true, lease);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return !lastToast().isEmpty();
+    }));
+
+    EXPECT_TRUE(lastToast().startsWith(u"Push failed: git push failed: The remote's branch changed since the push "
+                                       u"was confirmed, so nothing was pushed.\n"_s))
+        << lastToast().toStdString();
+    EXPECT_TRUE(lastToast().contains(u"main -> main (stale info)"_s)) << lastToast().toStdString();
+    EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), movedTo);
+}
+
 // Behind an automatic fetch that waits on a remote whose ssh never answers, the user's own fetch
 // can be cancelled while it waits its turn, and it ends at once without running git.
 TEST_F(RemoteCommandsRealGit, AFetchWaitingBehindASilentRemoteIsCancelledAtOnce)

@@ -14,6 +14,7 @@
 #include "Views/Diff/CodeDiffPane.h"
 #include "Views/Diff/DiffLoadErrorView.h"
 #include "Views/Diff/DiffPaneHeader.h"
+#include "Views/Diff/FileContentView.h"
 #include "Views/Diff/FileRowsView.h"
 #include "Views/Diff/UntrackedFolderView.h"
 
@@ -114,6 +115,23 @@ void DiffPane::refreshContent()
             language != m_untrackedFile->textModel()->language())
             m_untrackedFile->setLines(FileTextModel::Lines::index(text), language);
         m_stack->setCurrentWidget(m_untrackedFile);
+        return;
+    }
+    case DiffPaneModel::Content::untrackedMarkdown: {
+        // Rendered as a tracked file's whole text is, from the text the load has read.
+        if (!m_untrackedRendered) {
+            m_untrackedRendered = new FileContentView(this);
+            m_untrackedRendered->setObjectName(u"diff-pane.untracked-rendered"_s);
+            m_untrackedRendered->setRenderMarkdown(true);
+            m_stack->addWidget(m_untrackedRendered);
+        }
+        const QString &text = *m_model->untrackedContent();
+        const QString path = file ? file->path : QString();
+        const std::optional<QString> &shown = m_untrackedRendered->fileContent();
+        const bool sameText = shown && shown->size() == text.size() && (shown->constData() == text.constData() || *shown == text);
+        if (!sameText || m_untrackedRendered->filePath() != path)
+            m_untrackedRendered->setText(text, path);
+        m_stack->setCurrentWidget(m_untrackedRendered);
         return;
     }
     case DiffPaneModel::Content::diff: {

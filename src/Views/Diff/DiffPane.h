@@ -10,6 +10,7 @@ class DiffDetailViewModel;
 class DiffLoadErrorView;
 class DiffPaneHeader;
 class DiffPaneModel;
+class FileContentView;
 class FileRowsView;
 class QLabel;
 class QMessageBox;
@@ -38,6 +39,8 @@ public:
     QLabel *conflictLabel() const { return m_conflict; }
     DiffLoadErrorView *errorView() const { return m_error; }
     FileRowsView *untrackedFileView() const { return m_untrackedFile; }
+    // An untracked file rendered as Markdown; made the first time one is.
+    FileContentView *untrackedRenderedView() const { return m_untrackedRendered; }
     UntrackedFolderView *untrackedFolderView() const { return m_untrackedFolder; }
     CodeDiffPane *codeDiffPane() const { return m_codeDiff; }
     // The open alerts, if any.
@@ -62,6 +65,7 @@ private:
     QLabel *m_conflict;
     DiffLoadErrorView *m_error;
     FileRowsView *m_untrackedFile;
+    FileContentView *m_untrackedRendered = nullptr;
     UntrackedFolderView *m_untrackedFolder;
     CodeDiffPane *m_codeDiff;
     QPointer<QMessageBox> m_discardConfirmation;

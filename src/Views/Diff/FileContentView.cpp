@@ -57,6 +57,15 @@ void FileContentView::setSource(std::optional<FileBytesReader> reader, const QSt
     load(generation, std::move(*reader));
 }
 
+void FileContentView::setText(const QString &text, const QString &filePath)
+{
+    // A read still under way is of the file before.
+    ++m_generation;
+    m_filePath = filePath;
+    m_markdownCurrent = false;
+    apply(FileTextModel::Lines::index(text), false);
+}
+
 QCoro::Task<> FileContentView::load(quint64 generation, FileBytesReader reader)
 {
     QPointer self(this);

@@ -30,6 +30,9 @@ public:
     // Starts afresh with this file: "Loading file..." until it is read. No reader means there is
     // no repository to read from. The path gives the language.
     void setSource(std::optional<FileBytesReader> reader, const QString &filePath);
+    // Starts afresh with a text already read (an untracked file's): shown at once.
+    void setText(const QString &text, const QString &filePath);
+    const QString &filePath() const { return m_filePath; }
     // Shows the same text the other way, without reading it again.
     void setRenderMarkdown(bool render);
     bool renderMarkdown() const { return m_renderMarkdown; }

@@ -27,6 +27,7 @@
 #include "Views/Diff/HunkListView.h"
 #include "Views/Diff/PreviewNotice.h"
 #include "Views/Diff/UntrackedFolderView.h"
+#include "Views/Markdown/MarkdownTextView.h"
 #include "support/DiffSamples.h"
 #include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
@@ -40,6 +41,9 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
@@ -744,6 +748,51 @@ TEST_F(DiffPaneOnDisk, RendersUntrackedFilesAndFolders)
     ASSERT_TRUE(open(untracked(u"assets"_s)));
     ASSERT_EQ(pane.currentContent(), pane.untrackedFolderView());
     saveLightAndDarkScreenshots(pane, u"diff-pane-untracked-folder"_s, QSize(420, 260));
+}
+
+// "Render as markdown" on an untracked Markdown file renders it, headings and lists, as a tracked
+// file is rendered; never its source lines marked as added.
+TEST_F(DiffPaneOnDisk, AnUntrackedMarkdownFileIsRendered)
+{
+    repo.write(u"NOTES.md"_s, "# Release notes\n\nThe **first** cut:\n\n- fast\n- small\n");
+    ASSERT_TRUE(open(untracked(u"NOTES.md"_s)));
+    ASSERT_EQ(pane.currentContent(), pane.untrackedFileView());
+    ASSERT_FALSE(pane.header()->markdownButton()->isHidden());
+
+    pane.header()->markdownButton()->click();
+
+    ASSERT_NE(pane.untrackedRenderedView(), nullptr);
+    ASSERT_EQ(pane.currentContent(), pane.untrackedRenderedView());
+    MarkdownTextView *rendered = pane.untrackedRenderedView()->markdownView();
+    ASSERT_NE(rendered, nullptr);
+    EXPECT_TRUE(rendered->isVisibleTo(&pane));
+    ASSERT_TRUE(serveEventsUntil([&] { return !rendered->isBuilding() && !rendered->toPlainText().isEmpty(); }));
+    const QString shown = rendered->toPlainText();
+    EXPECT_TRUE(shown.startsWith(u"Release notes"_s)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"The first cut:"_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"# "_s)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u"**"_s)) << shown.toStdString();
+    // The heading is drawn as one: larger than the paragraph under it.
+    const auto lineHeightOf = [&](const QString &text) {
+        for (QTextBlock block = rendered->document()->begin(); block.isValid(); block = block.next())
+            if (block.text() == text)
+                return QFontMetricsF(block.begin().fragment().charFormat().font()).height();
+        return qreal(0);
+    };
+    EXPECT_GT(lineHeightOf(u"The first cut:"_s), 0);
+    EXPECT_GT(lineHeightOf(u"Release notes"_s), lineHeightOf(u"The first cut:"_s));
+
+    pane.resize(620, 300);
+    for (const auto &[scheme, name] : {std::pair{ColorScheme::light, u"diff-pane-untracked-markdown-light"_s},
+                                       std::pair{ColorScheme::dark, u"diff-pane-untracked-markdown-dark"_s}}) {
+        setScheme(pane, scheme);
+        ASSERT_TRUE(serveEventsUntil([&] { return !rendered->isBuilding(); }));
+        saveScreenshot(pane, name);
+    }
+
+    // Back in the unified mode: its lines as added lines again.
+    pane.header()->modeButton(CodeDiffMode::diff)->click();
+    EXPECT_EQ(pane.currentContent(), pane.untrackedFileView());
 }
 
 namespace {
