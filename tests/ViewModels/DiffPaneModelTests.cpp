@@ -721,7 +721,9 @@ TEST_F(DiffPaneUntrackedFile, ShowAnywayReadsALargeUntrackedFile)
 
     model.showLargeFileAnyway();
     EXPECT_TRUE(model.forceLargeFile());
-    EXPECT_EQ(model.content(), DiffPaneModel::Content::loading);
+    // A read that ends before the wait for it begins is taken at once, without a loading state.
+    if (!model.untrackedContent())
+        EXPECT_EQ(model.content(), DiffPaneModel::Content::loading);
     ASSERT_TRUE(serveEventsUntil([this] { return model.untrackedContent().has_value(); }));
     EXPECT_EQ(*model.untrackedContent(), u"one\ntwo\n"_s);
     EXPECT_EQ(model.content(), DiffPaneModel::Content::untrackedFile);
