@@ -17,6 +17,7 @@
 #include <QtCore/QPointer>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -287,6 +288,25 @@ bool ChangesPaneViewModel::hasUnmergedFiles() const
     });
 }
 
+namespace {
+
+// The paths of the conflicts whose working-tree file the merge editor cannot edit as text. A file
+// that could not be read now may read on the editor's try, so it is not among them.
+QSet<QString> notTextOnDisk(const QString &repoPath, const QList<ConflictEntry> &conflicts)
+{
+    using Failure = ConflictText::WorkingTreeRead::Failure;
+    QSet<QString> paths;
+    for (const ConflictEntry &conflict : conflicts) {
+        if (ConflictText::isNotAFile(repoPath, conflict)
+            || ConflictText::readWorkingTree(repoPath, conflict.path).failure.value_or(Failure::unreadable)
+                   != Failure::unreadable)
+            paths.insert(conflict.path);
+    }
+    return paths;
+}
+
+} // namespace
+
 QCoro::Task<> ChangesPaneViewModel::refreshConflictsNotText(quint64 generation)
 {
     QList<ConflictEntry> conflicts;
@@ -302,7 +322,9 @@ QCoro::Task<> ChangesPaneViewModel::refreshConflictsNotText(quint64 generation)
     // The editor's own tests: a binary stage, then the working-tree file.
     for (const ConflictEntry &conflict : std::as_const(conflicts)) {
         bool binary = false;
-        for (const std::optional<QString> &hash : {conflict.baseHash, conflict.oursHash, conflict.theirsHash}) {
+        // A named array, not a braced list: the loop waits for git inside.
+        const std::array<std::optional<QString>, 3> hashes{conflict.baseHash, conflict.oursHash, conflict.theirsHash};
+        for (const std::optional<QString> &hash : hashes) {
             if (!hash || binary)
                 continue;
             if (const auto known = m_binaryBlobs.constFind(*hash); known != m_binaryBlobs.cend()) {
@@ -310,12 +332,13 @@ QCoro::Task<> ChangesPaneViewModel::refreshConflictsNotText(quint64 generation)
                 binary = *known;
                 continue;
             }
-            ServiceAnswer<QByteArray> answer = co_await answerOf(m_service->readBlobData(m_repo, *hash));
+            QFuture<QByteArray> read = m_service->readBlobData(m_repo, *hash);
+            ServiceAnswer<QByteArray> answer = co_await answerOf(read);
             if (!self || generation != m_refreshStatusGeneration)
                 co_return;
-            // A blob that could not be read is not known to be binary: the editor says why.
+            // A blob that could not be read is not known to be other than text: the editor says why.
             if (answer.value) {
-                binary = ConflictText::isBinary(*answer.value);
+                binary = !ConflictText::isEditableText(*answer.value);
                 binaryBlobs.insert(*hash, binary);
             }
         }
@@ -330,19 +353,8 @@ QCoro::Task<> ChangesPaneViewModel::refreshConflictsNotText(quint64 generation)
         co_return;
     }
     // Off the GUI thread: a conflicted file may be large.
-    ServiceAnswer<QSet<QString>> files = co_await answerOf(
-        QtConcurrent::run(gitThreadPool(), [repoPath = m_repo.path, toRead = std::move(toRead)] {
-            QSet<QString> paths;
-            for (const ConflictEntry &conflict : toRead) {
-                using Failure = ConflictText::WorkingTreeRead::Failure;
-                // A file that could not be read now may read on the editor's try.
-                if (ConflictText::isNotAFile(repoPath, conflict)
-                    || ConflictText::readWorkingTree(repoPath, conflict.path).failure.value_or(Failure::unreadable)
-                           != Failure::unreadable)
-                    paths.insert(conflict.path);
-            }
-            return paths;
-        }));
+    QFuture<QSet<QString>> reading = QtConcurrent::run(gitThreadPool(), &notTextOnDisk, m_repo.path, toRead);
+    ServiceAnswer<QSet<QString>> files = co_await answerOf(reading);
     if (!self || generation != m_refreshStatusGeneration || !files.value)
         co_return;
     notText.unite(*files.value);

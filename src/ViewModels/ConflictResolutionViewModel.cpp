@@ -1,5 +1,6 @@
 #include "ViewModels/ConflictResolutionViewModel.h"
 
+#include "Models/GitServiceError.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
@@ -33,6 +34,20 @@ bool assign(T &field, const T &value)
 qint64 pieceCount(const QString &text)
 {
     return text.count(u'\n') + 1;
+}
+
+// The service read the blob but found it no UTF-8 text.
+bool isParseFailure(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const GitServiceError &gitError) {
+        return gitError.kind() == GitServiceError::Kind::parseFailed;
+    } catch (...) {
+    }
+    return false;
 }
 
 bool holdsMarkerLine(const QString &text)
@@ -213,11 +228,15 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     std::array<QString, 3> texts;
     std::optional<OperationFailure> failure;
     bool cancelled = false;
+    // A blob that is not UTF-8 text (binary, Latin-1) reads as no text however often it is read.
+    bool blobNotText = false;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         // Every read is awaited, also after a failure, so none is left running unobserved.
         ServiceAnswer<QString> answer = co_await answerOf(reads[i]);
         if (answer.value)
             texts[i] = std::move(*answer.value);
+        else if (answer.failure && isParseFailure(answer.error))
+            blobNotText = true;
         else if (answer.failure && !failure)
             failure = std::move(answer.failure);
         else if (answer.cancelled())
@@ -227,7 +246,7 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
     if (!self)
         co_return;
-    if (cancelled && !failure) {
+    if (cancelled && !failure && !blobNotText) {
         setIsLoading(false); // a read cancelled without an answer: the service is going away
         co_return;
     }
@@ -238,7 +257,7 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setIsLoading(false);
         co_return;
     }
-    if (failure) {
+    if (failure && !blobNotText) {
         setLoadError(failure->description);
         Log::ops().error("op=mergeEditor.load reason=%{public}s", failure->logSafeDescription);
         setIsLoading(false);
@@ -247,7 +266,7 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     // git wrote no markers into a binary file, so both panels would show the working tree's one
     // side. Neither this nor text that is not UTF-8 changes on another try.
     const auto binary = [](const QString &text) { return ConflictText::isBinary(text); };
-    if (std::any_of(texts.cbegin(), texts.cend(), binary)
+    if (blobNotText || std::any_of(texts.cbegin(), texts.cend(), binary)
         || workingTree.failure == ConflictText::WorkingTreeRead::Failure::binary) {
         refuseLoad(ConflictText::notTextMessage());
         Log::ops().error("op=mergeEditor.load reason=binary");

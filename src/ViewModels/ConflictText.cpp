@@ -21,6 +21,27 @@ bool isBinary(QStringView text)
     return text.contains(QChar(0));
 }
 
+namespace {
+
+std::optional<QString> strictUtf8(QByteArrayView bytes)
+{
+    // Strict, and keeping a byte-order mark: the default decoder drops a bad byte's tail without
+    // an error and strips the mark, so a save would lose either.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+bool isEditableText(QByteArrayView bytes)
+{
+    return !isBinary(bytes) && strictUtf8(bytes).has_value();
+}
+
 QString workingTreePath(const QString &repoPath, const QString &path)
 {
     // A plain join, as the service writes it.
@@ -51,12 +72,8 @@ WorkingTreeRead readWorkingTree(const QString &repoPath, const QString &path)
         return {std::nullopt, WorkingTreeRead::Failure::unreadable};
     if (isBinary(bytes))
         return {std::nullopt, WorkingTreeRead::Failure::binary};
-    // Strict, and keeping a byte-order mark: the default decoder drops a bad byte's tail without
-    // an error and strips the mark, so a save would lose either.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
-                                                       | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    std::optional<QString> text = strictUtf8(bytes);
+    if (!text)
         return {std::nullopt, WorkingTreeRead::Failure::notUtf8};
     return {std::move(text), std::nullopt};
 }

@@ -15,6 +15,8 @@ namespace ConflictText {
 // git's own test for binary content: a NUL byte.
 bool isBinary(QByteArrayView bytes);
 bool isBinary(QStringView text);
+// Text the editor can edit: not binary, and UTF-8 (a byte-order mark allowed).
+bool isEditableText(QByteArrayView bytes);
 
 // The working-tree file of the conflict: the repository path and the entry's path, joined as the
 // service joins them when it writes the file.

@@ -11,6 +11,8 @@
 #include "support/UsageSignalTexts.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -401,6 +403,14 @@ TEST_F(ChangesPaneTest, AClashOfIdsKeepsTheUnstagedEntryInTheSelection)
 
 TEST_F(ChangesPaneTest, AConflictKeepsItsIdWhileItStaysUnmerged)
 {
+    // Working-tree files the merge editor could open, so both conflicts are offered.
+    QTemporaryDir folder;
+    for (const QString &name : {u"c.txt"_s, u"d.txt"_s}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text\n");
+    }
+    repo.path = folder.path();
     const auto model = makeModel();
     EXPECT_FALSE(model->firstConflict().has_value());
 

@@ -691,13 +691,12 @@ TEST_F(MergeEditorWithGit, AConflictThatIsNotTextOffersNoRetry)
             repo.write(u"l.txt"_s, "caf\xe9 theirs\n");
         });
     ASSERT_EQ(conflicts.size(), 2);
-    for (const auto &[path, message] : {std::pair{u"b.dat"_s, notText},
-                                        std::pair{u"l.txt"_s, u"This file could not be read as UTF-8 text."_s}}) {
+    for (const QString &path : {u"b.dat"_s, u"l.txt"_s}) {
         SCOPED_TRACE(path.toStdString());
         auto view = open(conflicts.value(path));
         view->resize(1000, 700);
         ASSERT_TRUE(eventually([this] { return !model->isLoading() && model->loadError(); }));
-        EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), message);
+        EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), notText);
         EXPECT_FALSE(model->canRetryLoad());
         EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.retry-load"_s)->isVisibleTo(view.get()));
         if (path == u"b.dat"_s)
