@@ -34,6 +34,11 @@ public:
     {
         return status.toUtf8();
     }
+    QByteArray runRawWithInput(const QStringList &, const QString &, const QByteArray &,
+                               const std::map<QString, QString> &) override
+    {
+        return status.toUtf8();
+    }
     QString gitPath() override { return QStringLiteral("git"); }
     QString gitVersion() override { return QStringLiteral("git version 2.39.5"); }
     void setGitPath(const std::optional<QString> &) override {}

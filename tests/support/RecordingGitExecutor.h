@@ -50,6 +50,12 @@ public:
         record(args);
         return m_git.runRawWithInput(args, repoPath, input);
     }
+    QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                               const std::map<QString, QString> &environment) override
+    {
+        record(args);
+        return m_git.runRawWithInput(args, repoPath, input, environment);
+    }
     QString gitPath() override { return m_git.gitPath(); }
     QString gitVersion() override { return m_git.gitVersion(); }
     void setGitPath(const std::optional<QString> &path) override { m_git.setGitPath(path); }
