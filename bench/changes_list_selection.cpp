@@ -1,4 +1,5 @@
 #include "BenchMain.h"
+#include "ThemedViews.h"
 #include "Preview/MockGitService.h"
 #include "Services/Preferences.h"
 #include "Services/ThemeEngine.h"
@@ -25,26 +26,6 @@ using namespace Qt::StringLiterals;
 // then the repaint), and a status refresh that rebuilds the list with every file still selected,
 // flat or as a tree with its folders open.
 namespace {
-
-struct Engine
-{
-    Engine() : preferences(dir.filePath(u"Tovik.ini"_s)), engine(preferences, dir.filePath(u"Themes"_s)) {}
-    QTemporaryDir dir;
-    Preferences preferences;
-    ThemeEngine engine;
-};
-
-Engine &engine()
-{
-    static Engine shared;
-    return shared;
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 // The same files, told apart from the last status by their status only.
 QList<FileChange> untrackedFiles(int count, bool modified)

@@ -3,6 +3,7 @@
 // the first frame. Then a minified bundle, one line of 9 MB, in every view: the first screen and
 // one wheel step. Runs on the offscreen platform.
 #include "BenchMain.h"
+#include "ThemedViews.h"
 #include "ScrollStep.h"
 #include "Parsing/DiffParser.h"
 #include "Services/FileTextDecoding.h"
@@ -83,26 +84,6 @@ qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
-}
-
-struct Engine
-{
-    Engine() : preferences(dir.filePath(u"Tovik.ini"_s)), engine(preferences, dir.filePath(u"Themes"_s)) {}
-    QTemporaryDir dir;
-    Preferences preferences;
-    ThemeEngine engine;
-};
-
-Engine &engine()
-{
-    static Engine shared;
-    return shared;
-}
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
 }
 
 // The list ready to be shown at a desktop size.

@@ -184,7 +184,8 @@ void PrintTo(const RouteCase &c, std::ostream *os) { *os << c.name; }
 
 class DiffPaneRouting : public DiffPaneModelTest, public testing::WithParamInterface<RouteCase> {};
 
-// Each source reaches its own service call, with 99999 context lines only in full context.
+// Each source reaches its own service call, with 99999 context lines only in full context; the
+// index and the working tree are asked for the shown file alone.
 TEST_P(DiffPaneRouting, AsksTheServiceForTheSource)
 {
     const RouteCase &c = GetParam();
@@ -203,10 +204,10 @@ TEST_P(DiffPaneRouting, AsksTheServiceForTheSource)
 INSTANTIATE_TEST_SUITE_P(
     Sources, DiffPaneRouting,
     testing::Values(
-        RouteCase{"unstaged", std::nullopt, false, false, false, diffOp, {u"/r"_s, u"unstaged"_s, QString()}},
-        RouteCase{"unstaged_full", std::nullopt, false, false, true, diffOp, {u"/r"_s, u"unstaged"_s, u"99999"_s}},
-        RouteCase{"staged", std::nullopt, false, true, false, diffOp, {u"/r"_s, u"staged"_s, QString()}},
-        RouteCase{"staged_full", std::nullopt, false, true, true, diffOp, {u"/r"_s, u"staged"_s, u"99999"_s}},
+        RouteCase{"unstaged", std::nullopt, false, false, false, diffOp, {u"/r"_s, u"unstaged(paths: [\"a.c\"])"_s, QString()}},
+        RouteCase{"unstaged_full", std::nullopt, false, false, true, diffOp, {u"/r"_s, u"unstaged(paths: [\"a.c\"])"_s, u"99999"_s}},
+        RouteCase{"staged", std::nullopt, false, true, false, diffOp, {u"/r"_s, u"staged(paths: [\"a.c\"])"_s, QString()}},
+        RouteCase{"staged_full", std::nullopt, false, true, true, diffOp, {u"/r"_s, u"staged(paths: [\"a.c\"])"_s, u"99999"_s}},
         RouteCase{"commit", u"abc"_s, false, false, false, commitDiffOp, {u"/r"_s, u"abc"_s, QString()}},
         RouteCase{"commit_full", u"abc"_s, false, false, true, commitDiffOp, {u"/r"_s, u"abc"_s, u"99999"_s}},
         // A commit's staged flag means nothing.
@@ -722,8 +723,9 @@ TEST_F(DiffPaneUntrackedFile, ShowAnywayReadsALargeUntrackedFile)
     model.showLargeFileAnyway();
     EXPECT_TRUE(model.forceLargeFile());
     // A read that ends before the wait for it begins is taken at once, without a loading state.
-    if (!model.untrackedContent())
+    if (!model.untrackedContent()) {
         EXPECT_EQ(model.content(), DiffPaneModel::Content::loading);
+    }
     ASSERT_TRUE(serveEventsUntil([this] { return model.untrackedContent().has_value(); }));
     EXPECT_EQ(*model.untrackedContent(), u"one\ntwo\n"_s);
     EXPECT_EQ(model.content(), DiffPaneModel::Content::untrackedFile);
