@@ -327,7 +327,8 @@ private:
     QHash<QString, QUuid> m_conflictIDCache;
     // Paths of the unmerged files that cannot be merged as text, as the last refresh found them.
     QSet<QString> m_conflictsNotText;
-    // Whether a blob is binary, by its hash: a blob never changes, so each is read once.
+    // Whether a blob cannot be merged as text (binary, or not UTF-8), by its hash: a blob never
+    // changes, so each is read once.
     QHash<QString, bool> m_binaryBlobs;
     QList<FileChange> m_unstagedFiles;
     QList<FileChange> m_stagedFiles;
