@@ -476,6 +476,16 @@ TEST_F(CommitSearch, ToggleOnlyFlipsTheBar)
     EXPECT_TRUE(model.search()->isSearchVisible());
 }
 
+// The graph pane over a real repository through the real git service, its load started.
+struct GraphOverGit
+{
+    explicit GraphOverGit(const TempRepo &repo) : model(service, scheduler) { model.load(repo.entry()); }
+    std::shared_ptr<NativeGitService> service = std::make_shared<NativeGitService>(
+        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ManualScheduler scheduler;
+    RepoGraphPaneViewModel model;
+};
+
 // Matches that only git finds (a file's path) are shown as local ones are: the first is selected
 // when they arrive, also after a change of scope, and the next step goes to the second.
 TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
@@ -487,11 +497,9 @@ TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
         temp.write(u"b.txt"_s, QByteArray::number(n) + "\n");
         temp.commitAll(u"Other %1"_s.arg(n));
     }
-    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
-                                                      Preferences::shared());
-    ManualScheduler scheduler;
-    RepoGraphPaneViewModel model(service, scheduler);
-    model.load(temp.entry());
+    GraphOverGit graph(temp);
+    RepoGraphPaneViewModel &model = graph.model;
+    ManualScheduler &scheduler = graph.scheduler;
     ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
     GraphSearch &search = *model.search();
     search.toggleSearch();
@@ -551,11 +559,9 @@ TEST_P(NarrowedToNothingInGit, KeepsTheSelectedCommitAfterGitsEmptyAnswer)
     const QString feature = temp.commitAll(u"Feature: search bar"_s);
     temp.write(u"readme.txt"_s, "hello again\n");
     const QString tidy = temp.commitAll(u"Tidy the readme"_s);
-    auto service = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
-                                                      Preferences::shared());
-    ManualScheduler scheduler;
-    RepoGraphPaneViewModel model(service, scheduler);
-    model.load(temp.entry());
+    GraphOverGit graph(temp);
+    RepoGraphPaneViewModel &model = graph.model;
+    ManualScheduler &scheduler = graph.scheduler;
     ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
     GraphSearch &search = *model.search();
     model.setUserDrivenSelection(true);
