@@ -41,6 +41,13 @@ void checkPatch(const QByteArray &diff, const DiffHunk &hunk)
         }
     }
     FUZZ_CHECK(headers == 1);
+
+    // Under the new name alone only the header differs: the hunk's lines are the same bytes.
+    const QByteArray underNewName = singleHunkPatch(diff, hunk, QString(), HunkPatchNames::newNameOnly);
+    const auto bodyOf = [](const QByteArray &bytes) {
+        return bytes.startsWith("@@") ? bytes : bytes.sliced(bytes.indexOf("\n@@") + 1);
+    };
+    FUZZ_CHECK(bodyOf(patch) == bodyOf(underNewName));
 }
 
 } // namespace

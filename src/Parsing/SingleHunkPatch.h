@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
+#include <QtCore/QString>
 
 #include <optional>
 #include <utility>
@@ -12,9 +13,25 @@
 // or discard that hunk alone. Everything works on git's bytes: a file that is not UTF-8 must reach
 // the index exactly as it is on disk.
 
-// The patch of the one hunk whose header carries the hunk's four numbers: the file's header lines,
-// that hunk and a final line end. Empty when no hunk header of the diff matches.
-QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk);
+// How the patch of a renamed or copied file names it.
+enum class HunkPatchNames {
+    // Both names, with git's rename or copy lines: applied forwards, `git apply` renames or copies
+    // the file with the hunk's change (staging a rename whose new name is only intended to be
+    // added).
+    asShown,
+    // A change of the new name alone: the index or the working tree already holds the file under
+    // that name and keeps it there (unstaging and discarding, which would otherwise undo the
+    // rename or the copy).
+    newNameOnly,
+};
+
+// The patch of the one hunk whose header carries the hunk's four numbers: its section's header
+// lines, that hunk and a final line end. Empty when no hunk header of the diff matches. With a
+// path, only the sections of that file count (one of its two names is the path): a diff asked
+// for both names of a copy also holds the source's own changes. The file's mode is never part of
+// the patch: a hunk moves its lines only.
+QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const QString &path = QString(),
+                           HunkPatchNames names = HunkPatchNames::asShown);
 
 // Whether a line beginning with "@@" carries the hunk's old and new ranges. The section heading and
 // the hunk's lines are not compared: a hunk is known by its numbers alone.

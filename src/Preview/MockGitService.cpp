@@ -104,7 +104,8 @@ QFuture<void> MockGitService::unstageAll(const RepoEntry &)
     return answerLater();
 }
 
-QFuture<void> MockGitService::stageHunk(const RepoEntry &, const QString &path, const DiffHunk &)
+QFuture<void> MockGitService::stageHunk(const RepoEntry &, const QString &path, const std::optional<QString> &,
+                                        const DiffHunk &)
 {
     if (shouldThrowOnHunkAction)
         return answerLater<void>(failure(u"apply"_s, u"Stage hunk failed"_s));
@@ -112,7 +113,8 @@ QFuture<void> MockGitService::stageHunk(const RepoEntry &, const QString &path, 
     return answerLater();
 }
 
-QFuture<void> MockGitService::unstageHunk(const RepoEntry &, const QString &path, const DiffHunk &)
+QFuture<void> MockGitService::unstageHunk(const RepoEntry &, const QString &path, const std::optional<QString> &,
+                                          const DiffHunk &)
 {
     if (shouldThrowOnHunkAction)
         return answerLater<void>(failure(u"apply"_s, u"Unstage hunk failed"_s));
@@ -120,7 +122,8 @@ QFuture<void> MockGitService::unstageHunk(const RepoEntry &, const QString &path
     return answerLater();
 }
 
-QFuture<void> MockGitService::discardHunk(const RepoEntry &, const QString &path, const DiffHunk &)
+QFuture<void> MockGitService::discardHunk(const RepoEntry &, const QString &path, const std::optional<QString> &,
+                                          const DiffHunk &)
 {
     if (shouldThrowOnHunkAction)
         return answerLater<void>(failure(u"apply"_s, u"Discard hunk failed"_s));

@@ -52,9 +52,14 @@ public:
     virtual QFuture<void> unstage(const RepoEntry &repo, const QString &path) = 0;
     virtual QFuture<void> unstageFiles(const RepoEntry &repo, const QStringList &paths) = 0;
     virtual QFuture<void> unstageAll(const RepoEntry &repo) = 0;
-    virtual QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) = 0;
-    virtual QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) = 0;
-    virtual QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) = 0;
+    // A hunk of the file's diff as shown; `originalPath` is the file's other name when it is a
+    // rename or a copy, whose diff git shows only when asked with both names.
+    virtual QFuture<void> stageHunk(const RepoEntry &repo, const QString &path,
+                                    const std::optional<QString> &originalPath, const DiffHunk &hunk) = 0;
+    virtual QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path,
+                                      const std::optional<QString> &originalPath, const DiffHunk &hunk) = 0;
+    virtual QFuture<void> discardHunk(const RepoEntry &repo, const QString &path,
+                                      const std::optional<QString> &originalPath, const DiffHunk &hunk) = 0;
     virtual QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) = 0;
     virtual QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) = 0;
     virtual QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) = 0;

@@ -58,9 +58,12 @@ public:
     QFuture<void> unstageAll(const RepoEntry &repo) override;
 
     // --- Hunks and discarding (NativeGitServiceHunks.cpp)
-    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
-    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
-    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
+    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                            const DiffHunk &hunk) override;
+    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                              const DiffHunk &hunk) override;
+    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                              const DiffHunk &hunk) override;
     QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) override;
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)

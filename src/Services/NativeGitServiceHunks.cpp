@@ -62,7 +62,7 @@ struct RemoveFileOnExit
 };
 
 void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QString &path,
-                  const DiffHunk &hunk, HunkAction action)
+                  const std::optional<QString> &originalPath, const DiffHunk &hunk, HunkAction action)
 {
     // The machine format whatever the user's configuration: a coloured diff has no hunk to find,
     // and one without "a/" and "b/" would make `git apply` strip a real directory instead.
@@ -70,8 +70,16 @@ void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QS
     if (action == HunkAction::unstage)
         diffArgs << u"--cached"_s;
     diffArgs << GitOutputParser::machineDiffOptions << u"--"_s << path;
+    // Both names of a rename or a copy, as the pane asked for them: for the new name alone git
+    // shows an added file, whose hunk is never the one shown.
+    if (originalPath && *originalPath != path)
+        diffArgs << *originalPath;
+    // Only staging renames or copies the file with its hunk: the index then holds the new name as
+    // intended to be added at most. Unstaging and discarding change the file under its new name,
+    // where the index or the working tree already holds it.
+    const HunkPatchNames names = action == HunkAction::stage ? HunkPatchNames::asShown : HunkPatchNames::newNameOnly;
     // Bytes, never decoded: the patch must give git back exactly what it printed.
-    const QByteArray patch = singleHunkPatch(executor.runRaw(diffArgs, repo.path), hunk);
+    const QByteArray patch = singleHunkPatch(executor.runRaw(diffArgs, repo.path), hunk, path, names);
     if (patch.isEmpty()) {
         throw GitServiceError::parseFailed(
             u"apply"_s, u"target hunk not found \u2014 file may have changed since you viewed the diff"_s);
@@ -93,30 +101,33 @@ void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QS
 
 } // namespace
 
-QFuture<void> NativeGitService::stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+QFuture<void> NativeGitService::stageHunk(const RepoEntry &repo, const QString &path,
+                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     Log::staging().debug("stageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
-        applyOneHunk(*exec, repo, path, hunk, HunkAction::stage);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, originalPath, hunk] {
+        applyOneHunk(*exec, repo, path, originalPath, hunk, HunkAction::stage);
     });
 }
 
-QFuture<void> NativeGitService::unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+QFuture<void> NativeGitService::unstageHunk(const RepoEntry &repo, const QString &path,
+                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     Log::staging().debug("unstageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
-        applyOneHunk(*exec, repo, path, hunk, HunkAction::unstage);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, originalPath, hunk] {
+        applyOneHunk(*exec, repo, path, originalPath, hunk, HunkAction::unstage);
     });
 }
 
-QFuture<void> NativeGitService::discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+QFuture<void> NativeGitService::discardHunk(const RepoEntry &repo, const QString &path,
+                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     Log::staging().debug("discardHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, hunk] {
-        applyOneHunk(*exec, repo, path, hunk, HunkAction::discard);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, originalPath, hunk] {
+        applyOneHunk(*exec, repo, path, originalPath, hunk, HunkAction::discard);
     });
 }
 

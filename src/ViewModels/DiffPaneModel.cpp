@@ -291,8 +291,8 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
         // This file's diff only, whatever else is staged or changed. Both names of a rename, so
         // that git still pairs them (a file added with intent to add can be renamed unstaged).
         QStringList paths{file->path};
-        if (file->originalPath && *file->originalPath != file->path)
-            paths.append(*file->originalPath);
+        if (const std::optional<QString> other = otherName(*file))
+            paths.append(*other);
         loading = service->diff(*repo, isStaged ? DiffContext::staged(paths) : DiffContext::unstaged(paths),
                                 contextLines);
     }

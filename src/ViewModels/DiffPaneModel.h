@@ -154,6 +154,9 @@ public:
     static bool isMarkdownFile(const FileChange &file);
     // The status a header shows: the list's letter, else the index side of a tracked file.
     static std::optional<TrackedStatus> headerStatus(const FileChange &file);
+    // The other name of a renamed or copied file: its diff and its hunk actions ask git with both
+    // names, or git sees an added file.
+    static std::optional<QString> otherName(const FileChange &file);
     // The diff of an untracked file that is not read as text: one added file, no hunks.
     static DiffResult untrackedDiff(const QString &path, bool isBinary);
     // The text of an untracked file decoded strictly; the placeholder when it cannot be read or
@@ -178,7 +181,7 @@ private:
     void startHunkAction(HunkOperation operation, const DiffHunk &hunk);
     static QCoro::Task<> runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
                                        QPointer<DiffDetailViewModel> diff, HunkOperation operation, RepoEntry repo,
-                                       QString path, DiffHunk hunk);
+                                       QString path, std::optional<QString> originalPath, DiffHunk hunk);
     void setHunkActionError(const std::optional<QString> &error);
     void scheduleReloadCheck();
     void checkReloadKey();

@@ -47,6 +47,13 @@ DiffPaneModel::HunkCallbacks DiffPaneModel::hunkCallbacks() const
     return callbacks;
 }
 
+std::optional<QString> DiffPaneModel::otherName(const FileChange &file)
+{
+    if (file.originalPath && *file.originalPath != file.path)
+        return file.originalPath;
+    return std::nullopt;
+}
+
 void DiffPaneModel::stageHunk(const DiffHunk &hunk) { startHunkAction(HunkOperation::stage, hunk); }
 
 void DiffPaneModel::unstageHunk(const DiffHunk &hunk) { startHunkAction(HunkOperation::unstage, hunk); }
@@ -96,23 +103,25 @@ void DiffPaneModel::startHunkAction(HunkOperation operation, const DiffHunk &hun
         return;
     }
     // Not kept: the action ends on its own, even after the pane is gone.
-    runHunkAction(QPointer(this), m_diff->service(), QPointer(m_diff), operation, *repo, file->path, hunk);
+    runHunkAction(QPointer(this), m_diff->service(), QPointer(m_diff), operation, *repo, file->path, otherName(*file),
+                  hunk);
 }
 
 QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
                                            QPointer<DiffDetailViewModel> diff, HunkOperation operation,
-                                           RepoEntry repo, QString path, DiffHunk hunk)
+                                           RepoEntry repo, QString path, std::optional<QString> originalPath,
+                                           DiffHunk hunk)
 {
     QFuture<void> action;
     switch (operation) {
     case HunkOperation::stage:
-        action = service->stageHunk(repo, path, hunk);
+        action = service->stageHunk(repo, path, originalPath, hunk);
         break;
     case HunkOperation::unstage:
-        action = service->unstageHunk(repo, path, hunk);
+        action = service->unstageHunk(repo, path, originalPath, hunk);
         break;
     case HunkOperation::discard:
-        action = service->discardHunk(repo, path, hunk);
+        action = service->discardHunk(repo, path, originalPath, hunk);
         break;
     }
     std::optional<QString> failure;

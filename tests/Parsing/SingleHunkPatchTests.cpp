@@ -35,6 +35,22 @@ const QByteArray lastHunk = "@@ -10,2 +10,2 @@\n"
                             "\\ No newline at end of file\n";
 const QByteArray twoHunks = fileHeader + firstHunk + lastHunk;
 
+// A rename and a copy as `git diff -M` and `git diff -C` print them.
+const QByteArray renamed = "diff --git a/old.txt b/new.txt\n"
+                           "similarity index 80%\n"
+                           "rename from old.txt\n"
+                           "rename to new.txt\n"
+                           "index 1111111..2222222 100644\n"
+                           "--- a/old.txt\n"
+                           "+++ b/new.txt\n";
+const QByteArray copied = "diff --git a/old.txt b/new.txt\n"
+                          "similarity index 80%\n"
+                          "copy from old.txt\n"
+                          "copy to new.txt\n"
+                          "index 1111111..2222222 100644\n"
+                          "--- a/old.txt\n"
+                          "+++ b/new.txt\n";
+
 // A symlink replaced by a file: two sections for one path, the link's deletion and the file's
 // addition.
 const QByteArray linkDeletion = "diff --git a/link b/link\n"
@@ -97,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"sameNumbersInTwoSections",
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n" + "diff --git a/g.txt b/g.txt\nnew mode 100755\n"
                       + "@@ -3 +3 @@\n-p\n+q\n@@ -9 +9 @@\n-r\n+s",
-                  makeHunk(3, 1, 3, 1), "diff --git a/g.txt b/g.txt\nnew mode 100755\n@@ -3 +3 @@\n-p\n+q\n"},
+                  makeHunk(3, 1, 3, 1), "diff --git a/g.txt b/g.txt\n@@ -3 +3 @@\n-p\n+q\n"},
         PatchCase{"countsLeftOut",
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n", makeHunk(3, 1, 3, 1),
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n\n"},
@@ -107,19 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
                   makeHunk(0, 0, 1, 5),
                   "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..8baef1b\n"
                   "--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,5 @@\n+1\n+2\n+3\n+4\n+5\n\n"},
-        PatchCase{"renameLinesLeftOut",
-                  "diff --git a/old.txt b/new.txt\nsimilarity index 80%\nrename from old.txt\n"
-                  "rename to new.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n"
-                  "@@ -1 +1 @@\n-x\n+y\n",
-                  makeHunk(1, 1, 1, 1),
-                  "diff --git a/old.txt b/new.txt\nindex 1111111..2222222 100644\n--- a/old.txt\n"
-                  "+++ b/new.txt\n@@ -1 +1 @@\n-x\n+y\n\n"},
-        PatchCase{"modeLinesKept",
+        // Without its rename lines git would still rename; without its copy lines it would take the
+        // copy's source away. The similarity line is of no use to it.
+        PatchCase{"renameLinesKept", renamed + "@@ -1 +1 @@\n-x\n+y\n", makeHunk(1, 1, 1, 1),
+                  "diff --git a/old.txt b/new.txt\nrename from old.txt\nrename to new.txt\n"
+                  "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n@@ -1 +1 @@\n-x\n+y\n\n"},
+        PatchCase{"copyLinesKept", copied + "@@ -1 +1 @@\n-x\n+y\n", makeHunk(1, 1, 1, 1),
+                  "diff --git a/old.txt b/new.txt\ncopy from old.txt\ncopy to new.txt\n"
+                  "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n@@ -1 +1 @@\n-x\n+y\n\n"},
+        // A hunk moves its lines, never the file's mode.
+        PatchCase{"modeLinesLeftOut",
                   "diff --git a/s.sh b/s.sh\nold mode 100644\nnew mode 100755\nindex 1111111..2222222\n"
                   "--- a/s.sh\n+++ b/s.sh\n@@ -1 +1 @@\n-x\n+y\n",
                   makeHunk(1, 1, 1, 1),
-                  "diff --git a/s.sh b/s.sh\nold mode 100644\nnew mode 100755\nindex 1111111..2222222\n"
+                  "diff --git a/s.sh b/s.sh\nindex 1111111..2222222\n"
                   "--- a/s.sh\n+++ b/s.sh\n@@ -1 +1 @@\n-x\n+y\n\n"},
+        // A new file's mode is part of adding it.
+        PatchCase{"newExecutableFile",
+                  "diff --git a/n.sh b/n.sh\nnew file mode 100755\nindex 0000000..8baef1b\n"
+                  "--- /dev/null\n+++ b/n.sh\n@@ -0,0 +1 @@\n+1\n",
+                  makeHunk(0, 0, 1, 1),
+                  "diff --git a/n.sh b/n.sh\nnew file mode 100755\nindex 0000000..8baef1b\n"
+                  "--- /dev/null\n+++ b/n.sh\n@@ -0,0 +1 @@\n+1\n\n"},
         // A deleted line "-- x" shows as "--- x": after the first hunk header it is a body line.
         PatchCase{"bodyLineLikeAFileName",
                   fileHeader + "@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n", makeHunk(1, 2, 1, 1),
@@ -132,6 +157,70 @@ INSTANTIATE_TEST_SUITE_P(
                   fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n", makeHunk(1, 1, 1, 1),
                   fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n\n"}),
     [](const testing::TestParamInfo<PatchCase> &info) { return info.param.name; });
+
+struct FileCase
+{
+    std::string name;
+    QByteArray diff;
+    QString path;
+    HunkPatchNames names;
+    QByteArray expected;
+
+    friend void PrintTo(const FileCase &row, std::ostream *os) { *os << row.name; }
+};
+
+class SingleHunkPatchOfOneFile : public testing::TestWithParam<FileCase> {};
+
+// Every row looks for the hunk (1, 1, 1, 1).
+TEST_P(SingleHunkPatchOfOneFile, TakesThatFilesSectionUnderTheAskedNames)
+{
+    EXPECT_EQ(singleHunkPatch(GetParam().diff, makeHunk(1, 1, 1, 1), GetParam().path, GetParam().names),
+              GetParam().expected);
+}
+
+const QByteArray oneLine = "@@ -1 +1 @@\n-x\n+y\n";
+// The source of a copy changed too: asked with both names, git shows its own section after the
+// copy's, here with a hunk of the same numbers.
+const QByteArray sourceChanged = "diff --git a/old.txt b/old.txt\n"
+                                 "index 1111111..3333333 100644\n"
+                                 "--- a/old.txt\n"
+                                 "+++ b/old.txt\n"
+                                 "@@ -1 +1 @@\n-x\n+z\n";
+// A name with a space ends its "--- " and "+++ " lines with a TAB; one that is not ASCII is quoted.
+const QByteArray renamedToQuotedName = "diff --git a/old.txt \"b/caf\\303\\251 new.txt\"\n"
+                                       "similarity index 85%\n"
+                                       "rename from old.txt\n"
+                                       "rename to \"caf\\303\\251 new.txt\"\n"
+                                       "index 1c99002..ba6194f 100644\n"
+                                       "--- a/old.txt\n"
+                                       "+++ \"b/caf\\303\\251 new.txt\"\t\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SingleHunkPatchOfOneFile,
+    testing::Values(
+        FileCase{"renameAsShown", renamed + oneLine, u"new.txt"_s, HunkPatchNames::asShown,
+                 "diff --git a/old.txt b/new.txt\nrename from old.txt\nrename to new.txt\n"
+                 "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n"
+                     + oneLine + "\n"},
+        // The index line goes too: its first blob is the old name's.
+        FileCase{"renameUnderTheNewName", renamed + oneLine, u"new.txt"_s, HunkPatchNames::newNameOnly,
+                 "diff --git a/new.txt b/new.txt\n--- a/new.txt\n+++ b/new.txt\n" + oneLine + "\n"},
+        FileCase{"copyUnderTheNewName", copied + oneLine + sourceChanged, u"new.txt"_s, HunkPatchNames::newNameOnly,
+                 "diff --git a/new.txt b/new.txt\n--- a/new.txt\n+++ b/new.txt\n" + oneLine},
+        FileCase{"copyAsShown", copied + oneLine + sourceChanged, u"new.txt"_s, HunkPatchNames::asShown,
+                 "diff --git a/old.txt b/new.txt\ncopy from old.txt\ncopy to new.txt\n"
+                 "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n"
+                     + oneLine},
+        FileCase{"anotherFilesHunkIsNotFound", sourceChanged, u"new.txt"_s, HunkPatchNames::asShown, QByteArray()},
+        FileCase{"quotedNameWithASpace", renamedToQuotedName + oneLine, u"caf\u00e9 new.txt"_s,
+                 HunkPatchNames::newNameOnly,
+                 "diff --git \"a/caf\\303\\251 new.txt\" \"b/caf\\303\\251 new.txt\"\n"
+                 "--- \"a/caf\\303\\251 new.txt\"\t\n+++ \"b/caf\\303\\251 new.txt\"\t\n"
+                     + oneLine + "\n"},
+        // A file that keeps its name keeps its header, whichever names are asked for.
+        FileCase{"plainChangeUnderTheNewName", fileHeader + oneLine, u"f.txt"_s, HunkPatchNames::newNameOnly,
+                 fileHeader + oneLine + "\n"}),
+    [](const testing::TestParamInfo<FileCase> &info) { return info.param.name; });
 
 struct HeaderCase
 {

@@ -209,14 +209,14 @@ TEST(MockGitServiceStaging, StagedPathsKeepDuplicatesAndUnstagingRemovesEveryCop
     waitForResult(git.stage(repo, u"a"_s));
     waitForResult(git.stage(repo, u"a"_s));
     waitForResult(git.stageFiles(repo, {u"b"_s, u"c"_s, u"A"_s}));
-    waitForResult(git.stageHunk(repo, u"d"_s, DiffHunk{}));
+    waitForResult(git.stageHunk(repo, u"d"_s, std::nullopt, DiffHunk{}));
     EXPECT_EQ(git.stagedFiles, (QStringList{u"a"_s, u"a"_s, u"b"_s, u"c"_s, u"A"_s, u"d"_s}));
 
     waitForResult(git.unstage(repo, u"a"_s));
     EXPECT_EQ(git.stagedFiles, (QStringList{u"b"_s, u"c"_s, u"A"_s, u"d"_s}));
     waitForResult(git.unstageFiles(repo, {u"c"_s, u"zzz"_s}));
     waitForResult(git.unstageFiles(repo, {}));
-    waitForResult(git.unstageHunk(repo, u"d"_s, DiffHunk{}));
+    waitForResult(git.unstageHunk(repo, u"d"_s, std::nullopt, DiffHunk{}));
     EXPECT_EQ(git.stagedFiles, (QStringList{u"b"_s, u"A"_s}));
     waitForResult(git.unstageAll(repo));
     waitForResult(git.unstageAll(repo));
@@ -240,7 +240,7 @@ TEST(MockGitServiceStaging, DiscardingRemovesEveryEntryOfThePathButNeverByOrigin
     git.stagedFiles = {u"a"_s};
     git.fileChanges = {change(u"a"_s), change(u"b"_s, u"a"_s), change(u"a"_s), change(u"c"_s)};
 
-    waitForResult(git.discardHunk(repo, u"a"_s, DiffHunk{}));
+    waitForResult(git.discardHunk(repo, u"a"_s, std::nullopt, DiffHunk{}));
     EXPECT_EQ(git.fileChanges, (QList<FileChange>{change(u"b"_s, u"a"_s), change(u"c"_s)}));
     waitForResult(git.discardChanges(repo, u"c"_s, true));
     waitForResult(git.discardChanges(repo, u"C"_s));

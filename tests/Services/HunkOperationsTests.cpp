@@ -106,11 +106,11 @@ protected:
     {
         switch (GetParam().action) {
         case Action::stage:
-            return git.stageHunk(repo, u"f.txt"_s, hunk);
+            return git.stageHunk(repo, u"f.txt"_s, std::nullopt, hunk);
         case Action::unstage:
-            return git.unstageHunk(repo, u"f.txt"_s, hunk);
+            return git.unstageHunk(repo, u"f.txt"_s, std::nullopt, hunk);
         case Action::discard:
-            return git.discardHunk(repo, u"f.txt"_s, hunk);
+            return git.discardHunk(repo, u"f.txt"_s, std::nullopt, hunk);
         }
         return {};
     }
@@ -184,6 +184,37 @@ TEST_P(HunkOperation, AppliesAPrivatePatchOfTheOneHunkAndRemovesIt)
 
     EXPECT_EQ(sink.lines(u"staging"_s, Log::Level::debug),
               QStringList{Log::format(GetParam().logFormat, {u"f.txt"_s, 20, 3, 20, 3, u"/r"_s}, true)});
+}
+
+// A renamed file's fresh diff names both files, as the pane asked; staging renames the file with
+// the hunk, while unstaging and discarding change it under its new name only, where it already is.
+TEST_P(HunkOperation, ARenamedFilesDiffIsAskedWithBothNames)
+{
+    const QByteArray renamed = "diff --git a/old.txt b/f.txt\n"
+                               "similarity index 90%\n"
+                               "rename from old.txt\n"
+                               "rename to f.txt\n"
+                               "index 1111111..2222222 100644\n"
+                               "--- a/old.txt\n"
+                               "+++ b/f.txt\n";
+    const QStringList diffArgs = GetParam().diffArgs + QStringList{u"old.txt"_s};
+    executor->answerRaw(diffArgs, renamed + firstHunk + secondHunk);
+    watchApply();
+
+    switch (GetParam().action) {
+    case Action::stage: git.stageHunk(repo, u"f.txt"_s, u"old.txt"_s, makeHunk(20, 3, 20, 3)).waitForFinished(); break;
+    case Action::unstage: git.unstageHunk(repo, u"f.txt"_s, u"old.txt"_s, makeHunk(20, 3, 20, 3)).waitForFinished(); break;
+    case Action::discard: git.discardHunk(repo, u"f.txt"_s, u"old.txt"_s, makeHunk(20, 3, 20, 3)).waitForFinished(); break;
+    }
+
+    ASSERT_EQ(executor->calls().size(), 2);
+    EXPECT_EQ(executor->calls().at(0).args, diffArgs);
+    ASSERT_TRUE(seen().has_value());
+    const QByteArray header = GetParam().action == Action::stage
+        ? QByteArray("diff --git a/old.txt b/f.txt\nrename from old.txt\nrename to f.txt\n"
+                     "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/f.txt\n")
+        : QByteArray("diff --git a/f.txt b/f.txt\n--- a/f.txt\n+++ b/f.txt\n");
+    EXPECT_EQ(seen()->bytes, header + secondHunk + "\n");
 }
 
 TEST_P(HunkOperation, AHunkMissingFromTheFreshDiffFailsWithoutWritingOrApplying)

@@ -19,6 +19,7 @@
 #include "support/UsageSignalTexts.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,20 +63,23 @@ QString describe(const std::optional<DiffHunk> &hunk) { return hunk ? describe(*
 class HunkRecordingService : public FakeGitService
 {
 public:
-    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override
+    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                            const DiffHunk &hunk) override
     {
         hunks.append(hunk);
-        return FakeGitService::stageHunk(repo, path, hunk);
+        return FakeGitService::stageHunk(repo, path, originalPath, hunk);
     }
-    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override
+    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                              const DiffHunk &hunk) override
     {
         hunks.append(hunk);
-        return FakeGitService::unstageHunk(repo, path, hunk);
+        return FakeGitService::unstageHunk(repo, path, originalPath, hunk);
     }
-    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override
+    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                              const DiffHunk &hunk) override
     {
         hunks.append(hunk);
-        return FakeGitService::discardHunk(repo, path, hunk);
+        return FakeGitService::discardHunk(repo, path, originalPath, hunk);
     }
 
     QList<DiffHunk> hunks;
@@ -198,6 +202,31 @@ TEST_F(HunkActionTest, TheServiceGetsTheRepositoryThePathAndTheHunkAsShown)
     EXPECT_EQ(git->heldCall(stageOp, 0).arguments.mid(0, 2), (QStringList{repoPath, u"dir/a b.c"_s}));
     ASSERT_EQ(git->hunks.size(), 1);
     EXPECT_EQ(describe(git->hunks[0]), describe(hunk));
+}
+
+// A renamed or copied file's diff is git's only when asked with both names: every action
+// carries the other name, on both sides; a file with one name carries none.
+TEST_F(HunkActionTest, ARenamedFilesActionsCarryItsOtherName)
+{
+    FileChange renamed = changed(u"new.c"_s);
+    renamed.originalPath = u"old.c"_s;
+    renamed.status = FileStatusKind::tracked(TrackedStatus::renamed, TrackedStatus::modified);
+    workspace.showDiff(renamed, std::nullopt, false, true);
+    model.hunkCallbacks().onUnstageHunk(hunkAt(1, 1));
+    workspace.showDiff(renamed, std::nullopt, false, false);
+    model.hunkCallbacks().onStageHunk(hunkAt(1, 1));
+    model.discardHunk(hunkAt(1, 1));
+    workspace.showDiff(changed(u"a.c"_s), std::nullopt, false, false);
+    model.stageHunk(hunkAt(1, 1));
+
+    const QStringList renamedNames{repoPath, u"new.c"_s, u"old.c"_s};
+    ASSERT_EQ(git->heldCount(unstageOp), 1);
+    EXPECT_EQ(git->heldCall(unstageOp, 0).arguments.mid(0, 3), renamedNames);
+    ASSERT_EQ(git->heldCount(discardOp), 1);
+    EXPECT_EQ(git->heldCall(discardOp, 0).arguments.mid(0, 3), renamedNames);
+    ASSERT_EQ(git->heldCount(stageOp), 2);
+    EXPECT_EQ(git->heldCall(stageOp, 0).arguments.mid(0, 3), renamedNames);
+    EXPECT_EQ(git->heldCall(stageOp, 1).arguments.mid(0, 3), (QStringList{repoPath, u"a.c"_s, QString()}));
 }
 
 TEST_F(HunkActionTest, WithoutARepositoryOrAFileNothingHappens)
@@ -466,3 +495,99 @@ TEST(HunkActionsWithGit, ActOnOneHunkAndRefuseAStaleOne)
     EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
               QStringList());
 }
+
+namespace {
+
+// Forty numbered lines, line 3 and line 35 edited where asked: two hunks.
+QByteArray fortyLines(bool third, bool thirtyFifth)
+{
+    QByteArray text;
+    for (int i = 1; i <= 40; ++i) {
+        if (i == 3 && third)
+            text += "three\n";
+        else if (i == 35 && thirtyFifth)
+            text += "thirty-five\n";
+        else
+            text += QByteArray::number(i) + "\n";
+    }
+    return text;
+}
+
+class RenamedFileHunksWithGit : public testing::TestWithParam<CodeDiffMode> {};
+
+} // namespace
+
+// A staged rename with two hunks, as the changes list gives it: each hunk leaves the index and
+// comes back from the working tree's side, whether the pane shows it unified or side by side.
+TEST_P(RenamedFileHunksWithGit, UnstageEachHunkAndStageItBack)
+{
+    TempRepo repo;
+    repo.write(u"old_name.txt"_s, fortyLines(false, false));
+    repo.commitAll(u"base"_s);
+    repo.git({u"mv"_s, u"old_name.txt"_s, u"new_name.txt"_s});
+    repo.write(u"new_name.txt"_s, fortyLines(true, true));
+    repo.git({u"add"_s, u"-A"_s});
+    const QString indexBefore = repo.git({u"ls-files"_s, u"-s"_s});
+
+    QTemporaryDir privateFolder;
+    ASSERT_TRUE(privateFolder.isValid());
+    TemporaryFolderOverride temporaryFolder(privateFolder.path());
+
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    WorkspaceViewModel workspace;
+    DiffDetailViewModel diffViewModel(git);
+    diffViewModel.setRepo(repo.entry());
+    int refreshes = 0;
+    QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [&] { ++refreshes; });
+    DiffPaneModel model(&workspace, &diffViewModel);
+    model.setCodeDiffMode(GetParam());
+    const auto shownHunks = [&] { return model.shownFile() ? model.shownFile()->hunks : QList<DiffHunk>(); };
+    // The file as the status lists it.
+    const auto listed = [&] {
+        for (const FileChange &file : git->status(repo.entry()).result().files)
+            if (file.path == u"new_name.txt"_s)
+                return file;
+        return FileChange();
+    };
+
+    for (int hunk = 0; hunk < 2; ++hunk) {
+        SCOPED_TRACE(hunk);
+        const FileChange file = listed();
+        ASSERT_EQ(file.originalPath, u"old_name.txt"_s);
+        // Each wait is for the load of the side just chosen, never what the last one left.
+        quint64 generation = model.loadGeneration();
+        workspace.showDiff(file, std::nullopt, false, true);
+        model.activate();
+        ASSERT_TRUE(serveEventsUntil([&] {
+            return model.loadGeneration() > generation && model.content() == DiffPaneModel::Content::diff
+                && shownHunks().size() == 2 && model.hunkCallbacks().onUnstageHunk;
+        }));
+        model.hunkCallbacks().onUnstageHunk(shownHunks()[hunk]);
+        ASSERT_TRUE(serveEventsUntil([&] { return refreshes == 2 * hunk + 1 || model.hunkActionError(); }));
+        ASSERT_FALSE(model.hunkActionError()) << model.hunkActionError()->toStdString();
+        EXPECT_TRUE(QRegularExpression(u"^R\\d{3}\told_name.txt\tnew_name.txt\n$"_s)
+                        .match(repo.git({u"diff"_s, u"--cached"_s, u"-M"_s, u"--name-status"_s}))
+                        .hasMatch());
+        EXPECT_EQ(TempRepo::runGit({u"cat-file"_s, u"-p"_s, u":new_name.txt"_s}, repo.path()).out,
+                  fortyLines(hunk == 1, hunk == 0));
+        EXPECT_EQ(repo.read(u"new_name.txt"_s), fortyLines(true, true));
+
+        // Back from the working tree's side.
+        generation = model.loadGeneration();
+        workspace.showDiff(listed(), std::nullopt, false, false);
+        ASSERT_TRUE(serveEventsUntil([&] {
+            return model.loadGeneration() > generation && model.content() == DiffPaneModel::Content::diff
+                && shownHunks().size() == 1 && model.hunkCallbacks().onStageHunk;
+        }));
+        model.hunkCallbacks().onStageHunk(shownHunks()[0]);
+        ASSERT_TRUE(serveEventsUntil([&] { return refreshes == 2 * hunk + 2 || model.hunkActionError(); }));
+        ASSERT_FALSE(model.hunkActionError()) << model.hunkActionError()->toStdString();
+        EXPECT_EQ(repo.git({u"ls-files"_s, u"-s"_s}), indexBefore);
+    }
+    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RenamedFileHunksWithGit, testing::Values(CodeDiffMode::diff, CodeDiffMode::split),
+                         [](const testing::TestParamInfo<CodeDiffMode> &info) { return rawValue(info.param).toStdString(); });

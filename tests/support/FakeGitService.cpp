@@ -265,25 +265,28 @@ QFuture<void> FakeGitService::unstageAll(const RepoEntry &repo)
     return MockGitService::unstageAll(repo);
 }
 
-QFuture<void> FakeGitService::stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+QFuture<void> FakeGitService::stageHunk(const RepoEntry &repo, const QString &path,
+                                        const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     if (isHeld(u"stageHunk"))
-        return holdCall<void>(u"stageHunk", {repo.path, path, QString()});
-    return MockGitService::stageHunk(repo, path, hunk);
+        return holdCall<void>(u"stageHunk", {repo.path, path, originalPath.value_or(QString()), QString()});
+    return MockGitService::stageHunk(repo, path, originalPath, hunk);
 }
 
-QFuture<void> FakeGitService::unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+QFuture<void> FakeGitService::unstageHunk(const RepoEntry &repo, const QString &path,
+                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     if (isHeld(u"unstageHunk"))
-        return holdCall<void>(u"unstageHunk", {repo.path, path, QString()});
-    return MockGitService::unstageHunk(repo, path, hunk);
+        return holdCall<void>(u"unstageHunk", {repo.path, path, originalPath.value_or(QString()), QString()});
+    return MockGitService::unstageHunk(repo, path, originalPath, hunk);
 }
 
-QFuture<void> FakeGitService::discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk)
+QFuture<void> FakeGitService::discardHunk(const RepoEntry &repo, const QString &path,
+                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     if (isHeld(u"discardHunk"))
-        return holdCall<void>(u"discardHunk", {repo.path, path, QString()});
-    return MockGitService::discardHunk(repo, path, hunk);
+        return holdCall<void>(u"discardHunk", {repo.path, path, originalPath.value_or(QString()), QString()});
+    return MockGitService::discardHunk(repo, path, originalPath, hunk);
 }
 
 QFuture<void> FakeGitService::discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged)

@@ -90,9 +90,12 @@ public:
     QFuture<void> unstage(const RepoEntry &repo, const QString &path) override;
     QFuture<void> unstageFiles(const RepoEntry &repo, const QStringList &paths) override;
     QFuture<void> unstageAll(const RepoEntry &repo) override;
-    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
-    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
-    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const DiffHunk &hunk) override;
+    QFuture<void> stageHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                            const DiffHunk &hunk) override;
+    QFuture<void> unstageHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                              const DiffHunk &hunk) override;
+    QFuture<void> discardHunk(const RepoEntry &repo, const QString &path, const std::optional<QString> &originalPath,
+                              const DiffHunk &hunk) override;
     QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) override;
     QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) override;
     QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) override;

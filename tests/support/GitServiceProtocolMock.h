@@ -23,9 +23,12 @@ public:
     MOCK_METHOD(QFuture<void>, unstage, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, unstageFiles, (const RepoEntry &, const QStringList &), (override));
     MOCK_METHOD(QFuture<void>, unstageAll, (const RepoEntry &), (override));
-    MOCK_METHOD(QFuture<void>, stageHunk, (const RepoEntry &, const QString &, const DiffHunk &), (override));
-    MOCK_METHOD(QFuture<void>, unstageHunk, (const RepoEntry &, const QString &, const DiffHunk &), (override));
-    MOCK_METHOD(QFuture<void>, discardHunk, (const RepoEntry &, const QString &, const DiffHunk &), (override));
+    MOCK_METHOD(QFuture<void>, stageHunk, (const RepoEntry &, const QString &, const std::optional<QString> &, const DiffHunk &),
+                (override));
+    MOCK_METHOD(QFuture<void>, unstageHunk, (const RepoEntry &, const QString &, const std::optional<QString> &, const DiffHunk &),
+                (override));
+    MOCK_METHOD(QFuture<void>, discardHunk, (const RepoEntry &, const QString &, const std::optional<QString> &, const DiffHunk &),
+                (override));
     MOCK_METHOD(QFuture<void>, discardChanges, (const RepoEntry &, const QString &, bool), (override));
     MOCK_METHOD(QFuture<CommitEntry>, commit, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<CommitEntry>, amendCommit, (const RepoEntry &, const QString &), (override));
