@@ -97,6 +97,8 @@ struct ActionCase
     QStringList diffArgs;
     QStringList applyOptions;
     const char *logFormat;
+
+    friend void PrintTo(const ActionCase &row, std::ostream *os) { *os << row.name; }
 };
 
 class HunkOperation : public testing::TestWithParam<ActionCase>
