@@ -222,7 +222,9 @@ public:
     void toggleSearch();
 
     // Commits (or amends) the staged changes with the form's message, then pushes when asked.
-    // Ignored while an earlier commit is being recorded; an earlier run's push goes on beside it.
+    // Once the commit is made, the form's fields are emptied, except for text typed into them
+    // while it was being made. Ignored while an earlier commit is being recorded; an earlier
+    // run's push goes on beside it.
     void commit();
     // Stops the push of a commit run (by the number its activity report carries): its git ends,
     // and the commit stays.
@@ -309,8 +311,17 @@ private:
     // Resolves the waiting question, at most once.
     void answerAmendPush(bool publish);
     QFuture<bool> askToForcePush(quint64 run);
-    QCoro::Task<> runCommit(quint64 run, QString message, bool amend, bool push);
-    QCoro::Task<> commitSteps(quint64 run, QString message, bool amend, bool push);
+    // The form's two fields as they stood when a commit was asked for.
+    struct FormTexts
+    {
+        QString subject;
+        QString description;
+    };
+    // A commit was made from `committed`: a field that still holds its committed text is emptied,
+    // one typed into meanwhile keeps what it holds now.
+    void clearCommittedTexts(const FormTexts &committed);
+    QCoro::Task<> runCommit(quint64 run, QString message, FormTexts form, bool amend, bool push);
+    QCoro::Task<> commitSteps(quint64 run, QString message, FormTexts form, bool amend, bool push);
     // `branch`: the branch the commit went to, when known; else the current one is pushed.
     QCoro::Task<> publish(quint64 run, bool amend, bool force, std::optional<QString> branch);
     bool startControl();

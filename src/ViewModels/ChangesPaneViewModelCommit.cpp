@@ -113,13 +113,23 @@ void ChangesPaneViewModel::commit()
     setRecordingRun(run);
     if (++m_runningCommits == 1)
         Q_EMIT isCommittingChanged(true);
-    runCommit(run, message, amend, push);
+    runCommit(run, message, FormTexts{m_commitSubject, m_commitDescription}, amend, push);
 }
 
-QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool amend, bool push)
+void ChangesPaneViewModel::clearCommittedTexts(const FormTexts &committed)
+{
+    // A slow hook leaves time to type: what was typed while the commit ran is in no commit, so
+    // it stays for the next one.
+    if (m_commitSubject == committed.subject)
+        setCommitSubject(QString());
+    if (m_commitDescription == committed.description)
+        setCommitDescription(QString());
+}
+
+QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, FormTexts form, bool amend, bool push)
 {
     QPointer self(this);
-    co_await commitSteps(run, message, amend, push);
+    co_await commitSteps(run, message, std::move(form), amend, push);
     if (!self)
         co_return;
     // However the run ended, its activity goes and the form is free.
@@ -131,7 +141,7 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, bool
         Q_EMIT isCommittingChanged(false);
 }
 
-QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, bool amend, bool push)
+QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, FormTexts form, bool amend, bool push)
 {
     QPointer self(this);
     setActivity(run, amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
@@ -163,8 +173,7 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, bo
         co_return;
     }
 
-    setCommitSubject(QString());
-    setCommitDescription(QString());
+    clearCommittedTexts(form);
     m_filledMessage.reset();
     setAmend(false);
     Q_EMIT commitSucceeded();

@@ -200,9 +200,14 @@ QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet
                 local.insert(entry.hash);
             setMatchingHashes(std::move(local));
             orderMatches();
-            // The counter reads "1 of n": with nothing found locally, that first match is shown,
-            // and the next step goes to the second.
-            if (selectFirst && !m_matchingHashesOrdered.isEmpty() && m_model.selectedHash() == selectedBefore)
+            // A selected commit that git found too stays, and the counter gives its place. Else,
+            // with nothing found locally, git's first match is shown ("1 of n"), and the next step
+            // goes to the second.
+            const std::optional<QString> selected = m_model.selectedHash();
+            const qsizetype place = selected ? m_matchingHashesOrdered.indexOf(*selected) : -1;
+            if (place >= 0)
+                setCurrentMatchIndex(int(place));
+            else if (selectFirst && !m_matchingHashesOrdered.isEmpty() && selected == selectedBefore)
                 selectMatch(0);
         } else if (found.failure) {
             Log::ui().error("op=search.commits reason=%{public}s", found.failure->logSafeDescription);

@@ -85,8 +85,9 @@ private:
     void abandonSearch();
     void setSearchPending(bool pending);
     void updateSearchFoundNothing();
-    // Without a local match to show, the first of git's matches is selected when they arrive,
-    // unless the selection has moved from `selectedBefore` meanwhile.
+    // When git's matches arrive, a selected commit among them stays selected. Else, without a
+    // local match to show, the first of them is selected, unless the selection has moved from
+    // `selectedBefore` meanwhile.
     QCoro::Task<> runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation,
                             bool selectFirst, std::optional<QString> selectedBefore);
     void setMatchingHashes(QSet<QString> hashes);

@@ -9,17 +9,20 @@
 #include "support/EventLoop.h"
 #include "support/LateRemote.h"
 #include "support/ManualScheduler.h"
+#include "support/ProcessGate.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
 #include "support/WaitForResult.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -221,6 +224,103 @@ TEST_F(ChangesPaneCommitGit, AmendingAnUnpushedCommitPushesWithoutAsking)
     EXPECT_EQ(upstreamHead(), repo.head());
     EXPECT_EQ(toastMessages(toasts).last(), u"Committed and pushed"_s);
 }
+
+struct TypedWhileCommittingCase
+{
+    const char *name;
+    bool amend;
+    bool push;
+    // The form when Commit is clicked.
+    QString subject;
+    QString description;
+    // A field as the user leaves it while the pre-commit hook runs; none: not touched.
+    std::optional<QString> typedSubject;
+    std::optional<QString> typedDescription;
+    // The form once the commit is made.
+    QString keptSubject;
+    QString keptDescription;
+};
+
+std::ostream &operator<<(std::ostream &os, const TypedWhileCommittingCase &c)
+{
+    return os << c.name;
+}
+
+class ChangesPaneTypedWhileCommittingGit : public ChangesPaneCommitGit,
+                                           public testing::WithParamInterface<TypedWhileCommittingCase>
+{
+protected:
+    ChangesPaneTypedWhileCommittingGit()
+    {
+        // The hook says it started, then waits until the test lets it go on.
+        repo.write(u".git/hooks/pre-commit"_s, "#!/bin/sh\n: > '" + QFile::encodeName(started) + "'\nread line < '"
+                                                  + QFile::encodeName(gate.path()) + "'\n");
+        QFile::setPermissions(repo.filePath(u".git/hooks/pre-commit"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QTemporaryDir hookDir;
+    QString started = hookDir.filePath(u"started"_s);
+    ProcessGate gate{hookDir.filePath(u"gate"_s)};
+};
+
+// A slow pre-commit hook leaves time to type: the commit holds the message of the click, and what
+// was typed meanwhile is still in the form afterwards; a field left alone is emptied.
+TEST_P(ChangesPaneTypedWhileCommittingGit, KeepsWhatWasTypedAndCommitsTheClickedMessage)
+{
+    const TypedWhileCommittingCase &c = GetParam();
+    const auto model = makeModel();
+    repo.write(u"a.txt"_s, "2\n");
+    repo.git({u"add"_s, u"a.txt"_s});
+    QCoro::waitFor(model->refreshStatus());
+    model->setCommitSubject(c.subject);
+    model->setCommitDescription(c.description);
+    model->setAmend(c.amend);
+    model->setCommitAndPush(c.push);
+    const QString message = c.description.isEmpty() ? c.subject : c.subject + u"\n\n"_s + c.description;
+
+    model->commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return QFile::exists(started); }));
+    EXPECT_TRUE(model->isRecordingCommit());
+    if (c.typedSubject)
+        model->setCommitSubject(*c.typedSubject);
+    if (c.typedDescription)
+        model->setCommitDescription(*c.typedDescription);
+    gate.release();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+
+    ASSERT_EQ(toastMessages(toasts).last(), c.push ? u"Committed and pushed"_s : u"Committed successfully"_s);
+    EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%B"_s}).trimmed(), message);
+    EXPECT_EQ(repo.git({u"rev-list"_s, u"--count"_s, u"HEAD"_s}).trimmed(), c.amend ? u"1"_s : u"2"_s);
+    if (c.push) {
+        EXPECT_EQ(upstreamHead(), repo.head());
+    }
+    EXPECT_EQ(model->commitSubject(), c.keptSubject);
+    EXPECT_EQ(model->commitDescription(), c.keptDescription);
+    EXPECT_FALSE(model->isAmend());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ChangesPaneTypedWhileCommittingGit,
+    testing::Values(
+        TypedWhileCommittingCase{"NothingTyped", false, false, u"Fix the parser"_s, u"It read too far."_s,
+                                 std::nullopt, std::nullopt, QString(), QString()},
+        TypedWhileCommittingCase{"DescriptionStartedForTheNextCommit", false, false, u"Fix the parser"_s, QString(),
+                                 std::nullopt, u"Next: the tests"_s, QString(), u"Next: the tests"_s},
+        TypedWhileCommittingCase{"DescriptionAddedTo", false, false, u"Fix the parser"_s, u"It read too far."_s,
+                                 std::nullopt, u"It read too far.\nNow it stops."_s, QString(),
+                                 u"It read too far.\nNow it stops."_s},
+        TypedWhileCommittingCase{"SubjectRetyped", false, false, u"Fix the parser"_s, u"It read too far."_s,
+                                 u"Add the tests"_s, std::nullopt, u"Add the tests"_s, QString()},
+        TypedWhileCommittingCase{"BothRetyped", false, false, u"Fix the parser"_s, QString(), u"Add the tests"_s,
+                                 u"For the parser."_s, u"Add the tests"_s, u"For the parser."_s},
+        TypedWhileCommittingCase{"TypedBackToTheCommittedText", false, false, u"Fix the parser"_s, QString(),
+                                 u"Fix the parser"_s, QString(), QString(), QString()},
+        TypedWhileCommittingCase{"Amend", true, false, u"Base, reworded"_s, QString(), std::nullopt,
+                                 u"Next: the tests"_s, QString(), u"Next: the tests"_s},
+        TypedWhileCommittingCase{"CommitAndPush", false, true, u"Fix the parser"_s, QString(), u"Add the tests"_s,
+                                 std::nullopt, u"Add the tests"_s, QString()}),
+    [](const testing::TestParamInfo<TypedWhileCommittingCase> &info) { return std::string(info.param.name); });
 
 TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)
 {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace GraphPaneFixture;
 
@@ -146,8 +148,8 @@ TEST_F(CommitSearch, GitMatchesJoinTheLocalOnesWithoutMovingTheSelection)
 
     EXPECT_EQ(model.search()->matchingHashes(), (QSet<QString>{kFix, kAccents, u"beyond"_s}));
     EXPECT_EQ(model.search()->matchingHashesOrdered(), (QStringList{kFix, kAccents}));
-    // The position stays while it is in range, though it now names another commit.
-    EXPECT_EQ(model.search()->currentMatchIndex(), 0);
+    // The selected match stays, and the counter gives its place below the one git added above.
+    EXPECT_EQ(model.search()->currentMatchIndex(), 1);
     EXPECT_EQ(model.selectedHash(), kAccents);
     EXPECT_FALSE(model.search()->isSearching());
 }
@@ -262,6 +264,74 @@ TEST_F(CommitSearch, GitsMatchesForANarrowedQuerySelectTheFirstOfThem)
     EXPECT_EQ(model.search()->currentMatchIndex(), 0);
     EXPECT_EQ(model.selectedHash(), kRefactor);
 }
+
+struct GitAnswerCase
+{
+    const char *name;
+    CommitSearchType scope;
+    QString query;
+    // Selected before the query is typed; none for no selection.
+    std::optional<QString> selected;
+    QList<QString> found;
+    QString expectedSelection;
+    int expectedIndex;
+
+    friend void PrintTo(const GitAnswerCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class GitAnswerSelection : public CommitSearch, public testing::WithParamInterface<GitAnswerCase>
+{
+};
+
+// When git's matches arrive, a selected commit that is one of them stays selected and the
+// counter gives its place; git's first match is selected only when nothing is selected that
+// matches.
+TEST_P(GitAnswerSelection, KeepsASelectedMatchAndCountsItsPlace)
+{
+    const GitAnswerCase &c = GetParam();
+    GraphSearch &search = *model.search();
+    model.setUserDrivenSelection(true);
+    model.setSelectedHash(c.selected);
+    search.setSearchScope(c.scope);
+    search.setSearchQuery(c.query);
+    scheduler.advance(GraphSearch::searchDelayMs);
+    const qsizetype asked = git->heldCount(u"searchCommits"_s);
+    ASSERT_GE(asked, 1);
+    QList<CommitEntry> answer;
+    for (const QString &hash : c.found)
+        answer.append(entry(hash));
+    git->finish(u"searchCommits"_s, asked - 1, answer);
+    ManualScheduler::settle();
+
+    EXPECT_EQ(model.selectedHash(), c.expectedSelection);
+    EXPECT_EQ(search.currentMatchIndex(), c.expectedIndex);
+    ASSERT_LT(c.expectedIndex, search.matchingHashesOrdered().size());
+    EXPECT_EQ(search.matchingHashesOrdered().at(c.expectedIndex), c.expectedSelection);
+    // The next step goes on from the shown match.
+    search.nextMatch();
+    const qsizetype count = search.matchingHashesOrdered().size();
+    EXPECT_EQ(model.selectedHash(), search.matchingHashesOrdered().at((c.expectedIndex + 1) % count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, GitAnswerSelection,
+    testing::Values(
+        GitAnswerCase{"filePathSelectedMiddleMatch", CommitSearchType::filePath, u"file.txt"_s, kRefactor,
+                      {kFix, kRefactor, kAccents}, kRefactor, 1},
+        GitAnswerCase{"filePathSelectedLastMatch", CommitSearchType::filePath, u"file.txt"_s, kAccents,
+                      {kFix, kRefactor, kAccents}, kAccents, 2},
+        GitAnswerCase{"diffSelectedMatch", CommitSearchType::diff, u"parse"_s, kAccents, {kFix, kAccents},
+                      kAccents, 1},
+        GitAnswerCase{"filePathSelectedFirstMatch", CommitSearchType::filePath, u"file.txt"_s, kFix,
+                      {kFix, kAccents}, kFix, 0},
+        GitAnswerCase{"filePathSelectionNotAMatch", CommitSearchType::filePath, u"file.txt"_s, kRefactor,
+                      {kFix, kAccents}, kFix, 0},
+        GitAnswerCase{"diffNothingSelected", CommitSearchType::diff, u"parse"_s, std::nullopt,
+                      {kRefactor, kAccents}, kRefactor, 0},
+        // The local match the search selected is among git's, below one only git found.
+        GitAnswerCase{"messageLocalMatchBelowGitsMatch", CommitSearchType::message, u"names"_s, kRefactor,
+                      {kFix, kAccents}, kAccents, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CommitSearch, AnEmptyQueryEmptiesTheMatchesAndAsksNothing)
 {
@@ -487,15 +557,16 @@ struct GraphOverGit
 };
 
 // Matches that only git finds (a file's path) are shown as local ones are: the first is selected
-// when they arrive, also after a change of scope, and the next step goes to the second.
+// when they arrive, also after a change of scope, and the next step goes to the second. The
+// commit selected before (found by its subject, which names the path) does not touch the path.
 TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
 {
     TempRepo temp;
     for (int n = 1; n <= 7; ++n) {
         temp.write(u"a.txt"_s, QByteArray::number(n) + "\n");
-        temp.commitAll(n == 1 ? u"Add a.txt"_s : u"Change %1"_s.arg(n));
+        temp.commitAll(n == 1 ? u"Add the first file"_s : u"Change %1"_s.arg(n));
         temp.write(u"b.txt"_s, QByteArray::number(n) + "\n");
-        temp.commitAll(u"Other %1"_s.arg(n));
+        temp.commitAll(n == 1 ? u"Other 1, beside a.txt"_s : u"Other %1"_s.arg(n));
     }
     GraphOverGit graph(temp);
     RepoGraphPaneViewModel &model = graph.model;
@@ -513,6 +584,8 @@ TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
 
     search.setSearchQuery(u"a.txt"_s);
     ASSERT_TRUE(searchInGit());
+    ASSERT_TRUE(model.selectedCommit().has_value());
+    ASSERT_EQ(model.selectedCommit()->subject, u"Other 1, beside a.txt"_s);
     search.setSearchScope(CommitSearchType::author);
     ASSERT_TRUE(searchInGit());
     ASSERT_TRUE(search.searchFoundNothing());
@@ -530,6 +603,51 @@ TEST(CommitSearchGit, OnlyGitsMatchesSelectTheFirstAfterAScopeChange)
     search.nextMatch();
     EXPECT_EQ(search.currentMatchIndex(), 1);
     EXPECT_EQ(model.selectedHash(), touching.at(1));
+}
+
+// A commit the user selected that touches the searched path stays selected when git's matches
+// arrive, in either scope that only git answers, and the counter gives its place among them.
+TEST(CommitSearchGit, ASelectedCommitAmongGitsMatchesStaysSelected)
+{
+    TempRepo temp;
+    temp.write(u"file.txt"_s, "one\n");
+    const QString added = temp.commitAll(u"Add file.txt"_s);
+    temp.write(u"file.txt"_s, "one\nfixed\n");
+    const QString typo = temp.commitAll(u"Fix typo"_s);
+    temp.write(u"other.txt"_s, "other\n");
+    temp.commitAll(u"Add other.txt"_s);
+    // Takes out the word "Fix typo" put in, so both are among its code changes.
+    temp.write(u"file.txt"_s, "one\ntidy\n");
+    const QString cleanup = temp.commitAll(u"Cleanup"_s);
+    GraphOverGit graph(temp);
+    RepoGraphPaneViewModel &model = graph.model;
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.commits().isEmpty(); }));
+    GraphSearch &search = *model.search();
+    search.toggleSearch();
+    QSignalSpy searching(&search, &GraphSearch::isSearchingChanged);
+    const auto searchInGit = [&] {
+        searching.clear();
+        graph.scheduler.advance(GraphSearch::searchDelayMs);
+        return serveEventsUntil([&] { return searching.size() >= 2; });
+    };
+    model.setUserDrivenSelection(true);
+    model.setSelectedHash(typo);
+
+    search.setSearchScope(CommitSearchType::filePath);
+    search.setSearchQuery(u"file.txt"_s);
+    ASSERT_TRUE(searchInGit());
+    EXPECT_EQ(search.matchingHashesOrdered(), (QStringList{cleanup, typo, added}));
+    EXPECT_EQ(model.selectedHash(), typo);
+    EXPECT_EQ(search.currentMatchIndex(), 1);
+
+    search.setSearchScope(CommitSearchType::diff);
+    search.setSearchQuery(u"fixed"_s);
+    ASSERT_TRUE(searchInGit());
+    EXPECT_EQ(search.matchingHashesOrdered(), (QStringList{cleanup, typo}));
+    EXPECT_EQ(model.selectedHash(), typo);
+    EXPECT_EQ(search.currentMatchIndex(), 1);
+    ASSERT_TRUE(model.selectedCommit().has_value());
+    EXPECT_EQ(model.selectedCommit()->subject, u"Fix typo"_s);
 }
 
 struct GitNarrowingCase

@@ -19,6 +19,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QTextCursor>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -188,6 +189,35 @@ TEST_F(ChangesPaneCommitFormTest, SubmitCommitsOnceAndWaitsForTheRun)
     EXPECT_EQ(git.heldCount(u"commit"_s), 1);
     EXPECT_EQ(form->subjectField()->text(), QString());
     EXPECT_FALSE(form->submitButton()->isEnabled());
+}
+
+// Typed into the description while the commit is being made: the commit holds the clicked message
+// and the typed text is still in the form after it; the subject, left alone, is emptied.
+TEST_F(ChangesPaneCommitFormTest, TextTypedWhileCommittingStaysInTheForm)
+{
+    git.hold(u"commit"_s);
+    model.setStagedFiles({stagedAt(u"a.txt"_s)});
+    build();
+    QTest::keyClicks(form->subjectField(), u"Fix the parser"_s);
+    form->descriptionEditor()->setFocus();
+    QTest::keyClicks(form->descriptionEditor(), u"It read too far."_s);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"commit"_s) == 1; }));
+
+    form->descriptionEditor()->setFocus();
+    form->descriptionEditor()->moveCursor(QTextCursor::End);
+    QTest::keyClick(form->descriptionEditor(), Qt::Key_Return);
+    QTest::keyClicks(form->descriptionEditor(), u"Now it stops."_s);
+    git.finish(u"commit"_s, 0, CommitEntry());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
+
+    EXPECT_EQ(git.heldCall(u"commit"_s, 0).arguments.at(1), u"Fix the parser\n\nIt read too far."_s);
+    EXPECT_EQ(toastTexts(), QStringList{u"Committed successfully"_s});
+    EXPECT_EQ(form->subjectField()->text(), QString());
+    EXPECT_EQ(form->descriptionEditor()->toPlainText(), u"It read too far.\nNow it stops."_s);
+    EXPECT_EQ(model.commitDescription(), u"It read too far.\nNow it stops."_s);
+    EXPECT_FALSE(form->submitButton()->isEnabled());
+    saveLightAndDarkScreenshots(*form, u"commit-form-kept-typing"_s, QSize(320, 220));
 }
 
 // The push after a commit may wait for a remote for ever: the form takes the next commit as soon
