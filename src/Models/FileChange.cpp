@@ -177,6 +177,15 @@ FileChange FileChange::fromDiff(const FileDiff &diff)
     return change;
 }
 
+bool FileChange::isOwnDiff(const FileDiff &diff) const
+{
+    if (originalPath)
+        return diff.oldPath == *originalPath && diff.newPath == path;
+    if (diff.status == DiffStatus::renamed || diff.status == DiffStatus::copied)
+        return false;
+    return diff.newPath == path || diff.oldPath == path;
+}
+
 std::optional<TrackedStatus> FileChange::shownStatus() const
 {
     if (const auto *tracked = std::get_if<FileStatusKind::Tracked>(&status))

@@ -134,6 +134,10 @@ struct FileChange
     bool isSameFile(const FileChange &other) const { return path == other.path && pathBytes == other.pathBytes; }
     // The changed-file record of one file of a commit's diff: a tracked change of the index side.
     static FileChange fromDiff(const FileDiff &diff);
+    // The file of a diff is this entry's own: for an entry with an earlier path, the rename or
+    // copy between exactly these two names; otherwise a change of this path that pairs it with
+    // no other (a copy of this file names it as its source too).
+    bool isOwnDiff(const FileDiff &diff) const;
 
     // The letter a list shows for a tracked entry: displayStatus, else the index side. Absent
     // for unmerged, untracked and ignored entries.

@@ -22,7 +22,7 @@ inline const QStringList machineDiffOptions{QStringLiteral("--no-color"), QStrin
 // against its first side: lines only in another side are left out. Every call makes fresh ids.
 DiffResult parseDiff(const QString &output);
 
-// Reads the "--name-status" lines of diff-tree ("M\tpath", "R100\told\tnew") as the changes of
+// Reads the "--name-status" lines of git show ("M\tpath", "R100\told\tnew") as the changes of
 // one commit on the index side. Lines without a path are skipped; quoted names are unquoted.
 QList<FileChange> parseNameStatus(const QString &output);
 

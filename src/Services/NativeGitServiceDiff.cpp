@@ -95,9 +95,10 @@ QFuture<DiffResult> NativeGitService::commitDiff(const RepoEntry &repo, const QS
     Log::diff().debug("commitDiff: %s in %s", hash, repo.path);
     return m_opRunner.serializedExecute<DiffResult>(
         repo.path, [exec = m_executor, path = repo.path, hash, contextLines] {
-            // A merge commit is shown against its first parent.
+            // A merge commit is shown against its first parent; a root commit whole, even under
+            // log.showRoot=false, as its file list shows it.
             const QStringList args = QStringList{u"show"_s, u"--format="_s, u"-m"_s,
-                                                 u"--first-parent"_s}
+                                                 u"--first-parent"_s, u"--root"_s}
                 + diffOptions(contextLines) + QStringList{u"--end-of-options"_s, hash};
             return GitOutputParser::parseDiff(exec->run(args, path));
         });
@@ -133,10 +134,13 @@ QFuture<QList<FileChange>> NativeGitService::commitFileChanges(const RepoEntry &
     Log::diff().debug("commitFileChanges: %s in %s", hash, repo.path);
     return m_opRunner.serializedExecute<QList<FileChange>>(
         repo.path, [exec = m_executor, path = repo.path, hash] {
-            // A merge commit prints nothing in this form: its list is empty.
-            const QString output = exec->run({u"diff-tree"_s, u"--root"_s, u"--no-commit-id"_s,
-                                              u"-r"_s, u"--name-status"_s, u"--end-of-options"_s,
-                                              hash},
+            // The same command as the commit's diff, so that git finds the same renames (and
+            // copies, where diff.renames asks for them) in the list as in the diff: the plumbing
+            // reads no diff.renames. A merge lists nothing; a root commit lists every file, even
+            // under log.showRoot=false; log.showSignature would print its verdict first.
+            const QString output = exec->run({u"show"_s, u"--format="_s, u"--name-status"_s,
+                                              u"--no-color"_s, u"--no-diff-merges"_s, u"--root"_s,
+                                              u"--no-show-signature"_s, u"--end-of-options"_s, hash},
                                              path);
             return GitOutputParser::parseNameStatus(output);
         });

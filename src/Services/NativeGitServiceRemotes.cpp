@@ -292,12 +292,12 @@ bool refusedAsStale(const QString &standardError)
     return stale.match(standardError).hasMatch();
 }
 
-// A refused lease says in words what git's "(stale info)" means, then what git said.
-GitServiceError staleLeaseError(const GitServiceError &refusal, NativeGitService::PushLease lease)
+// A refused lease says in words what git's "(stale info)" means, then what git said. Whether the
+// lease is the confirmed tip or the last fetched one, it is a tip a fetch saw: the remote may have
+// moved before the confirmation as well as after it.
+GitServiceError staleLeaseError(const GitServiceError &refusal)
 {
-    const QString sentence = lease == NativeGitService::PushLease::confirmed
-                                 ? u"The remote's branch changed since the push was confirmed, so nothing was pushed."_s
-                                 : u"The remote's branch changed since it was last fetched, so nothing was pushed."_s;
+    const QString sentence = u"The remote's branch is no longer where it was when last fetched, so nothing was pushed."_s;
     return GitServiceError::commandFailed(refusal.command(), refusal.standardError(), refusal.exitCode(),
                                           sentence + u'\n' + refusal.standardError());
 }
@@ -491,7 +491,7 @@ QFuture<void> NativeGitService::queuePush(const QString &repoPath, PushPlan plan
             } catch (const GitServiceError &error) {
                 if (planned->push->lease != PushLease::none && error.kind() == GitServiceError::Kind::commandFailed
                     && refusedAsStale(error.standardError()))
-                    throw staleLeaseError(error, planned->push->lease);
+                    throw staleLeaseError(error);
                 throw;
             }
         },

@@ -321,6 +321,10 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
             if (candidate.newPath == file->path || candidate.oldPath == file->path)
                 shown->files.append(std::move(candidate));
         }
+        // The entry's own diff is the one shown; another that names the path (a copy of it, or a
+        // rename git paired otherwise than the list did) only when there is none.
+        std::stable_partition(shown->files.begin(), shown->files.end(),
+                              [&file](const FileDiff &candidate) { return file->isOwnDiff(candidate); });
     }
     // A commit's text file is judged by its blob's size before anything shows it, so that a
     // huge one is never read whole.

@@ -23,7 +23,7 @@ FileChange change(const QString &path, TrackedStatus index,
 struct NameStatusRow
 {
     const char *name;
-    const char *output; // diff-tree's output, UTF-8
+    const char *output; // git's name-status output, UTF-8
     QList<FileChange> changes;
 };
 

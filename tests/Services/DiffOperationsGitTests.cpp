@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 #include "support/StatusPrinters.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/RenameCommits.h"
 #include "support/TempRepo.h"
 
 #include <QtCore/QFile>
@@ -160,12 +161,12 @@ TEST_P(DiffFixture, ACommitShowsEveryKindOfChange)
     EXPECT_EQ(summary(git.diff(entry(), DiffContext::commit(head, 0)).result()), all);
     EXPECT_EQ(summary(git.diff(entry(), DiffContext::commitRange(base, u"HEAD"_s)).result()), all);
 
-    // The plumbing list finds no renames: the old name goes, the new one comes.
+    // The list finds the rename the diff shows: one row with both names.
+    FileChange renamed = change(u"thé.txt"_s, TrackedStatus::renamed);
+    renamed.originalPath = u"café.txt"_s;
     EXPECT_EQ(git.commitFileChanges(entry(), head).result(),
-              (QList<FileChange>{change(u"café.txt"_s, TrackedStatus::deleted),
-                                 change(u"my file.txt"_s, TrackedStatus::modified),
-                                 change(u"run.sh"_s, TrackedStatus::modified),
-                                 change(u"thé.txt"_s, TrackedStatus::added),
+              (QList<FileChange>{change(u"my file.txt"_s, TrackedStatus::modified),
+                                 change(u"run.sh"_s, TrackedStatus::modified), renamed,
                                  change(u"é.png"_s, TrackedStatus::modified)}));
 }
 
@@ -209,6 +210,93 @@ TEST_P(CommitFileNames, ComeBackWhole)
 
 INSTANTIATE_TEST_SUITE_P(QuotePath, CommitFileNames, testing::Values("true", "false"));
 
+// One line per file of a commit's list: its letter, then the earlier path and " -> " for a
+// rename or copy, then the path.
+QStringList rows(const QList<FileChange> &files)
+{
+    QStringList out;
+    for (const FileChange &file : files)
+        out << rawValue(*file.shownStatus()) + u' ' + (file.originalPath ? *file.originalPath + u" -> "_s : QString())
+                + file.path;
+    return out;
+}
+
+// The same of the files of a commit's diff.
+QStringList rows(const DiffResult &diff)
+{
+    QStringList out;
+    for (const FileDiff &file : diff.files) {
+        const bool paired = file.status == DiffStatus::renamed || file.status == DiffStatus::copied;
+        out << rawValue(file.status) + u' ' + (paired ? file.oldPath + u" -> "_s : QString())
+                + (file.newPath.isEmpty() ? file.oldPath : file.newPath);
+    }
+    return out;
+}
+
+// The same of git's "--name-status" lines ("R100\told\tnew"): the letter without its score.
+QStringList rows(const QString &nameStatus)
+{
+    QStringList out;
+    for (const QString &line : nameStatus.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        out << fields.at(0).left(1) + u' ' + (fields.size() > 2 ? fields.at(1) + u" -> "_s + fields.at(2) : fields.at(1));
+    }
+    return out;
+}
+
+struct ListCase
+{
+    const char *name;
+    RenameCommits::Kind kind;
+    // diff.renames in the repository's configuration; none leaves git's default.
+    const char *renames;
+    // What git show is told to do that the setting asks for.
+    const char *showOption;
+    QStringList expected;
+};
+
+void PrintTo(const ListCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+// A commit's list finds renames and copies as its diff does (git show, which reads diff.renames),
+// so that one change is one row with both names, and a pair git does not relate stays two.
+class CommitFileList : public GitFixture, public testing::TestWithParam<ListCase>
+{
+};
+
+TEST_P(CommitFileList, AgreesWithTheCommitsDiffAndGitShow)
+{
+    if (GetParam().renames)
+        repo.git({u"config"_s, u"diff.renames"_s, QString::fromLatin1(GetParam().renames)});
+    const QString head = RenameCommits::commit(repo, GetParam().kind);
+
+    const QStringList listed = rows(git.commitFileChanges(entry(), head).result());
+
+    EXPECT_EQ(listed, GetParam().expected);
+    EXPECT_EQ(listed, rows(git.commitDiff(entry(), head, std::nullopt).result()));
+    EXPECT_EQ(listed, rows(repo.git({u"show"_s, u"--format="_s, QString::fromLatin1(GetParam().showOption),
+                                     u"--name-status"_s, head})));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, CommitFileList,
+    testing::Values(
+        ListCase{"PureRename", RenameCommits::Kind::pureRename, nullptr, "-M", {u"R old.txt -> new.txt"_s}},
+        ListCase{"RenameWithEdit", RenameCommits::Kind::renameWithEdit, nullptr, "-M", {u"R old.txt -> new.txt"_s}},
+        ListCase{"AddAndDeleteThatAreNoRename", RenameCommits::Kind::addAndDelete, nullptr, "-M",
+                 {u"D a.txt"_s, u"A b.txt"_s}},
+        ListCase{"CopyWithoutCopyDetection", RenameCommits::Kind::copyWithEditedSource, nullptr, "-M",
+                 {u"A a_copy.txt"_s, u"M x.txt"_s}},
+        ListCase{"CopyWhenTheUserAsksForCopies", RenameCommits::Kind::copyWithEditedSource, "copies", "-C",
+                 {u"C x.txt -> a_copy.txt"_s, u"M x.txt"_s}},
+        ListCase{"RenameWhenTheUserAsksForCopies", RenameCommits::Kind::renameWithEdit, "copy", "-C",
+                 {u"R old.txt -> new.txt"_s}},
+        ListCase{"RenameWhenTheUserTurnsDetectionOff", RenameCommits::Kind::pureRename, "false", "--no-renames",
+                 {u"A new.txt"_s, u"D old.txt"_s}}),
+    [](const testing::TestParamInfo<ListCase> &info) { return std::string(info.param.name); });
+
 class DiffHistory : public GitFixture, public testing::Test
 {
 protected:
@@ -240,6 +328,31 @@ TEST_F(DiffHistory, ARootCommitIsAllAdditions)
     EXPECT_EQ(git.commitFileChanges(entry(), root).result(),
               (QList<FileChange>{change(u"a.txt"_s, TrackedStatus::added),
                                  change(u"b.txt"_s, TrackedStatus::added)}));
+}
+
+// git show leaves a root commit's diff out under log.showRoot=false: its list and its diff still
+// hold every file.
+TEST_F(DiffHistory, ARootCommitIsWholeWhateverLogShowRootSays)
+{
+    repo.git({u"config"_s, u"log.showRoot"_s, u"false"_s});
+    EXPECT_EQ(summary(git.commitDiff(entry(), root, std::nullopt).result()),
+              (QStringList{u"A  -> a.txt +1 -0 hunks 1"_s, u"A  -> b.txt +1 -0 hunks 1"_s}));
+    EXPECT_EQ(git.commitFileChanges(entry(), root).result(),
+              (QList<FileChange>{change(u"a.txt"_s, TrackedStatus::added),
+                                 change(u"b.txt"_s, TrackedStatus::added)}));
+}
+
+// A merge that changed a file of its own (c.txt, in neither parent) still lists nothing: git show
+// would list that file in its combined form.
+TEST_F(DiffHistory, AMergeWithAChangeOfItsOwnListsNothing)
+{
+    repo.git({u"reset"_s, u"-q"_s, u"--hard"_s, u"HEAD^"_s});
+    repo.git({u"merge"_s, u"-q"_s, u"--no-ff"_s, u"--no-commit"_s, u"side"_s});
+    repo.write(u"c.txt"_s, "c\n");
+    const QString own = repo.commitAll(u"merge with a change of its own"_s);
+    ASSERT_TRUE(repo.git({u"show"_s, u"--format="_s, u"--name-status"_s, own}).contains(u"c.txt"_s));
+
+    EXPECT_TRUE(git.commitFileChanges(entry(), own).result().isEmpty());
 }
 
 TEST_F(DiffHistory, ARootCommitHasNoParentToDiffAgainst)

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DiffOperationRuns, testing::Values(
             git.commitDiff(repo, u"HEAD~1"_s, 10000).waitForFinished();
         },
         {},
-        {QStringList{u"show"_s, u"--format="_s, u"-m"_s, u"--first-parent"_s} + machineFormat
+        {QStringList{u"show"_s, u"--format="_s, u"-m"_s, u"--first-parent"_s, u"--root"_s} + machineFormat
          + QStringList{u"-U10000"_s, u"--end-of-options"_s, u"HEAD~1"_s}},
         u"commitDiff: HEAD~1 in /tovik-none/r"_s},
     RunsRow{"CommitDiffWithoutContext",
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DiffOperationRuns, testing::Values(
             git.commitDiff(repo, hash, std::nullopt).waitForFinished();
         },
         {},
-        {QStringList{u"show"_s, u"--format="_s, u"-m"_s, u"--first-parent"_s} + machineFormat
+        {QStringList{u"show"_s, u"--format="_s, u"-m"_s, u"--first-parent"_s, u"--root"_s} + machineFormat
          + QStringList{u"--end-of-options"_s, hash}},
         u"commitDiff: %1 in /tovik-none/r"_s.arg(hash)},
     RunsRow{"CommitFileChanges",
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, DiffOperationRuns, testing::Values(
             git.commitFileChanges(repo, hash).waitForFinished();
         },
         {},
-        {{u"diff-tree"_s, u"--root"_s, u"--no-commit-id"_s, u"-r"_s, u"--name-status"_s,
-          u"--end-of-options"_s, hash}},
+        {{u"show"_s, u"--format="_s, u"--name-status"_s, u"--no-color"_s, u"--no-diff-merges"_s, u"--root"_s,
+          u"--no-show-signature"_s, u"--end-of-options"_s, hash}},
         u"commitFileChanges: %1 in /tovik-none/r"_s.arg(hash)}),
     [](const testing::TestParamInfo<RunsRow> &info) { return std::string(info.param.name); });
 

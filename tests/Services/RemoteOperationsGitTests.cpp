@@ -250,8 +250,9 @@ TEST_F(RemotesRealGit, AConfirmedForcePushReplacesTheCommitsItCounted)
     EXPECT_EQ(upstreamHead(), mineHead);
 }
 
-// The remote moved again after the confirmation: whether or not a fetch has brought that commit
-// since, the push is git's refusal and the commit stays.
+// The remote moved after the fetch whose tip was confirmed, before the confirmation or after it
+// (the push cannot tell which): whether or not a fetch has brought that commit since, the push is
+// git's refusal and the commit stays.
 TEST_F(RemotesRealGit, AConfirmedForcePushIsRefusedWhenTheRemoteMovedSince)
 {
     for (const bool fetchedSince : {false, true}) {
@@ -270,8 +271,8 @@ TEST_F(RemotesRealGit, AConfirmedForcePushIsRefusedWhenTheRemoteMovedSince)
 
         // First the reason in words, then git's own text.
         const QString description = error.errorDescription();
-        EXPECT_TRUE(description.startsWith(u"git push failed: The remote's branch changed since the push was "
-                                           u"confirmed, so nothing was pushed.\n"_s))
+        EXPECT_TRUE(description.startsWith(u"git push failed: The remote's branch is no longer where it was when "
+                                           u"last fetched, so nothing was pushed.\n"_s))
             << description.toStdString();
         EXPECT_TRUE(description.contains(u" ! [rejected]"_s)) << description.toStdString();
         EXPECT_TRUE(description.contains(u"main -> main (stale info)"_s)) << description.toStdString();
@@ -293,8 +294,8 @@ TEST_F(RemotesRealGit, AForcePushIsRefusedWhenTheRemoteMovedSinceTheLastFetch)
     const GitServiceError error = failure(git.forcePush(mine.entry(), u"origin"_s));
 
     const QString description = error.errorDescription();
-    EXPECT_TRUE(description.startsWith(u"git push failed: The remote's branch changed since it was last fetched, so "
-                                       u"nothing was pushed.\n"_s))
+    EXPECT_TRUE(description.startsWith(u"git push failed: The remote's branch is no longer where it was when last "
+                                       u"fetched, so nothing was pushed.\n"_s))
         << description.toStdString();
     EXPECT_TRUE(description.contains(u"(stale info)"_s)) << description.toStdString();
     EXPECT_EQ(upstreamHead(), theirsHead);
