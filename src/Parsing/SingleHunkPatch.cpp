@@ -14,10 +14,9 @@ namespace {
 // them git reads two names as a rename, and would take a copy's source away.
 bool isFileHeaderLine(QByteArrayView line)
 {
-    static constexpr std::array<const char *, 10> prefixes{"diff --git", "index ",       "--- ",
-                                                           "+++ ",       "new file",     "deleted file",
-                                                           "rename from", "rename to",   "copy from",
-                                                           "copy to"};
+    static constexpr std::array<const char *, 10> prefixes{
+        "diff --git", "index ", "--- ", "+++ ", "new file", "deleted file",
+        "rename from", "rename to", "copy from", "copy to"};
     for (const char *prefix : prefixes) {
         if (line.startsWith(prefix))
             return true;

@@ -74,9 +74,9 @@ void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QS
     // shows an added file, whose hunk is never the one shown.
     if (originalPath && *originalPath != path)
         diffArgs << *originalPath;
-    // Only staging renames or copies the file with its hunk: the index then holds the new name as
-    // intended to be added at most. Unstaging and discarding change the file under its new name,
-    // where the index or the working tree already holds it.
+    // Staging applies the rename or the copy with the hunk: the working tree's diff shows one only
+    // while the index holds the new name as intended to be added. Unstaging and discarding change
+    // the file under its new name, where the index or the working tree already holds it.
     const HunkPatchNames names = action == HunkAction::stage ? HunkPatchNames::asShown : HunkPatchNames::newNameOnly;
     // Bytes, never decoded: the patch must give git back exactly what it printed.
     const QByteArray patch = singleHunkPatch(executor.runRaw(diffArgs, repo.path), hunk, path, names);
@@ -112,7 +112,7 @@ QFuture<void> NativeGitService::stageHunk(const RepoEntry &repo, const QString &
 }
 
 QFuture<void> NativeGitService::unstageHunk(const RepoEntry &repo, const QString &path,
-                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
+                                            const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     Log::staging().debug("unstageHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
@@ -122,7 +122,7 @@ QFuture<void> NativeGitService::unstageHunk(const RepoEntry &repo, const QString
 }
 
 QFuture<void> NativeGitService::discardHunk(const RepoEntry &repo, const QString &path,
-                                          const std::optional<QString> &originalPath, const DiffHunk &hunk)
+                                            const std::optional<QString> &originalPath, const DiffHunk &hunk)
 {
     Log::staging().debug("discardHunk: %s @@ -%ld,%ld +%ld,%ld @@ in %s", path, hunk.oldStart, hunk.oldCount,
                          hunk.newStart, hunk.newCount, repo.path);
