@@ -71,6 +71,12 @@ public:
         ++m_runs;
         return m_git.runRawWithInput(args, repoPath, input, environment);
     }
+    void streamRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                            const std::function<void(QByteArrayView)> &output) override
+    {
+        ++m_runs;
+        m_git.streamRawWithInput(args, repoPath, input, output);
+    }
     QString gitPath() override { return m_git.gitPath(); }
     QString gitVersion() override { return m_git.gitVersion(); }
     void setGitPath(const std::optional<QString> &path) override { m_git.setGitPath(path); }
