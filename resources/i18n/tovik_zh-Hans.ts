@@ -81,7 +81,8 @@
     <message><source>This repository is empty. Tovik will create a %@ file, commit with "%@", and push to the remote. You can change these in Settings → General.</source><translation>此仓库为空。Tovik 将创建 %@ 文件，以“%@”提交，并推送到远程。你可以在“设置 → 通用”中更改这些内容。</translation></message>
     <message><source>This conflict cannot be resolved as text. Use Accept Ours or Accept Theirs in the changes list.</source><translation>此冲突无法按文本解决。请在更改列表中使用“接受我们的”或“接受他们的”。</translation></message>
     <message><source>This file could not be read as UTF-8 text.</source><translation>无法将此文件读取为 UTF-8 文本。</translation></message>
-    <message><source>This file could not be read.</source><translation>无法读取此文件。</translation></message>
+    <message><source>This file could not be read: %@</source><translation>无法读取此文件：%@</translation></message>
+    <message><source>This file is missing from the working tree.</source><translation>工作区中缺少此文件。</translation></message>
     <message><source>No conflicted file can be merged as text. Use Accept Ours or Accept Theirs in the changes list.</source><translation>没有可按文本合并的冲突文件。请在更改列表中使用“接受我们的”或“接受他们的”。</translation></message>
     <message><source>The conflict is not loaded, so nothing was saved.</source><translation>冲突尚未加载，因此未保存任何内容。</translation></message>
     <message><source>Remove conflict markers before saving.</source><translation>保存前请删除冲突标记。</translation></message>

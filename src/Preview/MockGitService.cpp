@@ -1,5 +1,7 @@
 #include "Preview/MockGitService.h"
 
+#include "Support/Utf8TextCheck.h"
+
 #include <QtCore/QStringConverter>
 #include <QtCore/QUuid>
 
@@ -280,6 +282,17 @@ QFuture<QString> MockGitService::readBlob(const RepoEntry &, const QString &hash
     if (blob == blobs.cend())
         return answerLater<QString>(failure(u"cat-file blob"_s, u"unknown hash: "_s + hash));
     return answerLater(*blob);
+}
+
+QFuture<QHash<QString, bool>> MockGitService::blobsAreEditableText(const RepoEntry &, const QStringList &hashes)
+{
+    blobTextChecks.append(hashes);
+    QHash<QString, bool> verdicts;
+    for (const QString &hash : hashes) {
+        if (const auto blob = blobs.constFind(hash); blob != blobs.cend())
+            verdicts.insert(hash, Utf8TextCheck::isText(blob->toUtf8()));
+    }
+    return answerLater(verdicts);
 }
 
 QFuture<ConflictSides> MockGitService::conflictSides(const RepoEntry &)

@@ -211,6 +211,8 @@ public:
     bool shouldThrowOnAbortRebase = false;
     // Blob contents by hash; readBlob fails for any other hash.
     QMap<QString, QString> blobs;
+    // The hashes of each blobsAreEditableText call, in order.
+    QList<QStringList> blobTextChecks;
     // What conflictSides answers.
     ConflictSides sides;
     // What preparedCommitMessage answers.
@@ -331,6 +333,8 @@ public:
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
+    // `blobs`' texts for the hashes it holds, each recorded in blobTextChecks; never fails.
+    QFuture<QHash<QString, bool>> blobsAreEditableText(const RepoEntry &repo, const QStringList &hashes) override;
     QFuture<ConflictSides> conflictSides(const RepoEntry &repo) override;
     QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo) override;
     // The bytes of `blobs`' text for the object, failing as readBlob does.

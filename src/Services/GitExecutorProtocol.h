@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -31,6 +33,14 @@ public:
     // The same with extra environment variables, each replacing any value of that name.
     virtual QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
                                        const std::map<QString, QString> &environment) = 0;
+    // The same as runRawWithInput, but standard output goes to `output` piece by piece as git
+    // writes it, and none of it is kept: for output of any size. `output` must not throw. This
+    // default hands the whole output over at the end, in one piece.
+    virtual void streamRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                                    const std::function<void(QByteArrayView)> &output)
+    {
+        output(runRawWithInput(args, repoPath, input));
+    }
 
     // The executable in use (the user's override, else the discovered one).
     virtual QString gitPath() = 0;

@@ -24,6 +24,7 @@
 #include "Models/TagEntry.h"
 
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -166,6 +167,11 @@ public:
     virtual QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) = 0;
     virtual QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) = 0;
     virtual QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) = 0;
+    // For each blob of `hashes` that git has: whether it is text the merge editor can edit (no
+    // NUL byte, UTF-8 without a fault); false for an object that is no blob. A hash git does not
+    // have, or that is no object name, is left out. One git run reads them all, each blob checked
+    // as git writes it and none kept, so blobs of any size cost no memory.
+    virtual QFuture<QHash<QString, bool>> blobsAreEditableText(const RepoEntry &repo, const QStringList &hashes) = 0;
     // Which commits the two sides of a conflict come from, for the operation under way. Never
     // fails: what cannot be read is left absent (the default answers with nothing known).
     virtual QFuture<ConflictSides> conflictSides(const RepoEntry &repo);

@@ -189,6 +189,7 @@ public:
     QFuture<void> abortCherryPick(const RepoEntry &repo) override;
     QFuture<void> abortRevert(const RepoEntry &repo) override;
     QFuture<QString> readBlob(const RepoEntry &repo, const QString &hash) override;
+    QFuture<QHash<QString, bool>> blobsAreEditableText(const RepoEntry &repo, const QStringList &hashes) override;
     QFuture<ConflictSides> conflictSides(const RepoEntry &repo) override;
     QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;

@@ -2,12 +2,15 @@
 
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
+#include "Parsing/CatFileBatchReader.h"
 #include "Services/OptionLikeArguments.h"
 #include "Support/Log.h"
+#include "Support/Utf8TextCheck.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
@@ -53,6 +56,15 @@ bool unmergedWithoutStage(GitExecutorProtocol &executor, const QString &repoPath
             return false;
     }
     return unmerged;
+}
+
+// Hexadecimal digits only, as many as git's object names may have.
+bool isObjectName(const QString &text)
+{
+    return text.size() >= 4 && text.size() <= 64
+           && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+              });
 }
 
 void writeAtomically(const QString &filePath, const QByteArray &bytes)
@@ -206,6 +218,58 @@ QFuture<QString> NativeGitService::readBlob(const RepoEntry &repo, const QString
         return *failed;
     return m_opRunner.serializedExecute<QString>(repo.path, [exec = m_executor, repo, hash] {
         return blobText(exec->runRaw({u"cat-file"_s, u"blob"_s, hash}, repo.path));
+    });
+}
+
+QFuture<QHash<QString, bool>> NativeGitService::blobsAreEditableText(const RepoEntry &repo, const QStringList &hashes)
+{
+    // Only object names reach git's input: any other line would ask for another object, or none.
+    QStringList asked;
+    QSet<QString> seen;
+    for (const QString &hash : hashes) {
+        if (isObjectName(hash) && !seen.contains(hash)) {
+            seen.insert(hash);
+            asked.append(hash);
+        }
+    }
+    if (asked.isEmpty())
+        return QtFuture::makeReadyFuture(QHash<QString, bool>());
+    Log::ops().debug("blobsAreEditableText: %ld objects in %s", qint64(asked.size()), repo.path);
+    return m_opRunner.serializedExecute<QHash<QString, bool>>(repo.path, [exec = m_executor, repo, asked] {
+        QByteArray input;
+        input.reserve(asked.size() * 41);
+        for (const QString &hash : asked)
+            input += hash.toLatin1() + '\n';
+        QHash<QString, bool> verdicts;
+        // git answers in the order asked: this is the answer being read.
+        qsizetype next = 0;
+        bool isBlob = false;
+        Utf8TextCheck check;
+        CatFileBatchReader reader({
+            .begin =
+                [&](QByteArrayView type, qint64) {
+                    isBlob = type == "blob";
+                    check = Utf8TextCheck();
+                },
+            .content =
+                [&](QByteArrayView part) {
+                    if (isBlob)
+                        check.add(part);
+                },
+            .end =
+                [&] {
+                    check.finish();
+                    if (next < asked.size())
+                        verdicts.insert(asked[next], isBlob && check.isText());
+                    ++next;
+                },
+            .notFound = [&] { ++next; },
+        });
+        exec->streamRawWithInput({u"cat-file"_s, u"--batch"_s}, repo.path, input,
+                                 [&reader](QByteArrayView piece) { reader.add(piece); });
+        if (!reader.isComplete() || reader.answers() != asked.size())
+            throw GitServiceError::parseFailed(u"cat-file --batch"_s, u"the answers do not match the objects asked for"_s);
+        return verdicts;
     });
 }
 

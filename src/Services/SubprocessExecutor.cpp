@@ -83,10 +83,12 @@ struct Stream
 // blocks it. `errLimit` absent discards standard error. No working directory is set, standard
 // input is `input` (the null device when absent), and `environment` absent passes the
 // application's own. `ended`, when given and true, ends the child as a cancellation does.
+// `output`, when given, takes standard output as it arrives, which is then neither kept nor limited.
 ChildResult launch(const QString &program, const QStringList &args,
                    const std::optional<QProcessEnvironment> &environment, qint64 outLimit,
                    std::optional<qint64> errLimit, const std::optional<QByteArray> &input = std::nullopt,
-                   const std::function<bool()> &ended = {})
+                   const std::function<bool()> &ended = {},
+                   const std::function<void(QByteArrayView)> *output = nullptr)
 {
     QProcess process;
     // A bare name would be searched along PATH; the chosen path is used as it stands.
@@ -115,7 +117,15 @@ ChildResult launch(const QString &program, const QStringList &args,
         }
         stream.collected += chunk;
     };
-    const auto drainOut = [&] { take(out, process.readAllStandardOutput(), "standard output"); };
+    const auto drainOut = [&] {
+        if (!output) {
+            take(out, process.readAllStandardOutput(), "standard output");
+            return;
+        }
+        const QByteArray piece = process.readAllStandardOutput();
+        if (!piece.isEmpty())
+            (*output)(piece);
+    };
     const auto drainErr = [&] { take(err, process.readAllStandardError(), "standard error"); };
     // The blocking waits below read both pipes and emit these as data arrives.
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, drainOut);
@@ -248,9 +258,16 @@ QByteArray SubprocessExecutor::runRawWithInput(const QStringList &args, const QS
     return runCollecting(args, repoPath, environment, input);
 }
 
+void SubprocessExecutor::streamRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                                            const std::function<void(QByteArrayView)> &output)
+{
+    runCollecting(args, repoPath, {}, input, &output);
+}
+
 QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QString &repoPath,
                                              const std::map<QString, QString> &environment,
-                                             const std::optional<QByteArray> &input)
+                                             const std::optional<QByteArray> &input,
+                                             const std::function<void(QByteArrayView)> *output)
 {
     // A cancelled operation starts no further git, nor does anything once the program quits.
     if (RunCancellation::requested() || m_ended.load())
@@ -280,7 +297,8 @@ QByteArray SubprocessExecutor::runCollecting(const QStringList &args, const QStr
     ChildResult result;
     try {
         result = launch(program, argv, childEnvironment(runEnvironment), m_options.standardOutputLimit,
-                        m_options.standardErrorLimit, input, [this, &declined] { return m_ended.load() || declined(); });
+                        m_options.standardErrorLimit, input, [this, &declined] { return m_ended.load() || declined(); },
+                        output);
     } catch (const OperationCancelledError &) {
         if (declined())
             throw CredentialDeclinedError();

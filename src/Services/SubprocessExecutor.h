@@ -62,6 +62,8 @@ public:
     QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input) override;
     QByteArray runRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
                                const std::map<QString, QString> &environment) override;
+    void streamRawWithInput(const QStringList &args, const QString &repoPath, const QByteArray &input,
+                            const std::function<void(QByteArrayView)> &output) override;
 
     QString gitPath() override;
     QString gitVersion() override;
@@ -86,10 +88,12 @@ public:
     QProcessEnvironment gitEnvironment() const;
 
 private:
-    // `input` absent: standard input is the null device.
+    // `input` absent: standard input is the null device. With `output`, standard output goes
+    // there as it arrives and nothing is returned.
     QByteArray runCollecting(const QStringList &args, const QString &repoPath,
                              const std::map<QString, QString> &environment,
-                             const std::optional<QByteArray> &input = std::nullopt);
+                             const std::optional<QByteArray> &input = std::nullopt,
+                             const std::function<void(QByteArrayView)> *output = nullptr);
     // What a failure says when git wrote nothing to standard error: a held index lock, what git
     // printed on standard output, else the exit status.
     QString silentFailureExplanation(const QByteArray &standardOutput, int exitCode, const QString &repoPath);

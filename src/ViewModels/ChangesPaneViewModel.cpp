@@ -2,22 +2,19 @@
 
 #include "Models/DiffLineStat.h"
 #include "Services/GitServiceProtocol.h"
-#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
-#include "ViewModels/ConflictText.h"
+#include "ViewModels/ConflictTextCheck.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RunningCall.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 
 #include <algorithm>
-#include <array>
 #include <functional>
 #include <utility>
 
@@ -73,8 +70,11 @@ FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &
 
 ChangesPaneViewModel::ChangesPaneViewModel(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
                                            QObject *parent)
-    : QObject(parent), m_service(std::move(service)), m_repo(repo), m_repoState(repo.state)
+    : QObject(parent), m_service(std::move(service)), m_repo(repo), m_repoState(repo.state),
+      m_conflictTextCheck(new ConflictTextCheck(m_service, m_repo, this))
 {
+    connect(m_conflictTextCheck, &ConflictTextCheck::notTextChanged, this,
+            &ChangesPaneViewModel::conflictsNotTextChanged);
 }
 
 ChangesPaneViewModel::~ChangesPaneViewModel() = default;
@@ -278,7 +278,7 @@ bool ChangesPaneViewModel::canMergeAsText(const FileChange &file) const
     // The editor saves to the shown path, which names no file (or another one) when git gave the
     // name in bytes that are not UTF-8.
     return std::holds_alternative<FileStatusKind::Unmerged>(file.status) && !file.hasUndecodableName
-           && !m_conflictsNotText.contains(file.path);
+           && !m_conflictTextCheck->notText().contains(file.path);
 }
 
 bool ChangesPaneViewModel::hasUnmergedFiles() const
@@ -288,85 +288,17 @@ bool ChangesPaneViewModel::hasUnmergedFiles() const
     });
 }
 
-namespace {
-
-// The paths of the conflicts whose working-tree file the merge editor cannot edit as text. A file
-// that could not be read now may read on the editor's try, so it is not among them.
-QSet<QString> notTextOnDisk(const QString &repoPath, const QList<ConflictEntry> &conflicts)
-{
-    using Failure = ConflictText::WorkingTreeRead::Failure;
-    QSet<QString> paths;
-    for (const ConflictEntry &conflict : conflicts) {
-        if (ConflictText::isNotAFile(repoPath, conflict)
-            || ConflictText::readWorkingTree(repoPath, conflict.path).failure.value_or(Failure::unreadable)
-                   != Failure::unreadable)
-            paths.insert(conflict.path);
-    }
-    return paths;
-}
-
-} // namespace
-
 QCoro::Task<> ChangesPaneViewModel::refreshConflictsNotText(quint64 generation)
 {
+    // A newer refresh checks the conflicts it found.
+    if (generation != m_refreshStatusGeneration)
+        co_return;
     QList<ConflictEntry> conflicts;
     for (const FileChange &file : std::as_const(m_unstagedFiles)) {
-        if (!file.hasUndecodableName)
-            if (std::optional<ConflictEntry> entry = conflictEntry(file))
-                conflicts.append(*entry);
+        if (std::optional<ConflictEntry> entry = conflictEntry(file))
+            conflicts.append(*entry);
     }
-    QPointer self(this);
-    QSet<QString> notText;
-    QHash<QString, bool> binaryBlobs;
-    QList<ConflictEntry> toRead;
-    // The editor's own tests: a binary stage, then the working-tree file.
-    for (const ConflictEntry &conflict : std::as_const(conflicts)) {
-        bool binary = false;
-        // A named array, not a braced list: the loop waits for git inside.
-        const std::array<std::optional<QString>, 3> hashes{conflict.baseHash, conflict.oursHash, conflict.theirsHash};
-        for (const std::optional<QString> &hash : hashes) {
-            if (!hash || binary)
-                continue;
-            if (const auto known = m_binaryBlobs.constFind(*hash); known != m_binaryBlobs.cend()) {
-                binaryBlobs.insert(*hash, *known);
-                binary = *known;
-                continue;
-            }
-            QFuture<QByteArray> read = m_service->readBlobData(m_repo, *hash);
-            ServiceAnswer<QByteArray> answer = co_await answerOf(read);
-            if (!self || generation != m_refreshStatusGeneration)
-                co_return;
-            // A blob that could not be read is not known to be other than text: the editor says why.
-            if (answer.value) {
-                binary = !ConflictText::isEditableText(*answer.value);
-                binaryBlobs.insert(*hash, binary);
-            }
-        }
-        if (binary)
-            notText.insert(conflict.path);
-        else
-            toRead.append(conflict);
-    }
-    m_binaryBlobs = std::move(binaryBlobs);
-    if (toRead.isEmpty()) {
-        setConflictsNotText(std::move(notText));
-        co_return;
-    }
-    // Off the GUI thread: a conflicted file may be large.
-    QFuture<QSet<QString>> reading = QtConcurrent::run(gitThreadPool(), &notTextOnDisk, m_repo.path, toRead);
-    ServiceAnswer<QSet<QString>> files = co_await answerOf(reading);
-    if (!self || generation != m_refreshStatusGeneration || !files.value)
-        co_return;
-    notText.unite(*files.value);
-    setConflictsNotText(std::move(notText));
-}
-
-void ChangesPaneViewModel::setConflictsNotText(QSet<QString> paths)
-{
-    if (paths == m_conflictsNotText)
-        return;
-    m_conflictsNotText = std::move(paths);
-    Q_EMIT conflictsNotTextChanged();
+    co_await m_conflictTextCheck->check(std::move(conflicts));
 }
 
 std::optional<ConflictEntry> ChangesPaneViewModel::conflictEntry(const FileChange &file)

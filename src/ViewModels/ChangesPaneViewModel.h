@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class ConflictTextCheck;
 class GitServiceProtocol;
 class RunningCall;
 
@@ -151,8 +152,9 @@ public:
     // editor can open (canMergeAsText). Its id stays the same while the path stays unmerged.
     std::optional<ConflictEntry> firstConflict();
     // An unmerged file the merge editor can work on as text: named in UTF-8, and not found by
-    // the last status refresh to be binary, not UTF-8 or no plain file. Not known yet counts as
-    // text; the editor still refuses what it finds is not.
+    // the last finished check to be refused for good (a binary or non-UTF-8 stage, a binary
+    // working-tree file, no plain file). Not known yet counts as text, and so does a file that
+    // is missing or unreadable: the editor says what is wrong and reads it again.
     bool canMergeAsText(const FileChange &file) const;
     // Some file of the unstaged list is unmerged, whether or not it can be merged as text.
     bool hasUnmergedFiles() const;
@@ -283,7 +285,6 @@ private:
     QCoro::Task<> refreshRepoState(quint64 generation);
     // Which unmerged files of the unstaged list cannot be merged as text.
     QCoro::Task<> refreshConflictsNotText(quint64 generation);
-    void setConflictsNotText(QSet<QString> paths);
     // Neither the subject nor the description holds anything but white space.
     bool isCommitFormEmpty() const;
     // Fill an empty form with the last commit's message (Amend) or with git's prepared one.
@@ -336,11 +337,6 @@ private:
     QString m_searchText;
     ChangesDisplayMode m_displayMode = ChangesDisplayMode::list;
     QHash<QString, QUuid> m_conflictIDCache;
-    // Paths of the unmerged files that cannot be merged as text, as the last refresh found them.
-    QSet<QString> m_conflictsNotText;
-    // Whether a blob cannot be merged as text (binary, or not UTF-8), by its hash: a blob never
-    // changes, so each is read once.
-    QHash<QString, bool> m_binaryBlobs;
     QList<FileChange> m_unstagedFiles;
     QList<FileChange> m_stagedFiles;
     bool m_isUnstagedExpanded = true;
@@ -389,4 +385,6 @@ private:
     mutable std::optional<QList<FileTreeNode>> m_unstagedTree;
     mutable std::optional<QList<FileTreeNode>> m_stagedTree;
     QPointer<ToastManager> m_toastManager;
+    // Finds the unmerged files that cannot be merged as text; a child of this model.
+    ConflictTextCheck *m_conflictTextCheck;
 };

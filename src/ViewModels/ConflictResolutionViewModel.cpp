@@ -273,15 +273,23 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setIsLoading(false);
         co_return;
     }
+    // Each of these the user can mend outside the program (restore the file, give it back its
+    // permissions, save it as UTF-8): Retry reads it again. Loading such a file as empty text
+    // would let a save replace it with nothing.
     if (workingTree.failure == ConflictText::WorkingTreeRead::Failure::notUtf8) {
-        // Loading it as empty text would let a save replace the file with nothing.
-        refuseLoad(localized(u"This file could not be read as UTF-8 text."_s));
+        setLoadError(localized(u"This file could not be read as UTF-8 text."_s));
         Log::ops().error("op=mergeEditor.load reason=workingTreeNotUtf8");
         setIsLoading(false);
         co_return;
     }
+    if (workingTree.failure == ConflictText::WorkingTreeRead::Failure::missing) {
+        setLoadError(localized(u"This file is missing from the working tree."_s));
+        Log::ops().error("op=mergeEditor.load reason=workingTreeMissing");
+        setIsLoading(false);
+        co_return;
+    }
     if (!workingTree.text) {
-        setLoadError(localized(u"This file could not be read."_s));
+        setLoadError(localizedFormat(u"This file could not be read: %@"_s, {workingTree.reason}));
         Log::ops().error("op=mergeEditor.load reason=workingTreeUnreadable");
         setIsLoading(false);
         co_return;

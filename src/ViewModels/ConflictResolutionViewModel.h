@@ -63,8 +63,9 @@ public:
     const ConflictSides &sides() const { return m_sides; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &loadError() const { return m_loadError; }
-    // Whether loading again may clear loadError: false when the conflict is not text (binary,
-    // not UTF-8, no file), which no retry changes.
+    // Whether loading again may clear loadError: false when the conflict is not text (a binary
+    // or non-UTF-8 stage, binary content, a link, a submodule, a folder), which no retry changes.
+    // A working-tree file that is missing, unreadable or not UTF-8 can be mended: true.
     bool canRetryLoad() const { return m_canRetryLoad; }
     const std::optional<QString> &saveError() const { return m_saveError; }
     bool isSaving() const { return m_isSaving; }
@@ -96,8 +97,9 @@ public:
     QList<qint64> conflictHunkIDs() const;
 
     // Why this conflict cannot be edited as text, or none when it can: a symbolic link (saving
-    // would write through it), a submodule, a folder or a missing working-tree file. Looks at the
-    // file system now; callers ask again before every load and save.
+    // would write through it), a submodule, a folder, or the missing file of a path both sides
+    // deleted (ConflictText::isNotAFile). Looks at the file system now; callers ask again before
+    // every load and save.
     std::optional<QString> notResolvableAsText() const;
     // Sets loadError to a reason no retry changes (canRetryLoad false).
     void refuseLoad(const QString &reason);

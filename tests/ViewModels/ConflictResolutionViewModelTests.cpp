@@ -241,7 +241,7 @@ struct UnreadableCase
     std::optional<QByteArray> bytes; // none: no file
     QString error;
     QString reason;
-    // Text that is not UTF-8 stays so; a file that could not be read may read next time.
+    // Each can be mended outside the program (restored, saved as UTF-8), so each may read next time.
     bool canRetry;
 };
 
@@ -288,11 +288,12 @@ TEST_P(UnreadableWorkingTree, FailsTheLoadAndRefusesEverySave)
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableWorkingTree,
                          testing::Values(UnreadableCase{"Latin1", QByteArray("caf\xE9\n"), notUtf8,
-                                                        u"workingTreeNotUtf8"_s, false},
+                                                        u"workingTreeNotUtf8"_s, true},
                                          UnreadableCase{"CutUtf8Sequence", QByteArray("ok \xC3"), notUtf8,
-                                                        u"workingTreeNotUtf8"_s, false},
-                                         UnreadableCase{"Missing", std::nullopt, u"This file could not be read."_s,
-                                                        u"workingTreeUnreadable"_s, true}),
+                                                        u"workingTreeNotUtf8"_s, true},
+                                         UnreadableCase{"Missing", std::nullopt,
+                                                        u"This file is missing from the working tree."_s,
+                                                        u"workingTreeMissing"_s, true}),
                          [](const testing::TestParamInfo<UnreadableCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ConflictResolutionTest, AByteOrderMarkSurvivesLoadAndSave)

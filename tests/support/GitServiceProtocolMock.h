@@ -97,6 +97,8 @@ public:
     MOCK_METHOD(QFuture<InteractiveRebaseResult>, rebaseContinue, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<InteractiveRebaseResult>, rebaseSkip, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<QString>, readBlob, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD((QFuture<QHash<QString, bool>>), blobsAreEditableText, (const RepoEntry &, const QStringList &),
+                (override));
     MOCK_METHOD(QFuture<void>, writeResolvedFile, (const RepoEntry &, const QString &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<CommitEntry>>, fileHistory, (const RepoEntry &, const QString &, int), (override));
     MOCK_METHOD(QFuture<QList<CommitEntry>>, searchCommits, (const RepoEntry &, const QString &, CommitSearchType, int), (override));

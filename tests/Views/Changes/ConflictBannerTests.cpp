@@ -17,6 +17,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/RecordingGitExecutor.h"
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
@@ -32,7 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <semaphore>
 
 using namespace Qt::StringLiterals;
 
@@ -560,4 +564,82 @@ TEST(ConflictBannerGit, WithoutATextConflictTheBannerSaysWhyItOpensNone)
     QCoro::waitFor(shown.model.refreshStatus());
     EXPECT_FALSE(open->isEnabled());
     EXPECT_EQ(open->toolTip(), QString());
+}
+
+// A refresh that starts while the check of an earlier one reads the blobs: once that check has
+// ended, Open Merge Editor passes the binary conflict by, though the newer refresh is still under way.
+TEST(ConflictBannerGit, OnceItsCheckEndsTheBannerPassesABinaryConflictByThoughARefreshFollowed)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    auto executor = std::make_shared<RecordingGitExecutor>();
+    ChangesPaneViewModel model(std::make_shared<NativeGitService>(executor, Preferences::shared()), repo.entry());
+    TestThemeEngine theme;
+    WorkspaceViewModel workspace;
+    ChangesPane pane(&model, &workspace);
+    WindowTheme::attach(&pane, &theme.engine());
+    pane.resize(420, 600);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto *banner = pane.findChild<ConflictBanner *>();
+    ASSERT_NE(banner, nullptr);
+    std::optional<QCoro::Task<>> second;
+    std::binary_semaphore started(0);
+    std::atomic<bool> interrupted = false;
+    executor->setOnRun([&](const QStringList &args) {
+        if (args.value(0) != u"cat-file"_s || interrupted.exchange(true))
+            return;
+        QMetaObject::invokeMethod(&model, [&] {
+            second.emplace(model.refreshStatus());
+            started.release();
+        });
+        started.acquire();
+    });
+
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_TRUE(interrupted);
+    ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
+    QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
+    ASSERT_NE(banner->conflictViewModel(), nullptr);
+    EXPECT_EQ(banner->conflictViewModel()->conflict().path, u"t.txt"_s);
+    banner->mergeEditor()->close();
+    ASSERT_TRUE(second);
+    QCoro::waitFor(std::move(*second));
+}
+
+// A conflicted text file deleted from the working tree is still text: the banner opens it, the
+// editor says it is missing, and Retry loads it once git has put it back.
+TEST(ConflictBannerGit, AMissingTextFileIsOpenedAndRetryLoadsItOnceRestored)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    repo.remove(u"t.txt"_s);
+    PaneOverGit shown(repo);
+    ASSERT_NE(shown.banner, nullptr);
+
+    ASSERT_TRUE(shown.model.firstConflict());
+    EXPECT_EQ(shown.model.firstConflict()->path, u"t.txt"_s);
+    EXPECT_TRUE(shown.menuOf(u"t.txt"_s).contains(u"Open Merge Editor"_s));
+    ASSERT_TRUE(shown.banner->openMergeEditorButton()->isEnabled());
+    QTest::mouseClick(shown.banner->openMergeEditorButton(), Qt::LeftButton);
+    ConflictResolutionViewModel *resolution = shown.banner->conflictViewModel().get();
+    ASSERT_NE(resolution, nullptr);
+    ASSERT_TRUE(serveEventsUntil([&] { return !resolution->isLoading() && resolution->loadError(); }));
+    EXPECT_EQ(resolution->loadError(), u"This file is missing from the working tree."_s);
+    auto *retry = shown.banner->mergeEditor()->findChild<TButton *>(u"merge-editor.retry-load"_s);
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isVisibleTo(shown.banner->mergeEditor()));
+
+    repo.git({u"checkout"_s, u"--conflict=merge"_s, u"--"_s, u"t.txt"_s});
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() && !resolution->isLoading(); }));
+    EXPECT_EQ(resolution->loadError(), std::nullopt);
+    EXPECT_EQ(resolution->conflictHunkIDs().size(), 1);
+    shown.banner->mergeEditor()->close();
 }

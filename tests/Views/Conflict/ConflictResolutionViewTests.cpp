@@ -704,3 +704,39 @@ TEST_F(MergeEditorWithGit, AConflictThatIsNotTextOffersNoRetry)
         EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.retry-load"_s)->isVisibleTo(view.get()));
     }
 }
+
+// A conflicted file deleted from the working tree can be put back: the editor says it is missing,
+// offers Retry, and Retry loads it once git has written it again.
+TEST_F(MergeEditorWithGit, AMissingFileSaysSoAndRetryLoadsItOnceRestored)
+{
+    repo.write(u"a.txt"_s, "one\ntwo\n");
+    const auto conflicts = merge([&] { repo.write(u"a.txt"_s, "one\nours\n"); },
+                                 [&] { repo.write(u"a.txt"_s, "one\ntheirs\n"); });
+    ASSERT_TRUE(conflicts.contains(u"a.txt"_s));
+    repo.remove(u"a.txt"_s);
+
+    auto view = open(conflicts.value(u"a.txt"_s));
+    view->resize(1000, 700);
+    ASSERT_TRUE(eventually([this] { return !model->isLoading() && model->loadError(); }));
+    const QString missing = u"This file is missing from the working tree."_s;
+    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), missing);
+    EXPECT_TRUE(model->canRetryLoad());
+    auto *retry = view->findChild<TButton *>(u"merge-editor.retry-load"_s);
+    EXPECT_TRUE(retry->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->findChild<TButton *>(u"merge-editor.save"_s)->isEnabled());
+    saveLightAndDarkScreenshots(*view, u"merge-editor-missing-file"_s, QSize(1000, 700));
+    EXPECT_EQ(view->findChild<QLabel *>(u"merge-editor.load-error-text"_s)->text(), missing);
+
+    // Still missing: the same words, Retry still there.
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return !model->isLoading() && model->loadError(); }));
+    EXPECT_EQ(model->loadError(), missing);
+    EXPECT_TRUE(retry->isVisibleTo(view.get()));
+
+    repo.git({u"checkout"_s, u"--conflict=merge"_s, u"--"_s, u"a.txt"_s});
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(eventually([this] { return model->hasLoaded() && !model->isLoading(); }));
+    EXPECT_EQ(model->loadError(), std::nullopt);
+    EXPECT_EQ(model->conflictHunkIDs().size(), 1);
+    EXPECT_EQ(git->writes, 0);
+}
