@@ -308,6 +308,7 @@
     <message><source>Add exec step</source><translation>添加执行步骤</translation></message>
     <message><source>Cancel rebase</source><translation>取消变基</translation></message>
     <message><source>Start interactive rebase</source><translation>开始交互式变基</translation></message>
+    <message><source>The first commit cannot be squashed or fixed up: there is no earlier commit in the rebase to combine it with.</source><translation>第一个提交不能压缩或修正：变基中没有更早的提交可与之合并。</translation></message>
     <message><source>Action for commit %@</source><translation>提交 %@ 的操作</translation></message>
     <message><source>Save</source><translation>保存</translation></message>
     <message><source>Edit Commit Message</source><translation>编辑提交说明</translation></message>

@@ -30,6 +30,16 @@ std::map<qsizetype, QString> RebasePlan::rewordMessagesByStep(const QList<Rebase
     return messages;
 }
 
+bool RebasePlan::combinesIntoNothing(const QList<RebaseTodoEntry> &entries)
+{
+    for (const RebaseTodoEntry &entry : entries) {
+        if (entry.action == RebaseAction::drop)
+            continue;
+        return entry.action == RebaseAction::squash || entry.action == RebaseAction::fixup;
+    }
+    return false;
+}
+
 void RebasePlan::autosquash()
 {
     static const QString fixupPrefix = u"fixup! "_s;

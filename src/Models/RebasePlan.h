@@ -23,6 +23,10 @@ struct RebasePlan
     // is a message.
     static std::map<qsizetype, QString> rewordMessagesByStep(const QList<RebaseTodoEntry> &entries);
 
+    // The first entry that is not a drop is a squash or a fixup: git refuses such a plan, as the
+    // rebase holds no earlier commit to combine it with.
+    static bool combinesIntoNothing(const QList<RebaseTodoEntry> &entries);
+
     // Moves every entry whose subject begins "fixup! " or "squash! " (exactly so) directly after
     // the last other entry whose whole subject is the rest, and gives it that action; one whose
     // target is not found goes to the end. Other entries keep their order and actions.

@@ -24,6 +24,9 @@ struct RebaseTodoEntry
     std::optional<QString> rewordMessage;
     // The shell command of an exec step: absent on commit entries, empty on a new exec step.
     std::optional<QString> execCommand;
+    // The commit's whole message as git stores it (subject, blank line, body, its last line end):
+    // what the reword editor starts from. Empty for an exec step, and where the listing gave none.
+    QString message;
 
     bool operator==(const RebaseTodoEntry &) const = default;
 };

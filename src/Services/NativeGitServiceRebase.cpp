@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
@@ -74,9 +75,9 @@ QString rewordEditorScript(const QString &gitDirectory, const std::map<qsizetype
     return script;
 }
 
-// git refuses an "exec " line without a command only after it has half started the rebase, and a
-// line break would add todo lines the user never saw.
-void rejectUnreadableExecSteps(const QList<RebaseTodoEntry> &entries)
+// git refuses an "exec " line without a command, or a plan that begins with a squash or fixup,
+// only after it has half started the rebase; a line break would add todo lines the user never saw.
+void rejectPlansGitRefuses(const QList<RebaseTodoEntry> &entries)
 {
     for (const RebaseTodoEntry &entry : entries) {
         if (entry.action != RebaseAction::exec)
@@ -85,12 +86,73 @@ void rejectUnreadableExecSteps(const QList<RebaseTodoEntry> &entries)
         if (trimSpacesAndTabs(command).isEmpty() || command.contains(u'\n') || command.contains(u'\r'))
             throw GitServiceError::invalidInput(u"exec step needs a one-line command"_s);
     }
+    if (RebasePlan::combinesIntoNothing(entries))
+        throw GitServiceError::invalidInput(u"a squash or fixup needs an earlier commit in the rebase"_s);
 }
 
-// How a failure of git itself is read. Starting a rebase reads every stop from the rebase folder.
-// Continuing and skipping fail without moving on (a held index.lock, a step git could not run):
-// unless the rebase now stops on unmerged paths, git's own error is the answer.
+// git strips the lines of a message it had an editor for that begin with its comment character.
+// A new message is kept as typed when that character begins none of its lines (nor a line of a
+// commit message that a squash combines): '#' where it can, else the first of git's own other
+// choices that no such line begins with, whatever the user's configuration says. Squash's notes
+// in the combined message use the same character, so they are still stripped.
+QChar commentCharacterFor(const QList<RebaseTodoEntry> &entries)
+{
+    static const QString choices = u"#;@!$%^&|:"_s;
+    QSet<QChar> taken;
+    const auto addLineStarts = [&taken](const QString &message) {
+        qsizetype at = 0;
+        while (at < message.size()) {
+            taken.insert(message.at(at));
+            const qsizetype end = message.indexOf(u'\n', at);
+            if (end < 0)
+                break;
+            at = end + 1;
+        }
+    };
+    for (const RebaseTodoEntry &entry : entries) {
+        if (entry.action == RebaseAction::exec)
+            continue;
+        if (entry.action == RebaseAction::reword && entry.rewordMessage)
+            addLineStarts(*entry.rewordMessage);
+        addLineStarts(entry.message);
+    }
+    for (const QChar choice : choices) {
+        if (!taken.contains(choice))
+            return choice;
+    }
+    return u'#';
+}
+
+// How a failure of git itself is read. Starting a rebase reads every stop from the rebase folder,
+// unless git refused the plan before its first step. Continuing and skipping fail without moving
+// on (a held index.lock, a step git could not run): unless the rebase now stops on unmerged
+// paths, git's own error is the answer.
 enum class GitFailure { stopState, ownErrorUnlessConflicted };
+
+// git's reasons, without its advice to edit the todo list or abort: the rebase is taken back.
+QString refusalReasons(const QString &standardError)
+{
+    QStringList reasons;
+    for (const QString &line : standardError.split(u'\n')) {
+        if (line.startsWith(u"error: "_s) || line.startsWith(u"fatal: "_s))
+            reasons.append(line);
+    }
+    return reasons.isEmpty() ? standardError : reasons.join(u'\n') + u'\n';
+}
+
+// A rebase that this start began and that stopped before its first step: git refused the plan
+// (a line it cannot read, a commit it cannot find) and left HEAD detached with nothing done.
+// Nothing of the plan ran, so the rebase is aborted and git's reasons are the answer; had the
+// abort failed, the rebase would still be there for the user to abort.
+[[noreturn]] void takeBackRefusedStart(GitExecutorProtocol &exec, const RepoEntry &repo,
+                                       const GitServiceError &error)
+{
+    try {
+        exec.run({u"rebase"_s, u"--abort"_s}, repo.path);
+    } catch (const QException &) {
+    }
+    throw GitServiceError::commandFailed(u"rebase"_s, refusalReasons(error.standardError()), error.exitCode());
+}
 
 // Runs a command that starts or resumes a rebase. Exit 0 with the rebase folder gone is
 // success; a failure, or exit 0 while the rebase still waits (git exits 0 when it pauses at an
@@ -98,11 +160,17 @@ enum class GitFailure { stopState, ownErrorUnlessConflicted };
 InteractiveRebaseResult runRebaseStep(GitExecutorProtocol &exec, const RepoEntry &repo,
                                       const std::function<void()> &command, GitFailure reading)
 {
+    const QString rebaseFolder = NativeGitService::gitDirectoryPath(repo) + u"rebase-merge/"_s;
+    const bool rebaseBefore = QFileInfo::exists(rebaseFolder);
     try {
         command();
-    } catch (const GitServiceError &) {
-        if (reading == GitFailure::stopState)
+    } catch (const GitServiceError &error) {
+        if (reading == GitFailure::stopState) {
+            // git counts a step in msgnum as it begins it.
+            if (!rebaseBefore && QFileInfo::exists(rebaseFolder) && !QFileInfo::exists(rebaseFolder + u"msgnum"_s))
+                takeBackRefusedStart(exec, repo, error);
             return NativeGitService::rebaseStopState(exec, repo);
+        }
         std::optional<InteractiveRebaseResult> stop;
         try {
             stop = NativeGitService::rebaseStopState(exec, repo);
@@ -114,23 +182,25 @@ InteractiveRebaseResult runRebaseStep(GitExecutorProtocol &exec, const RepoEntry
     } catch (...) {
         return NativeGitService::rebaseStopState(exec, repo);
     }
-    if (QFileInfo::exists(NativeGitService::gitDirectoryPath(repo) + u"rebase-merge/"_s))
+    if (QFileInfo::exists(rebaseFolder))
         return NativeGitService::rebaseStopState(exec, repo);
     return InteractiveRebaseResult::success();
 }
 
 const std::map<QString, QString> keepPreparedMessage{{u"GIT_EDITOR"_s, u":"_s}};
 
+// Records of three fields, each ended by a NUL: abbreviated hash, subject, whole message. The
+// message is kept as git prints it, its last line end included.
 QList<RebaseTodoEntry> todoEntriesFromLog(const QString &output)
 {
     QList<RebaseTodoEntry> entries;
-    for (const QString &piece : output.split(u'\n')) {
-        const QString line = trimSpacesAndTabs(piece);
-        const qsizetype space = line.indexOf(u' ');
-        if (space < 0)
+    const QStringList fields = output.split(QChar(0));
+    for (qsizetype at = 0; at + 2 < fields.size(); at += 3) {
+        const QString hash = trimSpacesAndTabs(fields.at(at));
+        if (hash.isEmpty())
             continue;
-        entries.append(RebaseTodoEntry{QUuid::createUuid(), RebaseAction::pick, line.first(space),
-                                       line.sliced(space + 1), std::nullopt, std::nullopt});
+        entries.append(RebaseTodoEntry{QUuid::createUuid(), RebaseAction::pick, hash, fields.at(at + 1), std::nullopt,
+                                       std::nullopt, fields.at(at + 2)});
     }
     return entries;
 }
@@ -161,9 +231,11 @@ QFuture<QList<RebaseTodoEntry>> NativeGitService::rebaseTodoList(const RepoEntry
         return *failed;
     return m_opRunner.serializedExecute<QList<RebaseTodoEntry>>(repo.path, [exec = m_executor, repo, onto] {
         // Merges are left out as git's own todo does: picking a merge stops the rebase. The
-        // format is the one-line form without the decorations log.decorate would add.
-        return todoEntriesFromLog(exec->run(
-            {u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"--format=%h %s"_s, onto + u"..HEAD"_s}, repo.path));
+        // format names its fields, so no decoration that log.decorate would add joins them; the
+        // whole message comes along for the reword editor, which starts from it.
+        return todoEntriesFromLog(exec->run({u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"-z"_s,
+                                             u"--format=%h%x00%s%x00%B"_s, onto + u"..HEAD"_s},
+                                            repo.path));
     });
 }
 
@@ -174,7 +246,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
     if (auto failed = optionLikeFailure<InteractiveRebaseResult>({plan.onto}))
         return *failed;
     try {
-        rejectUnreadableExecSteps(plan.entries);
+        rejectPlansGitRefuses(plan.entries);
     } catch (...) {
         return QtFuture::makeExceptionalFuture<InteractiveRebaseResult>(std::current_exception());
     }
@@ -200,9 +272,9 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
             environment[u"GIT_EDITOR"_s] = shellQuoted(rewordEditorPath);
         }
 
-        return runRebaseStep(*exec, repo, [&] {
-            exec->run({u"rebase"_s, u"--interactive"_s, plan.onto}, repo.path, environment);
-        }, GitFailure::stopState);
+        const QStringList args{u"-c"_s, u"core.commentChar="_s + commentCharacterFor(plan.entries), u"rebase"_s,
+                               u"--interactive"_s, plan.onto};
+        return runRebaseStep(*exec, repo, [&] { exec->run(args, repo.path, environment); }, GitFailure::stopState);
     });
 }
 

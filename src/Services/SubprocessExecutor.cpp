@@ -418,9 +418,14 @@ QString SubprocessExecutor::commandLabel(const QStringList &args)
 {
     if (args.isEmpty())
         return u"git"_s;
-    for (const QString &arg : args) {
-        if (!arg.startsWith(u'-'))
-            return arg;
+    for (qsizetype at = 0; at < args.size(); ++at) {
+        // The value of "-c" is a setting, not the command.
+        if (args.at(at) == u"-c"_s) {
+            ++at;
+            continue;
+        }
+        if (!args.at(at).startsWith(u'-'))
+            return args.at(at);
     }
     return args.first();
 }

@@ -74,8 +74,8 @@ public:
     // before it starts git. Returns at once; each run ends its git within a second or so.
     void endAllRuns();
 
-    // The git command that failure texts name: the first argument that is not an option, else
-    // the first argument, else "git".
+    // The git command that failure texts name: the first argument that is neither an option nor
+    // the setting after a "-c", else the first argument, else "git".
     static QString commandLabel(const QStringList &args);
     // What a run says of a git program chosen in the settings that is not there.
     static QString chosenProgramNotFound(const QString &program);

@@ -124,7 +124,15 @@ bool RebaseEntriesModel::canStart() const
             return false;
         anyRun = anyRun || entry.action != RebaseAction::drop;
     }
-    return anyRun;
+    return anyRun && !RebasePlan::combinesIntoNothing(m_entries);
+}
+
+QString RebaseEntriesModel::startRefusal() const
+{
+    if (!RebasePlan::combinesIntoNothing(m_entries))
+        return QString();
+    return localized(u"The first commit cannot be squashed or fixed up: there is no earlier commit in the rebase "
+                     "to combine it with."_s);
 }
 
 bool RebaseEntriesModel::canAutosquash() const
@@ -135,6 +143,13 @@ bool RebaseEntriesModel::canAutosquash() const
 }
 
 RebasePlan RebaseEntriesModel::plan(const QString &onto) const { return RebasePlan{onto, m_entries}; }
+
+QString RebaseEntriesModel::messageToEdit(const RebaseTodoEntry &entry)
+{
+    if (entry.rewordMessage)
+        return *entry.rewordMessage;
+    return entry.message.isEmpty() ? entry.subject : entry.message;
+}
 
 QString RebaseEntriesModel::shortHash(const QString &hash) { return hash.left(7); }
 

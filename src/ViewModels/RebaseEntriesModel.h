@@ -46,9 +46,12 @@ public:
     // Moves fixup! and squash! commits after their targets.
     void autosquash(const QString &onto);
 
-    // Something other than a drop is left, and every exec step has a command git reads as one
-    // line.
+    // Something other than a drop is left, every exec step has a command git reads as one line,
+    // and the plan does not begin by combining a commit with nothing.
     bool canStart() const;
+    // Why Start is not offered, when the plan is one git would refuse; empty otherwise. Only
+    // drops or a half-typed exec step need no words: what is missing can be seen in the list.
+    QString startRefusal() const;
     // Some subject begins "fixup! " or "squash! ".
     bool canAutosquash() const;
     RebasePlan plan(const QString &onto) const;
@@ -56,6 +59,9 @@ public:
     // Not blank (spaces and tabs) and no line break: a line break would add a todo line the user
     // never saw.
     static bool isRunnableExecCommand(const std::optional<QString> &command);
+    // What the reword editor starts from: the message saved for the entry, else the commit's
+    // whole message, else (where the listing gave no message) its subject.
+    static QString messageToEdit(const RebaseTodoEntry &entry);
     // The first seven characters of the hash.
     static QString shortHash(const QString &hash);
     // "Rebase onto "main" (4 commits)" with the number of entries: every row counts, exec steps

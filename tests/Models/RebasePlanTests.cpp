@@ -14,7 +14,7 @@ namespace {
 
 RebaseTodoEntry entry(RebaseAction action, const QString &hash, const QString &subject)
 {
-    return RebaseTodoEntry{QUuid::createUuid(), action, hash, subject, std::nullopt, std::nullopt};
+    return RebaseTodoEntry{QUuid::createUuid(), action, hash, subject, std::nullopt, std::nullopt, QString()};
 }
 
 RebaseTodoEntry commit(const QString &subject, RebaseAction action = RebaseAction::pick)

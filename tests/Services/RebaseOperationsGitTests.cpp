@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -174,6 +176,153 @@ TEST_F(RebaseWithGit, AnUnknownBaseFailsAsNoRebaseAndLeavesNothing)
     EXPECT_THROW(git.interactiveRebase(repo.entry(), plan).waitForFinished(), GitServiceError);
     EXPECT_EQ(repo.head(), history.c4);
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// The message a commit stores, byte for byte: everything after the object's header.
+QString storedMessage(const TempRepo &on, const QString &commit)
+{
+    const QString object = on.git({u"cat-file"_s, u"commit"_s, commit});
+    const qsizetype header = object.indexOf(u"\n\n"_s);
+    return header < 0 ? u"<no message>"_s : object.sliced(header + 2);
+}
+
+TEST_F(RebaseWithGit, TheListingCarriesEachCommitsWholeMessage)
+{
+    const QString message = u"Subject\n\nBody, first paragraph.\n\n#2 stays\n\nSigned-off-by: A <a@example.com>\n"_s;
+    repo.write(u"m.txt"_s, "m\n");
+    repo.commitAll(message);
+
+    const QList<RebaseTodoEntry> entries = git.rebaseTodoList(repo.entry(), u"HEAD~2"_s).result();
+
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.at(0).subject, u"c4"_s);
+    EXPECT_EQ(entries.at(0).message, u"c4\n"_s);
+    EXPECT_EQ(entries.at(1).subject, u"Subject"_s);
+    EXPECT_EQ(entries.at(1).message, message);
+    EXPECT_EQ(entries.at(1).message, storedMessage(repo, u"HEAD"_s));
+}
+
+// git strips the lines that begin with its comment character from a message it had an editor
+// for; a new message, or an old one kept, loses none of its lines to that.
+struct RewordCase
+{
+    const char *label;
+    QString original;
+    std::optional<QString> saved;
+    QString stored;
+};
+
+void PrintTo(const RewordCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class RewordWithGit : public RebaseWithGit, public testing::WithParamInterface<RewordCase> {};
+
+TEST_P(RewordWithGit, StoresTheMessageAsSaved)
+{
+    const RewordCase &row = GetParam();
+    repo.write(u"m.txt"_s, "m\n");
+    repo.commitAll(row.original);
+    repo.write(u"n.txt"_s, "n\n");
+    repo.commitAll(u"after"_s);
+    RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::reword, RebaseAction::pick});
+    plan.entries[1].rewordMessage = row.saved;
+
+    const InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), plan).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(storedMessage(repo, u"HEAD~1"_s), row.stored);
+    EXPECT_EQ(storedMessage(repo, u"HEAD"_s), u"after\n"_s);
+    EXPECT_FALSE(rebaseInProgress(repo));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RewordWithGit,
+    testing::Values(
+        RewordCase{"subject edited, body kept", u"Subject\n\nBody line.\n\nSecond paragraph.\n"_s,
+                   u"Subject edited\n\nBody line.\n\nSecond paragraph.\n"_s,
+                   u"Subject edited\n\nBody line.\n\nSecond paragraph.\n"_s},
+        RewordCase{"a line that begins with #", u"Subject\n"_s, u"Subject\n\n#2 of the series\nBody\n"_s,
+                   u"Subject\n\n#2 of the series\nBody\n"_s},
+        RewordCase{"lines that begin with # and ;", u"Subject\n"_s, u"Subject\n\n#2\n;3\n"_s,
+                   u"Subject\n\n#2\n;3\n"_s},
+        RewordCase{"an old message with a # line, no new message", u"Subject\n\n#2 of the series\n"_s, std::nullopt,
+                   u"Subject\n\n#2 of the series\n"_s}),
+    [](const testing::TestParamInfo<RewordCase> &info) {
+        std::string name = info.param.label;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// With another comment character, squash's own notes still leave the combined message.
+TEST_F(RebaseWithGit, ASquashIntoAMessageWithAHashLineKeepsItAndDropsTheNotes)
+{
+    repo.write(u"m.txt"_s, "m\n");
+    repo.commitAll(u"Subject\n\n#2 of the series\n"_s);
+    repo.write(u"n.txt"_s, "n\n");
+    repo.commitAll(u"more"_s);
+    const RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::pick, RebaseAction::squash});
+
+    const InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), plan).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(storedMessage(repo, u"HEAD"_s), u"Subject\n\n#2 of the series\n\nmore\n"_s);
+}
+
+// git refuses a plan it cannot read only after it has detached HEAD; the rebase is taken back and
+// git's reason is the answer, never a pause.
+class RefusedPlanWithGit : public RebaseWithGit, public testing::WithParamInterface<std::optional<QString>> {};
+
+TEST_P(RefusedPlanWithGit, IsTakenBackWithGitsReason)
+{
+    RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::reword, RebaseAction::pick});
+    plan.entries[0].hash = u"0000000"_s;
+    plan.entries[1].rewordMessage = GetParam();
+
+    QString text;
+    try {
+        const InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), plan).result();
+        ADD_FAILURE() << result.description().toStdString();
+    } catch (const GitServiceError &error) {
+        text = error.errorDescription();
+    }
+
+    EXPECT_TRUE(text.startsWith(u"git rebase failed: error: "_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"0000000"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"--edit-todo"_s)) << text.toStdString();
+    EXPECT_FALSE(rebaseInProgress(repo));
+    EXPECT_EQ(repo.git({u"symbolic-ref"_s, u"--short"_s, u"HEAD"_s}).trimmed(), u"main"_s);
+    EXPECT_EQ(repo.head(), history.c4);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedPlanWithGit,
+                         testing::Values(std::optional<QString>(), std::optional<QString>(u"x\n\n#2 of the series"_s)),
+                         [](const testing::TestParamInfo<std::optional<QString>> &info) {
+                             return std::string(info.param ? "withAHashLineMessage" : "withoutMessages");
+                         });
+
+// A rebase that was there before is the user's: a start that git refuses leaves it alone.
+TEST_F(RebaseWithGit, AStartRefusedBesideARebaseInProgressLeavesThatRebase)
+{
+    const RebasePlan plan = planOf(repo, {RebaseAction::pick, RebaseAction::pick, RebaseAction::pick});
+    const QString todo = repo.filePath(u".git/refused-todo"_s);
+    repo.write(u".git/refused-todo"_s, "squash " + history.c3.toUtf8() + " c3\n");
+    const TempRepo::Result refused = repo.gitResult(
+        {u"-c"_s, u"sequence.editor=cp '"_s + todo + u"'"_s, u"rebase"_s, u"-i"_s, u"HEAD~2"_s});
+    ASSERT_NE(refused.exitCode, 0);
+    ASSERT_TRUE(rebaseInProgress(repo));
+
+    try {
+        git.interactiveRebase(repo.entry(), plan).waitForFinished();
+    } catch (const GitServiceError &) {
+    }
+
+    EXPECT_TRUE(rebaseInProgress(repo));
+    EXPECT_TRUE(QFileInfo::exists(repo.filePath(u".git/rebase-merge/git-rebase-todo"_s)));
 }
 
 // --- Plain rebase

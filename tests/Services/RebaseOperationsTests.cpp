@@ -24,11 +24,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList statusArgs{u"status"_s, u"--porcelain=v2"_s, u"-uall"_s, u"-z"_s};
-const QStringList interactiveArgs{u"rebase"_s, u"--interactive"_s, u"main"_s};
+// No line of these plans' messages begins with "#", so it stays git's comment character.
+const QStringList interactiveArgs{u"-c"_s, u"core.commentChar=#"_s, u"rebase"_s, u"--interactive"_s, u"main"_s};
 const QStringList continueArgs{u"rebase"_s, u"--continue"_s};
 const QStringList skipArgs{u"rebase"_s, u"--skip"_s};
 const QString optionLike = u"Invalid input: name must not begin with '-': -x"_s;
 const QString badExec = u"Invalid input: exec step needs a one-line command"_s;
+const QString combinesIntoNothing = u"Invalid input: a squash or fixup needs an earlier commit in the rebase"_s;
 const QString noRebase = u"git rebase failed: Rebase failed unexpectedly"_s;
 
 QString unmergedRecord(const QString &path)
@@ -104,7 +106,7 @@ private:
 
 RebaseTodoEntry entry(RebaseAction action, const QString &hash, const QString &subject)
 {
-    return RebaseTodoEntry{QUuid::createUuid(), action, hash, subject, std::nullopt, std::nullopt};
+    return RebaseTodoEntry{QUuid::createUuid(), action, hash, subject, std::nullopt, std::nullopt, QString()};
 }
 
 RebaseTodoEntry execStep(std::optional<QString> command)
@@ -120,6 +122,8 @@ RebaseTodoEntry reword(const QString &hash, const QString &subject, std::optiona
     step.rewordMessage = std::move(message);
     return step;
 }
+
+const RebaseTodoEntry pickA = entry(RebaseAction::pick, u"a"_s, u"A"_s);
 
 // git starts an editor through the shell: sh -c '<editor> "$@"' '<editor>' <file>.
 int runAsGitDoes(const QString &editor, const QString &file)
@@ -196,11 +200,26 @@ TEST(Rebase, AStopIsAConflictWithoutPositionAndARefusalIsTheRebaseError)
 
 // --- The listing for the interactive-rebase sheet
 
+struct ListedCommit
+{
+    QString hash;
+    QString subject;
+    QString message;
+
+    bool operator==(const ListedCommit &) const = default;
+};
+
+void PrintTo(const ListedCommit &commit, std::ostream *os)
+{
+    *os << commit.hash.toStdString() << " | " << commit.subject.toStdString() << " | "
+        << commit.message.toStdString();
+}
+
 struct ListingCase
 {
     const char *label;
     QString output;
-    QList<std::pair<QString, QString>> entries; // hash, subject
+    QList<ListedCommit> entries;
 };
 
 void PrintTo(const ListingCase &row, std::ostream *os)
@@ -208,22 +227,29 @@ void PrintTo(const ListingCase &row, std::ostream *os)
     *os << row.label;
 }
 
+// One record as git prints it with -z: each field ended by a NUL.
+QString record(const QString &hash, const QString &subject, const QString &message)
+{
+    return hash + QChar(0) + subject + QChar(0) + message + QChar(0);
+}
+
 class RebaseTodoListing : public testing::TestWithParam<ListingCase> {};
 
-TEST_P(RebaseTodoListing, MakesOnePickPerLogLine)
+TEST_P(RebaseTodoListing, MakesOnePickPerCommitWithItsWholeMessage)
 {
     ShowPrivateData show;
     RecordingLogSink sink;
     Fixture f;
-    const QStringList args{u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"--format=%h %s"_s, u"main..HEAD"_s};
+    const QStringList args{u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"-z"_s, u"--format=%h%x00%s%x00%B"_s,
+                           u"main..HEAD"_s};
     f.fake->answer(args, GetParam().output);
 
     const QList<RebaseTodoEntry> entries = f.git.rebaseTodoList(f.repo, u"main"_s).result();
 
-    QList<std::pair<QString, QString>> seen;
+    QList<ListedCommit> seen;
     QSet<QUuid> ids;
     for (const RebaseTodoEntry &e : entries) {
-        seen.append({e.hash, e.subject});
+        seen.append({e.hash, e.subject, e.message});
         EXPECT_EQ(e.action, RebaseAction::pick);
         EXPECT_EQ(e.rewordMessage, std::nullopt);
         EXPECT_EQ(e.execCommand, std::nullopt);
@@ -240,14 +266,19 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, RebaseTodoListing,
     testing::Values(
         ListingCase{"no commits", QString(), {}},
-        ListingCase{"two commits, oldest first",
-                    u"1a2b3c4 Add parser\n5d6e7f8 Fix: keep  two spaces\n"_s,
-                    {{u"1a2b3c4"_s, u"Add parser"_s}, {u"5d6e7f8"_s, u"Fix: keep  two spaces"_s}}},
-        ListingCase{"padding trimmed, blank lines and a lone hash skipped",
-                    u"  \t1a2b3c4 Padded \t\n\n \t \n5d6e7f8\n9a9a9a9 \n"_s,
-                    {{u"1a2b3c4"_s, u"Padded"_s}}},
-        ListingCase{"empty subject after the space kept", u"1a2b3c4  two leading\n"_s,
-                    {{u"1a2b3c4"_s, u" two leading"_s}}}));
+        ListingCase{"two commits, oldest first, messages whole",
+                    record(u"1a2b3c4"_s, u"Add parser"_s, u"Add parser\n\nIt reads  quoted names.\n\n\n"_s)
+                        + record(u"5d6e7f8"_s, u"Fix: keep  two spaces"_s, u"Fix: keep  two spaces\n"_s),
+                    {{u"1a2b3c4"_s, u"Add parser"_s, u"Add parser\n\nIt reads  quoted names.\n\n\n"_s},
+                     {u"5d6e7f8"_s, u"Fix: keep  two spaces"_s, u"Fix: keep  two spaces\n"_s}}},
+        ListingCase{"a subject of several lines is one line, the message keeps them",
+                    record(u"1a2b3c4"_s, u"First line second line"_s, u"First line\nsecond line\n\n#2 body\n"_s),
+                    {{u"1a2b3c4"_s, u"First line second line"_s, u"First line\nsecond line\n\n#2 body\n"_s}}},
+        ListingCase{"an empty message", record(u"1a2b3c4"_s, QString(), QString()),
+                    {{u"1a2b3c4"_s, QString(), QString()}}},
+        ListingCase{"a record cut short is left out",
+                    record(u"1a2b3c4"_s, u"Whole"_s, u"Whole\n"_s) + u"5d6e7f8"_s + QChar(0) + u"Cut"_s,
+                    {{u"1a2b3c4"_s, u"Whole"_s, u"Whole\n"_s}}}));
 
 // --- The interactive rebase: files, scripts, environment
 
@@ -404,6 +435,60 @@ TEST_F(InteractiveRebaseFiles, TheScriptsWorkFromAFolderWithAnApostrophe)
     EXPECT_EQ(readText(message), u"it's done"_s);
 }
 
+// --- The comment character git strips lines by
+
+struct CommentCase
+{
+    const char *label;
+    QList<RebaseTodoEntry> entries;
+    QString character;
+};
+
+void PrintTo(const CommentCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+RebaseTodoEntry withMessage(RebaseTodoEntry step, const QString &message)
+{
+    step.message = message;
+    return step;
+}
+
+class InteractiveRebaseCommentCharacter : public testing::TestWithParam<CommentCase> {};
+
+TEST_P(InteractiveRebaseCommentCharacter, BeginsNoLineOfAMessageGitMayStrip)
+{
+    Fixture f;
+    f.git.interactiveRebase(f.repo, RebasePlan{u"main"_s, GetParam().entries}).waitForFinished();
+    ASSERT_EQ(f.fake->calls().size(), 1);
+    const QStringList args = f.fake->calls().first().args;
+    EXPECT_EQ(args.mid(0, 2), (QStringList{u"-c"_s, u"core.commentChar="_s + GetParam().character}));
+    EXPECT_EQ(args.mid(2), (QStringList{u"rebase"_s, u"--interactive"_s, u"main"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, InteractiveRebaseCommentCharacter,
+    testing::Values(
+        CommentCase{"no such line", {withMessage(pickA, u"A\n\nbody # here\n"_s)}, u"#"_s},
+        CommentCase{"a new message's line", {reword(u"b"_s, u"B"_s, u"B\n\n#2\n"_s)}, u";"_s},
+        CommentCase{"its first line", {reword(u"b"_s, u"B"_s, u"#2 B"_s)}, u";"_s},
+        CommentCase{"a listed message's line and a new one's",
+                    {withMessage(reword(u"b"_s, u"B"_s, u"B\n;y"_s), u"B\n"_s),
+                     withMessage(entry(RebaseAction::squash, u"a"_s, u"A"_s), u"A\n#x\n"_s)},
+                    u"@"_s},
+        CommentCase{"the message of a reword without a new one", {withMessage(reword(u"b"_s, u"B"_s, std::nullopt),
+                                                                              u"B\n#x\n"_s)},
+                    u";"_s},
+        CommentCase{"a saved message of an entry that is no reword counts not",
+                    {[] {
+                        RebaseTodoEntry step = pickA;
+                        step.rewordMessage = u"#x"_s;
+                        return step;
+                    }()},
+                    u"#"_s},
+        CommentCase{"every choice taken", {reword(u"b"_s, u"B"_s, u"#\n;\n@\n!\n$\n%\n^\n&\n|\n:\n"_s)}, u"#"_s}));
+
 // --- Refused before anything is written or run
 
 struct RefusedCase
@@ -436,8 +521,6 @@ TEST_P(InteractiveRebaseRefused, WritesAndRunsNothing)
     EXPECT_TRUE(sink.lines(u"git"_s).isEmpty());
 }
 
-const RebaseTodoEntry pickA = entry(RebaseAction::pick, u"a"_s, u"A"_s);
-
 INSTANTIATE_TEST_SUITE_P(
     Rows, InteractiveRebaseRefused,
     testing::Values(RefusedCase{"option-like onto", u"-x"_s, {pickA}, optionLike},
@@ -445,7 +528,12 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"exec with an empty command", u"main"_s, {execStep(QString())}, badExec},
                     RefusedCase{"exec of blanks", u"main"_s, {execStep(u" \t "_s), pickA}, badExec},
                     RefusedCase{"exec with a line feed", u"main"_s, {execStep(u"make\nrm -rf x"_s)}, badExec},
-                    RefusedCase{"exec with a carriage return", u"main"_s, {execStep(u"make\r"_s)}, badExec}));
+                    RefusedCase{"exec with a carriage return", u"main"_s, {execStep(u"make\r"_s)}, badExec},
+                    RefusedCase{"squash first", u"main"_s, {entry(RebaseAction::squash, u"a"_s, u"A"_s), pickA},
+                                combinesIntoNothing},
+                    RefusedCase{"fixup first after drops", u"main"_s,
+                                {entry(RebaseAction::drop, u"b"_s, u"B"_s), entry(RebaseAction::fixup, u"a"_s, u"A"_s)},
+                                combinesIntoNothing}));
 
 TEST(InteractiveRebaseRefused, ACommandOnlyAnExecStepCarriesIsNotChecked)
 {

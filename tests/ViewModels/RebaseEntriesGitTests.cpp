@@ -5,6 +5,8 @@
 #include "Services/SubprocessExecutor.h"
 #include "support/TempRepo.h"
 
+#include <QtCore/QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -56,3 +58,54 @@ TEST_F(RebaseEntriesWithGit, ExecOnACommitRunsAfterItAndKeepsEveryCommit)
     EXPECT_EQ(repo.read(u".git/ran-after"_s), "c3\n");
     EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
 }
+
+struct GitAgreesCase
+{
+    const char *name;
+    bool execFirst;
+    QList<RebaseAction> actions;
+    bool starts;
+};
+
+void PrintTo(const GitAgreesCase &c, std::ostream *os) { *os << c.name; }
+
+class RebaseEntriesStartWithGit : public RebaseEntriesWithGit, public testing::WithParamInterface<GitAgreesCase> {};
+
+// Start is offered for exactly the plans git itself begins: its own rebase, fed the same todo list.
+TEST_P(RebaseEntriesStartWithGit, IsOfferedForThePlansGitBegins)
+{
+    const GitAgreesCase &c = GetParam();
+    ASSERT_EQ(model.rowCount(), c.actions.size());
+    for (int row = 0; row < c.actions.size(); ++row)
+        model.setAction(row, c.actions.at(row));
+    if (c.execFirst) {
+        model.appendExec();
+        model.setExecCommand(model.rowCount() - 1, u"true"_s);
+        ASSERT_TRUE(model.moveRows({}, model.rowCount() - 1, 1, {}, 0));
+    }
+    repo.write(u".git/planned-todo"_s, RebasePlan::todoText(model.entries()).toUtf8());
+
+    const TempRepo::Result run = repo.gitResult({u"-c"_s, u"core.editor=:"_s, u"-c"_s,
+                                                 u"sequence.editor=cp '"_s + repo.filePath(u".git/planned-todo"_s) + u"'"_s,
+                                                 u"rebase"_s, u"-i"_s, u"HEAD~3"_s});
+    const bool gitBegan = run.exitCode == 0 && !QFileInfo::exists(repo.filePath(u".git/rebase-merge"_s));
+
+    EXPECT_EQ(gitBegan, c.starts) << run.err.toStdString();
+    EXPECT_EQ(model.canStart(), c.starts);
+    EXPECT_EQ(model.startRefusal().isEmpty(), c.starts);
+    if (!gitBegan) {
+        EXPECT_TRUE(run.err.contains("without a previous commit")) << run.err.toStdString();
+    }
+}
+
+using A = RebaseAction;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RebaseEntriesStartWithGit,
+    testing::Values(GitAgreesCase{"first_squash", false, {A::squash, A::pick, A::pick}, false},
+                    GitAgreesCase{"first_fixup", false, {A::fixup, A::pick, A::pick}, false},
+                    GitAgreesCase{"drop_then_squash", false, {A::drop, A::squash, A::pick}, false},
+                    GitAgreesCase{"drops_then_fixup", false, {A::drop, A::drop, A::fixup}, false},
+                    GitAgreesCase{"pick_then_squash_and_fixup", false, {A::pick, A::squash, A::fixup}, true},
+                    GitAgreesCase{"exec_then_squash", true, {A::squash, A::pick, A::pick}, true}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -121,6 +121,8 @@ struct StartCase
     const char *name;
     QList<RebaseTodoEntry> entries;
     bool canStart;
+    // Refused with a sentence: git would refuse the plan.
+    bool saysWhy = false;
 };
 
 void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
@@ -132,6 +134,10 @@ TEST_P(RebaseEntriesStart, StartsOnlyWithSomethingToRunAndRunnableExecSteps)
     RebaseEntriesModel model;
     model.fillIfEmpty(GetParam().entries);
     EXPECT_EQ(model.canStart(), GetParam().canStart);
+    EXPECT_EQ(model.startRefusal(),
+              GetParam().saysWhy ? u"The first commit cannot be squashed or fixed up: there is no earlier commit in the "
+                                   u"rebase to combine it with."_s
+                                 : QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,7 +153,25 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"exec_without_command", {commit(u"a"_s, u"A"_s), exec(std::nullopt)}, false},
         StartCase{"exec_with_line_feed", {commit(u"a"_s, u"A"_s), exec(u"make\nrm x"_s)}, false},
         StartCase{"exec_with_carriage_return", {commit(u"a"_s, u"A"_s), exec(u"make\r"_s)}, false},
-        StartCase{"exec_kept_as_typed", {commit(u"a"_s, u"A"_s), exec(u"  make test  "_s)}, true}),
+        StartCase{"exec_kept_as_typed", {commit(u"a"_s, u"A"_s), exec(u"  make test  "_s)}, true},
+        // The first step that is not a drop decides: a squash or fixup there has nothing to join.
+        StartCase{"first_squash", {commit(u"a"_s, u"A"_s, RebaseAction::squash), commit(u"b"_s, u"B"_s)}, false, true},
+        StartCase{"first_fixup", {commit(u"a"_s, u"A"_s, RebaseAction::fixup), commit(u"b"_s, u"B"_s)}, false, true},
+        StartCase{"drops_then_squash",
+                  {commit(u"a"_s, u"A"_s, RebaseAction::drop), commit(u"b"_s, u"B"_s, RebaseAction::drop),
+                   commit(u"c"_s, u"C"_s, RebaseAction::squash), commit(u"d"_s, u"D"_s)},
+                  false, true},
+        StartCase{"pick_then_squash_and_fixup",
+                  {commit(u"a"_s, u"A"_s), commit(u"b"_s, u"B"_s, RebaseAction::squash),
+                   commit(u"c"_s, u"C"_s, RebaseAction::fixup)},
+                  true},
+        StartCase{"reword_then_fixup_after_a_drop",
+                  {commit(u"a"_s, u"A"_s, RebaseAction::reword), commit(u"b"_s, u"B"_s, RebaseAction::drop),
+                   commit(u"c"_s, u"C"_s, RebaseAction::fixup)},
+                  true},
+        StartCase{"exec_then_squash", {exec(u"make"_s), commit(u"a"_s, u"A"_s, RebaseAction::squash)}, true},
+        StartCase{"only_a_squash_and_a_blank_exec",
+                  {commit(u"a"_s, u"A"_s, RebaseAction::squash), exec(QString())}, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct AutosquashCase
@@ -259,3 +283,34 @@ TEST(RebaseEntriesModel, ExecOnACommitAddsAStepAfterItAndKeepsTheCommit)
         EXPECT_EQ(model.rowCount(), 5);
     }
 }
+
+struct EditedMessageCase
+{
+    const char *name;
+    QString subject;
+    QString message;
+    std::optional<QString> saved;
+    QString shown;
+};
+
+void PrintTo(const EditedMessageCase &c, std::ostream *os) { *os << c.name; }
+
+class RebaseEntriesMessageToEdit : public testing::TestWithParam<EditedMessageCase> {};
+
+TEST_P(RebaseEntriesMessageToEdit, IsTheSavedMessageElseTheWholeMessage)
+{
+    RebaseTodoEntry entry = commit(u"a"_s, GetParam().subject, RebaseAction::reword);
+    entry.message = GetParam().message;
+    entry.rewordMessage = GetParam().saved;
+    EXPECT_EQ(RebaseEntriesModel::messageToEdit(entry), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RebaseEntriesMessageToEdit,
+    testing::Values(
+        EditedMessageCase{"whole_message_with_its_last_line_end", u"Fix"_s, u"Fix\n\nBody.\n\nMore.\n"_s,
+                          std::nullopt, u"Fix\n\nBody.\n\nMore.\n"_s},
+        EditedMessageCase{"saved_message_wins", u"Fix"_s, u"Fix\n\nBody.\n"_s, u"Other\n"_s, u"Other\n"_s},
+        EditedMessageCase{"saved_empty_message_wins", u"Fix"_s, u"Fix\n"_s, QString(), QString()},
+        EditedMessageCase{"no_message_listed_gives_the_subject", u"Fix"_s, QString(), std::nullopt, u"Fix"_s}),
+    [](const auto &info) { return std::string(info.param.name); });

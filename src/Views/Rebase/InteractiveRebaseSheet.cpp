@@ -39,6 +39,7 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(const QString &ontoBranch, QList<
       m_delegate(new RebaseRowDelegate(m_model, this)),
       m_title(new QLabel(localized(u"Interactive Rebase"_s), this)), m_subtitle(new QLabel(this)),
       m_topDivider(divider(this)), m_list(new QListView(this)), m_bottomDivider(divider(this)),
+      m_startRefusal(new QLabel(this)),
       m_autosquash(new TButton(localized(u"Autosquash"_s), TButtonKind::secondary, this)),
       m_addExec(new TButton(localized(u"Add Exec"_s), TButtonKind::secondary, this)),
       m_cancel(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, this)),
@@ -67,6 +68,12 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(const QString &ontoBranch, QList<
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
+    m_startRefusal->setObjectName(u"rebase-sheet.start-refusal"_s);
+    m_startRefusal->setTextFormat(Qt::PlainText);
+    m_startRefusal->setWordWrap(true);
+    m_startRefusal->setFont(textStyleFont(TextStyle::callout));
+    m_startRefusal->hide();
+
     m_autosquash->setObjectName(u"rebase-sheet.autosquash"_s);
     m_autosquash->setToolTip(localized(u"Rearrange fixup!/squash! commits next to their targets"_s));
     m_autosquash->setAccessibleName(localized(u"Autosquash fixup and squash commits"_s));
@@ -89,7 +96,6 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(const QString &ontoBranch, QList<
     header->addWidget(m_subtitle);
 
     auto *footer = new QHBoxLayout;
-    footer->setContentsMargins(16, 16, 16, 16);
     footer->setSpacing(8);
     footer->addWidget(m_autosquash);
     footer->addWidget(m_addExec);
@@ -104,7 +110,13 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(const QString &ontoBranch, QList<
     column->addWidget(m_topDivider);
     column->addWidget(m_list, 1);
     column->addWidget(m_bottomDivider);
-    column->addLayout(footer);
+    // The sentence stands above the buttons; hidden, it takes no room.
+    auto *bottom = new QVBoxLayout;
+    bottom->setContentsMargins(16, 16, 16, 16);
+    bottom->setSpacing(8);
+    bottom->addWidget(m_startRefusal);
+    bottom->addLayout(footer);
+    column->addLayout(bottom);
 
     connect(m_model, &RebaseEntriesModel::entriesChanged, this, &InteractiveRebaseSheet::entriesChanged);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &InteractiveRebaseSheet::syncExecEditors);
@@ -142,6 +154,9 @@ void InteractiveRebaseSheet::entriesChanged()
 {
     m_subtitle->setText(RebaseEntriesModel::headerText(m_onto, m_model->rowCount()));
     m_start->setEnabled(m_model->canStart());
+    const QString refusal = m_model->startRefusal();
+    m_startRefusal->setText(refusal);
+    m_startRefusal->setVisible(!refusal.isEmpty());
     m_autosquash->setEnabled(m_model->canAutosquash());
 }
 
@@ -204,7 +219,7 @@ void InteractiveRebaseSheet::editMessage(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const RebaseTodoEntry &entry = m_model->entries().at(row);
-    m_rewordText = entry.rewordMessage.value_or(entry.subject);
+    m_rewordText = RebaseEntriesModel::messageToEdit(entry);
     m_rewordingId = entry.id;
     auto *editor = new RewordMessageDialog(m_rewordText, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -244,6 +259,7 @@ void InteractiveRebaseSheet::applyTheme()
     const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
     setTextColor(m_subtitle, tokens.fg2);
+    setTextColor(m_startRefusal, tokens.fg2);
     QPalette colours = m_list->palette();
     colours.setColor(QPalette::Base, tokens.panel);
     m_list->setPalette(colours);

@@ -38,6 +38,8 @@ public:
     QListView *listView() const { return m_list; }
     QString headerText() const;
     TButton *startButton() const { return m_start; }
+    // Says why Start is not offered for a plan git would refuse; hidden otherwise.
+    QLabel *startRefusalLabel() const { return m_startRefusal; }
     TButton *cancelButton() const { return m_cancel; }
     TButton *autosquashButton() const { return m_autosquash; }
     TButton *addExecButton() const { return m_addExec; }
@@ -79,6 +81,7 @@ private:
     QWidget *m_topDivider;
     QListView *m_list;
     QWidget *m_bottomDivider;
+    QLabel *m_startRefusal;
     TButton *m_autosquash;
     TButton *m_addExec;
     TButton *m_cancel;

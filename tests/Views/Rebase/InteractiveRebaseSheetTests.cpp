@@ -18,6 +18,7 @@
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
@@ -46,8 +47,10 @@ RebaseTodoEntry commit(const QString &hash, const QString &subject)
 
 QList<RebaseTodoEntry> listed()
 {
-    return {commit(u"1a2b3c4d"_s, u"Fix parser"_s), commit(u"5e6f7a8b"_s, u"Add the todo writer"_s),
-            commit(u"9c0d1e2f"_s, u"Rename the rebase sheet's rows"_s)};
+    QList<RebaseTodoEntry> entries{commit(u"1a2b3c4d"_s, u"Fix parser"_s), commit(u"5e6f7a8b"_s, u"Add the todo writer"_s),
+                                   commit(u"9c0d1e2f"_s, u"Rename the rebase sheet's rows"_s)};
+    entries[0].message = u"Fix parser\n\nQuoted names with spaces were cut at the first space.\n"_s;
+    return entries;
 }
 
 // How far the most visible pixel of a region is from the row's own background (taken at its
@@ -242,6 +245,65 @@ TEST_F(InteractiveRebaseSheetTest, StartHandsThePlanOfTheEditedListInOrder)
     EXPECT_TRUE(sheet.isVisible()) << "the presenter closes it";
 }
 
+// Typed into the whole message, a new subject keeps the body as it was, to the last line end.
+TEST_F(InteractiveRebaseSheetTest, AnEditedSubjectIsSavedWithTheWholeBody)
+{
+    chooseAction(0, u"1a2b3c4"_s, u"reword"_s);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, RebaseRowDelegate::editButtonRect(rowRect(0)).center());
+    RewordMessageDialog *editor = sheet.rewordEditor();
+    ASSERT_NE(editor, nullptr);
+    saveLightAndDarkScreenshots(*editor, u"rebase-reword-editor"_s, editor->size());
+    QTest::keyClick(editor->editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor->editor(), Qt::Key_End);
+    QTest::keyClicks(editor->editor(), u" - subject edited"_s);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    settle();
+
+    EXPECT_EQ(sheet.entriesModel()->entries().at(0).rewordMessage,
+              u"Fix parser - subject edited\n\nQuoted names with spaces were cut at the first space.\n"_s);
+}
+
+// git refuses a plan whose first step joins a commit to nothing: Start is not offered, and the
+// sheet says why.
+TEST_F(InteractiveRebaseSheetTest, APlanThatBeginsWithASquashOrFixupIsNotStartedAndSaysWhy)
+{
+    const QString why = u"The first commit cannot be squashed or fixed up: there is no earlier commit in the rebase "
+                        u"to combine it with."_s;
+    QLabel *refusal = sheet.startRefusalLabel();
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->objectName(), u"rebase-sheet.start-refusal"_s);
+    EXPECT_FALSE(refusal->isVisible());
+    const int listHeight = list()->height();
+
+    chooseAction(0, u"1a2b3c4"_s, u"squash"_s);
+    EXPECT_FALSE(sheet.startButton()->isEnabled());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->text(), why);
+    // The whole sentence is on the sheet, above the buttons.
+    EXPECT_TRUE(sheet.rect().contains(refusal->geometry()));
+    EXPECT_GE(refusal->height(), refusal->heightForWidth(refusal->width()));
+    EXPECT_LT(refusal->geometry().bottom(), sheet.startButton()->geometry().top());
+    EXPECT_LT(list()->height(), listHeight);
+    QTest::mouseClick(sheet.startButton(), Qt::LeftButton);
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_TRUE(started.isEmpty());
+    saveLightAndDarkScreenshots(sheet, u"rebase-sheet-first-squash"_s, sheet.size());
+
+    // A dropped first row leaves the next one first.
+    chooseAction(0, u"1a2b3c4"_s, u"drop"_s);
+    chooseAction(1, u"5e6f7a8"_s, u"fixup"_s);
+    EXPECT_FALSE(sheet.startButton()->isEnabled());
+    EXPECT_EQ(refusal->text(), why);
+
+    chooseAction(0, u"1a2b3c4"_s, u"pick"_s);
+    EXPECT_TRUE(sheet.startButton()->isEnabled());
+    EXPECT_FALSE(refusal->isVisible());
+    EXPECT_EQ(list()->height(), listHeight);
+    QTest::mouseClick(sheet.startButton(), Qt::LeftButton);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].entries.at(1).action, RebaseAction::fixup);
+}
+
 TEST_F(InteractiveRebaseSheetTest, EscapeCancelsWithoutStartingOrClosing)
 {
     QTest::keyClick(&sheet, Qt::Key_Escape);
@@ -304,12 +366,14 @@ TEST_P(RewordEditor, EditsTheMessageOfTheRewordedCommit)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RewordEditor,
-    testing::Values(RewordCase{"subject_first_saved_untrimmed", std::nullopt, u"Fix parser"_s, u"  x  "_s, true, true,
-                               u"  x  "_s},
+    testing::Values(RewordCase{"whole_message_first_saved_untrimmed", std::nullopt,
+                               u"Fix parser\n\nQuoted names with spaces were cut at the first space.\n"_s, u"  x  "_s,
+                               true, true, u"  x  "_s},
                     RewordCase{"saved_message_first", u"Fix the parser\n\nBody"_s, u"Fix the parser\n\nBody"_s,
                                u"Other"_s, true, true, u"Other"_s},
-                    RewordCase{"blank_cannot_be_saved", std::nullopt, u"Fix parser"_s, u" \n "_s, true, false,
-                               std::nullopt},
+                    RewordCase{"blank_cannot_be_saved", std::nullopt,
+                               u"Fix parser\n\nQuoted names with spaces were cut at the first space.\n"_s, u" \n "_s,
+                               true, false, std::nullopt},
                     RewordCase{"cancel_stores_nothing", u"kept"_s, u"kept"_s, u"changed"_s, false, true, u"kept"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 

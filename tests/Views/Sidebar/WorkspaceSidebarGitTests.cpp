@@ -8,6 +8,9 @@
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
+#include "ViewModels/RebaseEntriesModel.h"
+#include "Views/DesignSystem/TButton.h"
+#include "Views/Rebase/InteractiveRebaseSheet.h"
 #include "Views/Rebase/RewordMessageDialog.h"
 #include "Views/Sidebar/CreateBranchSheet.h"
 #include "Views/Sidebar/SidebarOutlineView.h"
@@ -20,9 +23,12 @@
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,45 @@ TEST_F(WorkspaceSidebarGit, ANewBranchWithAnExistingNameFailsAndLeavesHeadAlone)
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), mainBranch);
     EXPECT_EQ(revParse(u"HEAD"_s), head);
     EXPECT_EQ(revParse(u"feature"_s), base) << "the existing branch is untouched";
+}
+
+// The reword editor starts from the commit's whole message: a subject edited there keeps the
+// body, byte for byte, a line that begins with "#" included.
+TEST_F(WorkspaceSidebarGit, ARewordedSubjectKeepsTheWholeBody)
+{
+    const QString body = u"Body line for step 4.\n#2 of the series stays.\n\nSigned-off-by: A U Thor <a@example.com>\n"_s;
+    repo.write(u"d.txt"_s, "d\n");
+    repo.commitAll(u"edit d.txt (step 4)\n\n"_s + body);
+    load();
+    WorkspaceSidebar view(model, scheduler, &toasts, nullptr);
+    const QModelIndex row = view.outline()->treeModel()->indexOfId(u"refs/heads/feature"_s);
+    ASSERT_TRUE(row.isValid());
+    std::unique_ptr<QMenu> menu(view.makeBranchMenu(row, &view));
+    ASSERT_NE(menu, nullptr);
+    QAction *interactive = menu->findChild<QAction *>(u"branch-feature.interactive-rebase"_s);
+    ASSERT_NE(interactive, nullptr);
+    interactive->trigger();
+    ASSERT_TRUE(serveEventsUntil([&] { return view.rebaseSheet() && view.rebaseSheet()->isVisible(); }));
+    InteractiveRebaseSheet *sheet = view.rebaseSheet();
+    ASSERT_EQ(sheet->entriesModel()->rowCount(), 2);
+    ASSERT_EQ(sheet->entriesModel()->entries().at(1).subject, u"edit d.txt (step 4)"_s);
+
+    sheet->entriesModel()->setAction(1, RebaseAction::reword);
+    sheet->editMessage(1);
+    RewordMessageDialog *editor = sheet->rewordEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor->editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor->editor(), Qt::Key_End);
+    QTest::keyClicks(editor->editor(), u" - subject edited"_s);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return !toasts.toasts().isEmpty(); }));
+
+    EXPECT_EQ(toastMessages(toasts), QStringList{u"Interactive rebase completed"_s});
+    const QString object = repo.git({u"cat-file"_s, u"commit"_s, u"HEAD"_s});
+    EXPECT_EQ(object.sliced(object.indexOf(u"\n\n"_s) + 2), u"edit d.txt (step 4) - subject edited\n\n"_s + body);
+    EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s, u"HEAD~1"_s}).trimmed(), u"main work"_s);
+    EXPECT_FALSE(QFileInfo::exists(repo.filePath(u".git/rebase-merge"_s)));
 }
 
 } // namespace
