@@ -252,6 +252,8 @@ TEST_F(InteractiveRebaseSheetTest, AnEditedSubjectIsSavedWithTheWholeBody)
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, RebaseRowDelegate::editButtonRect(rowRect(0)).center());
     RewordMessageDialog *editor = sheet.rewordEditor();
     ASSERT_NE(editor, nullptr);
+    // A window of its own: the program gives it the theme when it is shown.
+    WindowTheme::attach(editor, &theme.engine());
     saveLightAndDarkScreenshots(*editor, u"rebase-reword-editor"_s, editor->size());
     QTest::keyClick(editor->editor(), Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(editor->editor(), Qt::Key_End);

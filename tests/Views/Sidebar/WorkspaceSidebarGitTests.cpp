@@ -157,7 +157,8 @@ TEST_F(WorkspaceSidebarGit, ARewordedSubjectKeepsTheWholeBody)
 
     EXPECT_EQ(toastMessages(toasts), QStringList{u"Interactive rebase completed"_s});
     const QString object = repo.git({u"cat-file"_s, u"commit"_s, u"HEAD"_s});
-    EXPECT_EQ(object.sliced(object.indexOf(u"\n\n"_s) + 2), u"edit d.txt (step 4) - subject edited\n\n"_s + body);
+    const QString expected = u"edit d.txt (step 4) - subject edited\n\n"_s + body;
+    EXPECT_EQ(object.sliced(object.indexOf(u"\n\n"_s) + 2), expected);
     EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s, u"HEAD~1"_s}).trimmed(), u"main work"_s);
     EXPECT_FALSE(QFileInfo::exists(repo.filePath(u".git/rebase-merge"_s)));
 }
