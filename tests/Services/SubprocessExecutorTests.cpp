@@ -154,11 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {.err = "no\n", .exitCode = 2},
                     {},
                     u"git --version failed: no\n"_s},
-        OutcomeCase{"optionValueAheadOfTheCommandIsTheLabel",
+        // A setting given ahead of the command is not the command: the rebase sets one.
+        OutcomeCase{"settingAheadOfTheCommandIsNotTheLabel",
                     {u"-c"_s, u"core.x=1"_s, u"status"_s},
                     {.exitCode = 1},
                     {},
-                    u"git core.x=1 failed: exit status 1, no message"_s},
+                    u"git status failed: exit status 1, no message"_s},
         // What git printed is all there is to tell when standard error is empty.
         OutcomeCase{"stdoutOfASilentFailureIsReported",
                     {u"merge"_s, u"topic"_s},
