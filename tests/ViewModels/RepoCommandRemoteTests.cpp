@@ -815,24 +815,38 @@ TEST_F(RemoteCommandsRealGit, AConfirmedForcePushReplacesTheCommitItCounted)
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), mine);
 }
 
-// The remote moved after the confirmation counted its tip: nothing is pushed, and the toast says
-// why in words before git's own "(stale info)" text.
-TEST_F(RemoteCommandsRealGit, AForcePushWhoseRemoteMovedSinceTheConfirmationSaysSo)
+// The remote moved after the fetch whose tip the confirmation counted, before the force-push
+// alert was opened or while it was open: nothing is pushed, and the toast says why in words, true
+// in both cases, before git's own "(stale info)" text.
+class ForcePushAfterTheRemoteMoved : public RemoteCommandsRealGit, public testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ForcePushAfterTheRemoteMoved, SaysTheRemoteIsNoLongerWhereTheLastFetchSawIt)
+{
+    const bool movedBeforeTheAlert = GetParam();
     seed.write(u"f.txt"_s, "theirs\n");
     const QString theirs = seed.commitAll(u"theirs"_s);
     seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
     clone.git({u"fetch"_s, u"-q"_s, u"origin"_s});
     clone.write(u"g.txt"_s, "mine\n");
     clone.commitAll(u"mine"_s);
+    const auto moveTheRemote = [this] {
+        seed.write(u"f.txt"_s, "theirs again\n");
+        const QString movedTo = seed.commitAll(u"theirs again"_s);
+        seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+        return movedTo;
+    };
+    QString movedTo;
+    if (movedBeforeTheAlert)
+        movedTo = moveTheRemote();
     auto *tab = static_cast<FakeWorkspaceTab *>(realModel->activeTab());
     tab->setLocalBranches({currentBranch(u"origin"_s, 1)});
     tab->setRemoteBranches({remoteTracking(u"origin/main"_s, theirs)});
     const std::optional<ForcePushLease> lease =
         RepoCommandFlows::forcePushLease(tab->localBranches(), tab->remoteBranches());
-    seed.write(u"f.txt"_s, "theirs again\n");
-    const QString movedTo = seed.commitAll(u"theirs again"_s);
-    seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+    if (!movedBeforeTheAlert)
+        movedTo = moveTheRemote();
 
     realFlows->push(CommandRoute::toolbar, true, lease);
     ASSERT_TRUE(serveEventsUntil([&] {
@@ -840,12 +854,17 @@ TEST_F(RemoteCommandsRealGit, AForcePushWhoseRemoteMovedSinceTheConfirmationSays
         return !lastToast().isEmpty();
     }));
 
-    EXPECT_TRUE(lastToast().startsWith(u"Push failed: git push failed: The remote's branch changed since the push "
-                                       u"was confirmed, so nothing was pushed.\n"_s))
+    EXPECT_TRUE(lastToast().startsWith(u"Push failed: git push failed: The remote's branch is no longer where it "
+                                       u"was when last fetched, so nothing was pushed.\n"_s))
         << lastToast().toStdString();
     EXPECT_TRUE(lastToast().contains(u"main -> main (stale info)"_s)) << lastToast().toStdString();
     EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), movedTo);
 }
+
+INSTANTIATE_TEST_SUITE_P(When, ForcePushAfterTheRemoteMoved, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "BeforeTheAlertOpened" : "WhileTheAlertWasOpen");
+                         });
 
 // Behind an automatic fetch that waits on a remote whose ssh never answers, the user's own fetch
 // can be cancelled while it waits its turn, and it ends at once without running git.
