@@ -75,6 +75,7 @@ ChangesPaneViewModel::ChangesPaneViewModel(std::shared_ptr<GitServiceProtocol> s
 {
     connect(m_conflictTextCheck, &ConflictTextCheck::notTextChanged, this,
             &ChangesPaneViewModel::conflictsNotTextChanged);
+    connect(m_conflictTextCheck, &ConflictTextCheck::checked, this, &ChangesPaneViewModel::conflictsChecked);
 }
 
 ChangesPaneViewModel::~ChangesPaneViewModel() = default;
@@ -280,6 +281,8 @@ bool ChangesPaneViewModel::canMergeAsText(const FileChange &file) const
     return std::holds_alternative<FileStatusKind::Unmerged>(file.status) && !file.hasUndecodableName
            && !m_conflictTextCheck->notText().contains(file.path);
 }
+
+bool ChangesPaneViewModel::isCheckingConflicts() const { return m_conflictTextCheck->isChecking(); }
 
 bool ChangesPaneViewModel::hasUnmergedFiles() const
 {

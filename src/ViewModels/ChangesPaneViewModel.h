@@ -156,6 +156,8 @@ public:
     // working-tree file, no plain file). Not known yet counts as text, and so does a file that
     // is missing or unreadable: the editor says what is wrong and reads it again.
     bool canMergeAsText(const FileChange &file) const;
+    // The check of the latest refresh's conflicts has not ended; conflictsChecked() follows.
+    bool isCheckingConflicts() const;
     // Some file of the unstaged list is unmerged, whether or not it can be merged as text.
     bool hasUnmergedFiles() const;
     // The conflict entry of an unmerged file; none for any other file.
@@ -276,6 +278,8 @@ Q_SIGNALS:
     void mergeEditorRequested(const ConflictEntry &conflict);
     // The status refresh found other conflicts that cannot be merged as text.
     void conflictsNotTextChanged();
+    // The check of the latest refresh's conflicts ended.
+    void conflictsChecked();
     // A commit run's step, by the run's number: a text while it works (a new text replaces the
     // run's last one), none when the run ends. A cancellable step may be stopped with stopPush().
     void activityChanged(quint64 run, const std::optional<QString> &message, bool cancellable);

@@ -68,8 +68,12 @@ QCoro::Task<> ConflictTextCheck::check(QList<ConflictEntry> conflicts)
         QFuture<QList<ConflictText::WorkingTreeLook>> looking =
             QtConcurrent::run(gitThreadPool(), &lookAtFiles, m_repo.path, questions);
         const ServiceAnswer<QList<ConflictText::WorkingTreeLook>> looks = co_await answerOf(looking);
-        if (!self || !looks.value || looks.value->size() != asked.size())
+        if (!self)
             co_return;
+        if (!looks.value || looks.value->size() != asked.size()) {
+            end(number);
+            co_return;
+        }
         for (qsizetype i = 0; i < asked.size(); ++i) {
             const ConflictEntry &conflict = *asked[i];
             const ConflictText::WorkingTreeLook &look = looks.value->at(i);
@@ -100,6 +104,7 @@ QCoro::Task<> ConflictTextCheck::check(QList<ConflictEntry> conflicts)
         m_blobIsText.removeIf([&](const auto &entry) { return !hashes.contains(entry.key()); });
     }
     publish(std::move(notText));
+    end(number);
 }
 
 QCoro::Task<> ConflictTextCheck::learnBlobs(QList<ConflictEntry> conflicts)
@@ -147,6 +152,15 @@ bool ConflictTextCheck::hasBlobNotText(const ConflictEntry &conflict) const
             return true;
     }
     return false;
+}
+
+void ConflictTextCheck::end(quint64 number)
+{
+    // An older check's end says nothing of the conflicts the pane lists now.
+    if (number != m_started)
+        return;
+    m_ended = number;
+    Q_EMIT checked();
 }
 
 void ConflictTextCheck::publish(QSet<QString> paths)

@@ -38,9 +38,13 @@ public:
 
     // The paths of the conflicts the editor refuses for good, as last published.
     const QSet<QString> &notText() const { return m_notText; }
+    // The latest check has not ended: notText() may still lack some of its conflicts.
+    bool isChecking() const { return m_ended != m_started; }
 
 Q_SIGNALS:
     void notTextChanged();
+    // The latest check ended, whatever it found (also when it could not read).
+    void checked();
 
 private:
     // One git run over blobs no check knew when it started.
@@ -56,6 +60,7 @@ private:
     // anything: the editor says why when it is opened.
     bool hasBlobNotText(const ConflictEntry &conflict) const;
     void publish(QSet<QString> paths);
+    void end(quint64 number);
 
     const std::shared_ptr<GitServiceProtocol> m_service;
     const RepoEntry m_repo;
@@ -66,5 +71,6 @@ private:
     QHash<QString, ConflictText::WorkingTreeLook> m_files;
     quint64 m_started = 0;
     quint64 m_published = 0;
+    quint64 m_ended = 0;
     QSet<QString> m_notText;
 };

@@ -20,6 +20,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 using namespace ThemePainting;
 
@@ -121,6 +123,7 @@ ConflictBanner::ConflictBanner(ChangesPaneViewModel *viewModel, QWidget *parent)
     connect(viewModel, &ChangesPaneViewModel::repoStateChanged, this, &ConflictBanner::updateState);
     connect(viewModel, &ChangesPaneViewModel::unstagedFilesChanged, this, &ConflictBanner::updateConflict);
     connect(viewModel, &ChangesPaneViewModel::conflictsNotTextChanged, this, &ConflictBanner::updateConflict);
+    connect(viewModel, &ChangesPaneViewModel::conflictsChecked, this, &ConflictBanner::conflictsChecked);
     // The banner owns the one merge editor sheet, also for a conflict opened from its row.
     connect(viewModel, &ChangesPaneViewModel::mergeEditorRequested, this, &ConflictBanner::openMergeEditorOn);
 
@@ -184,12 +187,27 @@ QString ConflictBanner::noTextConflictText()
 
 void ConflictBanner::openMergeEditor()
 {
+    // Until the check has ended, the first conflict may be one the editor cannot open.
+    if (m_viewModel->isCheckingConflicts()) {
+        m_openWhenChecked = true;
+        return;
+    }
+    m_openWhenChecked = false;
     if (const std::optional<ConflictEntry> conflict = m_viewModel->firstConflict())
         openMergeEditorOn(*conflict);
 }
 
+void ConflictBanner::conflictsChecked()
+{
+    // A merge that ended meanwhile, or a pane left meanwhile, wants no editor.
+    if (std::exchange(m_openWhenChecked, false) && isVisible())
+        openMergeEditor();
+}
+
 void ConflictBanner::openMergeEditorOn(const ConflictEntry &conflict)
 {
+    // An editor opened from a row meanwhile is the one wanted.
+    m_openWhenChecked = false;
     // A sheet still open gives way to the new one.
     if (m_editor) {
         ConflictResolutionView *previous = m_editor;

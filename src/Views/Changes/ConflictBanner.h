@@ -47,7 +47,7 @@ public:
     const std::shared_ptr<ConflictResolutionViewModel> &conflictViewModel() const { return m_conflictViewModel; }
 
     // Opens the merge editor on the first conflicted file that can be merged as text, over a new
-    // model each time.
+    // model each time. While the conflicts are being checked, it opens once the check has ended.
     void openMergeEditor();
     // Opens the merge editor on this conflict, over a new model.
     void openMergeEditorOn(const ConflictEntry &conflict);
@@ -57,6 +57,7 @@ public:
 private:
     void updateState();
     void updateConflict();
+    void conflictsChecked();
     void askToAbort();
     void retitleConfirmation();
     void applyTheme();
@@ -71,6 +72,8 @@ private:
     TButton *m_abort;
     QPointer<QMessageBox> m_confirmation;
     QPointer<ConflictResolutionView> m_editor;
+    // Open Merge Editor was pressed while the conflicts were being checked.
+    bool m_openWhenChecked = false;
     // Held while its sheet is open; loads and saves started from the sheet hold their own.
     std::shared_ptr<ConflictResolutionViewModel> m_conflictViewModel;
 };

@@ -23,6 +23,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -590,7 +591,7 @@ TEST(ConflictBannerGit, OnceItsCheckEndsTheBannerPassesABinaryConflictByThoughAR
     std::binary_semaphore started(0);
     std::atomic<bool> interrupted = false;
     executor->setOnRun([&](const QStringList &args) {
-        if (args.value(0) != u"cat-file"_s || interrupted.exchange(true))
+        if (args.mid(0, 2) != QStringList{u"cat-file"_s, u"--batch"_s} || interrupted.exchange(true))
             return;
         QMetaObject::invokeMethod(&model, [&] {
             second.emplace(model.refreshStatus());
@@ -603,11 +604,71 @@ TEST(ConflictBannerGit, OnceItsCheckEndsTheBannerPassesABinaryConflictByThoughAR
     ASSERT_TRUE(interrupted);
     ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
     QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
-    ASSERT_NE(banner->conflictViewModel(), nullptr);
-    EXPECT_EQ(banner->conflictViewModel()->conflict().path, u"t.txt"_s);
+    ConflictResolutionViewModel *resolution = banner->conflictViewModel().get();
+    ASSERT_NE(resolution, nullptr);
+    EXPECT_EQ(resolution->conflict().path, u"t.txt"_s);
+    // Nothing of the test may still run git once it has ended.
+    ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
     banner->mergeEditor()->close();
     ASSERT_TRUE(second);
     QCoro::waitFor(std::move(*second));
+}
+
+// Open Merge Editor pressed while the first check still reads the blobs: the banner waits for the
+// check rather than guess, and then opens the text conflict, not the binary one sorted first.
+TEST(ConflictBannerGit, PressedWhileTheCheckReadsTheBannerWaitsForItsVerdict)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    auto executor = std::make_shared<RecordingGitExecutor>();
+    ChangesPaneViewModel model(std::make_shared<NativeGitService>(executor, Preferences::shared()), repo.entry());
+    TestThemeEngine theme;
+    WorkspaceViewModel workspace;
+    ChangesPane pane(&model, &workspace);
+    WindowTheme::attach(&pane, &theme.engine());
+    pane.resize(420, 600);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto *banner = pane.findChild<ConflictBanner *>();
+    ASSERT_NE(banner, nullptr);
+    std::atomic<bool> reading = false;
+    std::binary_semaphore proceed(0);
+    executor->setOnRun([&](const QStringList &args) {
+        if (args.mid(0, 2) != QStringList{u"cat-file"_s, u"--batch"_s} || reading.exchange(true))
+            return;
+        proceed.acquire();
+    });
+
+    // A failed assertion must not leave git's thread waiting for ever.
+    bool released = false;
+    const auto release = qScopeGuard([&] {
+        if (!released)
+            proceed.release();
+    });
+    QCoro::Task<> refresh = model.refreshStatus();
+    ASSERT_TRUE(serveEventsUntil([&] { return reading.load(); }));
+    ASSERT_EQ(model.unstagedFiles().value(0).path, u"a.bin"_s);
+    ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
+    QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
+    QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
+    EXPECT_EQ(banner->conflictViewModel(), nullptr);
+
+    released = true;
+    proceed.release();
+    QCoro::waitFor(std::move(refresh));
+    ASSERT_TRUE(serveEventsUntil([&] { return banner->conflictViewModel() != nullptr; }));
+    ConflictResolutionViewModel *resolution = banner->conflictViewModel().get();
+    EXPECT_EQ(resolution->conflict().path, u"t.txt"_s);
+    ConflictResolutionView *editor = banner->mergeEditor();
+    ASSERT_NE(editor, nullptr);
+    // Pressed twice, opened once.
+    EXPECT_EQ(pane.findChildren<ConflictResolutionView *>().size(), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
+    EXPECT_EQ(resolution->loadError(), std::nullopt);
+    editor->close();
 }
 
 // A conflicted text file deleted from the working tree is still text: the banner opens it, the
