@@ -5,23 +5,20 @@
 
 #include "support/DivergedBranches.h"
 #include "support/RecordingGitExecutor.h"
+#include "support/RefreshDuringBlobRead.h"
 #include "support/TempRepo.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
-#include <QtCore/QMetaObject>
 
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <memory>
-#include <optional>
-#include <semaphore>
 
 using namespace Qt::StringLiterals;
 
@@ -176,26 +173,14 @@ TEST_F(ConflictCheckWithGit, ARefreshArrivingMidCheckKeepsWhatTheCheckLearnt)
 {
     mergeConflicts(repo, 6);
     ChangesPaneViewModel model(git, repo.entry());
-    std::optional<QCoro::Task<>> second;
-    std::binary_semaphore started(0);
-    std::atomic<bool> interrupted = false;
-    executor->setOnRun([&](const QStringList &args) {
-        if (args.value(0) != u"cat-file"_s || interrupted.exchange(true))
-            return;
-        QMetaObject::invokeMethod(&model, [&] {
-            second.emplace(model.refreshStatus());
-            started.release();
-        });
-        started.acquire();
-    });
+    RefreshDuringBlobRead interruption(*executor, model);
 
     QCoro::waitFor(model.refreshStatus());
-    ASSERT_TRUE(interrupted);
-    ASSERT_TRUE(second);
+    ASSERT_TRUE(interruption.happened());
     ASSERT_TRUE(model.firstConflict());
     EXPECT_EQ(model.firstConflict()->path, textPath(0));
 
-    QCoro::waitFor(std::move(*second));
+    interruption.finish();
     EXPECT_EQ(model.firstConflict()->path, textPath(0));
     const QList<QByteArray> reads = blobReads();
     ASSERT_EQ(reads.size(), 1);

@@ -419,6 +419,32 @@ QByteArray sixtyLines(const QMap<int, QByteArray> &changes = {})
     return text;
 }
 
+// The diff pane over real git, with temporary files in a folder of its own; counts the status
+// refreshes its hunk actions ask for.
+struct DiffPaneOverGit
+{
+    explicit DiffPaneOverGit(const TempRepo &repo)
+    {
+        diffViewModel.setRepo(repo.entry());
+        QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [this] { ++refreshes; });
+    }
+
+    // What git's patches and the pane left behind.
+    QStringList leftInTheTemporaryFolder() const
+    {
+        return QDir(privateFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+
+    QTemporaryDir privateFolder;
+    TemporaryFolderOverride temporaryFolder{privateFolder.path()};
+    std::shared_ptr<NativeGitService> git = std::make_shared<NativeGitService>(
+        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    WorkspaceViewModel workspace;
+    DiffDetailViewModel diffViewModel{git};
+    int refreshes = 0;
+    DiffPaneModel model{&workspace, &diffViewModel};
+};
+
 } // namespace
 
 // Stage, unstage and discard one hunk each against a real repository, then a hunk gone stale.
@@ -430,18 +456,11 @@ TEST(HunkActionsWithGit, ActOnOneHunkAndRefuseAStaleOne)
     const QMap<int, QByteArray> bothChanges{{5, "FIRST"}, {40, "SECOND"}};
     repo.write(u"f.txt"_s, sixtyLines(bothChanges));
 
-    QTemporaryDir privateFolder;
-    ASSERT_TRUE(privateFolder.isValid());
-    TemporaryFolderOverride temporaryFolder(privateFolder.path());
-
-    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
-                                                  Preferences::shared());
-    WorkspaceViewModel workspace;
-    DiffDetailViewModel diffViewModel(git);
-    diffViewModel.setRepo(repo.entry());
-    int refreshes = 0;
-    QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [&] { ++refreshes; });
-    DiffPaneModel model(&workspace, &diffViewModel);
+    DiffPaneOverGit pane(repo);
+    ASSERT_TRUE(pane.privateFolder.isValid());
+    WorkspaceViewModel &workspace = pane.workspace;
+    DiffPaneModel &model = pane.model;
+    const int &refreshes = pane.refreshes;
     const auto shownHunks = [&] { return model.shownFile() ? model.shownFile()->hunks : QList<DiffHunk>(); };
     const auto waitForHunks = [&](qsizetype count) {
         return serveEventsUntil([&] {
@@ -492,8 +511,7 @@ TEST(HunkActionsWithGit, ActOnOneHunkAndRefuseAStaleOne)
     EXPECT_EQ(refreshes, 3);
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s}), QString());
 
-    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-              QStringList());
+    EXPECT_EQ(pane.leftInTheTemporaryFolder(), QStringList());
 }
 
 namespace {
@@ -529,18 +547,12 @@ TEST_P(RenamedFileHunksWithGit, UnstageEachHunkAndStageItBack)
     repo.git({u"add"_s, u"-A"_s});
     const QString indexBefore = repo.git({u"ls-files"_s, u"-s"_s});
 
-    QTemporaryDir privateFolder;
-    ASSERT_TRUE(privateFolder.isValid());
-    TemporaryFolderOverride temporaryFolder(privateFolder.path());
-
-    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
-                                                  Preferences::shared());
-    WorkspaceViewModel workspace;
-    DiffDetailViewModel diffViewModel(git);
-    diffViewModel.setRepo(repo.entry());
-    int refreshes = 0;
-    QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [&] { ++refreshes; });
-    DiffPaneModel model(&workspace, &diffViewModel);
+    DiffPaneOverGit pane(repo);
+    ASSERT_TRUE(pane.privateFolder.isValid());
+    const std::shared_ptr<NativeGitService> &git = pane.git;
+    WorkspaceViewModel &workspace = pane.workspace;
+    DiffPaneModel &model = pane.model;
+    const int &refreshes = pane.refreshes;
     model.setCodeDiffMode(GetParam());
     const auto shownHunks = [&] { return model.shownFile() ? model.shownFile()->hunks : QList<DiffHunk>(); };
     // The file as the status lists it.
@@ -585,8 +597,7 @@ TEST_P(RenamedFileHunksWithGit, UnstageEachHunkAndStageItBack)
         ASSERT_FALSE(model.hunkActionError()) << model.hunkActionError()->toStdString();
         EXPECT_EQ(repo.git({u"ls-files"_s, u"-s"_s}), indexBefore);
     }
-    EXPECT_EQ(QDir(privateFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-              QStringList());
+    EXPECT_EQ(pane.leftInTheTemporaryFolder(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RenamedFileHunksWithGit, testing::Values(CodeDiffMode::diff, CodeDiffMode::split),

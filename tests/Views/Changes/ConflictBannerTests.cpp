@@ -18,6 +18,7 @@
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingGitExecutor.h"
+#include "support/RefreshDuringBlobRead.h"
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
@@ -42,6 +43,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A merge stopped on a binary conflict, a.bin, listed before a text one, t.txt.
+[[nodiscard]] bool mergeStopsOnBinaryThenText(TempRepo &repo)
+{
+    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
+                            QByteArray("\xff\0theirs", 8)},
+                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
+    return repo.gitResult({u"merge"_s, u"other"_s}).exitCode != 0;
+}
 
 FileChange conflictAt(const QString &path)
 {
@@ -400,10 +410,7 @@ TEST(ConflictBannerGit, ResolvingInTheEditorThenAbortingClearsTheStrip)
 TEST(ConflictBannerGit, EachConflictedRowOpensTheEditorOnItsOwnFile)
 {
     TempRepo repo;
-    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
-                            QByteArray("\xff\0theirs", 8)},
-                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
-    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    ASSERT_TRUE(mergeStopsOnBinaryThenText(repo));
 
     auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
                                                   Preferences::shared());
@@ -457,17 +464,22 @@ namespace {
 // The repository's conflicts in the unstaged list, in a changes pane of their own.
 struct PaneOverGit
 {
+    // Shown with the status read.
     explicit PaneOverGit(const TempRepo &repo)
-        : model(std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
-                                                   Preferences::shared()),
-                repo.entry()),
+        : PaneOverGit(repo, std::make_shared<SubprocessExecutor>(Preferences::shared()))
+    {
+        QCoro::waitFor(model.refreshStatus());
+    }
+
+    // Shown over this runner, with no status read yet.
+    PaneOverGit(const TempRepo &repo, std::shared_ptr<GitExecutorProtocol> executor)
+        : model(std::make_shared<NativeGitService>(std::move(executor), Preferences::shared()), repo.entry()),
           pane(&model, &workspace)
     {
         WindowTheme::attach(&pane, &theme.engine());
         pane.resize(420, 600);
         pane.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&pane));
-        QCoro::waitFor(model.refreshStatus());
         banner = pane.findChild<ConflictBanner *>();
         stage = pane.findChild<ChangesPaneStage *>();
     }
@@ -506,10 +518,7 @@ struct PaneOverGit
 TEST(ConflictBannerGit, TheBannerOpensTheFirstConflictThatCanBeMergedAsText)
 {
     TempRepo repo;
-    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
-                            QByteArray("\xff\0theirs", 8)},
-                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
-    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    ASSERT_TRUE(mergeStopsOnBinaryThenText(repo));
     PaneOverGit shown(repo);
     ASSERT_NE(shown.banner, nullptr);
     ASSERT_EQ(shown.model.unstagedFiles().value(0).path, u"a.bin"_s);
@@ -572,46 +581,23 @@ TEST(ConflictBannerGit, WithoutATextConflictTheBannerSaysWhyItOpensNone)
 TEST(ConflictBannerGit, OnceItsCheckEndsTheBannerPassesABinaryConflictByThoughARefreshFollowed)
 {
     TempRepo repo;
-    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
-                            QByteArray("\xff\0theirs", 8)},
-                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
-    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    ASSERT_TRUE(mergeStopsOnBinaryThenText(repo));
     auto executor = std::make_shared<RecordingGitExecutor>();
-    ChangesPaneViewModel model(std::make_shared<NativeGitService>(executor, Preferences::shared()), repo.entry());
-    TestThemeEngine theme;
-    WorkspaceViewModel workspace;
-    ChangesPane pane(&model, &workspace);
-    WindowTheme::attach(&pane, &theme.engine());
-    pane.resize(420, 600);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    auto *banner = pane.findChild<ConflictBanner *>();
-    ASSERT_NE(banner, nullptr);
-    std::optional<QCoro::Task<>> second;
-    std::binary_semaphore started(0);
-    std::atomic<bool> interrupted = false;
-    executor->setOnRun([&](const QStringList &args) {
-        if (args.mid(0, 2) != QStringList{u"cat-file"_s, u"--batch"_s} || interrupted.exchange(true))
-            return;
-        QMetaObject::invokeMethod(&model, [&] {
-            second.emplace(model.refreshStatus());
-            started.release();
-        });
-        started.acquire();
-    });
+    PaneOverGit shown(repo, executor);
+    ASSERT_NE(shown.banner, nullptr);
+    RefreshDuringBlobRead interruption(*executor, shown.model);
 
-    QCoro::waitFor(model.refreshStatus());
-    ASSERT_TRUE(interrupted);
-    ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
-    QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
-    ConflictResolutionViewModel *resolution = banner->conflictViewModel().get();
+    QCoro::waitFor(shown.model.refreshStatus());
+    ASSERT_TRUE(interruption.happened());
+    ASSERT_TRUE(shown.banner->openMergeEditorButton()->isEnabled());
+    QTest::mouseClick(shown.banner->openMergeEditorButton(), Qt::LeftButton);
+    ConflictResolutionViewModel *resolution = shown.banner->conflictViewModel().get();
     ASSERT_NE(resolution, nullptr);
     EXPECT_EQ(resolution->conflict().path, u"t.txt"_s);
     // Nothing of the test may still run git once it has ended.
     ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
-    banner->mergeEditor()->close();
-    ASSERT_TRUE(second);
-    QCoro::waitFor(std::move(*second));
+    shown.banner->mergeEditor()->close();
+    interruption.finish();
 }
 
 // Open Merge Editor pressed while the first check still reads the blobs: the banner waits for the
@@ -619,20 +605,10 @@ TEST(ConflictBannerGit, OnceItsCheckEndsTheBannerPassesABinaryConflictByThoughAR
 TEST(ConflictBannerGit, PressedWhileTheCheckReadsTheBannerWaitsForItsVerdict)
 {
     TempRepo repo;
-    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
-                            QByteArray("\xff\0theirs", 8)},
-                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
-    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    ASSERT_TRUE(mergeStopsOnBinaryThenText(repo));
     auto executor = std::make_shared<RecordingGitExecutor>();
-    ChangesPaneViewModel model(std::make_shared<NativeGitService>(executor, Preferences::shared()), repo.entry());
-    TestThemeEngine theme;
-    WorkspaceViewModel workspace;
-    ChangesPane pane(&model, &workspace);
-    WindowTheme::attach(&pane, &theme.engine());
-    pane.resize(420, 600);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    auto *banner = pane.findChild<ConflictBanner *>();
+    PaneOverGit shown(repo, executor);
+    ConflictBanner *banner = shown.banner;
     ASSERT_NE(banner, nullptr);
     std::atomic<bool> reading = false;
     std::binary_semaphore proceed(0);
@@ -641,16 +617,15 @@ TEST(ConflictBannerGit, PressedWhileTheCheckReadsTheBannerWaitsForItsVerdict)
             return;
         proceed.acquire();
     });
-
     // A failed assertion must not leave git's thread waiting for ever.
     bool released = false;
     const auto release = qScopeGuard([&] {
         if (!released)
             proceed.release();
     });
-    QCoro::Task<> refresh = model.refreshStatus();
+    QCoro::Task<> refresh = shown.model.refreshStatus();
     ASSERT_TRUE(serveEventsUntil([&] { return reading.load(); }));
-    ASSERT_EQ(model.unstagedFiles().value(0).path, u"a.bin"_s);
+    ASSERT_EQ(shown.model.unstagedFiles().value(0).path, u"a.bin"_s);
     ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
     QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
     QTest::mouseClick(banner->openMergeEditorButton(), Qt::LeftButton);
@@ -665,7 +640,7 @@ TEST(ConflictBannerGit, PressedWhileTheCheckReadsTheBannerWaitsForItsVerdict)
     ConflictResolutionView *editor = banner->mergeEditor();
     ASSERT_NE(editor, nullptr);
     // Pressed twice, opened once.
-    EXPECT_EQ(pane.findChildren<ConflictResolutionView *>().size(), 1);
+    EXPECT_EQ(shown.pane.findChildren<ConflictResolutionView *>().size(), 1);
     ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
     EXPECT_EQ(resolution->loadError(), std::nullopt);
     editor->close();
@@ -676,10 +651,7 @@ TEST(ConflictBannerGit, PressedWhileTheCheckReadsTheBannerWaitsForItsVerdict)
 TEST(ConflictBannerGit, AMissingTextFileIsOpenedAndRetryLoadsItOnceRestored)
 {
     TempRepo repo;
-    divergeBranches(repo, {{u"a.bin"_s, QByteArray("\xff\0base", 6), QByteArray("\xff\0ours", 6),
-                            QByteArray("\xff\0theirs", 8)},
-                           {u"t.txt"_s, "base\n", "ours\n", "theirs\n"}});
-    ASSERT_NE(repo.gitResult({u"merge"_s, u"other"_s}).exitCode, 0);
+    ASSERT_TRUE(mergeStopsOnBinaryThenText(repo));
     repo.remove(u"t.txt"_s);
     PaneOverGit shown(repo);
     ASSERT_NE(shown.banner, nullptr);
