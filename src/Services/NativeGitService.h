@@ -152,7 +152,9 @@ public:
 
     // --- Rebase, interactive rebase, continue and skip (NativeGitServiceRebase.cpp)
     // No user editor is ever started. The interactive rebase refuses an exec step whose command is
-    // blank or spans lines before anything is written or run; its files are gone when it ends.
+    // blank or spans lines before anything is written or run; its temporary files are gone when it
+    // ends. A rebase it started that stops keeps its new messages and comment character inside
+    // git's rebase folder, and continue and skip go on with them.
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;

@@ -20,10 +20,16 @@ using namespace Qt::StringLiterals;
 //
 // git asks a person for the todo list and for commit messages. Here the todo list and the new
 // messages reach git through two small scripts named in GIT_SEQUENCE_EDITOR and GIT_EDITOR. The
-// scripts and the todo file live in a private folder (0700) that is removed on every path: the
-// reword script holds commit messages. GIT_EDITOR is always set (":" keeps the message git
-// prepared): a squash, or a continue after a resolved conflict, would otherwise start the user's
-// editor, which a GUI cannot show and which may never return.
+// scripts, the todo file and the new messages (one file per step, which the reword script copies)
+// live in a private folder (0700) that is removed on every path. GIT_EDITOR is always set (":"
+// keeps the message git prepared): a squash, or a continue after a resolved conflict, would
+// otherwise start the user's editor, which a GUI cannot show and which may never return.
+//
+// A rebase that stops still owes the user its later rewords and the comment character its
+// messages were prepared with. Both are kept inside git's own rebase folder, which git removes
+// when the rebase ends or is aborted, so that continue and skip, also from a later start of the
+// program, ask git the same. A rebase begun outside the program has no such folder and goes on
+// as git would.
 
 namespace {
 
@@ -62,17 +68,71 @@ QString sequenceEditorScript(const QString &todoPath)
     return u"#!/bin/sh\ncp '"_s + shellEscaped(todoPath) + u"' \"$1\"\n"_s;
 }
 
-// Writes the message of the step git has reached over the message file it hands over; a step
-// without a message of its own (a squash's combined message) is left as git prepared it.
-QString rewordEditorScript(const QString &gitDirectory, const std::map<qsizetype, QString> &messages)
+const QFile::Permissions ownerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
+const QFile::Permissions ownerAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// git's own state of a rebase in progress, and what the program keeps beside it.
+QString rebaseFolderOf(const RepoEntry &repo)
 {
+    return NativeGitService::gitDirectoryPath(repo) + u"rebase-merge/"_s;
+}
+
+QString keptPlanFolder(const QString &rebaseFolder)
+{
+    return rebaseFolder + u"tovik-plan/"_s;
+}
+
+// Copies the message file of the step git has reached over the message file it hands over; a
+// step without a file of its own (a squash's combined message) is left as git prepared it. The
+// script names only folders: no message passes through the shell.
+QString rewordEditorScript(const QString &rebaseFolder, const QString &messagesFolder)
+{
+    const QString messageFile = u"'"_s + shellEscaped(messagesFolder) + u"'\"$STEP\""_s;
     QString script = u"#!/bin/sh\n"_s;
-    script += u"STEP=$(cat '"_s + shellEscaped(gitDirectory) + u"rebase-merge/msgnum' 2>/dev/null || echo '0')\n"_s;
-    script += u"case \"$STEP\" in\n"_s;
-    for (const auto &[step, message] : messages)
-        script += u"  "_s + QString::number(step) + u") printf '%s' '"_s + shellEscaped(message) + u"' > \"$1\" ;;\n"_s;
-    script += u"esac\nexit 0\n"_s;
+    script += u"STEP=$(cat '"_s + shellEscaped(rebaseFolder) + u"msgnum' 2>/dev/null || echo '0')\n"_s;
+    script += u"case \"$STEP\" in\n  ''|*[!0-9]*) exit 0 ;;\nesac\n"_s;
+    script += u"if [ -f "_s + messageFile + u" ]; then\n  cat "_s + messageFile + u" > \"$1\" || exit 1\nfi\n"_s;
+    script += u"exit 0\n"_s;
     return script;
+}
+
+void makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path) || !QFile::setPermissions(path, ownerAll))
+        throw FileSystemError(u"Cannot make the folder "_s + path);
+}
+
+// One file per reworded step, named by the step's number, holding the message as saved.
+void writeMessages(const QString &folder, const std::map<qsizetype, QString> &messages)
+{
+    makePrivateFolder(folder);
+    for (const auto &[step, message] : messages)
+        writePrivateFile(folder + QString::number(step), message, ownerReadWrite);
+}
+
+// Writes the reword script into the private folder and names it as git's editor.
+void useRewordEditor(const QTemporaryDir &folder, const QString &rebaseFolder, const QString &messagesFolder,
+                     std::map<QString, QString> &environment)
+{
+    const QString path = folder.filePath(uniqueName(u"tovik-reword-editor-"_s, u".sh"_s));
+    writePrivateFile(path, rewordEditorScript(rebaseFolder, messagesFolder), ownerAll);
+    environment[u"GIT_EDITOR"_s] = shellQuoted(path);
+}
+
+// The comment character is written last: a kept plan counts only once all of it is there. A
+// plan that cannot be kept leaves the rebase stopped as git left it; continue then goes on as git
+// would.
+void keepPlan(const QString &rebaseFolder, QChar commentCharacter, const std::map<qsizetype, QString> &messages)
+{
+    const QString kept = keptPlanFolder(rebaseFolder);
+    try {
+        makePrivateFolder(kept);
+        if (!messages.empty())
+            writeMessages(kept + u"messages/"_s, messages);
+        writePrivateFile(kept + u"comment-char"_s, QString(commentCharacter), ownerReadWrite);
+    } catch (const FileSystemError &error) {
+        Log::ops().error("interactiveRebase: the plan cannot be kept beside the rebase: %s", error.errorDescription());
+    }
 }
 
 // git refuses an "exec " line without a command, or a plan that begins with a squash or fixup,
@@ -90,6 +150,8 @@ void rejectPlansGitRefuses(const QList<RebaseTodoEntry> &entries)
         throw GitServiceError::invalidInput(u"a squash or fixup needs an earlier commit in the rebase"_s);
 }
 
+const QString commentCharacterChoices = u"#;@!$%^&|:"_s;
+
 // git strips the lines of a message it had an editor for that begin with its comment character.
 // A new message is kept as typed when that character begins none of its lines (nor a line of a
 // commit message that a squash combines): '#' where it can, else the first of git's own other
@@ -97,7 +159,6 @@ void rejectPlansGitRefuses(const QList<RebaseTodoEntry> &entries)
 // in the combined message use the same character, so they are still stripped.
 QChar commentCharacterFor(const QList<RebaseTodoEntry> &entries)
 {
-    static const QString choices = u"#;@!$%^&|:"_s;
     QSet<QChar> taken;
     const auto addLineStarts = [&taken](const QString &message) {
         qsizetype at = 0;
@@ -116,7 +177,7 @@ QChar commentCharacterFor(const QList<RebaseTodoEntry> &entries)
             addLineStarts(*entry.rewordMessage);
         addLineStarts(entry.message);
     }
-    for (const QChar choice : choices) {
+    for (const QChar choice : commentCharacterChoices) {
         if (!taken.contains(choice))
             return choice;
     }
@@ -160,7 +221,7 @@ QString refusalReasons(const QString &standardError)
 InteractiveRebaseResult runRebaseStep(GitExecutorProtocol &exec, const RepoEntry &repo,
                                       const std::function<void()> &command, GitFailure reading)
 {
-    const QString rebaseFolder = NativeGitService::gitDirectoryPath(repo) + u"rebase-merge/"_s;
+    const QString rebaseFolder = rebaseFolderOf(repo);
     const bool rebaseBefore = QFileInfo::exists(rebaseFolder);
     try {
         command();
@@ -188,6 +249,43 @@ InteractiveRebaseResult runRebaseStep(GitExecutorProtocol &exec, const RepoEntry
 }
 
 const std::map<QString, QString> keepPreparedMessage{{u"GIT_EDITOR"_s, u":"_s}};
+
+// The comment character of a plan kept beside the rebase, when there is one.
+std::optional<QChar> keptCommentCharacter(const QString &keptFolder)
+{
+    QFile file(keptFolder + u"comment-char"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(file.read(8));
+    if (text.size() != 1 || !commentCharacterChoices.contains(text.front()))
+        return std::nullopt;
+    return text.front();
+}
+
+// Continue or skip ("--continue", "--skip"): with the plan the program kept, git is asked what the
+// start asked; without one, it keeps the message it prepared.
+InteractiveRebaseResult resumeRebase(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &option)
+{
+    const QString rebaseFolder = rebaseFolderOf(repo);
+    const QString kept = keptPlanFolder(rebaseFolder);
+    const std::optional<QChar> commentCharacter = keptCommentCharacter(kept);
+    if (!commentCharacter) {
+        return runRebaseStep(exec, repo, [&] { exec.run({u"rebase"_s, option}, repo.path, keepPreparedMessage); },
+                             GitFailure::ownErrorUnlessConflicted);
+    }
+    std::map<QString, QString> environment = keepPreparedMessage;
+    std::optional<QTemporaryDir> folder;
+    const QString messagesFolder = kept + u"messages/"_s;
+    if (QFileInfo(messagesFolder).isDir()) {
+        folder.emplace(QDir::tempPath() + u"/tovik-rebase-XXXXXX"_s);
+        if (!folder->isValid())
+            throw FileSystemError(folder->errorString());
+        useRewordEditor(*folder, rebaseFolder, messagesFolder, environment);
+    }
+    const QStringList args{u"-c"_s, u"core.commentChar="_s + *commentCharacter, u"rebase"_s, option};
+    return runRebaseStep(exec, repo, [&] { exec.run(args, repo.path, environment); },
+                         GitFailure::ownErrorUnlessConflicted);
+}
 
 // Records of three fields, each ended by a NUL: abbreviated hash, subject, whole message. The
 // message is kept as git prints it, its last line end included.
@@ -257,24 +355,30 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
             throw FileSystemError(folder.errorString());
 
         const QString todoPath = folder.filePath(uniqueName(u"tovik-rebase-todo-"_s));
-        writePrivateFile(todoPath, RebasePlan::todoText(plan.entries), QFile::ReadOwner | QFile::WriteOwner);
+        writePrivateFile(todoPath, RebasePlan::todoText(plan.entries), ownerReadWrite);
         const QString sequenceEditorPath = folder.filePath(uniqueName(u"tovik-rebase-editor-"_s, u".sh"_s));
-        writePrivateFile(sequenceEditorPath, sequenceEditorScript(todoPath),
-                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writePrivateFile(sequenceEditorPath, sequenceEditorScript(todoPath), ownerAll);
 
         std::map<QString, QString> environment{{u"GIT_SEQUENCE_EDITOR"_s, shellQuoted(sequenceEditorPath)},
                                                {u"GIT_EDITOR"_s, u":"_s}};
+        const QString rebaseFolder = rebaseFolderOf(repo);
         const std::map<qsizetype, QString> messages = RebasePlan::rewordMessagesByStep(plan.entries);
         if (!messages.empty()) {
-            const QString rewordEditorPath = folder.filePath(uniqueName(u"tovik-reword-editor-"_s, u".sh"_s));
-            writePrivateFile(rewordEditorPath, rewordEditorScript(gitDirectoryPath(repo), messages),
-                             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            environment[u"GIT_EDITOR"_s] = shellQuoted(rewordEditorPath);
+            const QString messagesFolder = folder.filePath(u"messages"_s) + u'/';
+            writeMessages(messagesFolder, messages);
+            useRewordEditor(folder, rebaseFolder, messagesFolder, environment);
         }
 
-        const QStringList args{u"-c"_s, u"core.commentChar="_s + commentCharacterFor(plan.entries), u"rebase"_s,
-                               u"--interactive"_s, plan.onto};
-        return runRebaseStep(*exec, repo, [&] { exec->run(args, repo.path, environment); }, GitFailure::stopState);
+        const QChar commentCharacter = commentCharacterFor(plan.entries);
+        const QStringList args{u"-c"_s, u"core.commentChar="_s + commentCharacter, u"rebase"_s, u"--interactive"_s,
+                               plan.onto};
+        // A rebase folder that was there before belongs to another rebase, never to this plan.
+        const bool rebaseBefore = QFileInfo::exists(rebaseFolder);
+        InteractiveRebaseResult result =
+            runRebaseStep(*exec, repo, [&] { exec->run(args, repo.path, environment); }, GitFailure::stopState);
+        if (!rebaseBefore && QFileInfo::exists(rebaseFolder))
+            keepPlan(rebaseFolder, commentCharacter, messages);
+        return result;
     });
 }
 
@@ -282,9 +386,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::rebaseContinue(const RepoEntr
 {
     Log::ops().debug("rebaseContinue: %s", repo.path);
     return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
-        return runRebaseStep(*exec, repo, [&] {
-            exec->run({u"rebase"_s, u"--continue"_s}, repo.path, keepPreparedMessage);
-        }, GitFailure::ownErrorUnlessConflicted);
+        return resumeRebase(*exec, repo, u"--continue"_s);
     });
 }
 
@@ -292,8 +394,6 @@ QFuture<InteractiveRebaseResult> NativeGitService::rebaseSkip(const RepoEntry &r
 {
     Log::ops().debug("rebaseSkip: %s", repo.path);
     return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo] {
-        return runRebaseStep(*exec, repo, [&] {
-            exec->run({u"rebase"_s, u"--skip"_s}, repo.path, keepPreparedMessage);
-        }, GitFailure::ownErrorUnlessConflicted);
+        return resumeRebase(*exec, repo, u"--skip"_s);
     });
 }

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/RebaseAction.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/TemporaryFolderOverride.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +409,204 @@ TEST_F(RebaseWithGit, TheListingOfABranchThatMergedItsBaseLeavesTheMergeOutAndRu
 
     EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
     EXPECT_EQ(subjects(repo), (QStringList{u"c1"_s, u"c2"_s, u"c3"_s, u"c4"_s, u"t1"_s, u"t2"_s}));
+}
+
+// --- A rebase that stops keeps what its plan asked of git until its end
+
+// Five commits on top of c4: T2 and T3 change a.txt in turn, so T3 no longer applies without T2.
+// Lines that begin with "#" make "#" unusable as git's comment character for these plans.
+const QString t1Message = u"Take the ticket\n\n#12 is the ticket\n"_s;
+const QString t2Message = u"Start a\n"_s;
+const QString t3Message = u"Grow a\n\n#3 keeps a growing\n"_s;
+const QString t4Message = u"edit d.txt (step 4)\n\n#4 of the series stays.\n"_s;
+const QString t5Message = u"Finish\n"_s;
+const QString rewordedMessage = u"Step four, in new words\n\n#4 of the series stays.\n"_s;
+
+struct Series
+{
+    explicit Series(const TempRepo &repo)
+    {
+        repo.write(u"one.txt"_s, "1\n");
+        repo.commitAll(t1Message);
+        repo.write(u"a.txt"_s, "t2\n");
+        repo.commitAll(t2Message);
+        repo.write(u"a.txt"_s, "t3\n");
+        repo.commitAll(t3Message);
+        repo.write(u"four.txt"_s, "4\n");
+        repo.commitAll(t4Message);
+        repo.write(u"five.txt"_s, "5\n");
+        repo.commitAll(t5Message);
+    }
+};
+
+// How the user goes on from a stop.
+enum class GoOn { continueAsIs, resolveAndContinue, skip };
+
+struct StopCase
+{
+    const char *label;
+    // "action N" for the Nth commit of the series, "exec command" for an exec step; every reword
+    // gets rewordedMessage.
+    QStringList plan;
+    QList<GoOn> goOn;
+    QStringList messages; // oldest first
+    bool newServiceAtTheStop = false;
+};
+
+void PrintTo(const StopCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class SeriesRebaseWithGit : public RebaseWithGit
+{
+protected:
+    RebasePlan planFrom(const QStringList &lines)
+    {
+        const QList<RebaseTodoEntry> listed = git.rebaseTodoList(repo.entry(), history.c4).result();
+        EXPECT_EQ(listed.size(), 5);
+        RebasePlan plan{history.c4, {}};
+        for (const QString &line : lines) {
+            const QString word = line.section(u' ', 0, 0);
+            const QString rest = line.section(u' ', 1);
+            if (word == u"exec"_s) {
+                plan.entries.append(RebaseTodoEntry{QUuid::createUuid(), RebaseAction::exec, QString(), QString(),
+                                                    std::nullopt, rest, QString()});
+                continue;
+            }
+            RebaseTodoEntry step = listed.value(rest.toInt() - 1);
+            step.action = rebaseActionFromRawValue(word).value_or(RebaseAction::pick);
+            if (step.action == RebaseAction::reword)
+                step.rewordMessage = rewordedMessage;
+            plan.entries.append(step);
+        }
+        return plan;
+    }
+
+    // The messages since c4, as git log prints them: newest first, each followed by a line end.
+    QString logSinceBase() const
+    {
+        return repo.git({u"log"_s, u"--format=%B"_s, history.c4 + u"..HEAD"_s});
+    }
+
+    Series series{repo};
+};
+
+class StoppedRebaseWithGit : public SeriesRebaseWithGit, public testing::WithParamInterface<StopCase> {};
+
+QString asLogged(const QStringList &oldestFirst)
+{
+    QString log;
+    for (auto message = oldestFirst.crbegin(); message != oldestFirst.crend(); ++message)
+        log += *message + u'\n';
+    return log;
+}
+
+TEST_P(StoppedRebaseWithGit, EveryMessageIsAsThePlanAsked)
+{
+    const StopCase &row = GetParam();
+    QTemporaryDir temporary;
+    TemporaryFolderOverride tmp(temporary.path());
+    const RebasePlan plan = planFrom(row.plan);
+
+    InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), plan).result();
+
+    // Between the runs no message is left in the temporary folder: only beside git's own state.
+    EXPECT_TRUE(QDir(temporary.path()).isEmpty());
+    std::optional<NativeGitService> reopened;
+    if (row.newServiceAtTheStop)
+        reopened.emplace(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    NativeGitService &service = reopened ? *reopened : git;
+    for (const GoOn step : row.goOn) {
+        ASSERT_FALSE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << "finished before a stop";
+        ASSERT_TRUE(rebaseInProgress(repo));
+        if (step == GoOn::resolveAndContinue) {
+            repo.write(u"a.txt"_s, "resolved\n");
+            repo.git({u"add"_s, u"a.txt"_s});
+        }
+        result = (step == GoOn::skip ? service.rebaseSkip(repo.entry()) : service.rebaseContinue(repo.entry())).result();
+        EXPECT_TRUE(QDir(temporary.path()).isEmpty());
+    }
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_FALSE(rebaseInProgress(repo));
+    const QString log = logSinceBase();
+    EXPECT_EQ(log, asLogged(row.messages));
+    for (const QString &note : {u"This is a combination"_s, u"commit message"_s, u"will be skipped"_s})
+        EXPECT_FALSE(log.contains(note)) << note.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StoppedRebaseWithGit,
+    testing::Values(
+        StopCase{"an edit stop before a reword",
+                 {u"pick 1"_s, u"edit 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::continueAsIs},
+                 {t1Message, t2Message, t3Message, rewordedMessage, t5Message}},
+        StopCase{"a conflict stop before a reword",
+                 {u"pick 1"_s, u"drop 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::resolveAndContinue},
+                 {t1Message, t3Message, rewordedMessage, t5Message}},
+        StopCase{"skip at a conflict before a reword",
+                 {u"pick 1"_s, u"drop 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::skip},
+                 {t1Message, rewordedMessage, t5Message}},
+        StopCase{"a reword that conflicts itself",
+                 {u"pick 1"_s, u"drop 2"_s, u"reword 3"_s, u"pick 4"_s, u"pick 5"_s},
+                 {GoOn::resolveAndContinue},
+                 {t1Message, rewordedMessage, t4Message, t5Message}},
+        StopCase{"a conflict stop in a squash whose first message has a # line",
+                 {u"pick 1"_s, u"drop 2"_s, u"squash 3"_s, u"drop 4"_s, u"drop 5"_s},
+                 {GoOn::resolveAndContinue},
+                 {t1Message + u'\n' + t3Message}},
+        StopCase{"a conflict stop in a squash, then a reword",
+                 {u"pick 1"_s, u"drop 2"_s, u"squash 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::resolveAndContinue},
+                 {t1Message + u'\n' + t3Message, rewordedMessage, t5Message}},
+        StopCase{"a failing exec step before a reword",
+                 {u"pick 1"_s, u"exec false"_s, u"pick 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::continueAsIs},
+                 {t1Message, t2Message, t3Message, rewordedMessage, t5Message}},
+        StopCase{"an edit stop, then a conflict stop, then a reword",
+                 {u"edit 1"_s, u"drop 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::continueAsIs, GoOn::resolveAndContinue},
+                 {t1Message, t3Message, rewordedMessage, t5Message}},
+        StopCase{"a stop, a new service, then continue",
+                 {u"pick 1"_s, u"drop 2"_s, u"squash 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::resolveAndContinue},
+                 {t1Message + u'\n' + t3Message, rewordedMessage, t5Message},
+                 true}),
+    [](const testing::TestParamInfo<StopCase> &info) {
+        std::string name = info.param.label;
+        for (char &c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// A rebase begun with git itself is continued as git would: the message git prepared, cleaned
+// with git's own comment character. What an earlier rebase of the program kept has gone with it.
+TEST_F(SeriesRebaseWithGit, ARebaseBegunOutsideContinuesAsGitWould)
+{
+    RebasePlan earlier = planFrom({u"pick 1"_s, u"edit 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s});
+    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::EditStop>(
+        git.interactiveRebase(repo.entry(), earlier).result()));
+    repo.git({u"rebase"_s, u"--abort"_s});
+    const QList<RebaseTodoEntry> listed = git.rebaseTodoList(repo.entry(), history.c4).result();
+    ASSERT_EQ(listed.size(), 5);
+    QByteArray todo;
+    const char *actions[] = {"pick", "edit", "pick", "reword", "pick"};
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        todo += QByteArray(actions[i]) + ' ' + listed.at(i).hash.toUtf8() + '\n';
+    repo.write(u".git/outside-todo"_s, todo);
+    repo.git({u"-c"_s, u"sequence.editor=cp '"_s + repo.filePath(u".git/outside-todo"_s) + u"'"_s, u"rebase"_s,
+              u"-i"_s, history.c4});
+    ASSERT_TRUE(rebaseInProgress(repo));
+
+    const InteractiveRebaseResult result = git.rebaseContinue(repo.entry()).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(logSinceBase(), asLogged({t1Message, t2Message, t3Message, u"edit d.txt (step 4)\n"_s, t5Message}));
 }
 
 } // namespace

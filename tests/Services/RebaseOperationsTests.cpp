@@ -289,6 +289,8 @@ struct Seen
     QString sequenceScript;
     QString todo;
     QString rewordScript;
+    std::map<QString, QString> messageFiles; // by name, in the folder the reword script copies from
+    QFile::Permissions messagesFolderPermissions;
     QString folder;
     QStringList folderFiles;
     QFile::Permissions todoPermissions;
@@ -316,6 +318,10 @@ protected:
             seen->folder = QFileInfo(scriptPath).absolutePath();
             seen->folderPermissions = QFile::permissions(seen->folder);
             seen->folderFiles = QDir(seen->folder).entryList(QDir::Files, QDir::Name);
+            const QString messages = seen->folder + u"/messages/"_s;
+            seen->messagesFolderPermissions = QFile::permissions(messages);
+            for (const QString &name : QDir(messages).entryList(QDir::Files | QDir::Hidden))
+                seen->messageFiles[name] = readText(messages + name);
             const QRegularExpression copy(u"^#!/bin/sh\ncp '(.*)' \"\\$1\"\n$"_s,
                                           QRegularExpression::DotMatchesEverythingOption);
             const auto match = copy.match(seen->sequenceScript);
@@ -375,7 +381,8 @@ TEST_F(InteractiveRebaseFiles, WithoutRewordsTwoFilesAndTheKeepMessageEditor)
     EXPECT_EQ(sink.lines(u"ops"_s), QStringList{u"interactiveRebase: onto main with 4 entries in /r"_s});
 }
 
-TEST_F(InteractiveRebaseFiles, RewordScriptHasOneEscapedLinePerMessageInStepOrder)
+// The messages reach git as files named by their step; the script names only folders.
+TEST_F(InteractiveRebaseFiles, EachNewMessageIsAFileOfItsStepAndTheScriptCopiesIt)
 {
     const QList<RebaseTodoEntry> entries{entry(RebaseAction::drop, u"a"_s, u"A"_s), execStep(u"true"_s),
                                          reword(u"b"_s, u"B"_s, u"it's done"_s), entry(RebaseAction::pick, u"c"_s, u"C"_s),
@@ -386,17 +393,23 @@ TEST_F(InteractiveRebaseFiles, RewordScriptHasOneEscapedLinePerMessageInStepOrde
 
     ASSERT_EQ(seen.environment.size(), 2u);
     EXPECT_TRUE(seen.environment.at(u"GIT_EDITOR"_s).contains(u"tovik-reword-editor-"_s));
-    const QString gitDir = f.gitDir() + u'/';
-    const QString escapedGitDir = QString(gitDir).replace(u"'"_s, u"'\\''"_s);
+    const QString escapedGitDir = QString(f.gitDir() + u'/').replace(u"'"_s, u"'\\''"_s);
+    const QString messageFile = u"'"_s + QString(seen.folder + u"/messages/"_s).replace(u"'"_s, u"'\\''"_s)
+        + u"'\"$STEP\""_s;
     EXPECT_EQ(seen.rewordScript,
               u"#!/bin/sh\n"_s
               u"STEP=$(cat '"_s + escapedGitDir + u"rebase-merge/msgnum' 2>/dev/null || echo '0')\n"_s
               u"case \"$STEP\" in\n"_s
-              u"  3) printf '%s' 'it'\\''s done' > \"$1\" ;;\n"_s
-              u"  5) printf '%s' '' > \"$1\" ;;\n"_s
-              u"  6) printf '%s' 'two\nlines '\\''$(x)'\\''' > \"$1\" ;;\n"_s
+              u"  ''|*[!0-9]*) exit 0 ;;\n"_s
               u"esac\n"_s
+              u"if [ -f "_s + messageFile + u" ]; then\n"_s
+              u"  cat "_s + messageFile + u" > \"$1\" || exit 1\n"_s
+              u"fi\n"_s
               u"exit 0\n"_s);
+    EXPECT_EQ(seen.messageFiles, (std::map<QString, QString>{{u"3"_s, u"it's done"_s},
+                                                             {u"5"_s, QString()},
+                                                             {u"6"_s, u"two\nlines '$(x)'"_s}}));
+    EXPECT_EQ(seen.messagesFolderPermissions, ownerOnlyAll);
     EXPECT_EQ(seen.folderFiles.size(), 3);
     EXPECT_TRUE(rebaseFolders(temporary.path()).isEmpty());
 }
