@@ -584,6 +584,29 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A linked working tree has a rebase folder of its own; its stop keeps the plan there.
+TEST_F(SeriesRebaseWithGit, ARebaseInALinkedWorkingTreeKeepsItsPlanAcrossAStop)
+{
+    QTemporaryDir outer;
+    const QString linked = outer.filePath(u"linked"_s);
+    repo.git({u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"side"_s, linked});
+    RepoEntry entry;
+    entry.path = linked;
+    entry.gitDirPath = QString::fromUtf8(TempRepo::runGit({u"rev-parse"_s, u"--absolute-git-dir"_s}, linked).out.trimmed());
+    entry.currentBranch = u"side"_s;
+    ASSERT_TRUE(entry.gitDirPath->contains(u"worktrees"_s)) << entry.gitDirPath->toStdString();
+    const RebasePlan plan = planFrom({u"pick 1"_s, u"edit 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s});
+
+    ASSERT_TRUE(std::holds_alternative<InteractiveRebaseResult::EditStop>(git.interactiveRebase(entry, plan).result()));
+    NativeGitService reopened{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+    const InteractiveRebaseResult result = reopened.rebaseContinue(entry).result();
+
+    EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
+    EXPECT_EQ(TempRepo::runGit({u"log"_s, u"--format=%B"_s, history.c4 + u"..side"_s}, linked).out,
+              asLogged({t1Message, t2Message, t3Message, rewordedMessage, t5Message}).toUtf8());
+    EXPECT_FALSE(rebaseInProgress(repo));
+}
+
 // A rebase begun with git itself is continued as git would: the message git prepared, cleaned
 // with git's own comment character. What an earlier rebase of the program kept has gone with it.
 TEST_F(SeriesRebaseWithGit, ARebaseBegunOutsideContinuesAsGitWould)
