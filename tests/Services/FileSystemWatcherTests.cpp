@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -252,6 +253,8 @@ struct WorktreeChangeCase
     std::function<void(const LinkedWorktree &)> prepare;
     std::function<void(const LinkedWorktree &)> change;
 };
+
+void PrintTo(const WorktreeChangeCase &c, std::ostream *os) { *os << c.name; }
 
 class WorktreeChanges : public testing::TestWithParam<WorktreeChangeCase>
 {
