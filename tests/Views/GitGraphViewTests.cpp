@@ -131,9 +131,11 @@ protected:
 
 TEST_P(GitGraphViewKeepsItsPlace, WhenAnUpdateKeepsTheSelection)
 {
+    TestThemeEngine theme;
     QList<GraphCommit> list = chain(u"c"_s, 200);
     list[0].isHead = true;
     show(list);
+    WindowTheme::attach(view.get(), &theme.engine());
     model.setSelectedHash(u"c150"_s);
     ASSERT_TRUE(rowVisible(150));
     view->verticalScrollBar()->setValue(GetParam().atTop ? 0 : 60 * GitGraphView::rowHeight + 7);
@@ -167,6 +169,7 @@ TEST_P(GitGraphViewKeepsItsPlace, WhenAnUpdateKeepsTheSelection)
         EXPECT_EQ(before, (std::pair<QString, int>{u"c60"_s, -7}));
         EXPECT_EQ(topEdge(), before);
     }
+    view.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(
