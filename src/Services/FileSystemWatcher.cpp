@@ -13,8 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,15 +68,48 @@ std::string childPath(const std::string &parent, std::string_view name)
     return path;
 }
 
+bool sameDirectory(const std::string &a, const std::string &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// The file's first line without its line end; empty when it cannot be read.
+std::string readFirstLine(const std::string &path)
+{
+    std::ifstream file(path);
+    std::string line;
+    if (!file || !std::getline(file, line))
+        return {};
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    return line;
+}
+
 } // namespace
 
 // The state of the watcher's thread; nothing else touches it.
 struct FileSystemWatcher::Worker
 {
+    // What a watched directory belongs to, which decides the folders watched below it and the
+    // changes that count.
+    enum class Area {
+        workTree,
+        gitDirectory,
+        // The common git directory of a linked worktree, shared with the other worktrees: only its
+        // refs, packed refs, configuration and the other worktrees' HEADs concern this one.
+        sharedGitDirectory,
+        sharedLogs,
+        sharedWorktrees,
+        otherWorktree,
+    };
+
     struct Watch
     {
         std::string path;
-        bool inGitDirectory = false;
+        Area area = Area::workTree;
         bool isRoot = false;
         dev_t device = 0;
         ino_t inode = 0;
@@ -90,21 +128,63 @@ struct FileSystemWatcher::Worker
         for (const std::string &root : roots) {
             if (*stopRequested || limitReached)
                 break;
-            watchTree(root, isGitDirectory(root), true);
+            watchTree(root, isGitDirectory(root) ? Area::gitDirectory : Area::workTree, true);
+        }
+        // A linked worktree's branches, tags and stash live in the common git directory: a ref
+        // made in any worktree must reach this one too.
+        for (const std::string &shared : sharedGitDirectories()) {
+            if (*stopRequested || limitReached)
+                break;
+            watchTree(shared, Area::sharedGitDirectory, true);
         }
     }
 
-    // Watches a directory and every directory below it. The directory is watched before it is
-    // listed, so an entry made while the walk runs is either listed or reported.
-    void watchTree(const std::string &top, bool inGitDirectory, bool isRoot)
+    // The common git directories that the watched git directories name in their "commondir"
+    // file, as git resolves them, less any that is watched as a root already.
+    std::vector<std::string> sharedGitDirectories() const
     {
-        std::vector<std::pair<std::string, bool>> pending{{top, isRoot}};
-        while (!pending.empty() && !limitReached && !*stopRequested) {
-            auto [path, root] = std::move(pending.back());
-            pending.pop_back();
-            if (!addWatch(path, inGitDirectory, root))
+        std::vector<std::string> shared;
+        for (const std::string &root : roots) {
+            if (!isGitDirectory(root))
                 continue;
-            DIR *dir = ::opendir(path.c_str());
+            std::string named = readFirstLine(childPath(root, "commondir"));
+            if (named.empty())
+                continue;
+            if (named.front() != '/')
+                named = childPath(root, named);
+            const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(named.c_str(), nullptr), &std::free);
+            if (!resolved || !isDirectory(resolved.get()))
+                continue;
+            const std::string common(resolved.get());
+            const bool known = std::any_of(roots.cbegin(), roots.cend(), [&](const std::string &other) {
+                return sameDirectory(other, common);
+            }) || std::any_of(shared.cbegin(), shared.cend(), [&](const std::string &other) {
+                return sameDirectory(other, common);
+            });
+            if (!known)
+                shared.push_back(common);
+        }
+        return shared;
+    }
+
+    // Watches a directory and the directories below it that its area takes in. A directory is
+    // watched before it is listed, so an entry made while the walk runs is either listed or
+    // reported.
+    void watchTree(const std::string &top, Area area, bool isRoot)
+    {
+        struct Pending
+        {
+            std::string path;
+            Area area;
+            bool isRoot;
+        };
+        std::vector<Pending> pending{{top, area, isRoot}};
+        while (!pending.empty() && !limitReached && !*stopRequested) {
+            Pending next = std::move(pending.back());
+            pending.pop_back();
+            if (!addWatch(next.path, next.area, next.isRoot))
+                continue;
+            DIR *dir = ::opendir(next.path.c_str());
             if (dir == nullptr)
                 continue;
             while (const dirent *entry = ::readdir(dir)) {
@@ -117,21 +197,68 @@ struct FileSystemWatcher::Worker
                     directory = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
                         && S_ISDIR(info.st_mode);
                 }
-                if (directory && !isExcluded(name, inGitDirectory, root))
-                    pending.emplace_back(childPath(path, name), false);
+                if (!directory)
+                    continue;
+                if (const std::optional<Area> child = childArea(next.area, next.isRoot, name))
+                    pending.push_back({childPath(next.path, name), *child, false});
             }
             ::closedir(dir);
         }
     }
 
-    // Object writes always come with a change of the index or a ref, which is watched; a nested
-    // ".git" belongs to a git directory that is watched as its own path.
-    static bool isExcluded(std::string_view name, bool inGitDirectory, bool parentIsRoot)
+    // The area of a folder below one of `parent`, or none when it is not watched. Object writes
+    // always come with a change of the index or a ref, which is watched; a nested ".git" belongs
+    // to a git directory that is watched as its own path. Of a shared git directory only the refs,
+    // their logs (a dropped stash entry changes only its log) and the other worktrees' folders
+    // are watched: the rest (objects, the main worktree's index) is other worktrees' business.
+    static std::optional<Area> childArea(Area parent, bool parentIsRoot, std::string_view name)
     {
-        return inGitDirectory ? parentIsRoot && name == "objects" : name == ".git";
+        switch (parent) {
+        case Area::workTree:
+            return name == ".git" ? std::nullopt : std::optional(Area::workTree);
+        case Area::gitDirectory:
+            return parentIsRoot && name == "objects" ? std::nullopt : std::optional(Area::gitDirectory);
+        case Area::sharedGitDirectory:
+            if (name == "refs")
+                return Area::gitDirectory;
+            if (name == "logs")
+                return Area::sharedLogs;
+            if (name == "worktrees")
+                return Area::sharedWorktrees;
+            return std::nullopt;
+        case Area::sharedLogs:
+            return name == "refs" ? std::optional(Area::gitDirectory) : std::nullopt;
+        case Area::sharedWorktrees:
+            return Area::otherWorktree;
+        case Area::otherWorktree:
+            return std::nullopt;
+        }
+        return std::nullopt;
     }
 
-    bool addWatch(const std::string &path, bool inGitDirectory, bool isRoot)
+    // Whether a change of the entry `name` in a directory of the area is one the owner hears of
+    // (an empty name is the directory itself). In a shared git directory that is the main
+    // worktree's HEAD, the packed refs and the configuration (remotes, upstreams); in another
+    // worktree's folder its HEAD, which the history shows: never an index.
+    static bool counts(Area area, std::string_view name)
+    {
+        switch (area) {
+        case Area::workTree:
+            return true;
+        case Area::gitDirectory:
+            return !name.ends_with(".lock");
+        case Area::sharedGitDirectory:
+            return name.empty() || name == "HEAD" || name == "packed-refs" || name == "config";
+        case Area::sharedLogs:
+        case Area::sharedWorktrees:
+            return false;
+        case Area::otherWorktree:
+            return name == "HEAD";
+        }
+        return true;
+    }
+
+    bool addWatch(const std::string &path, Area area, bool isRoot)
     {
         // Below the roots a symbolic link is never followed: it could lead out of the tree or
         // round in a circle.
@@ -145,10 +272,14 @@ struct FileSystemWatcher::Worker
             }
             return false;
         }
+        // A linked worktree's own git directory, met again inside the shared one, stays watched
+        // as the root it is.
+        if (const auto known = watches.find(wd); !isRoot && known != watches.end() && known->second.isRoot)
+            return false;
         struct stat info {};
         ::stat(path.c_str(), &info);
         // The same directory reached again (renamed inside the tree) keeps its descriptor.
-        watches[wd] = Watch{path, inGitDirectory, isRoot, info.st_dev, info.st_ino};
+        watches[wd] = Watch{path, area, isRoot, info.st_dev, info.st_ino};
         *watchCount = long(watches.size());
         return true;
     }
@@ -216,14 +347,15 @@ struct FileSystemWatcher::Worker
             return false;
         const Watch watch = found->second;
         const std::string_view name = event.len > 0 ? std::string_view(event.name) : std::string_view();
-        if (watch.inGitDirectory && name.ends_with(".lock"))
+        if (watch.area == Area::gitDirectory && name.ends_with(".lock"))
             return false;
-        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))
-            && !isExcluded(name, watch.inGitDirectory, watch.isRoot))
-            watchTree(childPath(watch.path, name), watch.inGitDirectory, false);
+        if ((event.mask & IN_ISDIR) && (event.mask & (IN_CREATE | IN_MOVED_TO))) {
+            if (const std::optional<Area> child = childArea(watch.area, watch.isRoot, name))
+                watchTree(childPath(watch.path, name), *child, false);
+        }
         if (event.mask & IN_MOVE_SELF)
             dropIfMovedAway(event.wd);
-        return true;
+        return counts(watch.area, name);
     }
 };
 

@@ -19,6 +19,10 @@
 // "objects" folder is not watched and names ending in ".lock" are ignored: every git command that
 // locks something creates and removes them, and the rename that ends a lock still counts. In any
 // other tree a directory named ".git" is left out; its git directory is watched as its own path.
+// A linked worktree's git directory (one holding "commondir") brings in the common git directory
+// it names, where the branches, tags and stash of every worktree live; of that one only the refs,
+// their logs, the packed refs, the configuration and the HEADs of the worktrees count, never an
+// object or another worktree's index.
 class FileSystemWatcher
 {
 public:

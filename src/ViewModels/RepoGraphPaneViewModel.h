@@ -100,6 +100,21 @@ public:
     // none once a load succeeds.
     const std::optional<QString> &loadFailure() const { return m_loadFailure; }
 
+    // Where the graph table was left, for the table built again when the tab is shown again: the
+    // row at its top edge (none when scrolled to the very top) and how far that row was scrolled
+    // past, the scroll value itself, and the selection the table was showing.
+    struct TablePlace
+    {
+        std::optional<QString> topHash;
+        int topOffset = 0;
+        int scrollValue = 0;
+        std::optional<QString> shownSelection;
+
+        friend bool operator==(const TablePlace &, const TablePlace &) = default;
+    };
+    const std::optional<TablePlace> &tablePlace() const { return m_tablePlace; }
+    void setTablePlace(const std::optional<TablePlace> &place) { m_tablePlace = place; }
+
     // Called by the commit actions once they have changed the repository.
 
     // Starts loading the repository's graph and returns at once. A newer load replaces this one:
@@ -196,6 +211,7 @@ private:
     QHash<QString, CommitInfo> m_rowTexts;
     // The clock's time when the cached row dates were worded.
     QDateTime m_datesWordedAt;
+    std::optional<TablePlace> m_tablePlace;
 
     GraphSearch *m_search;
     GraphCommitActions *m_actions;

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -216,6 +217,128 @@ TEST(FileSystemWatcher, IgnoresLocksInTheGitDirectory)
     repo.remove(u".git/index.lock"_s);
     writeFile(repo.filePath(u".git/refs/heads/main.lock"_s));
     repo.remove(u".git/refs/heads/main.lock"_s);
+
+    Witness witness;
+    ASSERT_TRUE(witness.passes());
+    EXPECT_EQ(calls.count(), 0);
+}
+
+// A repository with a linked worktree "wt" on its own branch, beside the main worktree: the
+// watcher watches the linked one, as its tab does, over its folder and its own git directory.
+class LinkedWorktree
+{
+public:
+    LinkedWorktree()
+    {
+        main.write(u"a.txt"_s, "1\n");
+        main.commitAll(u"base"_s);
+        main.git({u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"wt-branch"_s, path()});
+    }
+
+    QString path() const { return outside.filePath(u"wt"_s); }
+    // git run inside the linked worktree.
+    QString git(const QStringList &args) const { return main.git(QStringList{u"-C"_s, path()} + args); }
+    QStringList watchedPaths() const
+    {
+        return {path(), git({u"rev-parse"_s, u"--absolute-git-dir"_s}).trimmed()};
+    }
+
+    TempRepo main;
+    QTemporaryDir outside;
+};
+
+struct WorktreeChangeCase
+{
+    std::string name;
+    std::function<void(const LinkedWorktree &)> prepare;
+    std::function<void(const LinkedWorktree &)> change;
+};
+
+void PrintTo(const WorktreeChangeCase &c, std::ostream *os) { *os << c.name; }
+
+class WorktreeChanges : public testing::TestWithParam<WorktreeChangeCase>
+{
+};
+
+TEST_P(WorktreeChanges, ReachTheLinkedWorktreesWatcher)
+{
+    LinkedWorktree repo;
+    if (GetParam().prepare)
+        GetParam().prepare(repo);
+    Calls calls;
+    FileSystemWatcher watcher(repo.watchedPaths(), interval, calls.callback());
+    ASSERT_TRUE(watcher.waitUntilStarted(limit));
+
+    GetParam().change(repo);
+    EXPECT_TRUE(calls.waitFor(1));
+}
+
+void stashInMain(const TempRepo &main, const QByteArray &content)
+{
+    main.write(u"a.txt"_s, content);
+    main.git({u"stash"_s, u"-q"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorktreeChanges,
+    testing::Values(
+        WorktreeChangeCase{"branchInWorktree", {}, [](const LinkedWorktree &r) { r.git({u"branch"_s, u"s1"_s}); }},
+        WorktreeChangeCase{"tagInWorktree", {}, [](const LinkedWorktree &r) { r.git({u"tag"_s, u"t1"_s}); }},
+        WorktreeChangeCase{"commitInMainWorktree", {},
+                           [](const LinkedWorktree &r) {
+                               r.main.write(u"a.txt"_s, "2\n");
+                               r.main.commitAll(u"on main"_s);
+                           }},
+        WorktreeChangeCase{"detachedCommitInMainWorktree",
+                           [](const LinkedWorktree &r) { r.main.git({u"checkout"_s, u"-q"_s, u"--detach"_s}); },
+                           [](const LinkedWorktree &r) {
+                               r.main.write(u"a.txt"_s, "2\n");
+                               r.main.commitAll(u"detached"_s);
+                           }},
+        WorktreeChangeCase{"stashInMainWorktree", {}, [](const LinkedWorktree &r) { stashInMain(r.main, "2\n"); }},
+        // Only the stash's log changes: the newest entry stays where it was.
+        WorktreeChangeCase{"olderStashDropped",
+                           [](const LinkedWorktree &r) {
+                               stashInMain(r.main, "2\n");
+                               stashInMain(r.main, "3\n");
+                           },
+                           [](const LinkedWorktree &r) { r.main.git({u"stash"_s, u"drop"_s, u"-q"_s, u"stash@{1}"_s}); }},
+        WorktreeChangeCase{"refsPacked", [](const LinkedWorktree &r) { r.main.branch(u"loose"_s); },
+                           [](const LinkedWorktree &r) { r.main.git({u"pack-refs"_s, u"--all"_s}); }},
+        WorktreeChangeCase{"remoteAdded", {},
+                           [](const LinkedWorktree &r) {
+                               r.main.git({u"remote"_s, u"add"_s, u"origin"_s, u"https://example.org/r.git"_s});
+                           }},
+        WorktreeChangeCase{"anotherWorktreesHeadMoves",
+                           [](const LinkedWorktree &r) {
+                               r.main.git({u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s,
+                                           r.outside.filePath(u"third"_s)});
+                           },
+                           [](const LinkedWorktree &r) {
+                               r.main.git({u"-C"_s, r.outside.filePath(u"third"_s), u"commit"_s, u"-q"_s,
+                                           u"--allow-empty"_s, u"-m"_s, u"third"_s});
+                           }}),
+    [](const testing::TestParamInfo<WorktreeChangeCase> &info) { return info.param.name; });
+
+// What other worktrees do to their own index and what any git command writes to the shared
+// object store concerns the linked worktree's window in nothing.
+TEST(FileSystemWatcher, ALinkedWorktreeIgnoresObjectsAndOtherWorktreesIndexes)
+{
+    LinkedWorktree repo;
+    const QString third = repo.outside.filePath(u"third"_s);
+    repo.main.git({u"worktree"_s, u"add"_s, u"-q"_s, u"--detach"_s, third});
+    Calls calls;
+    FileSystemWatcher watcher(repo.watchedPaths(), interval, calls.callback());
+    ASSERT_TRUE(watcher.waitUntilStarted(limit));
+
+    repo.main.write(u"a.txt"_s, "staged in main\n");
+    repo.main.git({u"add"_s, u"a.txt"_s});
+    repo.main.git({u"hash-object"_s, u"-w"_s, u"a.txt"_s});
+    QFile file(third + u"/a.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("staged in third\n");
+    file.close();
+    repo.main.git({u"-C"_s, third, u"add"_s, u"a.txt"_s});
 
     Witness witness;
     ASSERT_TRUE(witness.passes());

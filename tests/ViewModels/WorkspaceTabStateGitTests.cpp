@@ -415,3 +415,119 @@ TEST(WorkspaceTabStateGit, AnOpenRunsTheLogBeforeTheStatusOfAManyChangedTree)
     ASSERT_GE(status, 0) << commands.join(u' ').toStdString();
     EXPECT_LT(log, status) << commands.join(u' ').toStdString();
 }
+
+namespace {
+
+// How the repository is laid out and opened: the folders its tabs open, where the refs are made
+// from a shell, and where the commit is.
+struct Layout
+{
+    QStringList opened;
+    QString refsMadeIn;
+    QString committedIn;
+};
+
+struct OpenedAsCase
+{
+    const char *name;
+    std::function<Layout(const TempRepo &, const QTemporaryDir &)> prepare;
+    TempRepo::Init init = TempRepo::Init::normal;
+};
+
+void PrintTo(const OpenedAsCase &c, std::ostream *os) { *os << c.name; }
+
+class WorkspaceTabStateRefsFromOutside : public testing::TestWithParam<OpenedAsCase> {};
+
+bool showsRef(const WorkspaceTabState &tab, const QString &name, GraphRefType type)
+{
+    const QHash<QString, GraphCommit> &commits = tab.repoGraphPaneViewModel()->commitsByHash();
+    return std::any_of(commits.cbegin(), commits.cend(), [&](const GraphCommit &commit) {
+        return std::any_of(commit.refs.cbegin(), commit.refs.cend(),
+                           [&](const GraphRef &ref) { return ref.name == name && ref.type == type; });
+    });
+}
+
+} // namespace
+
+// A branch, a tag and a commit made in a shell reach every open tab of the repository through
+// the tabs' own watchers, whichever worktree they were made in.
+TEST_P(WorkspaceTabStateRefsFromOutside, ReachEveryTabOfTheRepository)
+{
+    TempRepo repo(GetParam().init);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const Layout layout = GetParam().prepare(repo, outside);
+    const std::shared_ptr<NativeGitService> git = realGit();
+    ManualScheduler scheduler;
+    std::vector<std::unique_ptr<WorkspaceTabState>> tabs;
+    for (const QString &path : layout.opened) {
+        auto tab = std::make_unique<WorkspaceTabState>(git->open(path).result(), git, scheduler);
+        tab->loadData();
+        ASSERT_TRUE(tab->fileWatcher()->waitUntilStarted(std::chrono::seconds(30)));
+        tabs.push_back(std::move(tab));
+    }
+    const auto allShow = [&](const std::function<bool(const WorkspaceTabState &)> &shown) {
+        return std::all_of(tabs.cbegin(), tabs.cend(), [&](const auto &tab) {
+            return shown(*tab) && !tab->sidebarViewModel()->isLoading();
+        });
+    };
+    ASSERT_TRUE(serveEventsUntil([&] { return allShow([](const WorkspaceTabState &tab) { return !tab.repoGraphPaneViewModel()->commits().isEmpty(); }); }));
+
+    const auto inShell = [&](const QString &folder, QStringList args) { repo.git(QStringList{u"-C"_s, folder} + args); };
+    const auto eachTabShows = [&](const std::function<bool(const WorkspaceTabState &)> &shown) {
+        for (const auto &tab : tabs) {
+            EXPECT_TRUE(serveEventsUntil([&] { return shown(*tab); }, std::chrono::seconds(30)))
+                << "the tab of " << tab->repo().path.toStdString();
+        }
+    };
+
+    inShell(layout.refsMadeIn, {u"branch"_s, u"s1"_s});
+    eachTabShows([](const WorkspaceTabState &tab) { return showsRef(tab, u"s1"_s, GraphRefType::localBranch); });
+
+    inShell(layout.refsMadeIn, {u"tag"_s, u"t1"_s});
+    eachTabShows([](const WorkspaceTabState &tab) { return showsRef(tab, u"t1"_s, GraphRefType::tag); });
+
+    QFile file(layout.committedIn + u"/a.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("from the shell\n");
+    file.close();
+    inShell(layout.committedIn, {u"commit"_s, u"-q"_s, u"-am"_s, u"from the shell"_s});
+    const QString made = repo.git({u"-C"_s, layout.committedIn, u"rev-parse"_s, u"HEAD"_s}).trimmed();
+    eachTabShows([&](const WorkspaceTabState &tab) { return tab.repoGraphPaneViewModel()->commitsByHash().contains(made); });
+
+    // The loads the last change started end inside the test.
+    ASSERT_TRUE(serveEventsUntil([&] { return allShow([](const WorkspaceTabState &) { return true; }); }));
+    tabs.clear();
+    settleGitWork();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WorkspaceTabStateRefsFromOutside,
+    testing::Values(
+        // The refs are made in the linked worktree, the commit in the main one; both are open.
+        OpenedAsCase{"linkedWorktree",
+                     [](const TempRepo &repo, const QTemporaryDir &outside) {
+                         repo.write(u"a.txt"_s, "a\n");
+                         repo.commitAll(u"first"_s);
+                         const QString linked = outside.filePath(u"wt"_s);
+                         repo.git({u"worktree"_s, u"add"_s, u"-q"_s, u"-b"_s, u"wt-branch"_s, linked});
+                         return Layout{{repo.path(), linked}, linked, repo.path()};
+                     }},
+        OpenedAsCase{"symbolicLink",
+                     [](const TempRepo &repo, const QTemporaryDir &outside) {
+                         repo.write(u"a.txt"_s, "a\n");
+                         repo.commitAll(u"first"_s);
+                         const QString link = outside.filePath(u"link"_s);
+                         EXPECT_TRUE(QFile::link(repo.path(), link));
+                         return Layout{{link}, repo.path(), repo.path()};
+                     }},
+        OpenedAsCase{"separateGitDirectory",
+                     [](const TempRepo &repo, const QTemporaryDir &outside) {
+                         repo.git({u"init"_s, u"-q"_s, u"-b"_s, u"main"_s, u"--separate-git-dir"_s,
+                                   outside.filePath(u"git"_s)});
+                         repo.write(u"a.txt"_s, "a\n");
+                         repo.commitAll(u"first"_s);
+                         return Layout{{repo.path()}, repo.path(), repo.path()};
+                     },
+                     TempRepo::Init::none}),
+    [](const testing::TestParamInfo<OpenedAsCase> &info) { return std::string(info.param.name); });

@@ -104,6 +104,85 @@ TEST_F(GitGraphViewTest, ASelectionFromOutsideSelectsAndScrollsOnce)
     EXPECT_EQ(model.selectedHash(), u"not-a-row"_s);
 }
 
+// An update that keeps the selected commit leaves the table where the user scrolled it: at the
+// top the newest rows stay in view; further down the same commits stay at the top edge, however
+// many rows came above them.
+enum class Update { newCommit, workingChanges };
+
+struct KeptPlaceCase
+{
+    const char *name;
+    Update update;
+    bool atTop;
+};
+
+void PrintTo(const KeptPlaceCase &c, std::ostream *os) { *os << c.name; }
+
+class GitGraphViewKeepsItsPlace : public GitGraphViewTest, public testing::WithParamInterface<KeptPlaceCase>
+{
+protected:
+    // The row at the top edge of the viewport and how far it is scrolled past.
+    std::pair<QString, int> topEdge() const
+    {
+        const int row = view->verticalHeader()->logicalIndexAt(0);
+        return {view->rowsModel()->rows().value(row).hash, view->verticalHeader()->sectionViewportPosition(row)};
+    }
+};
+
+TEST_P(GitGraphViewKeepsItsPlace, WhenAnUpdateKeepsTheSelection)
+{
+    TestThemeEngine theme;
+    QList<GraphCommit> list = chain(u"c"_s, 200);
+    list[0].isHead = true;
+    show(list);
+    WindowTheme::attach(view.get(), &theme.engine());
+    model.setSelectedHash(u"c150"_s);
+    ASSERT_TRUE(rowVisible(150));
+    view->verticalScrollBar()->setValue(GetParam().atTop ? 0 : 60 * GitGraphView::rowHeight + 7);
+    const std::pair<QString, int> before = topEdge();
+
+    switch (GetParam().update) {
+    case Update::newCommit:
+        list[0].isHead = false;
+        list.prepend(commit(u"new"_s, {u"c0"_s}, {}, true));
+        loadWith(list);
+        break;
+    case Update::workingChanges:
+        model.setWIPCounts(2, 1);
+        break;
+    }
+    // Whatever Qt leaves to the event loop has run too.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(view->rowsModel()->rowCount(), 201);
+    EXPECT_EQ(model.selectedHash(), u"c150"_s);
+    EXPECT_EQ(selectedRows(), QList<int>{151});
+    EXPECT_FALSE(rowVisible(151));
+    if (GetParam().atTop) {
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        EXPECT_TRUE(rowVisible(0));
+        saveLightAndDarkScreenshots(*view, u"graph-table-kept-top-"_s + QString::fromLatin1(GetParam().name),
+                                    {900, 600});
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    } else {
+        EXPECT_EQ(before, (std::pair<QString, int>{u"c60"_s, -7}));
+        EXPECT_EQ(topEdge(), before);
+    }
+    view.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Updates, GitGraphViewKeepsItsPlace,
+    testing::Values(
+        // A commit made in a terminal: one more row on top.
+        KeptPlaceCase{"newCommitAtTheTop", Update::newCommit, true},
+        KeptPlaceCase{"newCommitFurtherDown", Update::newCommit, false},
+        // A file saved: the working-changes row comes on top.
+        KeptPlaceCase{"workingChangesAtTheTop", Update::workingChanges, true},
+        KeptPlaceCase{"workingChangesFurtherDown", Update::workingChanges, false}),
+    [](const testing::TestParamInfo<KeptPlaceCase> &info) { return std::string(info.param.name); });
+
 TEST_F(GitGraphViewTest, ClicksSelectTellTheCallerAndClearBelowTheRows)
 {
     QList<GraphCommit> list = chain(u"c"_s, 5);

@@ -132,6 +132,12 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
     verticalHeader()->setDefaultSectionSize(rowHeight);
     setUpColumns();
 
+    // A rebuild of the rows keeps the commits in view that were in view.
+    connect(m_rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_placeBeforeReset = currentPlace(); });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] {
+        if (const auto place = std::exchange(m_placeBeforeReset, std::nullopt))
+            restorePlace(*place);
+    });
     connect(graph, &RepoGraphPaneViewModel::selectedHashChanged, this, &GitGraphView::applySelectedHash);
     // After the rows model has taken the new rows (it connected first).
     connect(graph, &RepoGraphPaneViewModel::rowsChanged, this, &GitGraphView::applySelectedHash);
@@ -149,6 +155,12 @@ GitGraphView::GitGraphView(RepoGraphPaneViewModel *graph, QWidget *parent)
             menu->popup(viewport()->mapToGlobal(position));
         }
     });
+    // The tab's table built again (another tab was shown meanwhile) opens where the last one was
+    // left, unless the selection has moved since.
+    if (const auto &place = graph->tablePlace(); place && place->shownSelection == graph->selectedHash()) {
+        m_lastAppliedHash = graph->selectedHash();
+        m_pendingPlace = *place;
+    }
     applySelectedHash();
 
     // Relative dates move on while the table is shown, each time one of them would read
@@ -170,6 +182,9 @@ void GitGraphView::scheduleDateRefresh()
 void GitGraphView::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    m_shown = true;
+    if (const auto place = std::exchange(m_pendingPlace, std::nullopt))
+        restorePlace(*place);
     // Hidden (another tab), the dates stood still.
     if (m_graph)
         m_graph->refreshDates();
@@ -180,9 +195,50 @@ void GitGraphView::hideEvent(QHideEvent *event)
 {
     QTableView::hideEvent(event);
     m_dateTimer.stop();
+    rememberPlace();
 }
 
-GitGraphView::~GitGraphView() = default;
+GitGraphView::~GitGraphView()
+{
+    rememberPlace();
+}
+
+RepoGraphPaneViewModel::TablePlace GitGraphView::currentPlace() const
+{
+    RepoGraphPaneViewModel::TablePlace place;
+    if (m_pendingPlace) {
+        place = *m_pendingPlace;
+    } else {
+        place.scrollValue = verticalScrollBar()->value();
+        const int row = place.scrollValue > 0 ? verticalHeader()->logicalIndexAt(0) : -1;
+        if (row >= 0 && row < m_rows->rowCount()) {
+            place.topHash = m_rows->rows().at(row).hash;
+            place.topOffset = -verticalHeader()->sectionViewportPosition(row);
+        }
+    }
+    place.shownSelection = m_lastAppliedHash;
+    return place;
+}
+
+void GitGraphView::restorePlace(const RepoGraphPaneViewModel::TablePlace &place)
+{
+    if (!m_shown) {
+        m_pendingPlace = place;
+        return;
+    }
+    executeDelayedItemsLayout();
+    // A top row that is gone (amended, or the working changes committed) leaves the scroll value.
+    int value = place.scrollValue;
+    if (const int row = place.topHash ? m_rows->rowOfHash(*place.topHash) : -1; row >= 0)
+        value = verticalHeader()->sectionPosition(row) + place.topOffset;
+    verticalScrollBar()->setValue(value);
+}
+
+void GitGraphView::rememberPlace()
+{
+    if (m_graph && (m_shown || m_pendingPlace))
+        m_graph->setTablePlace(currentPlace());
+}
 
 void GitGraphView::setUpColumns()
 {
@@ -388,13 +444,22 @@ void GitGraphView::applySelectedHash()
     const std::optional<QString> hash = m_graph->selectedHash();
     const bool unchanged = hash == m_lastAppliedHash;
     m_lastAppliedHash = hash;
+    // A new selection is scrolled to, rather than a place kept from before.
+    if (!unchanged)
+        m_pendingPlace.reset();
     m_suppressSelectionEvents = true;
     const int row = hash ? m_rows->rowOfHash(*hash) : -1;
     if (row >= 0) {
         const QModelIndex index = m_rows->index(row, 0);
         const QModelIndexList selected = selectionModel()->selectedRows();
-        if (selected.size() != 1 || selected.first().row() != row)
+        if (selected.size() != 1 || selected.first().row() != row) {
+            // Qt scrolls to a new current row by itself (at once, or when the table is next
+            // shown): the same selection set again after a rebuild must not move the table.
+            const bool autoScrolls = hasAutoScroll();
+            setAutoScroll(autoScrolls && !unchanged);
             selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            setAutoScroll(autoScrolls);
+        }
         // Only a new selection scrolls: a refresh never pulls the user back to it.
         if (!unchanged)
             scrollTo(index);

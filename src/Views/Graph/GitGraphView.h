@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/GraphContextMenuAction.h"
+#include "ViewModels/RepoGraphPaneViewModel.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -16,13 +17,14 @@
 class GraphColumns;
 class GraphRowsModel;
 class QMenu;
-class RepoGraphPaneViewModel;
 
 // The history of a tab as a six-column table: lanes, ref pills, message, author, short hash and
 // date. It follows the graph pane model's selected hash (selecting and scrolling to its row) and
 // writes the user's choice back, dims rows outside the highlighted hashes and offers the commit
 // actions on a right-click. Rows are painted by delegates, in the tokens of the table's window: no
-// widget per row.
+// widget per row. Only a new selection scrolls: rows rebuilt under the same selection keep the
+// rows the user was looking at (the top when the user was at the top), and a table built again
+// for its tab opens where the last one was left.
 class GitGraphView final : public QTableView
 {
     Q_OBJECT
@@ -87,6 +89,12 @@ private:
     void scheduleDateRefresh();
     void applySelectedHash();
     void selectionMoved();
+    // Where the table is scrolled now, or the place still waiting for the first showing.
+    RepoGraphPaneViewModel::TablePlace currentPlace() const;
+    // Scrolls to the place, or keeps it for the first showing, before which nothing is laid out.
+    void restorePlace(const RepoGraphPaneViewModel::TablePlace &place);
+    // Hands the place to the graph model, for the next table of this tab.
+    void rememberPlace();
     void perform(const GraphContextMenuAction &action);
 
     QPointer<RepoGraphPaneViewModel> m_graph;
@@ -98,6 +106,9 @@ private:
     // True while the table's selection is set from the model, so it does not echo back.
     bool m_suppressSelectionEvents = false;
     std::optional<QString> m_lastAppliedHash;
+    std::optional<RepoGraphPaneViewModel::TablePlace> m_placeBeforeReset;
+    std::optional<RepoGraphPaneViewModel::TablePlace> m_pendingPlace;
+    bool m_shown = false;
     // Set while the table sizes its own columns; a resize outside it is the user's.
     bool m_fittingColumns = false;
     QSet<int> m_userSizedColumns;
