@@ -78,6 +78,10 @@ struct FileDiff
     // git named a side in bytes that are not UTF-8: the path above with replacement characters
     // may be another file's name.
     bool hasUndecodableName = false;
+    // A file of one type became one of another (a file a symbolic link, a link a file, either a
+    // submodule): git shows the old one removed and the new one added, and the hunks are those
+    // two. Neither applies on its own as a change of the path.
+    bool isTypeReplacement = false;
 };
 
 // The parsed output of one diff run, files in output order.

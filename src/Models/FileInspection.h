@@ -31,6 +31,9 @@ struct FileMetadata
     bool isBinary = false;
     // For a folder: its entry names, sorted by code unit.
     std::optional<QStringList> directoryEntries;
+    // For a symbolic link: the path it holds, which is all git stores of it. The other facts are
+    // those of that text; what it points to is never looked at.
+    std::optional<QString> linkTarget;
 
     friend bool operator==(const FileMetadata &, const FileMetadata &) = default;
 };

@@ -5,6 +5,7 @@
 #include "Support/Log.h"
 #include "Support/TextScanning.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -107,9 +108,15 @@ private:
     // A name of the file's header lines, noting when its bytes are not UTF-8.
     QString path(QStringView text);
 
+    // Joins the file just read to the one before it when the two are git's halves of a type
+    // change: true when it did.
+    bool joinTypeReplacement();
+
     FileState m_file;
     HunkState m_hunk;
     QList<FileDiff> m_files;
+    // The mode of the file last appended when that file was a deletion.
+    std::optional<QString> m_deletedMode;
 };
 
 QString Parser::path(QStringView text)
@@ -433,12 +440,46 @@ void Parser::finishFile()
     // A header that names no path on either side is not git's: nothing could show or stage it.
     if (m_file.oldPath.isEmpty() && m_file.newPath.isEmpty()) {
         m_file.hunks = {};
+        m_deletedMode.reset();
+        return;
+    }
+    if (joinTypeReplacement()) {
+        m_file.hunks = {};
+        m_deletedMode.reset();
         return;
     }
     m_files.append(FileDiff{QUuid::createUuid(), m_file.oldPath, m_file.newPath, m_file.status,
                             m_file.isBinary, std::move(m_file.hunks), m_file.additions,
-                            m_file.deletions, m_file.hasUndecodableName});
+                            m_file.deletions, m_file.hasUndecodableName, false});
     m_file.hunks = {};
+    m_deletedMode = m_file.status == DiffStatus::deleted ? m_file.oldMode : std::nullopt;
+}
+
+// git never changes a path's type in one section: it prints the old file's deletion and then the
+// new file's addition, each under the same "diff --git" name. Shown apart, the path's own entry
+// would be only the first half.
+bool Parser::joinTypeReplacement()
+{
+    if (m_files.isEmpty() || !m_deletedMode || m_file.status != DiffStatus::added || !m_file.newMode)
+        return false;
+    FileDiff &deleted = m_files.last();
+    // The halves of an empty file carry the other name too, from their "diff --git" line.
+    if (deleted.oldPath != m_file.newPath || deleted.hasUndecodableName || m_file.hasUndecodableName)
+        return false;
+    // The object type is the mode without its four permission digits (10 file, 12 link, 16
+    // submodule): a regular file deleted and added again is no type change.
+    const auto type = [](const QString &mode) { return mode.chopped(std::min<qsizetype>(4, mode.size())); };
+    if (type(*m_deletedMode) == type(*m_file.newMode))
+        return false;
+    deleted.newPath = m_file.newPath;
+    deleted.status = DiffStatus::typeChanged;
+    deleted.isTypeReplacement = true;
+    // Binary only when neither half has lines to show.
+    deleted.isBinary = deleted.isBinary && m_file.isBinary;
+    deleted.hunks.append(std::move(m_file.hunks));
+    deleted.additions += m_file.additions;
+    deleted.deletions += m_file.deletions;
+    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Services/FileInspector.h"
 
 #include "Services/LargeFileLimits.h"
+#include "Support/RegularFile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -233,6 +234,18 @@ FileInspection inspect(const QString &repoPath, const QString &path, const Limit
     const QString fullPath = repoPath + u'/' + path;
     const std::optional<QString> mimeType = mimeTypeForPath(path);
 
+    // A link is shown as git stores it, by the path it holds: following it would show another
+    // file's content, a folder, or something outside the repository.
+    if (std::optional<QByteArray> target = readSymbolicLink(fullPath)) {
+        FileMetadata metadata;
+        metadata.size = quint64(target->size());
+        metadata.mimeType = mimeType;
+        metadata.encoding = detectEncoding(*target, false);
+        metadata.lineCount = target->count('\n') + 1;
+        metadata.linkTarget = QFile::decodeName(*target);
+        return FileInspection{std::move(metadata), FileOpenPolicy::text};
+    }
+
     if (auto directory = probeDirectory(fullPath)) {
         FileMetadata metadata;
         metadata.size = directory->size;
@@ -241,7 +254,7 @@ FileInspection inspect(const QString &repoPath, const QString &path, const Limit
     }
 
     const FileProbe file = probeFile(fullPath);
-    FileMetadata metadata{file.size, mimeType, file.encoding, file.lineCount, file.isBinary, std::nullopt};
+    FileMetadata metadata{file.size, mimeType, file.encoding, file.lineCount, file.isBinary, std::nullopt, std::nullopt};
     // A FIFO, socket or device has no content to show.
     const FileOpenPolicy policy = file.isRegular ? policyFor(metadata, limits) : FileOpenPolicy::unsupported;
     return FileInspection{std::move(metadata), policy};

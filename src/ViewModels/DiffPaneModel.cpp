@@ -251,6 +251,12 @@ QCoro::Task<> DiffPaneModel::loadDiff(LoadKind kind)
         }
     }
 
+    if (isUntracked(*file) && results.inspection && results.inspection->metadata.linkTarget) {
+        // A link is what git would add: the path it holds, never what it points to.
+        results.diff = untrackedLinkDiff(file->path, *results.inspection->metadata.linkTarget);
+        applyResults(std::move(results), kind);
+        co_return;
+    }
     if (isUntracked(*file)) {
         const FileOpenPolicy policy = results.inspection ? results.inspection->policy : FileOpenPolicy::text;
         switch (policy) {
@@ -583,11 +589,25 @@ DiffResult DiffPaneModel::untrackedDiff(const QString &path, bool isBinary)
     return result;
 }
 
+DiffResult DiffPaneModel::untrackedLinkDiff(const QString &path, const QString &target)
+{
+    DiffResult result = untrackedDiff(path, false);
+    FileDiff &file = result.files.first();
+    DiffLine line{QUuid::createUuid(), DiffLineType::addition, target, std::nullopt, 1};
+    // git stores the path without a line end, and says so.
+    DiffLine noNewline{QUuid::createUuid(), DiffLineType::noNewlineAtEnd, u"\\ No newline at end of file"_s,
+                       std::nullopt, std::nullopt};
+    file.hunks.append(DiffHunk{QUuid::createUuid(), 0, 0, 1, 1, std::nullopt, {line, noNewline}});
+    file.additions = 1;
+    return result;
+}
+
 QString DiffPaneModel::unreadablePlaceholder() { return u"(binary or unreadable file)"_s; }
 
 QString DiffPaneModel::readUntrackedText(const QString &fullPath, QStringConverter::Encoding encoding)
 {
-    const std::optional<QByteArray> bytes = readRegularFile(fullPath);
+    // A link read here (it became one since the inspection) shows the path it holds.
+    const std::optional<QByteArray> bytes = readWorkingTreeContent(fullPath);
     if (!bytes)
         return unreadablePlaceholder();
     // Stateless: a sequence cut off at the end counts as an error rather than being dropped.

@@ -121,7 +121,9 @@ public:
     // Hunk actions. The pane's working-tree side offers stage and discard, its index side
     // unstage; a commit's diff offers none, nor does full context (its one whole-file hunk is
     // never a hunk of git's own diff, so every action on it would fail), nor an unmerged file
-    // (no patch applies to a path with conflict stages).
+    // (no patch applies to a path with conflict stages), nor an untracked file (git has no diff
+    // of it), nor a file replaced by one of another type (each hunk is half of the change: one
+    // alone stages a deletion or fails, so the whole file is staged or discarded instead).
     using HunkCallback = std::function<void(const DiffHunk &)>;
     struct HunkCallbacks
     {
@@ -159,6 +161,8 @@ public:
     static std::optional<QString> otherName(const FileChange &file);
     // The diff of an untracked file that is not read as text: one added file, no hunks.
     static DiffResult untrackedDiff(const QString &path, bool isBinary);
+    // The diff git would show when an untracked symbolic link is added: one line, its target.
+    static DiffResult untrackedLinkDiff(const QString &path, const QString &target);
     // The text of an untracked file decoded strictly; the placeholder when it cannot be read or
     // does not decode. Blocking: run on a worker.
     static QString readUntrackedText(const QString &fullPath, QStringConverter::Encoding encoding);

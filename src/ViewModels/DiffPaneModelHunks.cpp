@@ -27,6 +27,10 @@ DiffPaneModel::HunkCallbacks DiffPaneModel::hunkCallbacks() const
     // Its shown path is another file's name, or none.
     if (file && file->hasUndecodableName)
         return callbacks;
+    if (file && std::holds_alternative<FileStatusKind::Untracked>(file->status))
+        return callbacks;
+    if (const FileDiff *shown = shownFile(); shown && shown->isTypeReplacement)
+        return callbacks;
     // The callbacks may outlive the model inside the views that hold them.
     QPointer self(const_cast<DiffPaneModel *>(this));
     if (m_workspace->diffSourceIsStaged()) {

@@ -27,17 +27,17 @@ QString lineTypeName(DiffLineType type)
 }
 
 // Every field but the ids, one line per file, hunk and body line:
-//   file M "old" -> "new" binary +A -D
+//   file M "old" -> "new" binary replaced +A -D
 //   @@ oldStart,oldCount newStart,newCount [section]
 //   ctx|add|del|eof old new |content|
 QString render(const DiffResult &result)
 {
     QStringList out;
     for (const FileDiff &file : result.files) {
-        out << u"file %1 \"%2\" -> \"%3\"%4 +%5 -%6"_s.arg(
+        out << u"file %1 \"%2\" -> \"%3\"%4%5 +%6 -%7"_s.arg(
             rawValue(file.status), file.oldPath, file.newPath,
-            file.isBinary ? u" binary"_s : QString(), QString::number(file.additions),
-            QString::number(file.deletions));
+            file.isBinary ? u" binary"_s : QString(), file.isTypeReplacement ? u" replaced"_s : QString(),
+            QString::number(file.additions), QString::number(file.deletions));
         for (const DiffHunk &hunk : file.hunks) {
             QString header = u"@@ %1,%2 %3,%4"_s.arg(hunk.oldStart).arg(hunk.oldCount)
                                  .arg(hunk.newStart).arg(hunk.newCount);
@@ -195,6 +195,137 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseDiff, testing::Values(
         "@@ 1,1 0,0\n"
         "del 1 . |bye|\n"
         "file A \"empty.txt\" -> \"empty.txt\" +0 -0"},
+    // git prints a type change as the old file deleted and the new one added, under one name.
+    ParseRow{"AFileReplacedByALinkIsOneFileWithBothHalves",
+        "diff --git a/note.txt b/note.txt\n"
+        "deleted file mode 100644\n"
+        "index 4cb29ea..0000000\n"
+        "--- a/note.txt\n"
+        "+++ /dev/null\n"
+        "@@ -1,3 +0,0 @@\n"
+        "-one\n"
+        "-two\n"
+        "-three\n"
+        "diff --git a/note.txt b/note.txt\n"
+        "new file mode 120000\n"
+        "index 0000000..78bc337\n"
+        "--- /dev/null\n"
+        "+++ b/note.txt\n"
+        "@@ -0,0 +1 @@\n"
+        "+../target\n"
+        "\\ No newline at end of file\n"
+        "diff --git a/z.txt b/z.txt\n"
+        "index 3f899ea..5d1c6e0 100644\n"
+        "--- a/z.txt\n"
+        "+++ b/z.txt\n"
+        "@@ -1 +1 @@\n"
+        "-x\n"
+        "+y\n",
+        "file T \"note.txt\" -> \"note.txt\" replaced +1 -3\n"
+        "@@ 1,3 0,0\n"
+        "del 1 . |one|\n"
+        "del 2 . |two|\n"
+        "del 3 . |three|\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |../target|\n"
+        "eof . . |\\ No newline at end of file|\n"
+        "file M \"z.txt\" -> \"z.txt\" +1 -1\n"
+        "@@ 1,1 1,1\n"
+        "del 1 . |x|\n"
+        "add . 1 |y|"},
+    ParseRow{"ALinkReplacedByAFile",
+        "diff --git a/ln b/ln\n"
+        "deleted file mode 120000\n"
+        "index 97922ae..0000000\n"
+        "--- a/ln\n"
+        "+++ /dev/null\n"
+        "@@ -1 +0,0 @@\n"
+        "-note.txt\n"
+        "\\ No newline at end of file\n"
+        "diff --git a/ln b/ln\n"
+        "new file mode 100644\n"
+        "index 0000000..3f899ea\n"
+        "--- /dev/null\n"
+        "+++ b/ln\n"
+        "@@ -0,0 +1 @@\n"
+        "+now a file\n",
+        "file T \"ln\" -> \"ln\" replaced +1 -1\n"
+        "@@ 1,1 0,0\n"
+        "del 1 . |note.txt|\n"
+        "eof . . |\\ No newline at end of file|\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |now a file|"},
+    // A binary or empty old file has no lines: the link's line is what there is to show.
+    ParseRow{"ABinaryAndAnEmptyFileReplacedByLinks",
+        "diff --git a/blob.bin b/blob.bin\n"
+        "deleted file mode 100644\n"
+        "index 20b5be9..0000000\n"
+        "Binary files a/blob.bin and /dev/null differ\n"
+        "diff --git a/blob.bin b/blob.bin\n"
+        "new file mode 120000\n"
+        "index 0000000..c1b0730\n"
+        "--- /dev/null\n"
+        "+++ b/blob.bin\n"
+        "@@ -0,0 +1 @@\n"
+        "+x\n"
+        "\\ No newline at end of file\n"
+        "diff --git a/empty b/empty\n"
+        "deleted file mode 100644\n"
+        "index e69de29..0000000\n"
+        "diff --git a/empty b/empty\n"
+        "new file mode 120000\n"
+        "index 0000000..c7e58fc\n"
+        "--- /dev/null\n"
+        "+++ b/empty\n"
+        "@@ -0,0 +1 @@\n"
+        "+tgt\n"
+        "\\ No newline at end of file\n",
+        "file T \"blob.bin\" -> \"blob.bin\" replaced +1 -0\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |x|\n"
+        "eof . . |\\ No newline at end of file|\n"
+        "file T \"empty\" -> \"empty\" replaced +1 -0\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |tgt|\n"
+        "eof . . |\\ No newline at end of file|"},
+    // Only the two halves of one name, and of two types, are joined.
+    ParseRow{"ADeletionBesideAnAdditionOfAnotherNameOrTheSameTypeStaysApart",
+        "diff --git a/a b/a\n"
+        "deleted file mode 100644\n"
+        "--- a/a\n"
+        "+++ /dev/null\n"
+        "@@ -1 +0,0 @@\n"
+        "-a\n"
+        "diff --git a/b b/b\n"
+        "new file mode 120000\n"
+        "--- /dev/null\n"
+        "+++ b/b\n"
+        "@@ -0,0 +1 @@\n"
+        "+t\n"
+        "diff --git a/c b/c\n"
+        "deleted file mode 100644\n"
+        "--- a/c\n"
+        "+++ /dev/null\n"
+        "@@ -1 +0,0 @@\n"
+        "-c\n"
+        "diff --git a/c b/c\n"
+        "new file mode 100755\n"
+        "--- /dev/null\n"
+        "+++ b/c\n"
+        "@@ -0,0 +1 @@\n"
+        "+c\n",
+        "file D \"a\" -> \"\" +0 -1\n"
+        "@@ 1,1 0,0\n"
+        "del 1 . |a|\n"
+        "file A \"\" -> \"b\" +1 -0\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |t|\n"
+        "file D \"c\" -> \"\" +0 -1\n"
+        "@@ 1,1 0,0\n"
+        "del 1 . |c|\n"
+        "file A \"\" -> \"c\" +1 -0\n"
+        "@@ 0,0 1,1\n"
+        "add . 1 |c|"},
     ParseRow{"DevNullSidesWithoutModeLinesStillMarkTheStatus",
         "diff --git a/a b/a\n"
         "--- /dev/null\n"

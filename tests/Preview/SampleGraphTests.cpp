@@ -505,9 +505,9 @@ TEST(SampleGraphReader, PadsStemsKeepsLiteralKeysAndReadsEveryRecord)
     EXPECT_EQ(ageInHours(second.date), 24);
     EXPECT_EQ(second.fileChanges, (QList<FileChange>{
                                       FileChange::fromDiff(FileDiff{QUuid(), QString(), u"dir with space/a\tb.txt"_s,
-                                                                    DiffStatus::added, false, {}, 0, 0, false}),
+                                                                    DiffStatus::added, false, {}, 0, 0, false, false}),
                                       FileChange::fromDiff(FileDiff{QUuid(), u"gone.txt"_s, u"gone.txt"_s,
-                                                                    DiffStatus::deleted, false, {}, 0, 0, false}),
+                                                                    DiffStatus::deleted, false, {}, 0, 0, false, false}),
                                   }));
     EXPECT_TRUE(graph[2].parentHashes.isEmpty());
     EXPECT_TRUE(graph[2].body.isEmpty());

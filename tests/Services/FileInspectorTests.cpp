@@ -27,7 +27,8 @@ static void PrintTo(const FileInspection &inspection, std::ostream *os)
         << (m.encoding ? QStringConverter::nameForEncoding(*m.encoding) : "(none)")
         << " lines=" << (m.lineCount ? QString::number(*m.lineCount).toStdString() : "(none)")
         << " binary=" << m.isBinary << " entries="
-        << (m.directoryEntries ? m.directoryEntries->join(u',').toStdString() : "(none)");
+        << (m.directoryEntries ? m.directoryEntries->join(u',').toStdString() : "(none)")
+        << " link=" << m.linkTarget.value_or(u"(none)"_s).toStdString();
 }
 
 namespace {
@@ -76,12 +77,28 @@ void PrintTo(const InspectionCase &row, std::ostream *os)
 FileInspection textFile(quint64 size, std::optional<QString> mime, std::optional<Encoding> encoding,
                         std::optional<qint64> lineCount, FileOpenPolicy policy = FileOpenPolicy::text)
 {
-    return {FileMetadata{size, std::move(mime), encoding, lineCount, false, std::nullopt}, policy};
+    return {FileMetadata{size, std::move(mime), encoding, lineCount, false, std::nullopt, std::nullopt}, policy};
 }
 
 FileInspection binaryFile(quint64 size, std::optional<QString> mime, FileOpenPolicy policy)
 {
-    return {FileMetadata{size, std::move(mime), std::nullopt, std::nullopt, true, std::nullopt}, policy};
+    return {FileMetadata{size, std::move(mime), std::nullopt, std::nullopt, true, std::nullopt, std::nullopt}, policy};
+}
+
+// A symbolic link as git stores it: the path it holds, one line of text.
+FileInspection linkHolding(const QString &target, std::optional<QString> mime)
+{
+    FileInspection inspection =
+        textFile(quint64(QFile::encodeName(target).size()), std::move(mime), QStringConverter::Utf8, 1);
+    inspection.metadata.linkTarget = target;
+    return inspection;
+}
+
+void makeLink(const QString &target, const QString &linkPath)
+{
+    QDir().mkpath(QFileInfo(linkPath).path());
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkPath).constData()), 0)
+        << linkPath.toStdString();
 }
 
 class InspectFile : public testing::TestWithParam<InspectionCase>
@@ -131,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, InspectFile, testing::Values(
         },
         u"dir.png"_s,
         {FileMetadata{0, noMime, std::nullopt, std::nullopt, false,
-                      QStringList{u".hidden"_s, u"B.txt"_s, u"a.txt"_s, u"sub"_s}},
+                      QStringList{u".hidden"_s, u"B.txt"_s, u"a.txt"_s, u"sub"_s}, std::nullopt},
          FileOpenPolicy::directory}},
     InspectionCase{"RepositoryTopIsAFolder",
         [](const QString &r) { writeFile(r + u"/f"_s, "x"); },
         u""_s,
-        {FileMetadata{0, noMime, std::nullopt, std::nullopt, false, QStringList{u"f"_s}},
+        {FileMetadata{0, noMime, std::nullopt, std::nullopt, false, QStringList{u"f"_s}, std::nullopt},
          FileOpenPolicy::directory}},
     InspectionCase{"EmptyFile",
         [](const QString &r) { writeFile(r + u"/empty.txt"_s, ""); },
@@ -162,14 +179,35 @@ INSTANTIATE_TEST_SUITE_P(Rows, InspectFile, testing::Values(
     InspectionCase{"BinaryWithUnknownExtensionIsUnsupported",
         [](const QString &r) { writeFile(r + u"/data.tovikunknown"_s, QByteArray(10, '\0')); },
         u"data.tovikunknown"_s, binaryFile(10, noMime, FileOpenPolicy::unsupported)},
-    // A device has no content to show, and opening one may act on it.
-    InspectionCase{"LinkToADeviceIsUnsupported",
+    // A device has no content to show, and opening one may act on it: a link to one is its path.
+    InspectionCase{"LinkToADeviceIsOnlyItsPath",
         [](const QString &r) {
             QDir().mkpath(r);
             QFile::link(u"/dev/null"_s, r + u"/null.txt"_s);
         },
-        u"null.txt"_s,
-        {FileMetadata{0, plain, std::nullopt, std::nullopt, false, std::nullopt}, FileOpenPolicy::unsupported}},
+        u"null.txt"_s, linkHolding(u"/dev/null"_s, plain)},
+    // A link is never followed: what it points to plays no part, nor whether it exists.
+    InspectionCase{"LinkToALargeFileIsOnlyItsPath",
+        [](const QString &r) {
+            writeSparse(r + u"/big.txt"_s, textHead, 10'000'001);
+            makeLink(u"big.txt"_s, r + u"/sub/to-big.txt"_s);
+        },
+        u"sub/to-big.txt"_s, linkHolding(u"big.txt"_s, plain)},
+    InspectionCase{"LinkToABinaryFileIsOnlyItsPath",
+        [](const QString &r) {
+            writeFile(r + u"/pic.png"_s, pngHead);
+            makeLink(u"pic.png"_s, r + u"/logo.png"_s);
+        },
+        u"logo.png"_s, linkHolding(u"pic.png"_s, u"image/png"_s)},
+    InspectionCase{"LinkToAFolderIsOnlyItsPath",
+        [](const QString &r) {
+            writeFile(r + u"/dir/a.txt"_s, "a");
+            makeLink(u"../repo/dir"_s, r + u"/folder-link"_s);
+        },
+        u"folder-link"_s, linkHolding(u"../repo/dir"_s, noMime)},
+    InspectionCase{"DanglingLinkIsItsPath",
+        [](const QString &r) { makeLink(u"/nowhere/at all"_s, r + u"/gone"_s); },
+        u"gone"_s, linkHolding(u"/nowhere/at all"_s, noMime)},
     InspectionCase{"MissingPathIsEmptyText",
         nullptr, u"missing.png"_s, textFile(0, u"image/png"_s, std::nullopt, std::nullopt)},
     InspectionCase{"ZeroByteJustPastTheProbeIsNotBinary",
@@ -262,7 +300,8 @@ TEST(InspectFifo, ReturnsWithoutWaitingForAWriter)
         return;
     }
     EXPECT_EQ(inspection.get(),
-              (FileInspection{FileMetadata{0, u"text/plain"_s, std::nullopt, std::nullopt, false, std::nullopt},
+              (FileInspection{FileMetadata{0, u"text/plain"_s, std::nullopt, std::nullopt, false, std::nullopt,
+                                           std::nullopt},
                               FileOpenPolicy::unsupported}));
 }
 

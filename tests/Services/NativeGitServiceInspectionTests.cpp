@@ -202,7 +202,7 @@ TEST_F(InspectionService, InspectFileLogsAndNeverFails)
     const FileInspection missing = git.inspectFile(repoAt(dir.path()), u"gone/file.md"_s).result();
 
     EXPECT_EQ(missing, (FileInspection{FileMetadata{0, u"text/markdown"_s, std::nullopt, std::nullopt,
-                                                    false, std::nullopt},
+                                                    false, std::nullopt, std::nullopt},
                                        FileOpenPolicy::text}));
     EXPECT_EQ(sink.lines(u"repo"_s, Log::Level::debug),
               QStringList{u"inspectFile: gone/file.md in "_s + dir.path()});

@@ -22,7 +22,7 @@ namespace FileBytes {
 
 QByteArray readRegularFile(const QString &fullPath)
 {
-    std::optional<QByteArray> bytes = ::readRegularFile(fullPath);
+    std::optional<QByteArray> bytes = readWorkingTreeContent(fullPath);
     if (!bytes)
         throw FileReadError();
     return std::move(*bytes);

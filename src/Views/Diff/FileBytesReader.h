@@ -15,8 +15,9 @@ using BlobDataReader = std::function<QFuture<QByteArray>(const QString &object)>
 
 namespace FileBytes {
 
-// The working tree's file at the full path, read on a worker. Only a regular file (or a link to
-// one) is read: a folder, a named pipe or a device fails at once instead of blocking the worker.
+// The working tree's file at the full path, read on a worker, as git would store it: a symbolic
+// link reads as the path it holds, never as what it points to. Only a regular file or a link is
+// read: a folder, a named pipe or a device fails at once instead of blocking the worker.
 FileBytesReader fromWorkingTree(const QString &fullPath);
 
 // The object through git.

@@ -323,6 +323,58 @@ TEST_F(DiffPaneSources, TheIndexSideShowsTheIndexVersionOfTheWholeFile)
     }));
 }
 
+// A file replaced by a symbolic link shows both halves of git's diff, the old lines removed and
+// the link's path added, without hunk buttons; its whole file is the link as git stores it.
+TEST_F(DiffPaneSources, AFileReplacedByALinkShowsBothHalvesAndThePathTheLinkHolds)
+{
+    repo.write(u"target.txt"_s, "the target's own text\n");
+    QByteArray lines;
+    for (int i = 1; i <= 6; ++i)
+        lines += "line " + QByteArray::number(i) + '\n';
+    repo.write(u"link.txt"_s, lines);
+    repo.commitAll(u"first"_s);
+    repo.remove(u"link.txt"_s);
+    ASSERT_TRUE(QFile::link(u"target.txt"_s, repo.filePath(u"link.txt"_s)));
+
+    ASSERT_TRUE(show(tracked(u"link.txt"_s, TrackedStatus::unmodified, TrackedStatus::typeChanged), std::nullopt,
+                     false));
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    HunkListView *hunks = pane.codeDiffPane()->hunkList();
+    ASSERT_EQ(pane.codeDiffPane()->currentView(), hunks);
+    EXPECT_FALSE(hunks->hasHunkActions());
+    const QString rows = rowTexts(*hunks->rowModel()).join(u'\n');
+    for (const QString &line : {u"line 1"_s, u"line 6"_s, u"target.txt"_s, u"No newline at end of file"_s})
+        EXPECT_TRUE(rows.contains(line)) << line.toStdString() << " in\n" << rows.toStdString();
+    EXPECT_FALSE(rows.contains(u"own text"_s)) << rows.toStdString();
+    saveLightAndDarkScreenshots(pane, u"diff-pane-type-change"_s, QSize(760, 420));
+
+    pane.model()->setCodeDiffMode(CodeDiffMode::file);
+    ASSERT_TRUE(fileShown());
+    EXPECT_EQ(pane.codeDiffPane()->fileContentView()->fileContent(), u"target.txt"_s);
+}
+
+// An untracked link is the path it holds, as git would add it; never the content it points to.
+TEST_F(DiffPaneSources, AnUntrackedLinkShowsThePathItHolds)
+{
+    repo.write(u"target.txt"_s, "the target's own text\n");
+    ASSERT_TRUE(QFile::link(u"target.txt"_s, repo.filePath(u"to-target"_s)));
+
+    ASSERT_TRUE(show(untracked(u"to-target"_s), std::nullopt, false));
+    ASSERT_EQ(pane.currentContent(), pane.codeDiffPane());
+    HunkListView *hunks = pane.codeDiffPane()->hunkList();
+    ASSERT_EQ(pane.codeDiffPane()->currentView(), hunks);
+    EXPECT_FALSE(hunks->hasHunkActions());
+    const QString rows = rowTexts(*hunks->rowModel()).join(u'\n');
+    EXPECT_TRUE(rows.contains(u"target.txt"_s)) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(u"No newline at end of file"_s)) << rows.toStdString();
+    EXPECT_FALSE(rows.contains(u"own text"_s)) << rows.toStdString();
+    saveLightAndDarkScreenshots(pane, u"diff-pane-untracked-link"_s, QSize(620, 260));
+
+    pane.model()->setCodeDiffMode(CodeDiffMode::file);
+    ASSERT_TRUE(fileShown());
+    EXPECT_EQ(pane.codeDiffPane()->fileContentView()->fileContent(), u"target.txt"_s);
+}
+
 TEST_F(DiffPaneSources, TheIndexSideShowsTheIndexVersionOfAnImage)
 {
     repo.write(u"logo.png"_s, png(4));
