@@ -641,5 +641,11 @@
     <message><source>Deleted on both sides. Accept Ours or Accept Theirs deletes the file.</source><translation>两侧都删除了它。“接受我们的”或“接受他们的”都会删除该文件。</translation></message>
     <message><source>Both sides changed this binary file. Accept Ours or Accept Theirs keeps that side's version.</source><translation>两侧都修改了此二进制文件。“接受我们的”或“接受他们的”会保留该侧的版本。</translation></message>
     <message><source>Both sides changed this file. Accept Ours or Accept Theirs, or resolve it in the merge editor.</source><translation>两侧都修改了此文件。请使用“接受我们的”或“接受他们的”，或在合并编辑器中解决。</translation></message>
+    <message><source>Nothing was discarded in “%@”: it is a submodule, and a submodule's changes are discarded inside it. Open it as a repository of its own to discard them.</source><translation>“%@”中没有丢弃任何内容：它是子模块，子模块的更改需在其内部丢弃。请将它作为独立的仓库打开后再丢弃。</translation></message>
+    <message><source>Failed to delete folder: %@</source><translation>无法删除文件夹：%@</translation></message>
+    <message><source>No local changes to save</source><translation>没有要保存的本地更改</translation></message>
+    <message><source>Are you sure you want to delete the folder "%@" and everything in it? This cannot be undone.</source><translation>确定要删除文件夹“%@”及其中的全部内容吗？此操作无法撤销。</translation></message>
+    <message><source>Delete Folder</source><translation>删除文件夹</translation></message>
+    <message><source>This folder is untracked. It cannot be restored by git. Choose how to discard it:</source><translation>此文件夹未被跟踪，git 无法恢复它。请选择丢弃方式：</translation></message>
 </context>
 </TS>

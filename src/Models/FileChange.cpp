@@ -262,6 +262,17 @@ bool FileChange::isRenameOrCopy() const
     return shown == TrackedStatus::renamed || shown == TrackedStatus::copied;
 }
 
+bool FileChange::isChangedSubmodule() const
+{
+    if (!isSubmodule)
+        return false;
+    // A list's row shows one side; a whole entry is changed on the working tree's.
+    if (displayStatus)
+        return *displayStatus == TrackedStatus::modified;
+    const auto *tracked = std::get_if<FileStatusKind::Tracked>(&status);
+    return tracked && tracked->worktree == TrackedStatus::modified;
+}
+
 QHash<QString, QString> FileChange::disambiguatedDisplayNames(const QList<FileChange> &files)
 {
     QHash<QString, QList<qsizetype>> byName;

@@ -150,6 +150,11 @@ struct FileChange
     // The symbol name of the status, which the rows map to their icons.
     QString statusSymbol() const;
     bool isRenameOrCopy() const;
+    // The entry stands for a folder: a submodule, or a folder git lists whole (a repository
+    // inside the working tree, named with a final "/").
+    bool isFolder() const { return isSubmodule || path.endsWith(u'/'); }
+    // A submodule whose checkout or content changed: git restores neither from outside it.
+    bool isChangedSubmodule() const;
     // The names that tell apart files of one file name, by id: the last two path pieces
     // ("guide/intro.md"). A unique file name, or a file at the top level, gets none.
     static QHash<QString, QString> disambiguatedDisplayNames(const QList<FileChange> &files);

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/NothingStashedError.h"
 #include "Parsing/RefListParser.h"
 #include "Support/Log.h"
 
@@ -90,6 +91,14 @@ QString topStash(GitExecutorProtocol &exec, const QString &repoPath)
     }
 }
 
+// git answers a push with nothing to stash (or with changes inside submodules only, which it
+// never stashes) with success, these words (the executor runs it in the C locale) and no entry.
+void requireStashMade(const QString &pushOutput)
+{
+    if (pushOutput.contains(u"No local changes to save"_s))
+        throw NothingStashedError();
+}
+
 // The stash just made with the summary of a long message becomes a copy whose commit carries the
 // whole message, given on standard input. The copy is stored before the first entry is dropped,
 // so the stashed changes are on the list at every moment.
@@ -141,14 +150,11 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
         const QString previousTop = longMessage ? topStash(*exec, repo.path) : QString();
         if (message)
             args.append({u"-m"_s, longMessage ? stashSummary(*message) : *message});
-        if (!includeUntracked) {
-            exec->run(args, repo.path);
-        } else {
-            // git removes the stashed untracked files with its own ":/" pathspec, which literal
-            // pathspecs turn into a file name: the files would stay behind and block the pop. This
-            // command takes no pathspec of the caller's.
-            exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}});
-        }
+        // git removes the stashed untracked files with its own ":/" pathspec, which literal
+        // pathspecs turn into a file name: the files would stay behind and block the pop. This
+        // command takes no pathspec of the caller's.
+        requireStashMade(includeUntracked ? exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}})
+                                          : exec->run(args, repo.path));
         if (!longMessage)
             return;
         // git stashes nothing when there is nothing to stash.
@@ -248,6 +254,6 @@ QFuture<void> NativeGitService::stashFile(const RepoEntry &repo, const QString &
         if (isUntracked(*exec, repo.path, path))
             args.append(u"--include-untracked"_s);
         args.append({u"--"_s, path});
-        exec->run(args, repo.path);
+        requireStashMade(exec->run(args, repo.path));
     });
 }

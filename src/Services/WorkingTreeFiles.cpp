@@ -73,10 +73,40 @@ std::optional<QString> appendToGitignore(const QString &root, const QString &pat
 
 namespace {
 
+bool isGitEntry(const std::filesystem::path &path)
+{
+    return path.filename().native() == ".git";
+}
+
+// Why the item must stay: it is or holds, at any depth, an entry named ".git" (a symbolic link
+// is looked at, never followed). A folder that cannot be read whole stays too: what it hides
+// cannot be known to be safe to remove.
+std::optional<QString> repositoryKept(const std::filesystem::path &item, const QString &relative)
+{
+    const auto holding = [&relative](const QString &gitEntry) {
+        return u"“%1” holds a Git repository of its own (%2) and is kept: deleting it could lose that "
+               u"repository's commits and uncommitted work"_s.arg(relative, gitEntry);
+    };
+    if (isGitEntry(item))
+        return holding(relative);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(item, error);
+    if (error || !std::filesystem::is_directory(status))
+        return std::nullopt;
+    std::filesystem::recursive_directory_iterator entry(item, error);
+    for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (isGitEntry(entry->path()))
+            return holding(relative + u'/' + QFile::decodeName(entry->path().lexically_relative(item).c_str()));
+    }
+    if (error)
+        return u"“%1” could not be read whole, so it is kept: it might hold a Git repository of its own (%2)"_s.arg(
+            relative, QString::fromStdString(error.message()));
+    return std::nullopt;
+}
+
 // The removal of one item once the root's real path is known: a working tree's worth of items
 // resolves the root once.
-std::optional<QString> removeItemUnder(const QString &root, const QString &canonicalRoot, const QString &path,
-                                       NestedRepositories nested)
+std::optional<QString> removeItemUnder(const QString &root, const QString &canonicalRoot, const QString &path)
 {
     const QString refused = u"Refusing to remove %1: it is not inside the working tree"_s.arg(path);
     if (path.isEmpty() || path.startsWith(u'/'))
@@ -86,19 +116,20 @@ std::optional<QString> removeItemUnder(const QString &root, const QString &canon
         return refused;
     if (canonicalRoot.isEmpty())
         return refused;
-    const QString item = QDir(root).filePath(pieces.join(u'/'));
+    const QString relative = pieces.join(u'/');
+    const QString item = QDir(root).filePath(relative);
     const QFileInfo itemInfo(item);
     const QString parent = QFileInfo(itemInfo.absolutePath()).canonicalFilePath();
     if (parent.isEmpty() || (parent != canonicalRoot && !parent.startsWith(canonicalRoot + u'/')))
         return refused;
     if (!itemInfo.exists() && !itemInfo.isSymLink())
         return u"%1 does not exist"_s.arg(path);
-    if (nested == NestedRepositories::spare && !itemInfo.isSymLink() && itemInfo.isDir()
-        && QFileInfo::exists(item + u"/.git"_s))
-        return u"%1 is a repository of its own"_s.arg(path);
+    const std::filesystem::path itemPath(QFile::encodeName(item).toStdString());
+    if (std::optional<QString> kept = repositoryKept(itemPath, relative))
+        return kept;
     std::error_code error;
     // remove_all removes a symbolic link itself and never descends through it.
-    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(item).toStdString()), error);
+    std::filesystem::remove_all(itemPath, error);
     if (error)
         return QString::fromStdString(error.message());
     return std::nullopt;
@@ -106,17 +137,17 @@ std::optional<QString> removeItemUnder(const QString &root, const QString &canon
 
 } // namespace
 
-std::optional<QString> removeItem(const QString &root, const QString &path, NestedRepositories nested)
+std::optional<QString> removeItem(const QString &root, const QString &path)
 {
-    return removeItemUnder(root, QFileInfo(root).canonicalFilePath(), path, nested);
+    return removeItemUnder(root, QFileInfo(root).canonicalFilePath(), path);
 }
 
-QList<RemovalFailure> removeItems(const QString &root, const QStringList &paths, NestedRepositories nested)
+QList<RemovalFailure> removeItems(const QString &root, const QStringList &paths)
 {
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     QList<RemovalFailure> failures;
     for (const QString &path : paths) {
-        if (std::optional<QString> reason = removeItemUnder(root, canonicalRoot, path, nested))
+        if (std::optional<QString> reason = removeItemUnder(root, canonicalRoot, path))
             failures.append({path, std::move(*reason)});
     }
     return failures;

@@ -21,14 +21,12 @@ std::optional<QByteArray> gitignoreLine(const QString &path);
 // content is never replaced). Written whole through a temporary file.
 std::optional<QString> appendToGitignore(const QString &root, const QString &path);
 
-enum class NestedRepositories { remove, spare };
-
 // Removes the item at <root>/<path>, a folder with everything in it; a symbolic link is removed
 // itself, never what it points at. Refused unless the path is relative, holds no "." or ".."
-// piece and its parent lies inside the root. With `spare`, a folder holding ".git" (a
-// repository of its own) is refused too.
-std::optional<QString> removeItem(const QString &root, const QString &path,
-                                  NestedRepositories nested = NestedRepositories::remove);
+// piece and its parent lies inside the root. Refused too, with nothing removed, when the item
+// is or holds at any depth an entry named ".git" (a folder or a file): a repository's own
+// commits, or a submodule's uncommitted work, would go with it.
+std::optional<QString> removeItem(const QString &root, const QString &path);
 
 struct RemovalFailure
 {
@@ -40,6 +38,6 @@ struct RemovalFailure
 // Removes each item as removeItem does, one after another in the given order, and gives the
 // paths that could not be removed with their reasons, in that order. Blocks for as long as the
 // removals take: a whole working tree's worth belongs on a worker thread.
-QList<RemovalFailure> removeItems(const QString &root, const QStringList &paths, NestedRepositories nested);
+QList<RemovalFailure> removeItems(const QString &root, const QStringList &paths);
 
 } // namespace WorkingTreeFiles

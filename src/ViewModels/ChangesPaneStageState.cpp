@@ -152,6 +152,11 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
     case StageRowAction::discard:
         if (refused(u"Discard failed: %@"_s))
             break;
+        // Nothing to ask: the model only says where a submodule's changes are discarded.
+        if (target.isChangedSubmodule()) {
+            m_model->discardFile(target);
+            break;
+        }
         // An untracked file cannot be brought back by git: it gets a question of its own.
         if (std::holds_alternative<FileStatusKind::Untracked>(target.status))
             setUntrackedToDiscard(target);
@@ -209,8 +214,24 @@ QString ChangesPaneStageState::untrackedTitle(const std::optional<FileChange> &f
 
 QString ChangesPaneStageState::deleteMessage(const FileChange &file)
 {
+    if (file.isFolder())
+        return localizedFormat(
+            u"Are you sure you want to delete the folder \"%@\" and everything in it? This cannot be undone."_s,
+            {shownPath(lastPathComponent(file.path))});
     return localizedFormat(u"Are you sure you want to delete \"%@\"? This cannot be undone."_s,
                            {shownPath(lastPathComponent(file.path))});
+}
+
+QString ChangesPaneStageState::deleteTitle(const std::optional<FileChange> &file)
+{
+    return file && file->isFolder() ? localized(u"Delete Folder"_s) : localized(u"Delete File"_s);
+}
+
+QString ChangesPaneStageState::untrackedMessage(const std::optional<FileChange> &file)
+{
+    if (file && file->isFolder())
+        return localized(u"This folder is untracked. It cannot be restored by git. Choose how to discard it:"_s);
+    return localized(u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s);
 }
 
 void ChangesPaneStageState::confirmDiscard()

@@ -67,6 +67,9 @@ public:
     static QString discardMessage(const FileChange &file);
     static QString untrackedTitle(const std::optional<FileChange> &file);
     static QString deleteMessage(const FileChange &file);
+    // A folder is named as one: a submodule, or a repository inside this one.
+    static QString deleteTitle(const std::optional<FileChange> &file);
+    static QString untrackedMessage(const std::optional<FileChange> &file);
 
     // The confirmations' buttons: each acts on the target it finds at the press (nothing when it is
     // gone) and clears it, as does every other way a confirmation closes.

@@ -63,6 +63,8 @@ FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &
     // Without them each side's row would act on the file whose name it shows.
     entry.hasUndecodableName = file.hasUndecodableName;
     entry.pathBytes = file.pathBytes;
+    // A submodule's row is a folder's, and git restores nothing inside it.
+    entry.isSubmodule = file.isSubmodule;
     return entry;
 }
 

@@ -187,6 +187,8 @@ public:
     static QString undecodableNameText(const QString &shownPath);
     // The same for an entry: it names the path that is not UTF-8 (of a rename, maybe the old one).
     static QString undecodableNameText(const FileChange &file);
+    // Why a discard leaves a changed submodule as it is.
+    static QString submoduleDiscardText(const FileChange &file);
     // A file whose name is not UTF-8 is never handed to git or the file system by its shown
     // path: the failure toast ("...: %@" with the reason) says why. True when a file was refused.
     bool refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat);

@@ -1,6 +1,8 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 
 #include "Models/FileSystemError.h"
+#include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
@@ -77,6 +79,8 @@ struct DiscardLeft
     QStringList failed;
     // The first of them whose name is not UTF-8: no git run or file removal could name it.
     std::optional<FileChange> undecodable;
+    // The first changed submodule among them: its changes live inside it.
+    std::optional<FileChange> submodule;
 };
 
 // The discard of every change, without the model: it goes on when the tab closes.
@@ -140,7 +144,7 @@ QCoro::Task<DiscardLeft> discardEverything(std::shared_ptr<GitServiceProtocol> s
         QFuture<QList<WorkingTreeFiles::RemovalFailure>> removing =
             QtConcurrent::run(gitThreadPool(), [root = repo.path, removals] {
                 // Whole repositories inside this one are never thrown away with the rest.
-                return WorkingTreeFiles::removeItems(root, removals, WorkingTreeFiles::NestedRepositories::spare);
+                return WorkingTreeFiles::removeItems(root, removals);
             });
         const ServiceAnswer<QList<WorkingTreeFiles::RemovalFailure>> removed = co_await answerOf(removing);
         if (removed.value) {
@@ -159,6 +163,13 @@ QCoro::Task<DiscardLeft> discardEverything(std::shared_ptr<GitServiceProtocol> s
         const QString path = work.at(i).path;
         if (work.at(i).hasUndecodableName) {
             leaveUndecodable(work.at(i));
+            continue;
+        }
+        // git would answer a restore with success and change nothing.
+        if (work.at(i).isChangedSubmodule()) {
+            fail(path);
+            if (!left.submodule)
+                left.submodule = work.at(i);
             continue;
         }
         QFuture<void> restoring = service->discardChanges(repo, path);
@@ -195,6 +206,13 @@ QString ChangesPaneViewModel::undecodableNameText(const FileChange &file)
     // A rename from such a name to a valid one: the old name is the one.
     const bool oldNameOnly = file.pathBytes.isEmpty() && file.originalPath && !file.path.contains(QChar::ReplacementCharacter);
     return undecodableNameText(oldNameOnly ? *file.originalPath : file.path);
+}
+
+QString ChangesPaneViewModel::submoduleDiscardText(const FileChange &file)
+{
+    return localizedFormat(u"Nothing was discarded in “%@”: it is a submodule, and a submodule's changes are discarded "
+                           u"inside it. Open it as a repository of its own to discard them."_s,
+                           {shownPath(lastPathComponent(file.path))});
 }
 
 QString ChangesPaneViewModel::undecodableNameText(const QString &shownPath)
@@ -335,6 +353,12 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
     const bool untracked = std::holds_alternative<FileStatusKind::Untracked>(file.status);
+    if (file.isChangedSubmodule()) {
+        // Said, not run: git restores no submodule's checkout or content from outside it.
+        Log::staging().info("op=file.refused reason=changedSubmodule");
+        showToast(submoduleDiscardText(file), ToastType::warning);
+        return;
+    }
     Log::staging().info("op=discard.file scope=file");
     sendUsageSignal(u"discard.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
@@ -408,7 +432,9 @@ void ChangesPaneViewModel::deleteFile(const FileChange &file)
     if (const auto failure = WorkingTreeFiles::removeItem(m_repo.path, path)) {
         Log::staging().error("op=delete.file reason=%{public}s", logSafeDescription(*failure));
         sendUsageSignal(u"delete.file"_s, {{u"result"_s, u"error"_s}});
-        showToast(localizedFormat(u"Failed to delete file: %@"_s, {removeUserInfo(*failure)}), ToastType::warning);
+        showToast(localizedFormat(file.isFolder() ? u"Failed to delete folder: %@"_s : u"Failed to delete file: %@"_s,
+                                  {removeUserInfo(*failure)}),
+                  ToastType::warning);
         return;
     }
     removeUnstagedWithPath(path);
@@ -442,6 +468,9 @@ QCoro::Task<> ChangesPaneViewModel::runDiscardAll(QList<FileChange> staged, QLis
     // file alone would.
     if (left.undecodable)
         showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, undecodableNameText(*left.undecodable)}),
+                  ToastType::warning);
+    else if (left.submodule)
+        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, submoduleDiscardText(*left.submodule)}),
                   ToastType::warning);
     else if (count > 0)
         showToast(localizedFormat(u"Failed to discard %d file(s)"_s, {count}), ToastType::warning);

@@ -2,6 +2,7 @@
 
 #include "ViewModels/RepoCommandFlows.h"
 
+#include "Models/NothingStashedError.h"
 #include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Models/ResetMode.h"
@@ -191,6 +192,8 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
             QFuture<void> saved = service->stashSave(repo, message);
             co_await saved;
             saved.waitForFinished();
+        } catch (const NothingStashedError &) {
+            // Nothing to carry: the list read below finds no entry of this run's.
         } catch (const std::exception &error) {
             fail(BranchStep::stash, error);
         }

@@ -2,6 +2,7 @@
 
 #include "ViewModels/RepoCommandFlows.h"
 
+#include "Models/NothingStashedError.h"
 #include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Models/StashNaming.h"
@@ -61,10 +62,16 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
         co_return;
 
     const QString activity = localized(u"Stashing changes…"_s);
-    const std::function<QCoro::Task<>()> save = [service, repo, message]() -> QCoro::Task<> {
+    // Changes git does not stash (a submodule's) pass the status check above and make no entry.
+    const auto nothingSaved = std::make_shared<bool>(false);
+    const std::function<QCoro::Task<>()> save = [service, repo, message, nothingSaved]() -> QCoro::Task<> {
         QFuture<void> saved = service->stashSave(repo, message);
-        co_await saved;
-        saved.waitForFinished(); // rethrows the save's error
+        try {
+            co_await saved;
+            saved.waitForFinished(); // rethrows the save's error
+        } catch (const NothingStashedError &) {
+            *nothingSaved = true;
+        }
     };
     std::optional<QUuid> activityID;
     QCoro::Task<std::optional<OperationFailure>> saving = runRoutedStep(menu, activity, save, activityID);
@@ -72,6 +79,14 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
     if (!model)
         co_return;
     ToastManager &toasts = model->toastManager();
+    if (!failure && *nothingSaved) {
+        if (menu) {
+            Log::staging().info("op=stash.save status=nothingSaved");
+            model->popActivity(*activityID);
+        }
+        toasts.show(localized(u"No local changes to save"_s), ToastType::notice, 3);
+        co_return;
+    }
 
     if (!menu) {
         if (failure) {

@@ -2,10 +2,12 @@
 
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
+#include "Models/NothingStashedError.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "support/DivergedBranches.h"
 #include "support/RefPrinters.h"
+#include "support/Submodules.h"
 #include "support/TempRepo.h"
 
 #include <QtCore/QDir>
@@ -447,4 +449,35 @@ TEST_F(StashAndConflictsWithGit, AbortingAMergeRestoresTheBranch)
     EXPECT_EQ(repo.read(u"f"_s), "ours\n");
     EXPECT_EQ(unmerged(), QString());
     EXPECT_FALSE(QFileInfo::exists(repo.filePath(u".git/MERGE_HEAD"_s)));
+}
+
+// git answers a stash of changes it does not stash (a submodule's) with success and no entry.
+TEST_F(StashAndConflictsWithGit, AStashThatMakesNoEntrySaysSo)
+{
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(u"base"_s);
+    TempRepo source;
+    Submodules::addCloned(repo, source, u"sub"_s);
+    ASSERT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
+
+    const std::function<QFuture<void>()> stashes[] = {
+        [&] { return git.stashSave(repo.entry(), u"only sub"_s); },
+        [&] { return git.stashSave(repo.entry(), std::nullopt, false); },
+        [&] { return git.stashFile(repo.entry(), u"sub"_s); },
+    };
+    for (const auto &stash : stashes) {
+        try {
+            stash().waitForFinished();
+            ADD_FAILURE() << "the stash said it made an entry";
+        } catch (const NothingStashedError &error) {
+            EXPECT_EQ(error.errorDescription(), u"No local changes to save"_s);
+        }
+    }
+    EXPECT_EQ(repo.git({u"stash"_s, u"list"_s}), QString());
+
+    // A change git stashes still makes its entry, the submodule's left where it is.
+    repo.write(u"f"_s, "changed\n");
+    git.stashSave(repo.entry(), u"with f"_s).waitForFinished();
+    EXPECT_EQ(git.stashList(repo.entry()).result().size(), 1);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
 }

@@ -1,6 +1,7 @@
 #include "ViewModels/ChangesPaneStageState.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/LastPathComponent.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ToastManager.h"
 
@@ -81,6 +82,27 @@ INSTANTIATE_TEST_SUITE_P(
                              u"Are you sure you want to delete \"new\\nline.txt\"? This cannot be undone."_s}),
     [](const testing::TestParamInfo<TextCase> &info) { return info.param.name; });
 
+TEST(StageConfirmationFolderTexts, AFolderIsNamedAsOne)
+{
+    FileChange submodule = modifiedAt(u"libs/inner"_s);
+    submodule.isSubmodule = true;
+    const FileChange nested = untrackedAt(u"folder/a/b/"_s);
+    for (const FileChange &folder : {submodule, nested}) {
+        const QString name = lastPathComponent(folder.path);
+        EXPECT_EQ(ChangesPaneStageState::deleteTitle(folder), u"Delete Folder"_s);
+        EXPECT_EQ(ChangesPaneStageState::deleteMessage(folder),
+                  u"Are you sure you want to delete the folder \""_s + name
+                      + u"\" and everything in it? This cannot be undone."_s);
+        EXPECT_EQ(ChangesPaneStageState::untrackedMessage(folder),
+                  u"This folder is untracked. It cannot be restored by git. Choose how to discard it:"_s);
+    }
+    const FileChange file = untrackedAt(u"folder/a.txt"_s);
+    EXPECT_EQ(ChangesPaneStageState::deleteTitle(file), u"Delete File"_s);
+    EXPECT_EQ(ChangesPaneStageState::deleteTitle(std::nullopt), u"Delete File"_s);
+    EXPECT_EQ(ChangesPaneStageState::untrackedMessage(file),
+              u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s);
+}
+
 namespace {
 
 class StageConfirmationTest : public testing::Test
@@ -147,6 +169,27 @@ TEST_F(StageConfirmationTest, EachButtonActsOnceOnTheTargetItFindsAndClearsIt)
     state.setFileToDelete(std::nullopt);
     state.confirmDelete();
     EXPECT_TRUE(ChangesPaneViewModel::firstIndexWithPath(model.unstagedFiles(), u"a.c"_s).has_value());
+}
+
+// git would restore nothing: there is nothing to ask, only where such changes are discarded.
+TEST_F(StageConfirmationTest, AChangedSubmoduleIsNotAskedAboutNorHandedToGit)
+{
+    FileChange submodule = modifiedAt(u"sub"_s);
+    submodule.isSubmodule = true;
+    model.setUnstagedFiles({submodule});
+    state.perform(StageRowAction::discard, submodule);
+    EXPECT_FALSE(state.fileToDiscard().has_value());
+    EXPECT_EQ(git.heldCount(u"discardChanges"_s), 0);
+    EXPECT_EQ(toastTexts(), QStringList{ChangesPaneViewModel::submoduleDiscardText(submodule)});
+    EXPECT_EQ(model.unstagedFiles().size(), 1);
+
+    // A submodule whose folder is gone is restored by git as any path is.
+    FileChange deleted = submodule;
+    deleted.status = FileStatusKind::tracked(TrackedStatus::unmodified, TrackedStatus::deleted);
+    state.perform(StageRowAction::discard, deleted);
+    ASSERT_TRUE(state.fileToDiscard().has_value());
+    state.confirmDiscard();
+    EXPECT_EQ(git.heldCount(u"discardChanges"_s), 1);
 }
 
 TEST_F(StageConfirmationTest, ABlameThatFailsWarnsAndKeepsWhatWasShown)

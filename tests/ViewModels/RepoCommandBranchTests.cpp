@@ -7,6 +7,7 @@
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/Submodules.h"
 
 #include <QtCore/QFile>
 
@@ -299,6 +300,17 @@ TEST_F(CreateBranchRealGit, AClearTreeNeverReappliesAnOlderStash)
     EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
     EXPECT_EQ(stashList().count(u"keep me"_s), 1) << stashList().toStdString();
     EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
+    EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
+}
+
+TEST_F(CreateBranchRealGit, AChangedSubmoduleAloneIsCarriedWithoutAStash)
+{
+    TempRepo source;
+    Submodules::addCloned(repo, source, u"sub"_s);
+    run(CommandRoute::menu, u"feature-x"_s, true, LocalChangesOption::stashAndReapply);
+    EXPECT_EQ(repo.git({u"rev-parse"_s, u"--abbrev-ref"_s, u"HEAD"_s}).trimmed(), u"feature-x"_s);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
+    EXPECT_TRUE(stashList().trimmed().isEmpty());
     EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feature-x'"_s});
 }
 

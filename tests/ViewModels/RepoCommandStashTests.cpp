@@ -3,6 +3,8 @@
 #include "Models/OperationResults.h"
 #include "Models/StatusResult.h"
 
+#include "support/Submodules.h"
+
 #include <QtCore/QFile>
 
 using namespace Qt::StringLiterals;
@@ -345,6 +347,42 @@ TEST_F(StashTagRealGit, OnlyUntrackedFilesAreStashedToo)
     EXPECT_EQ(gitOut({u"show"_s, u"stash@{0}^3:new.txt"_s}), u"untracked"_s);
     EXPECT_EQ(tabCalls->texts(), (QStringList{u"refresh "_s + repo.path(), u"loadStashes "_s + repo.path()}));
 }
+
+class StashRoutesRealGit : public StashTagRealGit, public testing::WithParamInterface<CommandRoute>
+{
+protected:
+    void SetUp() override
+    {
+        StashTagRealGit::SetUp();
+        Submodules::addCloned(repo, source, u"sub"_s);
+        ASSERT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
+        tabCalls->clear();
+    }
+
+    TempRepo source;
+};
+
+TEST_P(StashRoutesRealGit, OnlyASubmoduleChangedSaysNothingWasSaved)
+{
+    runToEnd([&] { return realFlows->stash(GetParam(), u"only sub"_s); });
+    EXPECT_EQ(toasts(), QStringList{u"No local changes to save"_s});
+    EXPECT_TRUE(stashList().trimmed().isEmpty());
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
+    EXPECT_TRUE(tabCalls->texts().isEmpty()) << tabCalls->texts().join(u", "_s).toStdString();
+    EXPECT_EQ(realModel->activityMessage(), std::nullopt);
+}
+
+TEST_P(StashRoutesRealGit, AFileBesideTheSubmoduleIsStashed)
+{
+    repo.write(u"a.txt"_s, "changed\n");
+    runToEnd([&] { return realFlows->stash(GetParam(), u"with a"_s); });
+    EXPECT_EQ(toasts(), QStringList{u"Changes stashed"_s});
+    EXPECT_EQ(stashList().trimmed(), u"On main: with a"_s);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StashRoutesRealGit, testing::Values(CommandRoute::menu, CommandRoute::toolbar),
+                         [](const auto &info) { return routeName(info.param).toStdString(); });
 
 TEST_F(StashTagRealGit, APopThatConflictsCountsTheFilesAndReloads)
 {

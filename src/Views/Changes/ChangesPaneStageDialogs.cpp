@@ -93,10 +93,7 @@ ConfirmationSetup ChangesPaneStage::confirmationSetup(Confirmation kind)
     case Confirmation::untracked:
         setup = {u"changes.untracked-confirmation"_s, localized(u"Delete File"_s),
                 [state] { return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard()); },
-                [] {
-                    return localized(
-                        u"This file is untracked. It cannot be restored by git. Choose how to discard it:"_s);
-                },
+                [state] { return ChangesPaneStageState::untrackedMessage(state->untrackedToDiscard()); },
                 [state]() -> std::optional<QString> {
                     if (state->untrackedToDiscard())
                         return ChangesPaneStageState::untrackedTitle(state->untrackedToDiscard());
@@ -107,7 +104,7 @@ ConfirmationSetup ChangesPaneStage::confirmationSetup(Confirmation kind)
         break;
     case Confirmation::remove:
         setup = {u"changes.delete-confirmation"_s, localized(u"Delete"_s),
-                [] { return localized(u"Delete File"_s); },
+                [state] { return ChangesPaneStageState::deleteTitle(state->fileToDelete()); },
                 [state] { return ChangesPaneStageState::deleteMessage(*state->fileToDelete()); },
                 [state]() -> std::optional<QString> {
                     if (const auto &file = state->fileToDelete())

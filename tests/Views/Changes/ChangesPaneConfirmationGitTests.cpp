@@ -10,6 +10,8 @@
 #include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/EventLoop.h"
+#include "support/Screenshots.h"
+#include "support/Submodules.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
 
@@ -68,27 +70,20 @@ bool untouched(const TempRepo &repo)
            && repo.git({u"stash"_s, u"list"_s}).isEmpty();
 }
 
-class ChangesPaneConfirmationGit : public testing::TestWithParam<ConfirmationCase>
+// The changes list over a real repository, its rows' menus at hand.
+class ChangesListOverGit : public testing::Test
 {
 protected:
-    ChangesPaneConfirmationGit()
-    {
-        repo.write(u"tracked.txt"_s, "committed\n");
-        repo.commitAll(u"start"_s);
-        repo.write(u"tracked.txt"_s, "changed\n");
-        repo.write(u"new.txt"_s, "fresh\n");
-    }
-
-    ~ChangesPaneConfirmationGit() override
+    ~ChangesListOverGit() override
     {
         stage.reset();
         settleGitWork();
     }
 
-    void build()
+    void build(qsizetype rows = 2)
     {
         QCoro::waitFor(model.refreshStatus());
-        ASSERT_EQ(model.unstagedFiles().size(), 2);
+        ASSERT_EQ(model.unstagedFiles().size(), rows);
         stage = std::make_unique<ChangesPaneStage>(&model, &workspace, [] { return true; });
         WindowTheme::attach(stage.get(), &theme.engine());
         stage->resize(360, 420);
@@ -125,6 +120,18 @@ protected:
     ChangesPaneViewModel model{git, repo.entry()};
     WorkspaceViewModel workspace;
     std::unique_ptr<ChangesPaneStage> stage;
+};
+
+class ChangesPaneConfirmationGit : public ChangesListOverGit, public testing::WithParamInterface<ConfirmationCase>
+{
+protected:
+    ChangesPaneConfirmationGit()
+    {
+        repo.write(u"tracked.txt"_s, "committed\n");
+        repo.commitAll(u"start"_s);
+        repo.write(u"tracked.txt"_s, "changed\n");
+        repo.write(u"new.txt"_s, "fresh\n");
+    }
 };
 
 TEST_P(ChangesPaneConfirmationGit, TheAnswerDoesWhatItSays)
@@ -178,5 +185,50 @@ INSTANTIATE_TEST_SUITE_P(
                          &ChangesPaneStage::deleteConfirmation, u"alert.confirm"_s,
                          [](const TempRepo &repo) { return !exists(repo, u"tracked.txt"_s); }, true}),
     [](const testing::TestParamInfo<ConfirmationCase> &info) { return std::string(info.param.name); });
+
+// A submodule's and a nested repository's rows are folders: the questions name them so, and the
+// answer keeps every repository whole.
+class ChangesPaneFolderConfirmationGit : public ChangesListOverGit
+{
+protected:
+    ChangesPaneFolderConfirmationGit()
+    {
+        repo.write(u"top.txt"_s, "top\n");
+        repo.commitAll(u"start"_s);
+        innerCommit = Submodules::addInPlace(repo, u"inner"_s);
+        nestedCommit = Submodules::makeNested(repo, u"folder/a/b"_s);
+    }
+
+    QString innerCommit;
+    QString nestedCommit;
+};
+
+TEST_F(ChangesPaneFolderConfirmationGit, TheQuestionsNameAFolderAndItsRepositoryStays)
+{
+    build();
+    choose(u"inner"_s, u"Delete This File"_s);
+    QMessageBox *remove = stage->deleteConfirmation();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), u"Delete Folder"_s);
+    EXPECT_EQ(remove->informativeText(),
+              u"Are you sure you want to delete the folder \"inner\" and everything in it? This cannot be undone."_s);
+    saveLightAndDarkScreenshots(*remove, u"changes-delete-folder"_s, remove->sizeHint());
+    remove->findChild<QPushButton *>(u"alert.confirm"_s)->click();
+    EXPECT_TRUE(exists(repo, u"inner/.git/HEAD"_s));
+    EXPECT_TRUE(Submodules::holdsCommit(repo, u"inner"_s, innerCommit));
+
+    choose(u"folder/a/b/"_s, u"Discard Changes"_s);
+    QMessageBox *untracked = stage->untrackedConfirmation();
+    ASSERT_NE(untracked, nullptr);
+    EXPECT_EQ(untracked->informativeText(),
+              u"This folder is untracked. It cannot be restored by git. Choose how to discard it:"_s);
+    saveLightAndDarkScreenshots(*untracked, u"changes-discard-untracked-folder"_s, untracked->sizeHint());
+    untracked->findChild<QPushButton *>(u"alert.confirm"_s)->click();
+    settleGitWork();
+    EXPECT_TRUE(Submodules::holdsCommit(repo, u"folder/a/b"_s, nestedCommit));
+    QCoro::waitFor(model.refreshStatus());
+    EXPECT_TRUE(stage->listModel(false)->indexOfFile(u"inner"_s).isValid());
+    EXPECT_TRUE(stage->listModel(false)->indexOfFile(u"folder/a/b/"_s).isValid());
+}
 
 } // namespace
