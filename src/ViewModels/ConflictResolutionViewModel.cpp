@@ -2,8 +2,10 @@
 
 #include "Models/GitServiceError.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
+#include "Support/FreedMemory.h"
 #include "Support/Log.h"
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/ConflictText.h"
@@ -11,10 +13,12 @@
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +66,43 @@ bool holdsMarkerLine(const QString &text)
     return false;
 }
 
+// The working-tree file as the editor takes it: its text, cut into hunks with their default
+// choices. A large file takes seconds to read and cut, so this runs on a worker thread.
+struct WorkingTreeLoad
+{
+    ConflictText::WorkingTreeRead read;
+    QList<ConflictHunk> hunks;
+    ConflictDecisions decisions;
+};
+
+// Set when nobody wants the load's result any more: a newer load started or the model went away.
+using LoadStop = std::shared_ptr<std::atomic_bool>;
+
+std::shared_ptr<WorkingTreeLoad> loadWorkingTree(const QString &repoPath, const QString &path, const LoadStop &stop)
+{
+    auto load = std::make_shared<WorkingTreeLoad>();
+    const auto stopped = [&] {
+        if (!stop->load())
+            return false;
+        // What was made goes back to the system at once, not when the next window needs it.
+        load.reset();
+        FreedMemory::giveBack();
+        return true;
+    };
+    if (stop->load())
+        return nullptr;
+    load->read = ConflictText::readWorkingTree(repoPath, path);
+    if (stopped())
+        return nullptr;
+    if (load->read.text) {
+        load->hunks = ConflictParser::parse(*load->read.text);
+        if (stopped())
+            return nullptr;
+        load->decisions = ConflictResolutionViewModel::defaultDecisions(load->hunks);
+    }
+    return load;
+}
+
 } // namespace
 
 ConflictResolutionViewModel::ConflictResolutionViewModel(RepoEntry repo, ConflictEntry conflict,
@@ -70,7 +111,13 @@ ConflictResolutionViewModel::ConflictResolutionViewModel(RepoEntry repo, Conflic
 {
 }
 
-ConflictResolutionViewModel::~ConflictResolutionViewModel() = default;
+ConflictResolutionViewModel::~ConflictResolutionViewModel()
+{
+    if (m_loadStop)
+        m_loadStop->store(true);
+    // The texts and hunks of a large file are many small blocks the allocator would keep.
+    FreedMemory::giveBackSoon();
+}
 
 ConflictDecisions ConflictResolutionViewModel::defaultDecisions(const QList<ConflictHunk> &hunks)
 {
@@ -223,7 +270,14 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     std::array<QFuture<QString>, 3> reads{read(m_conflict.oursHash), read(m_conflict.theirsHash),
                                           read(m_conflict.baseHash)};
     QFuture<ConflictSides> sidesRead = m_service->conflictSides(m_repo);
-    const ConflictText::WorkingTreeRead workingTree = ConflictText::readWorkingTree(m_repo.path, m_conflict.path);
+    // The file is read and cut while the blobs are read; the window goes on answering meanwhile.
+    // A load nobody waits for any more stops at its next step.
+    if (m_loadStop)
+        m_loadStop->store(true);
+    const LoadStop stop = std::make_shared<std::atomic_bool>(false);
+    m_loadStop = stop;
+    QFuture<std::shared_ptr<WorkingTreeLoad>> workingTreeRead =
+        QtConcurrent::run(gitThreadPool(), &loadWorkingTree, m_repo.path, m_conflict.path, stop);
 
     std::array<QString, 3> texts;
     std::optional<OperationFailure> failure;
@@ -242,10 +296,24 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         else if (answer.cancelled())
             cancelled = true;
     }
+    ServiceAnswer<std::shared_ptr<WorkingTreeLoad>> worked = co_await answerOf(workingTreeRead);
+    // The future keeps its own copy of the result: only the one here may hold the file.
+    workingTreeRead = {};
     // Only names the sides: what cannot be read leaves them unnamed and the load goes on.
     ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
-    if (!self)
+    if (!self) {
+        worked = {};
+        FreedMemory::giveBackSoon();
         co_return;
+    }
+    std::shared_ptr<WorkingTreeLoad> loaded = worked.value.value_or(nullptr);
+    const bool workerFailed = worked.failure.has_value();
+    if (!failure && workerFailed)
+        failure = std::move(worked.failure);
+    worked = {};
+    // Stopped only once a newer load took over, which the generation tells below.
+    if (!loaded && !workerFailed && generation == m_loadGeneration)
+        cancelled = true;
     if (cancelled && !failure && !blobNotText) {
         setIsLoading(false); // a read cancelled without an answer: the service is going away
         co_return;
@@ -254,6 +322,10 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setSides(*sides.value);
     if (generation != m_loadGeneration) {
         // A newer load owns every field but this one.
+        if (loaded) {
+            loaded.reset();
+            FreedMemory::giveBackSoon();
+        }
         setIsLoading(false);
         co_return;
     }
@@ -263,6 +335,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setIsLoading(false);
         co_return;
     }
+    const ConflictText::WorkingTreeRead unread;
+    const ConflictText::WorkingTreeRead &workingTree = loaded ? loaded->read : unread;
     // git wrote no markers into a binary file, so both panels would show the working tree's one
     // side. Neither this nor text that is not UTF-8 changes on another try.
     const auto binary = [](const QString &text) { return ConflictText::isBinary(text); };
@@ -299,14 +373,14 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     setTheirsText(texts[1]);
     setBaseText(texts[2]);
     setRawWorkingTreeText(*workingTree.text);
-    const QList<ConflictHunk> hunks = ConflictParser::parse(*workingTree.text);
     // Both are replaced together, so a listener of either sees matching hunks and decisions.
-    m_hunks = hunks;
-    m_decisions = defaultDecisions(hunks);
+    m_hunks = std::move(loaded->hunks);
+    m_decisions = std::move(loaded->decisions);
+    loaded.reset();
     Q_EMIT hunksChanged();
     Q_EMIT decisionsChanged();
     setDeletionChosen(m_conflict.oursIsDeleted());
-    Log::ops().info("op=mergeEditor.loaded hunks=%ld", qint64(hunks.size()));
+    Log::ops().info("op=mergeEditor.loaded hunks=%ld", qint64(m_hunks.size()));
     if (!m_hasLoaded) {
         m_hasLoaded = true;
         Q_EMIT hasLoadedChanged();
