@@ -15,10 +15,10 @@ void FreedMemory::giveBack()
 #endif
 }
 
-void FreedMemory::giveBackSoon()
+void FreedMemory::giveBackSoon(std::int64_t freedBytes)
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (app == nullptr)
+    if (app == nullptr || freedBytes < worthGivingBack)
         return;
     // Walking large heaps takes a while: never on the thread that asked.
     QMetaObject::invokeMethod(

@@ -78,6 +78,12 @@ struct WorkingTreeLoad
 // Set when nobody wants the load's result any more: a newer load started or the model went away.
 using LoadStop = std::shared_ptr<std::atomic_bool>;
 
+// What a loaded text holds: itself, and about as much again as lines.
+qint64 heldBytes(const std::optional<QString> &text)
+{
+    return text ? qint64(text->size()) * qint64(sizeof(QChar)) * 2 : 0;
+}
+
 std::shared_ptr<WorkingTreeLoad> loadWorkingTree(const QString &repoPath, const QString &path, const LoadStop &stop)
 {
     auto load = std::make_shared<WorkingTreeLoad>();
@@ -85,8 +91,10 @@ std::shared_ptr<WorkingTreeLoad> loadWorkingTree(const QString &repoPath, const 
         if (!stop->load())
             return false;
         // What was made goes back to the system at once, not when the next window needs it.
+        const qint64 held = heldBytes(load->read.text);
         load.reset();
-        FreedMemory::giveBack();
+        if (held >= FreedMemory::worthGivingBack)
+            FreedMemory::giveBack();
         return true;
     };
     if (stop->load())
@@ -116,7 +124,7 @@ ConflictResolutionViewModel::~ConflictResolutionViewModel()
     if (m_loadStop)
         m_loadStop->store(true);
     // The texts and hunks of a large file are many small blocks the allocator would keep.
-    FreedMemory::giveBackSoon();
+    FreedMemory::giveBackSoon(heldBytes(m_rawWorkingTreeText));
 }
 
 ConflictDecisions ConflictResolutionViewModel::defaultDecisions(const QList<ConflictHunk> &hunks)
@@ -302,8 +310,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     // Only names the sides: what cannot be read leaves them unnamed and the load goes on.
     ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
     if (!self) {
-        worked = {};
-        FreedMemory::giveBackSoon();
+        if (worked.value && *worked.value)
+            FreedMemory::giveBackSoon(heldBytes((*worked.value)->read.text));
         co_return;
     }
     std::shared_ptr<WorkingTreeLoad> loaded = worked.value.value_or(nullptr);
@@ -322,10 +330,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setSides(*sides.value);
     if (generation != m_loadGeneration) {
         // A newer load owns every field but this one.
-        if (loaded) {
-            loaded.reset();
-            FreedMemory::giveBackSoon();
-        }
+        if (loaded)
+            FreedMemory::giveBackSoon(heldBytes(loaded->read.text));
         setIsLoading(false);
         co_return;
     }

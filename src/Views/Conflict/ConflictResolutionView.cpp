@@ -143,7 +143,7 @@ ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutio
 ConflictResolutionView::~ConflictResolutionView()
 {
     // The text editor's document and the lists' rows of a large file are many small blocks.
-    FreedMemory::giveBackSoon();
+    FreedMemory::giveBackSoon(qint64(m_model->rawWorkingTreeText().size()) * qint64(sizeof(QChar)));
 }
 
 bool ConflictResolutionView::isLargeText(const QString &text)
