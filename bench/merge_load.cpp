@@ -11,8 +11,11 @@
 #include "Views/DesignSystem/WindowTheme.h"
 
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
@@ -141,10 +144,24 @@ void spinUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// Each read decodes the blob afresh on a worker, as git's output is, so the texts the model holds
+// are its own.
+class DecodingGitService : public MockGitService
+{
+public:
+    QHash<QString, QByteArray> bytes;
+
+    QFuture<QString> readBlob(const RepoEntry &, const QString &hash) override
+    {
+        return QtConcurrent::run(QThreadPool::globalInstance(),
+                                 [blob = bytes.value(hash)] { return QString::fromUtf8(blob); });
+    }
+};
+
 struct Setup
 {
     QTemporaryDir folder;
-    std::shared_ptr<MockGitService> git = std::make_shared<MockGitService>();
+    std::shared_ptr<DecodingGitService> git = std::make_shared<DecodingGitService>();
     RepoEntry repo;
     ConflictEntry conflict;
     double stageBytes = 0;
@@ -156,13 +173,15 @@ struct Setup
         out.open(QIODevice::WriteOnly);
         out.write(file.workingTree);
         out.close();
-        git->blobs = {{u"o"_s, file.ours}, {u"t"_s, file.theirs}, {u"b"_s, file.base}};
+        git->bytes = {{u"o"_s, file.ours.toUtf8()}, {u"t"_s, file.theirs.toUtf8()}, {u"b"_s, file.base.toUtf8()}};
         repo.path = folder.path();
         conflict.path = u"big.txt"_s;
         conflict.oursHash = u"o"_s;
         conflict.theirsHash = u"t"_s;
         conflict.baseHash = u"b"_s;
-        stageBytes = double(file.ours.toUtf8().size() + file.theirs.toUtf8().size() + file.base.toUtf8().size());
+        stageBytes = 0;
+        for (const QByteArray &blob : std::as_const(git->bytes))
+            stageBytes += double(blob.size());
     }
 };
 

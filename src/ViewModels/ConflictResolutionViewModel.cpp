@@ -304,24 +304,30 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         else if (answer.cancelled())
             cancelled = true;
     }
-    ServiceAnswer<std::shared_ptr<WorkingTreeLoad>> worked = co_await answerOf(workingTreeRead);
-    // The future keeps its own copy of the result: only the one here may hold the file.
-    workingTreeRead = {};
     // Only names the sides: what cannot be read leaves them unnamed and the load goes on.
     ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
-    if (!self) {
-        if (worked.value && *worked.value)
-            FreedMemory::giveBackSoon(heldBytes((*worked.value)->read.text));
+    if (!self)
         co_return;
+    std::shared_ptr<WorkingTreeLoad> loaded;
+    if (cancelled || failure || blobNotText) {
+        // The load ends without the file, at once: its worker need not finish.
+        stop->store(true);
+    } else {
+        ServiceAnswer<std::shared_ptr<WorkingTreeLoad>> worked = co_await answerOf(workingTreeRead);
+        // The future keeps its own copy of the result: only the one here may hold the file.
+        workingTreeRead = {};
+        loaded = worked.value.value_or(nullptr);
+        if (!self) {
+            if (loaded)
+                FreedMemory::giveBackSoon(heldBytes(loaded->read.text));
+            co_return;
+        }
+        if (worked.failure)
+            failure = std::move(worked.failure);
+        // Stopped only once a newer load took over, which the generation tells below.
+        else if (!loaded && generation == m_loadGeneration)
+            cancelled = true;
     }
-    std::shared_ptr<WorkingTreeLoad> loaded = worked.value.value_or(nullptr);
-    const bool workerFailed = worked.failure.has_value();
-    if (!failure && workerFailed)
-        failure = std::move(worked.failure);
-    worked = {};
-    // Stopped only once a newer load took over, which the generation tells below.
-    if (!loaded && !workerFailed && generation == m_loadGeneration)
-        cancelled = true;
     if (cancelled && !failure && !blobNotText) {
         setIsLoading(false); // a read cancelled without an answer: the service is going away
         co_return;

@@ -4,11 +4,11 @@
 #include "Models/FileInspection.h"
 #include "Models/ThemeFonts.h"
 #include "Models/ShownPath.h"
-#include "Services/LargeFileLimits.h"
 #include "Services/LocalizationManager.h"
 #include "Services/Preferences.h"
 #include "Support/FreedMemory.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "ViewModels/GeneralSettingsViewModel.h"
 #include "Views/Conflict/MergePanelsView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/MiddleElidedLabel.h"
@@ -149,7 +149,7 @@ ConflictResolutionView::~ConflictResolutionView()
 bool ConflictResolutionView::isLargeText(const QString &text)
 {
     // Counted in UTF-16 units, which is what the editor lays out; never more than the bytes.
-    return text.size() > LargeFileLimits::sizeLimitBytes(Preferences::shared());
+    return text.size() > GeneralSettingsViewModel::largeFileSizeLimitBytes(Preferences::shared());
 }
 
 QWidget *ConflictResolutionView::makeHeader()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/SourceLanguage.h"
+#include "ViewModels/LineSelection.h"
 #include "Views/Common/LineTokenCache.h"
 
 #include <QtCore/QAbstractListModel>
@@ -71,6 +72,8 @@ private:
     std::vector<Row> m_rows;
     // Output only: the composed text is empty, which is one empty line.
     bool m_emptyOutput = false;
+    // Output only: the decisions the rows were found with.
+    ConflictDecisions m_composedWith;
     std::optional<qint64> m_focusedHunk;
     LineTokenCache m_tokens;
 };

@@ -16,7 +16,16 @@ MergeLineListView::MergeLineListView(MergeLineListModel *model, QWidget *parent)
     // A list whose rows are replaced lays itself out at once, after the view has taken the reset:
     // its scroll bar, the row at its top and a paint straight after the change all show the new
     // rows, instead of the old geometry until the view's deferred layout runs.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { doItemsLayout(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // Laying out a million rows takes the window tens of milliseconds a list: such a list is
+        // laid out in parts, between which the window answers. The scroll bar grows meanwhile.
+        const bool huge = this->model()->rowCount() > batchedRows;
+        setLayoutMode(huge ? QListView::Batched : QListView::SinglePass);
+        // A hidden list is laid out when it is shown; doing it now as well would do it twice.
+        if (isVisible())
+            doItemsLayout();
+    });
+    setBatchSize(batchedRows);
     setItemDelegate(m_delegate);
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

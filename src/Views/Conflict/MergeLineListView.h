@@ -14,6 +14,9 @@ class MergeLineListView : public QListView
     Q_OBJECT
 
 public:
+    // Above this many rows a list is laid out in parts of this many.
+    static constexpr int batchedRows = 100'000;
+
     explicit MergeLineListView(MergeLineListModel *model, QWidget *parent = nullptr);
 
     MergeLineListModel *lineModel() const { return m_model; }
