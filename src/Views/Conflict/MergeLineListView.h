@@ -14,8 +14,9 @@ class MergeLineListView : public QListView
     Q_OBJECT
 
 public:
-    // Above this many rows a list is laid out in parts of this many.
-    static constexpr int batchedRows = 100'000;
+    // Above this many rows a list waits for a turn of the event loop without another such
+    // list's layout before it lays itself out.
+    static constexpr int longListRows = 100'000;
 
     explicit MergeLineListView(MergeLineListModel *model, QWidget *parent = nullptr);
 
@@ -31,6 +32,8 @@ public:
     // The selected lines' texts in line order, one per line.
     QString selectedText() const;
 
+    void doItemsLayout() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -44,4 +47,5 @@ private:
     bool m_tintBackground = false;
     int m_scrollDuration = 150;
     QVariantAnimation *m_scroll = nullptr;
+    bool m_layoutWaiting = false;
 };
