@@ -93,32 +93,7 @@ void ConflictParser::composeInto(const QList<ConflictHunk> &hunks, const Conflic
     qsizetype size = 0;
     qsizetype lines = 0;
     const auto forEachLine = [&](auto &&visit) {
-        for (const ConflictHunk &hunk : hunks) {
-            if (const auto *clean = hunk.kind.clean()) {
-                for (const QString &line : clean->lines)
-                    visit(line);
-                continue;
-            }
-            const auto &conflict = *hunk.kind.conflict();
-            const auto decision = decisions.find(hunk.id);
-            if (decision == decisions.end()) {
-                for (const QString &line : conflict.ours)
-                    visit(line);
-                continue;
-            }
-            const QList<bool> &ours = decision->second.oursIncluded;
-            const QList<bool> &theirs = decision->second.theirsIncluded;
-            const qsizetype oursCount = qMin(ours.size(), conflict.ours.size());
-            for (qsizetype i = 0; i < oursCount; ++i) {
-                if (ours[i])
-                    visit(conflict.ours[i]);
-            }
-            const qsizetype theirsCount = qMin(theirs.size(), conflict.theirs.size());
-            for (qsizetype i = 0; i < theirsCount; ++i) {
-                if (theirs[i])
-                    visit(conflict.theirs[i]);
-            }
-        }
+        forEachComposedLine(hunks, decisions, [&](const ComposedLine &line) { visit(line.text); });
     };
     forEachLine([&](const QString &line) {
         size += line.size();

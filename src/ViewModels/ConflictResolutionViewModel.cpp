@@ -2,8 +2,10 @@
 
 #include "Models/GitServiceError.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/GitThreadPool.h"
 #include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
+#include "Support/FreedMemory.h"
 #include "Support/Log.h"
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/ConflictText.h"
@@ -11,10 +13,12 @@
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QPointer>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -62,6 +66,51 @@ bool holdsMarkerLine(const QString &text)
     return false;
 }
 
+// The working-tree file as the editor takes it: its text, cut into hunks with their default
+// choices. A large file takes seconds to read and cut, so this runs on a worker thread.
+struct WorkingTreeLoad
+{
+    ConflictText::WorkingTreeRead read;
+    QList<ConflictHunk> hunks;
+    ConflictDecisions decisions;
+};
+
+// Set when nobody wants the load's result any more: a newer load started or the model went away.
+using LoadStop = std::shared_ptr<std::atomic_bool>;
+
+// What a loaded text holds: itself, and about as much again as lines.
+qint64 heldBytes(const std::optional<QString> &text)
+{
+    return text ? qint64(text->size()) * qint64(sizeof(QChar)) * 2 : 0;
+}
+
+std::shared_ptr<WorkingTreeLoad> loadWorkingTree(const QString &repoPath, const QString &path, const LoadStop &stop)
+{
+    auto load = std::make_shared<WorkingTreeLoad>();
+    const auto stopped = [&] {
+        if (!stop->load())
+            return false;
+        // What was made goes back to the system at once, not when the next window needs it.
+        const qint64 held = heldBytes(load->read.text);
+        load.reset();
+        if (held >= FreedMemory::worthGivingBack)
+            FreedMemory::giveBack();
+        return true;
+    };
+    if (stop->load())
+        return nullptr;
+    load->read = ConflictText::readWorkingTree(repoPath, path);
+    if (stopped())
+        return nullptr;
+    if (load->read.text) {
+        load->hunks = ConflictParser::parse(*load->read.text);
+        if (stopped())
+            return nullptr;
+        load->decisions = ConflictResolutionViewModel::defaultDecisions(load->hunks);
+    }
+    return load;
+}
+
 } // namespace
 
 ConflictResolutionViewModel::ConflictResolutionViewModel(RepoEntry repo, ConflictEntry conflict,
@@ -70,7 +119,13 @@ ConflictResolutionViewModel::ConflictResolutionViewModel(RepoEntry repo, Conflic
 {
 }
 
-ConflictResolutionViewModel::~ConflictResolutionViewModel() = default;
+ConflictResolutionViewModel::~ConflictResolutionViewModel()
+{
+    if (m_loadStop)
+        m_loadStop->store(true);
+    // The texts and hunks of a large file are many small blocks the allocator would keep.
+    FreedMemory::giveBackSoon(heldBytes(m_rawWorkingTreeText));
+}
 
 ConflictDecisions ConflictResolutionViewModel::defaultDecisions(const QList<ConflictHunk> &hunks)
 {
@@ -223,7 +278,14 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     std::array<QFuture<QString>, 3> reads{read(m_conflict.oursHash), read(m_conflict.theirsHash),
                                           read(m_conflict.baseHash)};
     QFuture<ConflictSides> sidesRead = m_service->conflictSides(m_repo);
-    const ConflictText::WorkingTreeRead workingTree = ConflictText::readWorkingTree(m_repo.path, m_conflict.path);
+    // The file is read and cut while the blobs are read; the window goes on answering meanwhile.
+    // A load nobody waits for any more stops at its next step.
+    if (m_loadStop)
+        m_loadStop->store(true);
+    const LoadStop stop = std::make_shared<std::atomic_bool>(false);
+    m_loadStop = stop;
+    QFuture<std::shared_ptr<WorkingTreeLoad>> workingTreeRead =
+        QtConcurrent::run(gitThreadPool(), &loadWorkingTree, m_repo.path, m_conflict.path, stop);
 
     std::array<QString, 3> texts;
     std::optional<OperationFailure> failure;
@@ -246,6 +308,26 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     ServiceAnswer<ConflictSides> sides = co_await answerOf(sidesRead);
     if (!self)
         co_return;
+    std::shared_ptr<WorkingTreeLoad> loaded;
+    if (cancelled || failure || blobNotText) {
+        // The load ends without the file, at once: its worker need not finish.
+        stop->store(true);
+    } else {
+        ServiceAnswer<std::shared_ptr<WorkingTreeLoad>> worked = co_await answerOf(workingTreeRead);
+        // The future keeps its own copy of the result: only the one here may hold the file.
+        workingTreeRead = {};
+        loaded = worked.value.value_or(nullptr);
+        if (!self) {
+            if (loaded)
+                FreedMemory::giveBackSoon(heldBytes(loaded->read.text));
+            co_return;
+        }
+        if (worked.failure)
+            failure = std::move(worked.failure);
+        // Stopped only once a newer load took over, which the generation tells below.
+        else if (!loaded && generation == m_loadGeneration)
+            cancelled = true;
+    }
     if (cancelled && !failure && !blobNotText) {
         setIsLoading(false); // a read cancelled without an answer: the service is going away
         co_return;
@@ -254,6 +336,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setSides(*sides.value);
     if (generation != m_loadGeneration) {
         // A newer load owns every field but this one.
+        if (loaded)
+            FreedMemory::giveBackSoon(heldBytes(loaded->read.text));
         setIsLoading(false);
         co_return;
     }
@@ -263,6 +347,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         setIsLoading(false);
         co_return;
     }
+    const ConflictText::WorkingTreeRead unread;
+    const ConflictText::WorkingTreeRead &workingTree = loaded ? loaded->read : unread;
     // git wrote no markers into a binary file, so both panels would show the working tree's one
     // side. Neither this nor text that is not UTF-8 changes on another try.
     const auto binary = [](const QString &text) { return ConflictText::isBinary(text); };
@@ -299,14 +385,14 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     setTheirsText(texts[1]);
     setBaseText(texts[2]);
     setRawWorkingTreeText(*workingTree.text);
-    const QList<ConflictHunk> hunks = ConflictParser::parse(*workingTree.text);
     // Both are replaced together, so a listener of either sees matching hunks and decisions.
-    m_hunks = hunks;
-    m_decisions = defaultDecisions(hunks);
+    m_hunks = std::move(loaded->hunks);
+    m_decisions = std::move(loaded->decisions);
+    loaded.reset();
     Q_EMIT hunksChanged();
     Q_EMIT decisionsChanged();
     setDeletionChosen(m_conflict.oursIsDeleted());
-    Log::ops().info("op=mergeEditor.loaded hunks=%ld", qint64(hunks.size()));
+    Log::ops().info("op=mergeEditor.loaded hunks=%ld", qint64(m_hunks.size()));
     if (!m_hasLoaded) {
         m_hasLoaded = true;
         Q_EMIT hasLoadedChanged();

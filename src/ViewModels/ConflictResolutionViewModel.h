@@ -11,6 +11,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -104,8 +105,8 @@ public:
     // Sets loadError to a reason no retry changes (canRetryLoad false).
     void refuseLoad(const QString &reason);
 
-    // Reads the three stages and the working-tree file, then parses. Never throws: a failure is
-    // held in loadError.
+    // Reads the three stages and, on a worker thread, the working-tree file, which it also cuts
+    // into hunks there. Never throws: a failure is held in loadError.
     QCoro::Task<> load();
     // Writes and stages the composed text; true when both succeeded.
     QCoro::Task<bool> save();
@@ -166,4 +167,6 @@ private:
     qint64 m_loadGeneration = 0;
     bool m_hasLoaded = false;
     bool m_deletionChosen = false;
+    // Tells the running load's worker that its result is no longer wanted.
+    std::shared_ptr<std::atomic_bool> m_loadStop;
 };

@@ -3,7 +3,9 @@
 #include "Models/GitServiceError.h"
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/ConflictParser.h"
+#include "Services/GitThreadPool.h"
 #include "support/FakeGitService.h"
+#include "support/HeldGitPool.h"
 #include "support/RecordingLogSink.h"
 #include "support/UsageSignalTexts.h"
 
@@ -18,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -233,6 +236,44 @@ TEST_F(ConflictResolutionTest, OfTwoLoadsOnlyTheSecondAppliesWhicheverEndsFirst)
         EXPECT_EQ(log.lines(u"ops"_s, Log::Level::info).count(u"op=mergeEditor.loaded hunks=1"_s), 1);
         log.clear();
     }
+}
+
+TEST_F(ConflictResolutionTest, TheFileIsReadOffTheGuiThreadWhileLoadingShowsAndAClosedEditorsLoadIsDropped)
+{
+    // Work queued to the git pool waits until the pool opens: the load is still under way then,
+    // however many turns the event loop takes, and the file is read only afterwards.
+    std::optional<HeldGitPool> pool(std::in_place);
+    auto model = makeModel();
+    QCoro::Task<> task = model->load();
+    turnEventLoop();
+    EXPECT_TRUE(model->isLoading());
+    EXPECT_FALSE(model->hasLoaded());
+    EXPECT_TRUE(model->hunks().isEmpty());
+    EXPECT_EQ(model->rawWorkingTreeText(), QString());
+    const QByteArray changed = "<<<<<<< HEAD\nmine\n=======\nyours\n>>>>>>> topic\n";
+    writeFile(changed);
+    pool->open();
+    QCoro::waitFor(std::move(task));
+    EXPECT_FALSE(model->isLoading());
+    EXPECT_TRUE(model->hasLoaded());
+    EXPECT_EQ(model->rawWorkingTreeText(), QString::fromUtf8(changed));
+    EXPECT_EQ(model->hunks(), ConflictParser::parse(QString::fromUtf8(changed)));
+    EXPECT_EQ(model->decisions(), (ConflictDecisions{{0, LineSelection{{true}, {false}}}}));
+    pool.reset();
+
+    // The editor closes while its file is still to be read: the model goes, and its load ends
+    // without applying anything or touching what is gone.
+    log.clear();
+    pool.emplace();
+    auto closing = makeModel();
+    QCoro::Task<> late = closing->load();
+    turnEventLoop();
+    closing.reset();
+    pool->open();
+    gitThreadPool()->waitForDone();
+    QCoro::waitFor(std::move(late));
+    EXPECT_EQ(opsLines(Log::Level::info), QStringList{u"op=mergeEditor.opened conflictHunks=pending"_s});
+    EXPECT_TRUE(opsLines(Log::Level::error).isEmpty());
 }
 
 struct UnreadableCase

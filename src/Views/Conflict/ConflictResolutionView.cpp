@@ -1,9 +1,14 @@
 #include "Views/Conflict/ConflictResolutionView.h"
 
+#include "Models/CodeDiffContent.h"
+#include "Models/FileInspection.h"
 #include "Models/ThemeFonts.h"
 #include "Models/ShownPath.h"
 #include "Services/LocalizationManager.h"
+#include "Services/Preferences.h"
+#include "Support/FreedMemory.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "ViewModels/GeneralSettingsViewModel.h"
 #include "Views/Conflict/MergePanelsView.h"
 #include "Views/DesignSystem/ForegroundStyle.h"
 #include "Views/DesignSystem/MiddleElidedLabel.h"
@@ -12,6 +17,8 @@
 #include "Views/DesignSystem/TSymbol.h"
 #include "Views/DesignSystem/ThemeObserver.h"
 #include "Views/DesignSystem/ThemePainting.h"
+#include "Views/Diff/CodeDiffPane.h"
+#include "Views/Diff/PreviewNotice.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -26,6 +33,8 @@ namespace {
 
 const QColor warningYellow(255, 204, 0);
 const QColor errorRed(255, 59, 48);
+// The large-file notice's symbol, as the diff pane draws it.
+const QColor warningOrange(255, 149, 0);
 
 using Model = ConflictResolutionViewModel;
 using View = ConflictResolutionView;
@@ -131,7 +140,17 @@ ConflictResolutionView::ConflictResolutionView(std::shared_ptr<ConflictResolutio
     updateSaveError();
 }
 
-ConflictResolutionView::~ConflictResolutionView() = default;
+ConflictResolutionView::~ConflictResolutionView()
+{
+    // The text editor's document and the lists' rows of a large file are many small blocks.
+    FreedMemory::giveBackSoon(qint64(m_model->rawWorkingTreeText().size()) * qint64(sizeof(QChar)));
+}
+
+bool ConflictResolutionView::isLargeText(const QString &text)
+{
+    // Counted in UTF-16 units, which is what the editor lays out; never more than the bytes.
+    return text.size() > GeneralSettingsViewModel::largeFileSizeLimitBytes(Preferences::shared());
+}
 
 QWidget *ConflictResolutionView::makeHeader()
 {
@@ -259,9 +278,20 @@ QWidget *ConflictResolutionView::makeRawTextPage()
     m_rawEditor->setFrameShape(QFrame::NoFrame);
     m_rawEditor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_rawEditor->document()->setDocumentMargin(6);
+    m_largeTextNotice =
+        new PreviewNotice(u"exclamationmark.triangle"_s, localized(u"File too large to display"_s), page);
+    m_largeTextNotice->setObjectName(u"merge-editor.large-file"_s);
+    m_largeTextNotice->setSymbolColor(warningOrange);
+    TButton *showAnyway =
+        m_largeTextNotice->addButton(localized(u"Show Anyway"_s), localized(u"Load and display this large file"_s));
+    showAnyway->setObjectName(u"merge-editor.show-large-file"_s);
+    connect(showAnyway, &QPushButton::clicked, this, &View::showLargeTextAnyway);
+    m_rawStack = new QStackedWidget(page);
+    m_rawStack->addWidget(m_rawEditor);
+    m_rawStack->addWidget(m_largeTextNotice);
     column->addWidget(m_rawNotice);
     column->addWidget(makeDivider());
-    column->addWidget(m_rawEditor, 1);
+    column->addWidget(m_rawStack, 1);
     return page;
 }
 
@@ -282,6 +312,8 @@ void ConflictResolutionView::setMode(Mode mode)
     if (m_mode == mode)
         return;
     m_mode = mode;
+    if (m_mode == Mode::merge)
+        emptyRawEditor();
     Q_EMIT modeChanged();
 }
 
@@ -295,12 +327,61 @@ void ConflictResolutionView::setCurrentConflictIndex(int index)
 
 QString ConflictResolutionView::rawBuffer() const
 {
-    return m_rawEditor->toPlainText();
+    return m_rawEditorFilled ? m_rawEditor->toPlainText() : m_rawBuffer;
 }
 
 void ConflictResolutionView::setRawBuffer(const QString &text)
 {
-    m_rawEditor->setPlainText(text);
+    if (m_rawEditorFilled) {
+        m_rawEditor->clear();
+        m_rawEditorFilled = false;
+    }
+    m_rawBuffer = text;
+    // Another text: a large one is asked about again.
+    m_largeTextWanted = false;
+    if (m_content->currentWidget() == m_rawTextPage)
+        fillRawEditor();
+}
+
+void ConflictResolutionView::showLargeTextAnyway()
+{
+    m_largeTextWanted = true;
+    if (m_content->currentWidget() == m_rawTextPage)
+        fillRawEditor();
+}
+
+void ConflictResolutionView::fillRawEditor()
+{
+    if (m_rawEditorFilled)
+        return;
+    if (isLargeText(m_rawBuffer) && !m_largeTextWanted) {
+        FileMetadata metadata;
+        metadata.size = quint64(QStringView(m_rawBuffer).toUtf8().size());
+        metadata.lineCount = m_rawBuffer.count(u'\n') + 1;
+        QString detail = CodeDiffPane::largeFileDetail(metadata);
+        // Beyond the display limit there is nothing to show anyway: the notice says why instead.
+        const bool beyondLimit = metadata.size > CodeDiffRouting::displayLimitBytes;
+        if (beyondLimit)
+            detail += u'\n' + CodeDiffPane::displayLimitText();
+        m_largeTextNotice->setDetail(detail);
+        m_largeTextNotice->button()->setVisible(!beyondLimit);
+        m_rawStack->setCurrentWidget(m_largeTextNotice);
+        return;
+    }
+    m_rawEditor->setPlainText(m_rawBuffer);
+    // The editor holds the text now; the buffer's copy would only double it.
+    m_rawBuffer = QString();
+    m_rawEditorFilled = true;
+    m_rawStack->setCurrentWidget(m_rawEditor);
+}
+
+void ConflictResolutionView::emptyRawEditor()
+{
+    if (!m_rawEditorFilled)
+        return;
+    m_rawBuffer = m_rawEditor->toPlainText();
+    m_rawEditor->clear();
+    m_rawEditorFilled = false;
 }
 
 QList<qsizetype> ConflictResolutionView::conflictHunkIndices() const
@@ -449,6 +530,8 @@ void ConflictResolutionView::updateContent()
         m_content->setCurrentWidget(m_loadErrorPage);
     } else {
         m_content->setCurrentWidget(m_mode == Mode::merge ? m_mergePage : m_rawTextPage);
+        if (m_mode == Mode::rawText)
+            fillRawEditor();
     }
 }
 

@@ -7,6 +7,7 @@
 class ConflictResolutionViewModel;
 class MergePanelsView;
 class MiddleElidedLabel;
+class PreviewNotice;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
@@ -28,6 +29,9 @@ public:
     explicit ConflictResolutionView(std::shared_ptr<ConflictResolutionViewModel> model, QWidget *parent = nullptr);
     ~ConflictResolutionView() override;
 
+    // How large a text hand-edit mode opens without asking: the large-file limit of the settings.
+    static bool isLargeText(const QString &text);
+
     ConflictResolutionViewModel *model() const { return m_model.get(); }
     MergePanelsView *mergePanels() const { return m_mergePage; }
     Mode mode() const { return m_mode; }
@@ -36,7 +40,11 @@ public:
     void setCurrentConflictIndex(int index);
     // The hand-edit text.
     QString rawBuffer() const;
+    // Goes into the text editor only once hand-edit mode shows it: a large file would keep the
+    // window waiting, and a text editor holds a file several times over.
     void setRawBuffer(const QString &text);
+    // Hand-edit mode shows a text over the large-file limit only once the user asks for it.
+    void showLargeTextAnyway();
 
     // Positions in the model's hunks of the conflict hunks, in order.
     QList<qsizetype> conflictHunkIndices() const;
@@ -76,6 +84,10 @@ private:
     void updateHeader();
     void updateSaveEnabled();
     void updateSaveError();
+    // Puts the buffer into the text editor, or the large-file notice in its place.
+    void fillRawEditor();
+    // Takes the buffer back out of the text editor, which then holds nothing.
+    void emptyRawEditor();
 
     const std::shared_ptr<ConflictResolutionViewModel> m_model;
     Mode m_mode = Mode::merge;
@@ -102,5 +114,11 @@ private:
     QWidget *m_rawNotice = nullptr;
     QLabel *m_rawNoticeText = nullptr;
     QPlainTextEdit *m_rawEditor = nullptr;
+    QStackedWidget *m_rawStack = nullptr;
+    PreviewNotice *m_largeTextNotice = nullptr;
+    // The hand-edit text while the editor does not hold it.
+    QString m_rawBuffer;
+    bool m_rawEditorFilled = false;
+    bool m_largeTextWanted = false;
     QList<QWidget *> m_dividers;
 };

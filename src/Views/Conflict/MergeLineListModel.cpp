@@ -18,9 +18,10 @@ MergeLineListModel::MergeLineListModel(Side side, ConflictResolutionViewModel *m
 void MergeLineListModel::rebuild()
 {
     beginResetModel();
-    m_rows.clear();
-    m_output.resize(0);
-    m_lineStarts.clear();
+    // Released, not just emptied: the rows of a large file are megabytes.
+    std::vector<Row>().swap(m_rows);
+    m_emptyOutput = false;
+    m_composedWith.clear();
     // A side that deleted the file has no lines, and neither has a result that deletes it.
     const bool deleted = m_model
         && (m_side == Side::output ? m_model->isDeleteModify() && m_model->deletionChosen()
@@ -29,25 +30,33 @@ void MergeLineListModel::rebuild()
     if (deleted) {
         // No rows at all.
     } else if (m_model && m_side == Side::output) {
-        ConflictParser::composeInto(m_model->hunks(), m_model->decisions(), m_output);
-        // Every line feed ends a line, so "" is one empty row and a final line feed leaves an
-        // empty last row.
-        m_lineStarts.push_back(0);
-        for (qsizetype i = m_output.indexOf(u'\n'); i >= 0; i = m_output.indexOf(u'\n', i + 1))
-            m_lineStarts.push_back(i + 1);
+        qsizetype lines = 0;
+        ConflictParser::forEachComposedLine(m_model->hunks(), m_model->decisions(),
+                                            [&lines](const ConflictParser::ComposedLine &) { ++lines; });
+        m_rows.reserve(std::size_t(lines));
+        ConflictParser::forEachComposedLine(
+            m_model->hunks(), m_model->decisions(), [this](const ConflictParser::ComposedLine &line) {
+                m_rows.push_back(Row{qint32(line.hunk), qint32(line.position), line.theirs});
+            });
+        // Every line feed ends a line, so "" is one empty row.
+        m_emptyOutput = m_rows.empty();
+        m_composedWith = m_model->decisions();
     } else if (m_model) {
+        const bool theirs = m_side == Side::theirs;
         const QList<ConflictHunk> &hunks = m_model->hunks();
-        for (qsizetype h = 0; h < hunks.size(); ++h) {
-            const ConflictHunk &hunk = hunks[h];
-            qsizetype count = 0;
+        const auto countOf = [this](const ConflictHunk &hunk) {
             if (const auto *clean = hunk.kind.clean())
-                count = clean->lines.size();
-            else if (m_side == Side::ours)
-                count = hunk.kind.conflict()->ours.size();
-            else
-                count = hunk.kind.conflict()->theirs.size();
+                return clean->lines.size();
+            return m_side == Side::ours ? hunk.kind.conflict()->ours.size() : hunk.kind.conflict()->theirs.size();
+        };
+        qsizetype lines = 0;
+        for (const ConflictHunk &hunk : hunks)
+            lines += countOf(hunk);
+        m_rows.reserve(std::size_t(lines));
+        for (qsizetype h = 0; h < hunks.size(); ++h) {
+            const qsizetype count = countOf(hunks[h]);
             for (qsizetype p = 0; p < count; ++p)
-                m_rows.push_back(Row{qint32(h), qint32(p)});
+                m_rows.push_back(Row{qint32(h), qint32(p), theirs});
         }
     }
     m_tokens.reset(rowCount());
@@ -57,7 +66,10 @@ void MergeLineListModel::rebuild()
 void MergeLineListModel::decisionsChanged()
 {
     if (m_side == Side::output) {
-        rebuild();
+        // A load sets the hunks and then the decisions it composed them with: one rebuild serves.
+        // Unchanged lists share their data, so the comparison is quick.
+        if (m_model && m_model->decisions() != m_composedWith)
+            rebuild();
         return;
     }
     if (!m_rows.empty())
@@ -68,25 +80,19 @@ int MergeLineListModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_side == Side::output ? int(m_lineStarts.size()) : int(m_rows.size());
+    return m_emptyOutput ? 1 : int(m_rows.size());
 }
 
 QString MergeLineListModel::text(int row) const
 {
-    if (row < 0 || row >= rowCount() || !m_model)
+    if (row < 0 || row >= int(m_rows.size()) || !m_model)
         return {};
-    if (m_side == Side::output) {
-        const qsizetype start = m_lineStarts[std::size_t(row)];
-        const qsizetype end = std::size_t(row + 1) < m_lineStarts.size() ? m_lineStarts[std::size_t(row) + 1] - 1
-                                                                         : m_output.size();
-        return m_output.mid(start, end - start);
-    }
     const Row &r = m_rows[std::size_t(row)];
     const ConflictHunk &hunk = m_model->hunks()[r.hunk];
     if (const auto *clean = hunk.kind.clean())
         return clean->lines[r.position];
     const auto *conflict = hunk.kind.conflict();
-    return (m_side == Side::ours ? conflict->ours : conflict->theirs)[r.position];
+    return (r.theirs ? conflict->theirs : conflict->ours)[r.position];
 }
 
 std::optional<bool> MergeLineListModel::isOn(const Row &row) const

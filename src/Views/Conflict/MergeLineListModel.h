@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/SourceLanguage.h"
+#include "ViewModels/LineSelection.h"
 #include "Views/Common/LineTokenCache.h"
 
 #include <QtCore/QAbstractListModel>
@@ -12,10 +13,10 @@
 
 class ConflictResolutionViewModel;
 
-// The rows of one merge editor list: our side, their side or the merged output. Side rows are
-// (hunk, position) pairs pointing into the editor model's hunks, never copies of the text; output
-// rows are the lines of the composed text, composed again only when the hunks or the decisions
-// change. Syntax tokens are made only for rows that are painted, and kept.
+// The rows of one merge editor list: our side, their side or the merged output. Rows are (hunk,
+// position) pairs pointing into the editor model's hunks, never copies of the text: the output's
+// are the lines the composed text would have, found again when the hunks or the decisions change.
+// Syntax tokens are made only for rows that are painted, and kept.
 class MergeLineListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -57,6 +58,8 @@ private:
     {
         qint32 hunk = 0;
         qint32 position = 0;
+        // The line is in the theirs section of a conflict (output rows; the theirs list's own).
+        bool theirs = false;
     };
 
     void rebuild();
@@ -67,9 +70,10 @@ private:
     QPointer<ConflictResolutionViewModel> m_model;
     SourceLanguage m_language = SourceLanguage::unknown;
     std::vector<Row> m_rows;
-    // Output only: the composed text and where each of its lines starts.
-    QString m_output;
-    std::vector<qsizetype> m_lineStarts;
+    // Output only: the composed text is empty, which is one empty line.
+    bool m_emptyOutput = false;
+    // Output only: the decisions the rows were found with.
+    ConflictDecisions m_composedWith;
     std::optional<qint64> m_focusedHunk;
     LineTokenCache m_tokens;
 };

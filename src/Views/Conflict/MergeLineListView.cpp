@@ -6,6 +6,7 @@
 #include "Views/DesignSystem/ThemeObserver.h"
 
 #include <QtCore/QEasingCurve>
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtWidgets/QScrollBar>
 
@@ -16,7 +17,11 @@ MergeLineListView::MergeLineListView(MergeLineListModel *model, QWidget *parent)
     // A list whose rows are replaced lays itself out at once, after the view has taken the reset:
     // its scroll bar, the row at its top and a paint straight after the change all show the new
     // rows, instead of the old geometry until the view's deferred layout runs.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { doItemsLayout(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        // A hidden list is laid out when it is shown; doing it now as well would do it twice.
+        if (isVisible())
+            doItemsLayout();
+    });
     setItemDelegate(m_delegate);
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -38,6 +43,35 @@ MergeLineListView::MergeLineListView(MergeLineListModel *model, QWidget *parent)
     connect(m_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
     applyTheme();
+}
+
+namespace {
+
+// A long list's layout has run in this turn of the event loop.
+bool longLayoutThisTurn = false;
+
+} // namespace
+
+void MergeLineListView::doItemsLayout()
+{
+    // Laying out a million rows keeps the window busy for tens of milliseconds, and the editor
+    // shows three such lists at once: each turn of the event loop lays out at most one, so the
+    // window answers between them. Until its turn comes a list shows no rows.
+    if (model() != nullptr && model()->rowCount() > longListRows) {
+        if (longLayoutThisTurn) {
+            if (!m_layoutWaiting) {
+                m_layoutWaiting = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_layoutWaiting = false;
+                    doItemsLayout();
+                });
+            }
+            return;
+        }
+        longLayoutThisTurn = true;
+        QTimer::singleShot(0, [] { longLayoutThisTurn = false; });
+    }
+    QListView::doItemsLayout();
 }
 
 void MergeLineListView::setAccent(const QColor &accent, bool tintBackground)

@@ -14,6 +14,10 @@ class MergeLineListView : public QListView
     Q_OBJECT
 
 public:
+    // Above this many rows a list waits for a turn of the event loop without another such
+    // list's layout before it lays itself out.
+    static constexpr int longListRows = 100'000;
+
     explicit MergeLineListView(MergeLineListModel *model, QWidget *parent = nullptr);
 
     MergeLineListModel *lineModel() const { return m_model; }
@@ -28,6 +32,8 @@ public:
     // The selected lines' texts in line order, one per line.
     QString selectedText() const;
 
+    void doItemsLayout() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -41,4 +47,5 @@ private:
     bool m_tintBackground = false;
     int m_scrollDuration = 150;
     QVariantAnimation *m_scroll = nullptr;
+    bool m_layoutWaiting = false;
 };

@@ -16,7 +16,9 @@
 #include "Views/DesignSystem/MiddleElidedLabel.h"
 #include "Views/DesignSystem/TButton.h"
 #include "Views/DesignSystem/WindowTheme.h"
+#include "Views/Diff/PreviewNotice.h"
 #include "support/FakeGitService.h"
+#include "support/HeldGitPool.h"
 #include "support/PixelProbe.h"
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
@@ -25,6 +27,8 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -38,6 +42,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace Qt::StringLiterals;
@@ -351,6 +356,79 @@ TEST_F(MergeEditorTest, RendersTheHandEditModeWithASaveError)
 
     model->setLoadError(u"git cat-file blob failed: fatal: Not a valid object name 1234567"_s);
     saveLightAndDarkScreenshots(*view, u"merge-editor-load-error"_s, QSize(1000, 700));
+}
+
+TEST_F(MergeEditorTest, WhileTheFileIsReadTheSpinnerShowsAndCancelCloses)
+{
+    // The git pool is held, so the working-tree file waits to be read and cut.
+    std::optional<HeldGitPool> pool(std::in_place);
+    openView();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page(), u"merge-editor.loading"_s);
+    EXPECT_TRUE(model->isLoading());
+    EXPECT_FALSE(saveEnabled());
+
+    click(u"merge-editor.cancel"_s);
+    EXPECT_FALSE(view->isVisible());
+    view.reset();
+    std::weak_ptr<ConflictResolutionViewModel> gone = model;
+    model.reset();
+    EXPECT_TRUE(gone.expired());
+    pool.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(git->resolvedWrites.isEmpty());
+}
+
+TEST_F(MergeEditorTest, HandEditModeAsksBeforeItShowsALargeFile)
+{
+    Preferences::shared().setValue(u"largeFileSizeMB"_s, 1);
+    const auto restore = qScopeGuard([] { Preferences::shared().remove(u"largeFileSizeMB"_s); });
+    QByteArray large = twoConflicts;
+    while (large.size() <= 1'000'000)
+        large += "    total += values[i] * factor; // running sum\n";
+    writeFile(large);
+    const QString text = QString::fromUtf8(large);
+    openView();
+    ASSERT_TRUE(loaded());
+    // The merge view shows it at once: its lists lay out only the rows in sight.
+    EXPECT_EQ(page(), u"merge-editor.panels"_s);
+    auto *editor = child<QPlainTextEdit>(u"merge-editor.raw-text-field"_s);
+    EXPECT_TRUE(editor->document()->isEmpty());
+
+    view->toggleMode();
+    auto *notice = child<PreviewNotice>(u"merge-editor.large-file"_s);
+    EXPECT_EQ(page(), u"merge-editor.raw-text"_s);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(editor->document()->isEmpty());
+    EXPECT_EQ(notice->title(), u"File too large to display"_s);
+    EXPECT_EQ(notice->detail(), QLocale().formattedDataSize(large.size(), 1, QLocale::DataSizeSIFormat)
+                                    + u" \u2014 "_s + QString::number(large.count('\n') + 1) + u" lines"_s);
+    EXPECT_EQ(notice->button()->text(), u"Show Anyway"_s);
+    EXPECT_TRUE(notice->button()->isVisible());
+    EXPECT_EQ(view->rawBuffer(), text);
+    saveLightAndDarkScreenshots(*view, u"merge-editor-large-file"_s, QSize(1000, 700));
+
+    // Saving what was not shown is the file with its markers: refused, as for any file.
+    click(u"merge-editor.save"_s);
+    ASSERT_TRUE(eventually([this] { return model->saveError().has_value(); }));
+    EXPECT_EQ(model->saveError(), u"Remove conflict markers before saving."_s);
+    EXPECT_TRUE(git->resolvedWrites.isEmpty());
+
+    click(u"merge-editor.show-large-file"_s);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(editor->toPlainText(), text);
+    EXPECT_EQ(view->rawBuffer(), text);
+
+    // Back in the merge view the editor lets go of the text, and the next visit asks again.
+    view->toggleMode();
+    ASSERT_TRUE(eventually([this] { return view->mode() == ConflictResolutionView::Mode::merge; }));
+    EXPECT_TRUE(editor->document()->isEmpty());
+    EXPECT_EQ(view->rawBuffer(), text);
+    view->toggleMode();
+    EXPECT_TRUE(notice->isVisible());
 }
 
 // --- Real git

@@ -23,6 +23,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -441,6 +442,42 @@ TEST_F(MergePanelsTest, MovesStopAtTheEndsAndScrollEachSideToTheConflict)
     click(u"merge-editor.prev"_s);
     click(u"merge-editor.prev"_s);
     EXPECT_EQ(view->currentConflictIndex(), 0);
+}
+
+TEST_F(MergePanelsTest, LongListsAreLaidOutOneATurnAndThenScrollAndTickAsAnyOther)
+{
+    // One conflict near the top and one past the long-list limit.
+    const int clean = MergeLineListView::longListRows + 20'000;
+    QByteArray text = "first\n<<<<<<< HEAD\ntop ours\n=======\ntop theirs\n>>>>>>> topic\n";
+    for (int i = 0; i < clean; ++i)
+        text += "value_" + QByteArray::number(i) + "\n";
+    text += "<<<<<<< HEAD\nlast ours\n=======\nlast theirs\n>>>>>>> topic\n";
+    // Enough lines below it for the last conflict to reach the top.
+    for (int i = 0; i < 100; ++i)
+        text += "tail_" + QByteArray::number(i) + "\n";
+    QFile file(folder.filePath(u"app.py"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    openView();
+    for (MergeLineListView *list : {oursList(), theirsList(), outputList()}) {
+        const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->visualRect(last).isValid(); }, 10000));
+        EXPECT_EQ(list->firstVisibleRow(), 0);
+    }
+
+    click(u"merge-editor.next"_s);
+
+    const int oursTop = oursList()->firstVisibleRow();
+    EXPECT_EQ(oursList()->model()->index(oursTop, 0).data().toString(), u"last ours"_s);
+    EXPECT_EQ(oursList()->model()->index(oursTop, 0).data(MergeLineListModel::IdentifierRole).toString(),
+              u"merge-editor.ours.line.3.0"_s);
+    const int theirsTop = theirsList()->firstVisibleRow();
+    EXPECT_EQ(theirsList()->model()->index(theirsTop, 0).data().toString(), u"last theirs"_s);
+    clickCheckbox(theirsList(), u"merge-editor.theirs.line.3.0"_s);
+    EXPECT_EQ(model->decisions().at(3), (LineSelection{{true}, {true}}));
+    const QStringList output = outputTexts();
+    EXPECT_EQ(output.mid(output.size() - 103, 3), (QStringList{u"last ours"_s, u"last theirs"_s, u"tail_0"_s}));
 }
 
 TEST_F(MergePanelsTest, OneConflictAndNoConflicts)
