@@ -58,7 +58,7 @@ void BM_RemoveUntrackedFiles(benchmark::State &state)
         writeFiles(root.path(), paths);
         state.ResumeTiming();
         const QList<WorkingTreeFiles::RemovalFailure> failures =
-            WorkingTreeFiles::removeItems(root.path(), paths, WorkingTreeFiles::NestedRepositories::spare);
+            WorkingTreeFiles::removeItems(root.path(), paths);
         if (!failures.isEmpty())
             state.SkipWithError("a file was not removed");
     }
