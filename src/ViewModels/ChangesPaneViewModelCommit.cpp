@@ -56,7 +56,7 @@ bool tipIsPublished(const QList<BranchEntry> &branches)
 QCoro::Task<> reportFetchAfterPush(QFuture<void> fetching)
 {
     const std::optional<OperationFailure> failure = co_await failureOf(fetching);
-    if (failure && !fetching.isCanceled())
+    if (failure)
         Log::ui().error("op=commit.push.fetch result=error");
 }
 
