@@ -223,6 +223,7 @@ void AppViewModel::closeTab(const QUuid &id)
     closing->setFileWatcher(nullptr);
     closing->close();
     m_openTabs.removeIf([&](const WorkspaceTabState *tab) { return tab->id() == id; });
+    endCallsOfClosedRepository(closing->repo().path);
     // Views may still hold the tab while this turn of the event loop ends.
     closing->deleteLater();
     Q_EMIT openTabsChanged();
@@ -238,6 +239,47 @@ void AppViewModel::closeTab(const QUuid &id)
     sendUsageSignal(u"tab.close"_s, {{u"allClosed"_s, u"true"_s}});
     stopAutoFetch();
     setMode(AppMode::welcome);
+}
+
+namespace {
+
+// The folder a path names, links resolved: two tabs of one folder show the same repository.
+QString folderIdentity(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+void AppViewModel::tieToRepository(const QString &path, const std::shared_ptr<RunningCall> &call)
+{
+    m_repositoryCalls[path].add(call);
+}
+
+void AppViewModel::endCallsOfClosedRepository(const QString &path)
+{
+    if (m_repositoryCalls.isEmpty())
+        return;
+    const QString folder = folderIdentity(path);
+    for (const WorkspaceTabState *tab : std::as_const(m_openTabs)) {
+        if (tab->repo().path == path || folderIdentity(tab->repo().path) == folder)
+            return; // still shown there, with its activity and its cancel
+    }
+    QList<RunningCalls> ending;
+    for (auto it = m_repositoryCalls.begin(); it != m_repositoryCalls.end();) {
+        if (it.key() == path || folderIdentity(it.key()) == folder) {
+            ending.append(std::move(it.value()));
+            it = m_repositoryCalls.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    qsizetype ended = 0;
+    for (RunningCalls &calls : ending)
+        ended += calls.cancel();
+    if (ended > 0)
+        Log::git().info("op=tab.close endedRemoteCalls=%ld", qint64(ended));
 }
 
 void AppViewModel::showOpenPanel()

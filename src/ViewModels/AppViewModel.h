@@ -2,6 +2,7 @@
 
 #include "Models/RepoEntry.h"
 #include "ViewModels/AppMode.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroTask>
@@ -110,6 +111,8 @@ public:
     void openRepository(const QString &path);
     // Makes an opened repository the active one; runs no git command.
     void switchRepository(const RepoEntry &repo);
+    // Closes the tab. The calls tied to its repository end with it, unless another open tab shows
+    // the same repository (its folder by another path).
     void closeTab(const QUuid &id);
     // Activates the tab of the repository's path, or makes, loads and activates a new one.
     void openTab(const RepoEntry &repo);
@@ -141,6 +144,11 @@ public:
     // remote wants one the tags' marks stay as they are. Without a tab nothing is read.
     void readRemoteTags(const RepoEntry &repo, const QString &remote);
 
+    // Ties a remote call (a fetch, pull or push) to the repository at the path: once no open tab
+    // shows that repository any more, the call is cancelled, as on quitting, so that nothing
+    // hidden holds the repository's next push. The call is not kept alive by this.
+    void tieToRepository(const QString &path, const std::shared_ptr<RunningCall> &call);
+
 Q_SIGNALS:
     void modeChanged(AppMode mode);
     void activeRepositoryChanged(const std::optional<RepoEntry> &repo);
@@ -171,6 +179,8 @@ private:
     void setActivityMessage(const std::optional<QString> &message);
     void setRecentRepositories(QList<RepoEntry> entries);
     void wireActivityReports(WorkspaceTabState &tab);
+    // After the tab of the path has left openTabs.
+    void endCallsOfClosedRepository(const QString &path);
 
     const std::shared_ptr<GitServiceProtocol> m_service;
     Preferences &m_preferences;
@@ -186,6 +196,8 @@ private:
     std::optional<QString> m_activityMessage;
     QList<Activity> m_activityStack;
     QHash<QUuid, std::function<void()>> m_activityCancels;
+    // The calls tied to each repository, by the path they were started on.
+    QHash<QString, RunningCalls> m_repositoryCalls;
     QString m_stashPromptPlaceholder;
     QString m_stashPromptDraft;
     // Raised by every openRepository: an open that finds it changed was superseded.

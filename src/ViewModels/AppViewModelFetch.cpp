@@ -154,6 +154,9 @@ QCoro::Task<> AppViewModel::runAutoFetchLoop(std::shared_ptr<AutoFetchLoop> loop
         bool gaveWay = false;
         // A pull, or a change of the remotes, stops this fetch rather than wait behind it.
         QFuture<void> fetched = m_service->backgroundFetch(repo, remote, prune);
+        const auto running = std::make_shared<RunningCall>();
+        running->hold(fetched);
+        tieToRepository(repo.path, running);
         QFuture<void> limit = m_scheduler.delay(autoFetchTimeLimitMilliseconds);
         const auto timedOut = std::make_shared<bool>(false);
         cancelAtLimit(limit, fetched, timedOut);
@@ -269,6 +272,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
 
         // The user may stop the call from the toolbar: a remote can keep it waiting for ever.
         const auto running = std::make_shared<RunningCall>();
+        tieToRepository(repo->path, running);
         activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, [running] { running->cancel(); });
         if (pulling) {
             QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);

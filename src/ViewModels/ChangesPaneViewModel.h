@@ -8,6 +8,7 @@
 #include "Models/RepoEntry.h"
 #include "Models/StatusResult.h"
 #include "Support/Log.h"
+#include "ViewModels/RunningCall.h"
 #include "ViewModels/ToastManager.h"
 
 #include <QCoro/QCoroTask>
@@ -27,7 +28,6 @@
 
 class ConflictTextCheck;
 class GitServiceProtocol;
-class RunningCall;
 
 // The changes pane of one workspace tab: the working tree's status as an unstaged and a staged
 // list, the filter over them, the selection, the staged line counts, the repository's
@@ -238,8 +238,8 @@ public:
     // Answers the force-push question of an amended, already published commit.
     void confirmAmendPush();
     void cancelAmendPush();
-    // The tab closes: a waiting question is answered "stop", silently, and the commit run ends
-    // at its next step.
+    // The tab closes: a waiting question is answered "stop", silently, the commit run ends at
+    // its next step, and every push and fetch of the pane ends quietly; commits made stay.
     void cancelPendingWork();
 
 Q_SIGNALS:
@@ -376,6 +376,8 @@ private:
     quint64 m_recordingRun = 0;
     // The pushes of the runs that publish now, by run.
     QHash<quint64, std::shared_ptr<RunningCall>> m_pushes;
+    // Every push and fetch of the pane, ended when its tab closes.
+    RunningCalls m_remoteCalls;
     bool m_isRunningControl = false;
     QSet<FileChange> m_selectedFiles;
     QList<FileChange> m_filteredUnstagedFiles;

@@ -52,13 +52,9 @@ bool tipIsPublished(const QList<BranchEntry> &branches)
 }
 
 // The fetch after a push, apart from the commit run: it brings the remote-tracking branches up
-// to date and ends on its own.
-QCoro::Task<> fetchAfterPush(QPointer<ChangesPaneViewModel> model, std::shared_ptr<GitServiceProtocol> service,
-                             RepoEntry repo, QString remote)
+// to date and ends on its own, or with the tab.
+QCoro::Task<> reportFetchAfterPush(QFuture<void> fetching)
 {
-    if (!model)
-        co_return;
-    QFuture<void> fetching = service->fetch(repo, remote, FetchSettings::autoPruneEnabled(Preferences::shared()));
     const std::optional<OperationFailure> failure = co_await failureOf(fetching);
     if (failure)
         Log::ui().error("op=commit.push.fetch result=error");
@@ -230,12 +226,16 @@ void ChangesPaneViewModel::stopPush(quint64 run)
 QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force, std::optional<QString> branch)
 {
     QPointer self(this);
+    // The tab has closed: nothing is pushed for it any more.
+    if (m_remoteCalls.isCancelled())
+        co_return;
     // A remote may never answer: the user can stop the push, as any other, from its activity.
     const auto running = std::make_shared<RunningCall>();
     m_pushes.insert(run, running);
+    m_remoteCalls.add(running);
     setActivity(run, localized(u"Pushing…"_s), true);
     const QList<BranchEntry> branches = co_await branchesOrNone(m_service, m_repo);
-    if (!self)
+    if (!self || m_remoteCalls.isCancelled())
         co_return;
     if (running->isCancelled()) {
         showToast(localized(u"Push cancelled"_s), ToastType::notice);
@@ -253,7 +253,8 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force,
     }
     running->hold(pushing);
     const std::optional<OperationFailure> failure = co_await failureOf(pushing);
-    if (!self)
+    // Ended with its tab: nobody is left to tell.
+    if (!self || m_remoteCalls.isCancelled())
         co_return;
     if (failure) {
         Log::staging().error("op=commit.push reason=%{public}s", failure->logSafeDescription);
@@ -269,7 +270,9 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force,
         showToast(localized(u"Push cancelled"_s), ToastType::notice);
         co_return;
     }
-    fetchAfterPush(self, m_service, m_repo, remote);
+    QFuture<void> fetching = m_service->fetch(m_repo, remote, FetchSettings::autoPruneEnabled(Preferences::shared()));
+    m_remoteCalls.add(fetching);
+    reportFetchAfterPush(fetching);
     Log::staging().info("op=commit.created amend=%{bool}d pushed=true", amend);
     sendUsageSignal(u"commit.created"_s, {{u"amend"_s, flag(amend)}, {u"pushed"_s, u"true"_s}});
     showToast(localized(u"Committed and pushed"_s), ToastType::notice);
@@ -343,6 +346,9 @@ void ChangesPaneViewModel::cancelPendingWork()
         m_cancelledCommitRun = m_commitTask;
         m_commitTask = 0;
     }
+    // Its pushes and fetches end with it, as on quitting; the commits they publish stay.
+    if (const qsizetype ended = m_remoteCalls.cancel(); ended > 0)
+        Log::staging().info("op=changes.close endedRemoteCalls=%ld", qint64(ended));
 }
 
 bool ChangesPaneViewModel::startControl()

@@ -141,6 +141,8 @@ private:
     struct RemoteCommand
     {
         RemoteKind kind;
+        // The repository it works on: closing the last tab that shows it ends the call.
+        QString repoPath;
         QString activity;
         QString failureFormat;
         // Hands its service call to the RunningCall, so that the user can stop it.

@@ -92,7 +92,7 @@ QCoro::Task<> RepoCommandFlows::fetch(CommandRoute route)
     const bool prune = FetchSettings::autoPruneEnabled(m_preferences);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     const QPointer<AppViewModel> model(&m_model);
-    RemoteCommand command{RemoteKind::fetch, localizedFormat(u"Fetching from %@…"_s, {remote}),
+    RemoteCommand command{RemoteKind::fetch, repo.path, localizedFormat(u"Fetching from %@…"_s, {remote}),
                           u"Fetch failed: %@"_s,
                           [service, model, repo, remote, prune](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
                               QFuture<void> fetched = service->fetch(repo, remote, prune);
@@ -117,7 +117,7 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const PullStrategy used = route == CommandRoute::menu ? PullStrategy::merge : strategy;
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     const QPointer<AppViewModel> model(&m_model);
-    RemoteCommand command{RemoteKind::pull, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
+    RemoteCommand command{RemoteKind::pull, repo.path, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, model, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
                               QFuture<MergeResult> pulled = service->pull(repo, remote, used);
                               const QFuture<void> done(pulled);
@@ -146,7 +146,7 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force, std::option
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{
-        RemoteKind::push, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
+        RemoteKind::push, repo.path, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
         [service, model, repo, remote, forced, lease](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
             QFuture<void> pushed = forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
             running->hold(pushed);
@@ -172,6 +172,7 @@ QCoro::Task<> RepoCommandFlows::runRemoteCommand(CommandRoute route, RemoteComma
     bool cancelled = false;
     // The user may stop a command that talks to a remote, which can wait for ever.
     const auto running = std::make_shared<RunningCall>();
+    m_model.tieToRepository(command.repoPath, running);
     const std::function<void()> cancel = [running] { running->cancel(); };
     const std::function<QCoro::Task<Toast>()> call = [call = command.call, running] { return call(running); };
     try {

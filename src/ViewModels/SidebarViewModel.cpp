@@ -34,7 +34,14 @@ SidebarViewModel::~SidebarViewModel()
     if (m_navigationDelay.isRunning())
         m_navigationDelay.cancel();
     // A remote that never answers must not keep its git waiting after the tab has gone.
+    endRemoteWork();
+}
+
+void SidebarViewModel::endRemoteWork()
+{
     m_remoteTagRead.cancel();
+    if (const qsizetype ended = m_remoteCalls.cancel(); ended > 0)
+        Log::refs().info("op=sidebar.close endedRemoteCalls=%ld", qint64(ended));
 }
 
 void SidebarViewModel::setInteractiveRebaseContext(const std::optional<InteractiveRebaseContext> &context)

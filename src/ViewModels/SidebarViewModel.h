@@ -10,6 +10,7 @@
 #include "Models/RepoEntry.h"
 #include "Models/StashEntry.h"
 #include "Models/TagEntry.h"
+#include "ViewModels/RunningCall.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFuture>
@@ -96,6 +97,9 @@ public:
     // The returned read is the caller's to show and to cancel with its operation; a newer read,
     // or the model's end, cancels one still waiting.
     QFuture<void> readRemoteTagNames(const RepoEntry &repo, const QString &remote);
+    // The tab closes: the remote's git of every operation and of the tag read ends, as on
+    // quitting, and the operations end without a report. The model's end does the same.
+    void endRemoteWork();
     const QList<StashEntry> &stashEntries() const { return m_stashEntries; }
 
     const QList<BranchTreeNode> &localTree() const { return m_localTree; }
@@ -233,6 +237,8 @@ private:
     // The repository whose remote tags were asked for, and the read still running.
     std::optional<QString> m_remoteTagsRepoPath;
     QFuture<QStringList> m_remoteTagRead;
+    // The pushes, fetches and remote deletes of the operations, ended with the model.
+    RunningCalls m_remoteCalls;
     quint64 m_remoteTagGeneration = 0;
     QList<StashEntry> m_stashEntries;
     QList<BranchTreeNode> m_localTree;

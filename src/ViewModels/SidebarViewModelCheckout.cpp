@@ -215,6 +215,7 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
     const QString remote = pushRemoteForCurrentBranch(m_localBranches);
 
     QFuture<void> push = m_service->pushTag(*repo, tag.name, remote);
+    m_remoteCalls.add(push);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(push);
     if (!self || !report.passed(done))
         co_return;
@@ -234,6 +235,7 @@ QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toa
     const QString remote = remoteNameForBranch(branch.name, m_localBranches);
 
     QFuture<void> push = m_service->pushBranch(*repo, branch.name, remote);
+    m_remoteCalls.add(push);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(push);
     if (!self || !report.passed(done))
         co_return;

@@ -204,6 +204,7 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     // and a branch checked out meanwhile must not take the merge.
     QFuture<std::optional<QString>> headRead = service->currentBranch(*repo);
     QFuture<void> fetching = service->fetch(*repo, target.value->remote, false);
+    m_remoteCalls.add(fetching);
     const ServiceAnswer<std::optional<QString>> head = co_await answerOf(headRead);
     const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
     if (!self || !report.passed(fetched))

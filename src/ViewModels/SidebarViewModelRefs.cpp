@@ -123,6 +123,7 @@ QCoro::Task<> SidebarViewModel::confirmDeleteRemoteBranch(ToastManager *toastMan
     if (!self || !report.passed(target))
         co_return;
     QFuture<void> request = service->deleteRemoteBranch(repo, target.value->remote, target.value->branch);
+    m_remoteCalls.add(request);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
     if (!self || !report.passed(done))
         co_return;

@@ -413,6 +413,7 @@ void WorkspaceTabState::close()
     m_closed = true;
     abandonTasks();
     m_changesPaneViewModel->cancelPendingWork();
+    m_sidebarViewModel->endRemoteWork();
 }
 
 QList<BranchEntry> WorkspaceTabState::localBranches() const

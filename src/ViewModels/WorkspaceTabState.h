@@ -72,7 +72,8 @@ public:
     // Reloads every pane; the status runs of the changes and content panes overlap. Nothing
     // debounces it: a second call soon after supersedes the first's counts.
     virtual void refresh();
-    // Abandons the tab's running work; returns at once. The watcher is the shell's to stop.
+    // Abandons the tab's running work and ends the remote git its panes started (pushes, fetches);
+    // returns at once. The watcher is the shell's to stop.
     virtual void close();
 
     // Steps of the load, also taken after a checkout or a commit. Each replaces its previous run.

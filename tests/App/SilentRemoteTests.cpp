@@ -9,6 +9,7 @@
 #include "Services/NativeGitService.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/GraphRowsModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarTreeModel.h"
@@ -39,6 +40,8 @@
 #include "support/Sleepers.h"
 #include "support/TempRepo.h"
 
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFuture>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
@@ -54,6 +57,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -316,6 +321,163 @@ TEST_F(SilentRemoteProgram, CommitAndPushLeavesTheFormFreeAndItsPushCanBeCancell
     EXPECT_TRUE(toasts.contains(u"Push cancelled"_s)) << toasts.join(u" | "_s).toStdString();
     EXPECT_FALSE(status->activityMessage().has_value());
     EXPECT_EQ(repo.git({u"log"_s, u"-3"_s, u"--format=%s"_s}), u"Second\nFirst\nsecond\n"_s);
+}
+
+// Closing a tab ends the remote work started for it: the git that waits on the silent remote
+// goes with its ssh, the toolbar is left showing nothing, what was done before stays, and the
+// repository, opened again, pushes at once instead of waiting behind the hidden work.
+
+enum class TabWork { commitAndPush, toolbarPush, menuPush, menuFetch, menuPull, sidebarPushBranch, openWithPull };
+
+struct ClosedTabCase
+{
+    const char *name;
+    TabWork work;
+};
+
+void PrintTo(const ClosedTabCase &row, std::ostream *out) { *out << row.name; }
+
+class ClosedTab : public SilentRemoteProgram, public testing::WithParamInterface<ClosedTabCase>
+{
+protected:
+    // Starts the case's work from the open tab (opening it first where the work opens it) and
+    // waits until its ssh hangs.
+    void startWork()
+    {
+        switch (GetParam().work) {
+        case TabWork::commitAndPush: {
+            ASSERT_NO_FATAL_FAILURE(open());
+            ChangesPaneViewModel *pane = tab()->changesPaneViewModel();
+            pane->stageAll();
+            ASSERT_TRUE(serveEventsUntil([&] { return pane->stagedFiles().size() == 1; }, 30s));
+            pane->setCommitAndPush(true);
+            pane->setCommitSubject(u"First"_s);
+            pane->commit();
+            break;
+        }
+        case TabWork::toolbarPush:
+            ASSERT_NO_FATAL_FAILURE(open());
+            app->commandFlows().push(CommandRoute::toolbar, false);
+            break;
+        case TabWork::menuPush:
+            ASSERT_NO_FATAL_FAILURE(open());
+            app->menus()->action(KeyBindingID::push)->trigger();
+            break;
+        case TabWork::menuFetch:
+            ASSERT_NO_FATAL_FAILURE(open());
+            app->menus()->action(KeyBindingID::fetch)->trigger();
+            break;
+        case TabWork::menuPull:
+            ASSERT_NO_FATAL_FAILURE(open());
+            app->menus()->action(KeyBindingID::pull)->trigger();
+            break;
+        case TabWork::sidebarPushBranch: {
+            ASSERT_NO_FATAL_FAILURE(open());
+            SidebarViewModel *sidebar = tab()->sidebarViewModel();
+            const std::optional<BranchEntry> main = sidebar->currentBranch();
+            ASSERT_TRUE(main.has_value());
+            sidebar->pushBranch(*main, &app->appViewModel().toastManager());
+            break;
+        }
+        case TabWork::openWithPull:
+            start();
+            app->appViewModel().openRepositoryWithPull(repo.path());
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+        // git leads the process group its ssh runs in.
+        hungGit = ::getpgid(sleepers.front());
+        ASSERT_GT(hungGit, 1);
+        ASSERT_NE(hungGit, ::getpgrp());
+    }
+
+    bool hangEnded() const
+    {
+        return !processAlive(hungGit) && std::none_of(sleepers.begin(), sleepers.end(), processAlive);
+    }
+
+    pid_t hungGit = 0;
+};
+
+TEST_P(ClosedTab, EndsTheGitItStartedAndTheNextPushStartsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(startWork());
+    AppViewModel &model = app->appViewModel();
+    model.closeTab(tab()->id());
+    EXPECT_TRUE(serveEventsUntil([&] { return hangEnded(); }, 30s)) << "git " << hungGit << " still runs";
+    EXPECT_TRUE(serveEventsUntil([&] { return !model.activityMessage().has_value(); }, 30s))
+        << model.activityMessage().value_or(QString()).toStdString();
+    if (GetParam().work == TabWork::commitAndPush) {
+        EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed(), u"First"_s);
+    }
+
+    model.openRepository(repo.path());
+    ASSERT_TRUE(serveEventsUntil([&] { return tab() && !tab()->sidebarViewModel()->localBranches().isEmpty(); }, 30s));
+    app->menus()->action(KeyBindingID::push)->trigger();
+    // Its own git reaches the remote's ssh: it waits behind nothing.
+    EXPECT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 2; }, 30s));
+    EXPECT_EQ(model.activityMessage(), std::optional(u"Pushing…"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClosedTab,
+                         testing::Values(ClosedTabCase{"CommitAndPush", TabWork::commitAndPush},
+                                         ClosedTabCase{"ToolbarPush", TabWork::toolbarPush},
+                                         ClosedTabCase{"MenuPush", TabWork::menuPush},
+                                         ClosedTabCase{"MenuFetch", TabWork::menuFetch},
+                                         ClosedTabCase{"MenuPull", TabWork::menuPull},
+                                         ClosedTabCase{"SidebarPushBranch", TabWork::sidebarPushBranch},
+                                         ClosedTabCase{"OpenWithPull", TabWork::openWithPull}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The same folder open in a second tab through a symbolic link: the push started there goes on
+// when the other tab of that repository closes, and the toolbar still shows it and stops it.
+TEST_F(SilentRemoteProgram, ClosingOneOfTwoTabsOfARepositoryLeavesTheWorkTheOtherShows)
+{
+    const QString link = dir.filePath(u"link"_s);
+    ASSERT_TRUE(QFile::link(repo.path(), link));
+    ASSERT_NO_FATAL_FAILURE(open());
+    AppViewModel &model = app->appViewModel();
+    const QUuid first = tab()->id();
+    model.openRepository(link);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        return tab() && tab()->repo().path == link && !tab()->sidebarViewModel()->localBranches().isEmpty();
+    }, 30s));
+    const QUuid second = tab()->id();
+    ASSERT_NE(first, second);
+
+    // Pushed from the link's tab, which then closes.
+    app->menus()->action(KeyBindingID::push)->trigger();
+    ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+    model.closeTab(second);
+    ASSERT_EQ(model.openTabs().size(), 1);
+    // Long enough for a cancel to have ended the ssh many times over.
+    QDeadlineTimer served(3s);
+    serveEventsUntil([&] { return served.hasExpired(); }, 30s);
+    EXPECT_TRUE(stillHung());
+    auto *status = window().toolbarContent()->findChild<ToolbarStatusView *>();
+    ASSERT_NE(status, nullptr);
+    auto *cancel = status->findChild<QToolButton *>(u"toolbar-status.cancel"_s);
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(serveEventsUntil([&] { return status->activityMessage() == u"Pushing…"_s && cancel->isVisible(); }));
+
+    // Pushed from the first tab; the link's tab, opened again, closes.
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
+    model.switchRepository(model.openTabs().front()->repo());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.activityMessage().has_value(); }, 30s));
+    app->menus()->action(KeyBindingID::push)->trigger();
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 2; }, 30s));
+    // The new push's ssh: the one note that was not there before.
+    std::vector<pid_t> pushing = sleeperIds(markers.path());
+    std::erase_if(pushing, [&](pid_t id) { return std::find(sleepers.begin(), sleepers.end(), id) != sleepers.end(); });
+    ASSERT_FALSE(pushing.empty());
+    model.openRepository(link);
+    ASSERT_TRUE(serveEventsUntil([&] { return tab() && tab()->repo().path == link; }, 30s));
+    model.closeTab(tab()->id());
+    QDeadlineTimer servedAgain(3s);
+    serveEventsUntil([&] { return servedAgain.hasExpired(); }, 30s);
+    EXPECT_TRUE(std::all_of(pushing.begin(), pushing.end(), processAlive));
+    EXPECT_EQ(status->activityMessage(), std::optional(u"Pushing…"_s));
 }
 
 } // namespace

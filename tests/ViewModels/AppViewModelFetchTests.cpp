@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -273,6 +275,50 @@ TEST_F(AutoFetchTest, WorkDuringAFetchFromASilentRemoteLeavesItToItsOwnLimit)
     EXPECT_EQ(sink.lines(u"git"_s, Log::Level::error).size(), 1);
     EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }));
     real.stopAutoFetch();
+    killSleepers(markers.path());
+}
+
+// Closing the fetched repository's tab ends the fetch that waits on its silent remote at once,
+// not at its time limit, without counting a failure; the repository's next push starts at once.
+TEST_F(AutoFetchTest, ClosingTheTabEndsItsFetchFromASilentRemote)
+{
+    QTemporaryDir markers;
+    ScriptFolder scripts;
+    scripts.write(u"ssh"_s, sleeperBody(markers.path()));
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s));
+    TempRepo repo;
+    repo.write(u"a.txt"_s, "1\n");
+    repo.commitAll(u"base"_s);
+    repo.git({u"remote"_s, u"add"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    repo.git({u"config"_s, u"branch.main.remote"_s, u"origin"_s});
+    repo.git({u"config"_s, u"branch.main.merge"_s, u"refs/heads/main"_s});
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    AppViewModel real(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+    settle(real);
+    real.openRepository(repo.path());
+    ASSERT_TRUE(serveEventsUntil([&] { return real.activeRepository().has_value(); }));
+    const RepoEntry opened = *real.activeRepository();
+
+    scheduler.advance(5 * kMinute);
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 1; }));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+    // git leads the process group its ssh runs in.
+    const pid_t fetching = ::getpgid(sleepers.front());
+    ASSERT_GT(fetching, 1);
+    ASSERT_NE(fetching, ::getpgrp());
+
+    real.closeTab(real.activeTab()->id());
+    EXPECT_TRUE(serveEventsUntil([&] {
+        return !processAlive(fetching) && std::none_of(sleepers.begin(), sleepers.end(), processAlive);
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(real.consecutiveAutoFetchFailures(), 0);
+    EXPECT_TRUE(sink.lines(u"git"_s, Log::Level::error).isEmpty());
+
+    QFuture<void> pushed = realGit->push(opened, u"origin"_s);
+    EXPECT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 2; }, std::chrono::seconds(30)));
+    pushed.cancel();
+    EXPECT_TRUE(serveEventsUntil([&] { return pushed.isFinished(); }, std::chrono::seconds(30)));
     killSleepers(markers.path());
 }
 

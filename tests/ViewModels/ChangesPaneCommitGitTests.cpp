@@ -164,6 +164,27 @@ TEST_F(ChangesPaneCommitGit, CommitAndPushSendsTheCommittedBranchWhenAnotherIsCh
                      .out.contains(other.toUtf8()));
 }
 
+// The tab closes while the fetch after a push waits for its remote: that fetch's git ends, the
+// pushed commit stays, and the repository's next push goes out at once instead of behind it.
+TEST_F(ChangesPaneCommitGit, ClosingTheTabEndsTheFetchThatFollowsThePush)
+{
+    const LateRemoteProgram uploadPack(u"upload-pack"_s);
+    repo.git({u"config"_s, u"remote.origin.uploadpack"_s, uploadPack.path()});
+    const auto model = makeModel();
+    commitThrough(*model, u"Second"_s, false, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return uploadPack.started(); }));
+    EXPECT_EQ(upstreamHead(), repo.head());
+
+    model->cancelPendingWork();
+    repo.write(u"b.txt"_s, "b\n");
+    const QString third = repo.commitAll(u"Third"_s);
+    QFuture<void> pushed = git.push(repo.entry(), u"origin"_s);
+    EXPECT_TRUE(serveEventsUntil([&] { return pushed.isFinished(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(upstreamHead(), third);
+    EXPECT_EQ(repo.git({u"log"_s, u"-3"_s, u"--format=%s"_s}), u"Third\nSecond\nbase\n"_s);
+    uploadPack.answer();
+}
+
 // Another branch is checked out the moment the commit is made, before Commit and Push's push has
 // read anything (and, for an amend of a published commit, while the force push is still asked
 // about): the branch the commit went to is what reaches the remote.
