@@ -37,10 +37,13 @@ struct Fixture
         preferences = std::make_unique<Preferences>(folder.filePath(u"preferences.json"_s));
         service = std::make_unique<NativeGitService>(std::make_shared<SubprocessExecutor>(*preferences), *preferences);
         repo = service->open(copy).result();
-        const QList<FileChange> lastChanged = service->commitFileChanges(repo, u"HEAD"_s).result();
-        if (lastChanged.isEmpty())
+        QProcess listing;
+        listing.start(u"git"_s, {u"-C"_s, copy, u"ls-files"_s});
+        if (!listing.waitForFinished(60000))
             return;
-        file = lastChanged.first().path;
+        file = QString::fromUtf8(listing.readAllStandardOutput()).section(u'\n', 0, 0);
+        if (file.isEmpty())
+            return;
         QFile changed(copy + u'/' + file);
         if (!changed.open(QIODevice::Append))
             return;
