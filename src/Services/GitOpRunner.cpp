@@ -49,7 +49,7 @@ struct GitOpRunner::State
     quint64 nextNonce = 0;
 
     static bool holdsQueue(Kind kind) { return kind == Kind::ordinary || kind == Kind::both; }
-    static bool holdsRemoteLane(Kind kind) { return kind != Kind::ordinary; }
+    static bool holdsRemoteLane(Kind kind) { return kind != Kind::ordinary && kind != Kind::beside; }
 
     // Marks as running, and returns, every waiting operation that may start now: none of the
     // operations before it holds its queue, and for one that reaches a remote, none holds the
@@ -61,7 +61,8 @@ struct GitOpRunner::State
         bool queueHeld = false;
         bool remoteLaneHeld = false;
         for (Entry &entry : path.entries) {
-            const bool blocked = queueHeld || (holdsRemoteLane(entry.kind) && remoteLaneHeld);
+            const bool blocked = entry.kind != Kind::beside
+                                 && (queueHeld || (holdsRemoteLane(entry.kind) && remoteLaneHeld));
             if (!entry.running && !blocked) {
                 entry.running = true;
                 ready.push_back({entry.nonce, entry.operation});

@@ -23,7 +23,8 @@
 // remote lane, where fetches and pushes run one after another. An operation starts only once
 // everything submitted before it on the lanes it waits for has ended; a fetch or push waits for
 // everything submitted before it, but nothing on the queue waits for it. So a remote that never
-// answers holds up only the fetches and pushes of its repository.
+// answers holds up only the fetches and pushes of its repository. A read of the beside kind
+// neither waits nor is waited for.
 //
 // A copy is a handle on the same chains, so a block or a later step can queue more work without
 // the object (or the service) that made it.
@@ -51,6 +52,9 @@ public:
         // remote changes what a fetch reads and writes): waits for everything before it, and
         // everything after it waits for it.
         both,
+        // A long read that changes nothing (a commit search): starts at once, beside both lanes,
+        // and nothing waits for it. Its caller ends it by cancelling its future.
+        beside,
     };
 
     // How an operation ended: its value, or the exception its block threw.

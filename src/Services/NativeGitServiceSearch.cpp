@@ -2,6 +2,7 @@
 
 #include "Parsing/CommitParser.h"
 #include "Services/GitThreadPool.h"
+#include "Services/RunCancellation.h"
 #include "Services/SearchPatternEscaping.h"
 #include "Support/Log.h"
 
@@ -42,7 +43,9 @@ struct SearchOutcome
 QFuture<SearchOutcome> startSearch(const std::shared_ptr<GitExecutorProtocol> &executor,
                                    const QStringList &args, const QString &repoPath)
 {
-    return QtConcurrent::run(gitThreadPool(), [executor, args, repoPath] {
+    // A cancel of the search ends this git too, though it runs on another thread.
+    return QtConcurrent::run(gitThreadPool(), [executor, args, repoPath, cancelled = RunCancellation::current()] {
+        const RunCancellation::Scope scope(cancelled);
         SearchOutcome outcome;
         try {
             outcome.output = executor->run(args, repoPath);
@@ -110,7 +113,12 @@ QFuture<QList<CommitEntry>> NativeGitService::searchCommits(const RepoEntry &rep
         return QtFuture::makeReadyFuture(QList<CommitEntry>());
 
     const QString pattern = escapeSearchPattern(query);
-    return m_opRunner.serializedExecute<QList<CommitEntry>>(
+    // A search only reads, and may keep git busy for minutes on a long history: it runs beside
+    // the repository's queue, so a click, a diff or a commit meanwhile waits for nothing.
+    // Cancelling the future ends its git. The ref scope runs no git and keeps its turn.
+    const GitOpRunner runner =
+        searchType == CommitSearchType::ref ? m_opRunner : m_opRunner.withKind(GitOpRunner::Kind::beside);
+    return runner.serializedExecute<QList<CommitEntry>>(
         repo.path, [exec = m_executor, repoPath = repo.path, query, pattern, searchType, limit] {
             const QString count = QString::number(limit);
             switch (searchType) {

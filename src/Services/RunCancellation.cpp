@@ -4,18 +4,23 @@
 
 namespace {
 
-thread_local RunCancellation::Check current;
+thread_local RunCancellation::Check currentCheck;
 
 } // namespace
 
 bool RunCancellation::requested()
 {
-    return current && current();
+    return currentCheck && currentCheck();
 }
 
-RunCancellation::Scope::Scope(Check check) : m_previous(std::exchange(current, std::move(check))) {}
+RunCancellation::Check RunCancellation::current()
+{
+    return currentCheck;
+}
+
+RunCancellation::Scope::Scope(Check check) : m_previous(std::exchange(currentCheck, std::move(check))) {}
 
 RunCancellation::Scope::~Scope()
 {
-    current = std::move(m_previous);
+    currentCheck = std::move(m_previous);
 }

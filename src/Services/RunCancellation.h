@@ -12,6 +12,9 @@ public:
 
     // False when no block of this thread can be cancelled.
     static bool requested();
+    // This thread's question, for work that a block hands to other threads: set there with a
+    // Scope, a cancel of the block ends that work's git too.
+    static Check current();
 
     // Sets the question of this thread until it goes; the one before comes back then.
     class Scope

@@ -21,9 +21,14 @@ GraphSearch::GraphSearch(RepoGraphPaneViewModel &model, Scheduler &scheduler, QO
 {
     connect(&m_model, &RepoGraphPaneViewModel::commitsLoaded, this, &GraphSearch::commitsLoaded);
     connect(&m_model, &RepoGraphPaneViewModel::loadFailed, this, [this] { m_searchTexts.clear(); });
+    connect(&m_model, &RepoGraphPaneViewModel::selectedHashChanged, this, &GraphSearch::noteUserChoice);
 }
 
-GraphSearch::~GraphSearch() = default;
+GraphSearch::~GraphSearch()
+{
+    // Nobody is left to show the answer.
+    m_searchRequest.cancel();
+}
 
 void GraphSearch::commitsLoaded()
 {
@@ -145,6 +150,21 @@ void GraphSearch::abandonSearch()
 {
     ++m_searchGeneration;
     m_searchWait.cancel();
+    m_searchRequest.cancel();
+}
+
+void GraphSearch::stopSearch()
+{
+    abandonSearch();
+    setSearching(false, m_searchGeneration);
+    setSearchPending(false);
+}
+
+void GraphSearch::noteUserChoice()
+{
+    // What follows from the search's own selection (the panes it closes) is no choice.
+    if (!m_isSelecting)
+        ++m_userChoices;
 }
 
 void GraphSearch::performSearch()
@@ -170,12 +190,11 @@ void GraphSearch::performSearch()
         selectMatch(0);
     if (!m_searchPending)
         return;
-    runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration, !selectsLocal,
-              m_model.selectedHash());
+    runSearch(m_searchQuery, m_searchScope, std::move(local), m_searchGeneration, !selectsLocal, m_userChoices);
 }
 
 QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation,
-                                     bool selectFirst, std::optional<QString> selectedBefore)
+                                     bool selectFirst, quint64 choicesBefore)
 {
     QPointer self(this);
     // Typing quickly sends only the last query.
@@ -191,6 +210,7 @@ QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet
     }
     setSearching(true, generation);
     QFuture<QList<CommitEntry>> request = m_model.service()->searchCommits(*repo, query, scope, searchLimit);
+    m_searchRequest = request;
     const ServiceAnswer<QList<CommitEntry>> found = co_await answerOf(request);
     if (!self)
         co_return;
@@ -207,7 +227,7 @@ QCoro::Task<> GraphSearch::runSearch(QString query, CommitSearchType scope, QSet
             const qsizetype place = selected ? m_matchingHashesOrdered.indexOf(*selected) : -1;
             if (place >= 0)
                 setCurrentMatchIndex(int(place));
-            else if (selectFirst && !m_matchingHashesOrdered.isEmpty() && selected == selectedBefore)
+            else if (selectFirst && !m_matchingHashesOrdered.isEmpty() && m_userChoices == choicesBefore)
                 selectMatch(0);
         } else if (found.failure) {
             Log::ui().error("op=search.commits reason=%{public}s", found.failure->logSafeDescription);
@@ -262,7 +282,9 @@ void GraphSearch::selectMatch(int index)
 {
     setCurrentMatchIndex(index);
     m_model.setUserDrivenSelection(true);
+    m_isSelecting = true;
     m_model.setSelectedHash(m_matchingHashesOrdered.at(index));
+    m_isSelecting = false;
 }
 
 void GraphSearch::nextMatch() { stepMatch(1); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/CommitEntry.h"
 #include "Models/CommitSearchType.h"
 
 #include <QCoro/QCoroTask>
@@ -67,6 +68,12 @@ public:
     // Abandons the running search and resets the query, the scope and the matches; the bar stays.
     void clearSearch();
     void toggleSearch();
+    // Ends the search in git, waiting or running, and applies nothing of it; the query and the
+    // matches found so far stay. For a tab that closes.
+    void stopSearch();
+    // The user chose what the tab shows (a file's diff, the other left pane): git's answer to a
+    // search begun before leaves the selection, and so those panes, alone.
+    void noteUserChoice();
 
 Q_SIGNALS:
     void isSearchVisibleChanged(bool visible);
@@ -86,10 +93,10 @@ private:
     void setSearchPending(bool pending);
     void updateSearchFoundNothing();
     // When git's matches arrive, a selected commit among them stays selected. Else, without a
-    // local match to show, the first of them is selected, unless the selection has moved from
-    // `selectedBefore` meanwhile.
+    // local match to show, the first of them is selected, unless the user has chosen anything
+    // since the search began (`choicesBefore` is the count of choices then).
     QCoro::Task<> runSearch(QString query, CommitSearchType scope, QSet<QString> local, quint64 generation,
-                            bool selectFirst, std::optional<QString> selectedBefore);
+                            bool selectFirst, quint64 choicesBefore);
     void setMatchingHashes(QSet<QString> hashes);
     void setCurrentMatchIndex(int index);
     void setSearching(bool searching, quint64 generation);
@@ -124,6 +131,12 @@ private:
     // The task that last set isSearching; only it, or a newer one, clears the flag.
     quint64 m_searchingGeneration = 0;
     QFuture<void> m_searchWait;
+    // The running request to git: cancelled, it ends its git.
+    QFuture<QList<CommitEntry>> m_searchRequest;
+    // How often the selection moved other than by the search, or the user chose a pane.
+    quint64 m_userChoices = 0;
+    // The search itself is moving the selection.
+    bool m_isSelecting = false;
     // A search in git is waiting out its delay or running.
     bool m_searchPending = false;
     bool m_searchFoundNothing = false;

@@ -11,6 +11,7 @@
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/GraphCommitActions.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
@@ -130,6 +131,14 @@ void WorkspaceTabState::connectModels()
             &WorkspaceTabState::graphLoadFailed);
     connect(m_repoGraphPaneViewModel.get(), &RepoGraphPaneViewModel::commitsLoaded, this,
             &WorkspaceTabState::graphLoaded);
+    // A diff or a left pane chosen during a search stays when git's matches arrive.
+    GraphSearch *search = m_repoGraphPaneViewModel->search();
+    connect(m_workspaceViewModel.get(), &WorkspaceViewModel::selectedDiffFileChanged, search,
+            &GraphSearch::noteUserChoice);
+    connect(m_workspaceViewModel.get(), &WorkspaceViewModel::isDiffPaneVisibleChanged, search,
+            &GraphSearch::noteUserChoice);
+    connect(m_workspaceViewModel.get(), &WorkspaceViewModel::activeTabChanged, search,
+            &GraphSearch::noteUserChoice);
 }
 
 void WorkspaceTabState::queueFollowUp()
@@ -414,6 +423,8 @@ void WorkspaceTabState::close()
     abandonTasks();
     m_changesPaneViewModel->cancelPendingWork();
     m_sidebarViewModel->endRemoteWork();
+    // No other tab shows this search: its git ends now.
+    m_repoGraphPaneViewModel->search()->stopSearch();
 }
 
 QList<BranchEntry> WorkspaceTabState::localBranches() const

@@ -1,5 +1,7 @@
 #include "ViewModels/WorkspaceTabState.h"
 
+#include "Models/CommitEntry.h"
+#include "Models/CommitRow.h"
 #include "Models/DiffResult.h"
 #include "Models/GitServiceError.h"
 #include "Models/StatusResult.h"
@@ -9,6 +11,7 @@
 #include "ViewModels/ContentViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/GraphCommitActions.h"
+#include "ViewModels/GraphSearch.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
@@ -661,3 +664,116 @@ TEST_F(WorkspaceTabStateTest, AWatcherEventAfterTheTabIsGoneOnlyLogs)
     ManualScheduler::settle();
     EXPECT_EQ(uiInfo(), QStringList{u"op=sidebar.refreshRequested reason=watcher"_s});
 }
+
+namespace {
+
+// What the user does in the tab while git searches; returns the selection it leaves, which git's
+// answer must keep. None: the user does nothing, and git's first match is selected.
+struct SearchChoiceCase
+{
+    const char *name;
+    // Before the search: the changes pane is shown.
+    bool onChanges;
+    std::function<std::optional<QString>(WorkspaceTabState &, const QStringList &rows)> choose;
+
+    friend void PrintTo(const SearchChoiceCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class WorkspaceTabSearchAnswer : public WorkspaceTabStateTest, public testing::WithParamInterface<SearchChoiceCase>
+{
+};
+
+FileChange fileOfCommit()
+{
+    FileChange file;
+    file.id = file.path = u"src/main.c"_s;
+    file.status = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
+    return file;
+}
+
+} // namespace
+
+// git's matches arrive after the user opened a diff, switched panes or picked a commit during
+// the search: the selection stays, so no pane closes; with nothing chosen the first is selected.
+TEST_P(WorkspaceTabSearchAnswer, NeverUndoesAChoiceMadeDuringTheSearch)
+{
+    const SearchChoiceCase &c = GetParam();
+    RepoEntry repo = repoAt(u"/r"_s);
+    repo.headHash = u"aa00000000000000000000000000000000000000"_s;
+    git->fileChanges = {untrackedAt(u"notes.txt"_s)};
+    WorkspaceTabState &state = makeTab(repo);
+    git->hold(u"searchCommits"_s);
+    state.loadData();
+    RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
+    WorkspaceViewModel &workspace = *state.workspaceViewModel();
+    ASSERT_TRUE(serveEventsUntil([&] { return graph.commits().size() > 4; }));
+    ManualScheduler::settle();
+    QStringList rows;
+    for (const CommitRow &row : graph.commits()) {
+        if (!RepoGraphPaneViewModel::isWorkingChangesHash(row.hash))
+            rows.append(row.hash);
+    }
+    ASSERT_EQ(workspace.activeTab(), WorkspaceTab::repoHistory);
+    ASSERT_TRUE(graph.selectedHash());
+    if (c.onChanges) {
+        workspace.setActiveTab(WorkspaceTab::changes);
+        ManualScheduler::settle();
+        ASSERT_EQ(graph.selectedHash(), RepoGraphPaneViewModel::wipHash);
+    }
+    GraphSearch &search = *graph.search();
+    search.toggleSearch();
+    search.setSearchScope(CommitSearchType::diff);
+    search.setSearchQuery(u"parse"_s);
+    scheduler.advance(GraphSearch::searchDelayMs);
+    ASSERT_EQ(git->heldCount(u"searchCommits"_s), 1);
+
+    const std::optional<QString> chosen = c.choose(state, rows);
+    ManualScheduler::settle();
+    const WorkspaceTab tabBefore = workspace.activeTab();
+    const bool diffBefore = workspace.isDiffPaneVisible();
+    CommitEntry third;
+    third.hash = rows.at(3);
+    CommitEntry fourth;
+    fourth.hash = rows.at(4);
+    git->finish(u"searchCommits"_s, 0, QList<CommitEntry>{fourth, third});
+    ManualScheduler::settle();
+
+    EXPECT_EQ(search.matchingHashesOrdered(), (QStringList{rows.at(3), rows.at(4)}));
+    EXPECT_EQ(graph.selectedHash(), chosen.value_or(rows.at(3)));
+    EXPECT_EQ(workspace.activeTab(), tabBefore);
+    EXPECT_EQ(workspace.isDiffPaneVisible(), diffBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, WorkspaceTabSearchAnswer,
+    testing::Values(
+        SearchChoiceCase{"nothingChosen", false,
+                         [](WorkspaceTabState &, const QStringList &) { return std::optional<QString>(); }},
+        SearchChoiceCase{"diffOfTheSelectedCommit", false,
+                         [](WorkspaceTabState &state, const QStringList &) {
+                             const std::optional<QString> selected = state.repoGraphPaneViewModel()->selectedHash();
+                             state.workspaceViewModel()->showDiff(fileOfCommit(), selected, false, false);
+                             return selected;
+                         }},
+        SearchChoiceCase{"anotherCommitAndBack", false,
+                         [](WorkspaceTabState &state, const QStringList &rows) {
+                             RepoGraphPaneViewModel &graph = *state.repoGraphPaneViewModel();
+                             const std::optional<QString> selected = graph.selectedHash();
+                             graph.setUserDrivenSelection(true);
+                             graph.setSelectedHash(rows.at(1));
+                             graph.setSelectedHash(selected);
+                             return selected;
+                         }},
+        SearchChoiceCase{"changesPane", false,
+                         [](WorkspaceTabState &state, const QStringList &) {
+                             state.workspaceViewModel()->setActiveTab(WorkspaceTab::changes);
+                             ManualScheduler::settle();
+                             return state.repoGraphPaneViewModel()->selectedHash();
+                         }},
+        SearchChoiceCase{"diffInTheChangesPane", true,
+                         [](WorkspaceTabState &state, const QStringList &) {
+                             state.workspaceViewModel()->showDiff(untrackedAt(u"notes.txt"_s), std::nullopt, false,
+                                                                  false);
+                             return state.repoGraphPaneViewModel()->selectedHash();
+                         }}),
+    [](const auto &info) { return std::string(info.param.name); });
