@@ -19,13 +19,12 @@ QString RebasePlan::todoText(const QList<RebaseTodoEntry> &entries)
     return text;
 }
 
-std::map<qsizetype, QString> RebasePlan::rewordMessagesByStep(const QList<RebaseTodoEntry> &entries)
+std::map<QString, QString> RebasePlan::rewordMessagesByCommit(const QList<RebaseTodoEntry> &entries)
 {
-    std::map<qsizetype, QString> messages;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const RebaseTodoEntry &entry = entries.at(i);
+    std::map<QString, QString> messages;
+    for (const RebaseTodoEntry &entry : entries) {
         if (entry.action == RebaseAction::reword && entry.rewordMessage)
-            messages.emplace(i + 1, *entry.rewordMessage);
+            messages.emplace(entry.hash, *entry.rewordMessage);
     }
     return messages;
 }

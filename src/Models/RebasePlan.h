@@ -18,10 +18,9 @@ struct RebasePlan
     // The todo list git reads: one line per entry, each ended by a line feed ("\n" alone for no
     // entries). Nothing is trimmed, quoted or checked.
     static QString todoText(const QList<RebaseTodoEntry> &entries);
-    // The new messages of the reworded entries, keyed by the entry's line number in todoText
-    // (counted from 1 over every entry). A reword without a message has no key; an empty message
-    // is a message.
-    static std::map<qsizetype, QString> rewordMessagesByStep(const QList<RebaseTodoEntry> &entries);
+    // The new messages of the reworded entries, keyed by the commit the entry names (its hash as
+    // written in todoText). A reword without a message has no key; an empty message is a message.
+    static std::map<QString, QString> rewordMessagesByCommit(const QList<RebaseTodoEntry> &entries);
 
     // The first entry that is not a drop is a squash or a fixup: git refuses such a plan, as the
     // rebase holds no earlier commit to combine it with.

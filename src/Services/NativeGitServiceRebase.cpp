@@ -14,14 +14,16 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QUuid>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 // Rebase, the interactive-rebase listing, the interactive rebase itself, continue and skip.
 //
 // git asks a person for the todo list and for commit messages. Here the todo list and the new
 // messages reach git through two small scripts named in GIT_SEQUENCE_EDITOR and GIT_EDITOR. The
-// scripts, the todo file and the new messages (one file per step, which the reword script copies)
-// live in a private folder (0700) that is removed on every path. GIT_EDITOR is always set (":"
+// scripts, the todo file and the new messages (one file per reworded commit, which the reword
+// script copies) live in a private folder (0700) that is removed on every path. GIT_EDITOR is always set (":"
 // keeps the message git prepared): a squash, or a continue after a resolved conflict, would
 // otherwise start the user's editor, which a GUI cannot show and which may never return.
 //
@@ -82,16 +84,22 @@ QString keptPlanFolder(const QString &rebaseFolder)
     return rebaseFolder + u"tovik-plan/"_s;
 }
 
-// Copies the message file of the step git has reached over the message file it hands over; a
-// step without a file of its own (a squash's combined message) is left as git prepared it. The
-// script names only folders: no message passes through the shell.
+// git writes the line it is running, its action and then the commit, as the last line of its list
+// of done steps. The script copies the message file of that commit over the message file git hands
+// over when the line is a reword; any other line (a pick whose conflict was resolved, a squash's
+// combined message) keeps what git prepared, however often git ran a step and whatever was
+// changed in the todo list since the start. The commit may be abbreviated in a list edited by
+// hand: the files are named by full hashes, and the one that begins with it is taken. The script
+// names only folders: no message passes through the shell.
 QString rewordEditorScript(const QString &rebaseFolder, const QString &messagesFolder)
 {
-    const QString messageFile = u"'"_s + shellEscaped(messagesFolder) + u"'\"$STEP\""_s;
-    QString script = u"#!/bin/sh\n"_s;
-    script += u"STEP=$(cat '"_s + shellEscaped(rebaseFolder) + u"msgnum' 2>/dev/null || echo '0')\n"_s;
-    script += u"case \"$STEP\" in\n  ''|*[!0-9]*) exit 0 ;;\nesac\n"_s;
-    script += u"if [ -f "_s + messageFile + u" ]; then\n  cat "_s + messageFile + u" > \"$1\" || exit 1\nfi\n"_s;
+    QString script = u"#!/bin/sh\nset -f\n"_s;
+    script += u"set -- \"$1\" $(tail -n 1 '"_s + shellEscaped(rebaseFolder) + u"done' 2>/dev/null)\n"_s;
+    script += u"case \"$2\" in\n  reword|r) ;;\n  *) exit 0 ;;\nesac\n"_s;
+    script += u"case \"$3\" in\n  ''|*[!0-9a-f]*) exit 0 ;;\nesac\n"_s;
+    script += u"set +f\n"_s;
+    script += u"for MESSAGE in '"_s + shellEscaped(messagesFolder) + u"'\"$3\"*; do\n"_s;
+    script += u"  if [ -f \"$MESSAGE\" ]; then\n    cat \"$MESSAGE\" > \"$1\" || exit 1\n    exit 0\n  fi\ndone\n"_s;
     script += u"exit 0\n"_s;
     return script;
 }
@@ -102,12 +110,42 @@ void makePrivateFolder(const QString &path)
         throw FileSystemError(u"Cannot make the folder "_s + path);
 }
 
-// One file per reworded step, named by the step's number, holding the message as saved.
-void writeMessages(const QString &folder, const std::map<qsizetype, QString> &messages)
+// One file per reworded commit, named by its full hash, holding the message as saved.
+void writeMessages(const QString &folder, const std::map<QString, QString> &messages)
 {
     makePrivateFolder(folder);
-    for (const auto &[step, message] : messages)
-        writePrivateFile(folder + QString::number(step), message, ownerReadWrite);
+    for (const auto &[commit, message] : messages)
+        writePrivateFile(folder + commit, message, ownerReadWrite);
+}
+
+// The plan names commits as the listing abbreviated them; git's done list names them in full.
+// One cat-file run gives the full hash of each; a name that is not a commit gets no message (git
+// refuses the plan that holds it).
+std::map<QString, QString> messagesByFullHash(GitExecutorProtocol &exec, const RepoEntry &repo,
+                                              const std::map<QString, QString> &messagesByCommit)
+{
+    QList<const std::pair<const QString, QString> *> asked;
+    QByteArray input;
+    for (const auto &named : messagesByCommit) {
+        // One name a line: a name holding white space cannot stand on a todo line either.
+        if (named.first.isEmpty() || std::any_of(named.first.cbegin(), named.first.cend(),
+                                                 [](QChar c) { return c.isSpace(); }))
+            continue;
+        asked.append(&named);
+        input += named.first.toUtf8() + "^{commit}\n";
+    }
+    std::map<QString, QString> messages;
+    if (asked.isEmpty())
+        return messages;
+    const QStringList lines =
+        exec.runWithInput({u"cat-file"_s, u"--batch-check=%(objectname) %(objecttype)"_s}, repo.path, input)
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < asked.size() && i < lines.size(); ++i) {
+        const QStringList fields = lines.at(i).split(u' ');
+        if (fields.size() == 2 && fields.at(1) == u"commit"_s)
+            messages.emplace(fields.at(0), asked.at(i)->second);
+    }
+    return messages;
 }
 
 // Writes the reword script into the private folder and names it as git's editor.
@@ -122,7 +160,7 @@ void useRewordEditor(const QTemporaryDir &folder, const QString &rebaseFolder, c
 // The comment character is written last: a kept plan counts only once all of it is there. A
 // plan that cannot be kept leaves the rebase stopped as git left it; continue then goes on as git
 // would.
-void keepPlan(const QString &rebaseFolder, QChar commentCharacter, const std::map<qsizetype, QString> &messages)
+void keepPlan(const QString &rebaseFolder, QChar commentCharacter, const std::map<QString, QString> &messages)
 {
     const QString kept = keptPlanFolder(rebaseFolder);
     try {
@@ -362,7 +400,8 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
         std::map<QString, QString> environment{{u"GIT_SEQUENCE_EDITOR"_s, shellQuoted(sequenceEditorPath)},
                                                {u"GIT_EDITOR"_s, u":"_s}};
         const QString rebaseFolder = rebaseFolderOf(repo);
-        const std::map<qsizetype, QString> messages = RebasePlan::rewordMessagesByStep(plan.entries);
+        const std::map<QString, QString> messages =
+            messagesByFullHash(*exec, repo, RebasePlan::rewordMessagesByCommit(plan.entries));
         if (!messages.empty()) {
             const QString messagesFolder = folder.filePath(u"messages"_s) + u'/';
             writeMessages(messagesFolder, messages);

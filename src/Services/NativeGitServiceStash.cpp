@@ -91,11 +91,20 @@ QString topStash(GitExecutorProtocol &exec, const QString &repoPath)
     }
 }
 
-// git answers a push with nothing to stash (or with changes inside submodules only, which it
-// never stashes) with success, these words (the executor runs it in the C locale) and no entry.
-void requireStashMade(const QString &pushOutput)
+// How many entries the stash list holds.
+qsizetype stashCount(GitExecutorProtocol &exec, const QString &repoPath)
 {
-    if (pushOutput.contains(u"No local changes to save"_s))
+    return exec.run({u"stash"_s, u"list"_s, u"--format=%H"_s}, repoPath).count(u'\n');
+}
+
+// git answers a push with nothing to stash (or with changes inside submodules only, which it
+// never stashes) with success and no entry. Its words for that are no sign: what it prints of a
+// stash it made repeats the stash's message and HEAD's subject, which may hold the same words.
+void pushRequiringAnEntry(GitExecutorProtocol &exec, const QString &repoPath, const std::function<void()> &push)
+{
+    const qsizetype before = stashCount(exec, repoPath);
+    push();
+    if (stashCount(exec, repoPath) <= before)
         throw NothingStashedError();
 }
 
@@ -147,20 +156,20 @@ QFuture<void> NativeGitService::stashSave(const RepoEntry &repo, const std::opti
             args.append(u"--include-untracked"_s);
         // A present message goes to git even when it is empty.
         const bool longMessage = message && message->toUtf8().size() > longestStashMessageArgument;
-        const QString previousTop = longMessage ? topStash(*exec, repo.path) : QString();
         if (message)
             args.append({u"-m"_s, longMessage ? stashSummary(*message) : *message});
-        // git removes the stashed untracked files with its own ":/" pathspec, which literal
-        // pathspecs turn into a file name: the files would stay behind and block the pop. This
-        // command takes no pathspec of the caller's.
-        requireStashMade(includeUntracked ? exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}})
-                                          : exec->run(args, repo.path));
+        pushRequiringAnEntry(*exec, repo.path, [&] {
+            // git removes the stashed untracked files with its own ":/" pathspec, which literal
+            // pathspecs turn into a file name: the files would stay behind and block the pop.
+            // This command takes no pathspec of the caller's.
+            if (includeUntracked)
+                exec->run(args, repo.path, {{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}});
+            else
+                exec->run(args, repo.path);
+        });
         if (!longMessage)
             return;
-        // git stashes nothing when there is nothing to stash.
         const QString made = topStash(*exec, repo.path);
-        if (made.isEmpty() || made == previousTop)
-            return;
         try {
             giveStashItsWholeMessage(*exec, repo.path, made, stashSummary(*message), *message);
         } catch (const LocalizedError &error) {
@@ -254,6 +263,6 @@ QFuture<void> NativeGitService::stashFile(const RepoEntry &repo, const QString &
         if (isUntracked(*exec, repo.path, path))
             args.append(u"--include-untracked"_s);
         args.append({u"--"_s, path});
-        requireStashMade(exec->run(args, repo.path));
+        pushRequiringAnEntry(*exec, repo.path, [&] { exec->run(args, repo.path); });
     });
 }

@@ -145,22 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Reword messages
 
-TEST(RebaseRewordMessages, KeyIsTheLineNumberCountingEveryEntry)
-{
-    const QList<RebaseTodoEntry> entries{commit(u"X"_s, RebaseAction::drop), execStep(u"true"_s),
-                                         reword(u"Y"_s, u"m"_s), commit(u"Z"_s)};
-    EXPECT_EQ(RebasePlan::rewordMessagesByStep(entries), (std::map<qsizetype, QString>{{3, u"m"_s}}));
-}
-
 TEST(RebaseRewordMessages, OnlyRewordsWithAMessageCountAndAnEmptyMessageIsOne)
 {
     RebaseTodoEntry pickWithMessage = commit(u"P"_s);
     pickWithMessage.rewordMessage = u"ignored"_s;
-    const QList<RebaseTodoEntry> entries{reword(u"A"_s, std::nullopt), pickWithMessage,
+    const QList<RebaseTodoEntry> entries{commit(u"X"_s, RebaseAction::drop), execStep(u"true"_s),
+                                         reword(u"A"_s, std::nullopt), pickWithMessage,
                                          reword(u"B"_s, QString()), reword(u"C"_s, u"it's\ndone"_s)};
-    EXPECT_EQ(RebasePlan::rewordMessagesByStep(entries),
-              (std::map<qsizetype, QString>{{3, QString()}, {4, u"it's\ndone"_s}}));
-    EXPECT_TRUE(RebasePlan::rewordMessagesByStep({}).empty());
+    EXPECT_EQ(RebasePlan::rewordMessagesByCommit(entries),
+              (std::map<QString, QString>{{u"hB"_s, QString()}, {u"hC"_s, u"it's\ndone"_s}}));
+    EXPECT_TRUE(RebasePlan::rewordMessagesByCommit({}).empty());
 }
 
 // --- Autosquash

@@ -420,7 +420,15 @@ const QString t2Message = u"Start a\n"_s;
 const QString t3Message = u"Grow a\n\n#3 keeps a growing\n"_s;
 const QString t4Message = u"edit d.txt (step 4)\n\n#4 of the series stays.\n"_s;
 const QString t5Message = u"Finish\n"_s;
-const QString rewordedMessage = u"Step four, in new words\n\n#4 of the series stays.\n"_s;
+
+// The new message of the Nth commit of the series. Each reword gets its own, so a message that
+// lands on another commit shows.
+QString reworded(int n)
+{
+    return u"Step %1, in new words\n\n#%1 of the series stays.\n"_s.arg(n);
+}
+
+const QString asideMessage = u"Aside\n"_s;
 
 struct Series
 {
@@ -436,21 +444,42 @@ struct Series
         repo.commitAll(t4Message);
         repo.write(u"five.txt"_s, "5\n");
         repo.commitAll(t5Message);
+        // A commit of another branch that a todo list edited from a shell can pick.
+        repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"aside"_s, u"HEAD~5"_s});
+        repo.write(u"aside.txt"_s, "aside\n");
+        aside = repo.commitAll(asideMessage);
+        repo.git({u"checkout"_s, u"-q"_s, u"main"_s});
     }
+
+    QString aside;
 };
 
-// How the user goes on from a stop.
-enum class GoOn { continueAsIs, resolveAndContinue, skip };
+// How the user goes on from a stop. Some first do something in a shell, as a user may.
+enum class GoOn {
+    continueAsIs,
+    resolveAndContinue,
+    skip,
+    // An untracked four.txt, which T4 adds, is in the way: git refuses to go on and puts the step
+    // back into its todo list. The file is then removed.
+    continueIntoUntrackedFour,
+    // passed.txt makes "exec test -f passed.txt" pass the next time git runs it.
+    passTheExecAndContinue,
+    // "git rebase --edit-todo" adds a pick of the aside commit before the next step.
+    addAPickFromAShellAndContinue,
+    // "git rebase --edit-todo" removes the next line of the todo list.
+    removeTheNextLineFromAShellAndContinue,
+};
 
 struct StopCase
 {
     const char *label;
-    // "action N" for the Nth commit of the series, "exec command" for an exec step; every reword
-    // gets rewordedMessage.
+    // "action N" for the Nth commit of the series, "exec command" for an exec step; the reword of
+    // commit N gets reworded(N).
     QStringList plan;
     QList<GoOn> goOn;
     QStringList messages; // oldest first
     bool newServiceAtTheStop = false;
+    QStringList config = {}; // name, value: set in the repository before the rebase
 };
 
 void PrintTo(const StopCase &row, std::ostream *os)
@@ -477,7 +506,7 @@ protected:
             RebaseTodoEntry step = listed.value(rest.toInt() - 1);
             step.action = rebaseActionFromRawValue(word).value_or(RebaseAction::pick);
             if (step.action == RebaseAction::reword)
-                step.rewordMessage = rewordedMessage;
+                step.rewordMessage = reworded(rest.toInt());
             plan.entries.append(step);
         }
         return plan;
@@ -507,6 +536,8 @@ TEST_P(StoppedRebaseWithGit, EveryMessageIsAsThePlanAsked)
     const StopCase &row = GetParam();
     QTemporaryDir temporary;
     TemporaryFolderOverride tmp(temporary.path());
+    for (qsizetype i = 0; i + 1 < row.config.size(); i += 2)
+        repo.git({u"config"_s, row.config.at(i), row.config.at(i + 1)});
     const RebasePlan plan = planFrom(row.plan);
 
     InteractiveRebaseResult result = git.interactiveRebase(repo.entry(), plan).result();
@@ -520,9 +551,30 @@ TEST_P(StoppedRebaseWithGit, EveryMessageIsAsThePlanAsked)
     for (const GoOn step : row.goOn) {
         ASSERT_FALSE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << "finished before a stop";
         ASSERT_TRUE(rebaseInProgress(repo));
-        if (step == GoOn::resolveAndContinue) {
+        switch (step) {
+        case GoOn::resolveAndContinue:
             repo.write(u"a.txt"_s, "resolved\n");
             repo.git({u"add"_s, u"a.txt"_s});
+            break;
+        case GoOn::continueIntoUntrackedFour:
+            repo.write(u"four.txt"_s, "in the way\n");
+            EXPECT_THROW(service.rebaseContinue(repo.entry()).waitForFinished(), GitServiceError);
+            ASSERT_TRUE(rebaseInProgress(repo));
+            repo.remove(u"four.txt"_s);
+            continue;
+        case GoOn::passTheExecAndContinue:
+            repo.write(u"passed.txt"_s, "");
+            break;
+        case GoOn::addAPickFromAShellAndContinue:
+            repo.git({u"-c"_s, u"sequence.editor=sed -i '1i pick "_s + series.aside + u"'"_s, u"rebase"_s,
+                      u"--edit-todo"_s});
+            break;
+        case GoOn::removeTheNextLineFromAShellAndContinue:
+            repo.git({u"-c"_s, u"sequence.editor=sed -i 1d"_s, u"rebase"_s, u"--edit-todo"_s});
+            break;
+        case GoOn::continueAsIs:
+        case GoOn::skip:
+            break;
         }
         result = (step == GoOn::skip ? service.rebaseSkip(repo.entry()) : service.rebaseContinue(repo.entry())).result();
         EXPECT_TRUE(QDir(temporary.path()).isEmpty());
@@ -542,19 +594,19 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"an edit stop before a reword",
                  {u"pick 1"_s, u"edit 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::continueAsIs},
-                 {t1Message, t2Message, t3Message, rewordedMessage, t5Message}},
+                 {t1Message, t2Message, t3Message, reworded(4), t5Message}},
         StopCase{"a conflict stop before a reword",
                  {u"pick 1"_s, u"drop 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::resolveAndContinue},
-                 {t1Message, t3Message, rewordedMessage, t5Message}},
+                 {t1Message, t3Message, reworded(4), t5Message}},
         StopCase{"skip at a conflict before a reword",
                  {u"pick 1"_s, u"drop 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::skip},
-                 {t1Message, rewordedMessage, t5Message}},
+                 {t1Message, reworded(4), t5Message}},
         StopCase{"a reword that conflicts itself",
                  {u"pick 1"_s, u"drop 2"_s, u"reword 3"_s, u"pick 4"_s, u"pick 5"_s},
                  {GoOn::resolveAndContinue},
-                 {t1Message, rewordedMessage, t4Message, t5Message}},
+                 {t1Message, reworded(3), t4Message, t5Message}},
         StopCase{"a conflict stop in a squash whose first message has a # line",
                  {u"pick 1"_s, u"drop 2"_s, u"squash 3"_s, u"drop 4"_s, u"drop 5"_s},
                  {GoOn::resolveAndContinue},
@@ -562,20 +614,42 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"a conflict stop in a squash, then a reword",
                  {u"pick 1"_s, u"drop 2"_s, u"squash 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::resolveAndContinue},
-                 {t1Message + u'\n' + t3Message, rewordedMessage, t5Message}},
+                 {t1Message + u'\n' + t3Message, reworded(4), t5Message}},
         StopCase{"a failing exec step before a reword",
                  {u"pick 1"_s, u"exec false"_s, u"pick 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::continueAsIs},
-                 {t1Message, t2Message, t3Message, rewordedMessage, t5Message}},
+                 {t1Message, t2Message, t3Message, reworded(4), t5Message}},
         StopCase{"an edit stop, then a conflict stop, then a reword",
                  {u"edit 1"_s, u"drop 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::continueAsIs, GoOn::resolveAndContinue},
-                 {t1Message, t3Message, rewordedMessage, t5Message}},
+                 {t1Message, t3Message, reworded(4), t5Message}},
         StopCase{"a stop, a new service, then continue",
                  {u"pick 1"_s, u"drop 2"_s, u"squash 3"_s, u"reword 4"_s, u"pick 5"_s},
                  {GoOn::resolveAndContinue},
-                 {t1Message + u'\n' + t3Message, rewordedMessage, t5Message},
-                 true}),
+                 {t1Message + u'\n' + t3Message, reworded(4), t5Message},
+                 true},
+        // git runs a step again, or runs another list than the plan's: each new message stays
+        // with its commit.
+        StopCase{"an untracked file in the way of a reword, then every later reword",
+                 {u"pick 1"_s, u"pick 2"_s, u"edit 3"_s, u"reword 4"_s, u"reword 5"_s},
+                 {GoOn::continueIntoUntrackedFour, GoOn::continueAsIs},
+                 {t1Message, t2Message, t3Message, reworded(4), reworded(5)}},
+        StopCase{"an exec that git runs again before two rewords",
+                 {u"pick 1"_s, u"exec test -f passed.txt"_s, u"pick 2"_s, u"pick 3"_s, u"reword 4"_s,
+                  u"reword 5"_s},
+                 {GoOn::passTheExecAndContinue},
+                 {t1Message, t2Message, t3Message, reworded(4), reworded(5)},
+                 false,
+                 {u"rebase.rescheduleFailedExec"_s, u"true"_s}},
+        StopCase{"a pick added from a shell before two rewords",
+                 {u"edit 1"_s, u"pick 2"_s, u"pick 3"_s, u"reword 4"_s, u"reword 5"_s},
+                 {GoOn::addAPickFromAShellAndContinue},
+                 {t1Message, asideMessage, t2Message, t3Message, reworded(4), reworded(5)}},
+        // Without T2, T3 stops on a conflict; git asks for its message again on continue.
+        StopCase{"a reword removed from a shell, then a pick that conflicts",
+                 {u"edit 1"_s, u"reword 2"_s, u"pick 3"_s, u"reword 4"_s, u"pick 5"_s},
+                 {GoOn::removeTheNextLineFromAShellAndContinue, GoOn::resolveAndContinue},
+                 {t1Message, t3Message, reworded(4), t5Message}}),
     [](const testing::TestParamInfo<StopCase> &info) {
         std::string name = info.param.label;
         for (char &c : name)
@@ -603,7 +677,7 @@ TEST_F(SeriesRebaseWithGit, ARebaseInALinkedWorkingTreeKeepsItsPlanAcrossAStop)
 
     EXPECT_TRUE(std::holds_alternative<InteractiveRebaseResult::Success>(result)) << result.description().toStdString();
     EXPECT_EQ(TempRepo::runGit({u"log"_s, u"--format=%B"_s, history.c4 + u"..side"_s}, linked).out,
-              asLogged({t1Message, t2Message, t3Message, rewordedMessage, t5Message}).toUtf8());
+              asLogged({t1Message, t2Message, t3Message, reworded(4), t5Message}).toUtf8());
     EXPECT_FALSE(rebaseInProgress(repo));
 }
 

@@ -381,51 +381,74 @@ TEST_F(InteractiveRebaseFiles, WithoutRewordsTwoFilesAndTheKeepMessageEditor)
     EXPECT_EQ(sink.lines(u"ops"_s), QStringList{u"interactiveRebase: onto main with 4 entries in /r"_s});
 }
 
-// The messages reach git as files named by their step; the script names only folders.
-TEST_F(InteractiveRebaseFiles, EachNewMessageIsAFileOfItsStepAndTheScriptCopiesIt)
+// git's full name of an abbreviated commit, as the fake answers it.
+QString fullHashOf(const QString &name)
+{
+    return name + QString(40 - name.size(), u'0');
+}
+
+const QStringList fullNamesArgs{u"cat-file"_s, u"--batch-check=%(objectname) %(objecttype)"_s};
+
+// The messages reach git as files named by their commit's full hash; the script names only
+// folders.
+TEST_F(InteractiveRebaseFiles, EachNewMessageIsAFileOfItsCommit)
 {
     const QList<RebaseTodoEntry> entries{entry(RebaseAction::drop, u"a"_s, u"A"_s), execStep(u"true"_s),
                                          reword(u"b"_s, u"B"_s, u"it's done"_s), entry(RebaseAction::pick, u"c"_s, u"C"_s),
                                          reword(u"d"_s, u"D"_s, QString()),
-                                         reword(u"e"_s, u"E"_s, u"two\nlines '$(x)'"_s)};
+                                         reword(u"e"_s, u"E"_s, u"two\nlines '$(x)'"_s),
+                                         reword(u"f"_s, u"F"_s, u"gone"_s)};
+    f.fake->answer(fullNamesArgs, fullHashOf(u"b"_s) + u" commit\n"_s + fullHashOf(u"d"_s) + u" commit\n"_s
+                                      + fullHashOf(u"e"_s) + u" commit\nf^{commit} missing\n"_s);
 
     const Seen seen = run(entries);
 
+    ASSERT_EQ(f.fake->calls().size(), 2);
+    EXPECT_EQ(f.fake->calls().first().args, fullNamesArgs);
+    EXPECT_EQ(f.fake->calls().first().input, QByteArray("b^{commit}\nd^{commit}\ne^{commit}\nf^{commit}\n"));
     ASSERT_EQ(seen.environment.size(), 2u);
     EXPECT_TRUE(seen.environment.at(u"GIT_EDITOR"_s).contains(u"tovik-reword-editor-"_s));
-    const QString escapedGitDir = QString(f.gitDir() + u'/').replace(u"'"_s, u"'\\''"_s);
-    const QString messageFile = u"'"_s + QString(seen.folder + u"/messages/"_s).replace(u"'"_s, u"'\\''"_s)
-        + u"'\"$STEP\""_s;
-    EXPECT_EQ(seen.rewordScript,
-              u"#!/bin/sh\n"_s
-              u"STEP=$(cat '"_s + escapedGitDir + u"rebase-merge/msgnum' 2>/dev/null || echo '0')\n"_s
-              u"case \"$STEP\" in\n"_s
-              u"  ''|*[!0-9]*) exit 0 ;;\n"_s
-              u"esac\n"_s
-              u"if [ -f "_s + messageFile + u" ]; then\n"_s
-              u"  cat "_s + messageFile + u" > \"$1\" || exit 1\n"_s
-              u"fi\n"_s
-              u"exit 0\n"_s);
-    EXPECT_EQ(seen.messageFiles, (std::map<QString, QString>{{u"3"_s, u"it's done"_s},
-                                                             {u"5"_s, QString()},
-                                                             {u"6"_s, u"two\nlines '$(x)'"_s}}));
+    EXPECT_FALSE(seen.rewordScript.contains(u"it's done"_s));
+    EXPECT_EQ(seen.messageFiles, (std::map<QString, QString>{{fullHashOf(u"b"_s), u"it's done"_s},
+                                                             {fullHashOf(u"d"_s), QString()},
+                                                             {fullHashOf(u"e"_s), u"two\nlines '$(x)'"_s}}));
     EXPECT_EQ(seen.messagesFolderPermissions, ownerOnlyAll);
     EXPECT_EQ(seen.folderFiles.size(), 3);
     EXPECT_TRUE(rebaseFolders(temporary.path()).isEmpty());
 }
 
-TEST_F(InteractiveRebaseFiles, TheScriptsWorkFromAFolderWithAnApostrophe)
+// git's done list as it stands when git calls the editor, and what the message file then holds.
+struct DoneCase
 {
-    // Run the generated scripts the way git does, through the shell, on files of our own.
-    const QList<RebaseTodoEntry> entries{reword(u"b"_s, u"B"_s, u"it's done"_s)};
+    const char *label;
+    std::optional<QByteArray> done; // absent: no done list at all
+    QString message;
+};
+
+void PrintTo(const DoneCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class RewordScriptAsGitRunsIt : public InteractiveRebaseFiles, public testing::WithParamInterface<DoneCase> {};
+
+// The scripts run the way git runs them, through the shell, on files of our own, from folders
+// whose names hold an apostrophe.
+TEST_P(RewordScriptAsGitRunsIt, WritesTheMessageOfTheCommitOfARewordLineOnly)
+{
+    const DoneCase &row = GetParam();
+    const QList<RebaseTodoEntry> entries{reword(u"b1"_s, u"B"_s, u"it's done"_s),
+                                         reword(u"c1"_s, u"C"_s, u"C's new words"_s)};
+    f.fake->answer(fullNamesArgs, fullHashOf(u"b1"_s) + u" commit\n"_s + fullHashOf(u"c1"_s) + u" commit\n"_s);
     QTemporaryDir work;
     const QString todoCopy = work.filePath(u"git-rebase-todo"_s);
     const QString message = work.filePath(u"COMMIT_EDITMSG"_s);
     QDir().mkpath(f.gitDir() + u"/rebase-merge"_s);
-    QFile step(f.gitDir() + u"/rebase-merge/msgnum"_s);
-    ASSERT_TRUE(step.open(QIODevice::WriteOnly));
-    step.write("1\n");
-    step.close();
+    if (row.done) {
+        QFile done(f.gitDir() + u"/rebase-merge/done"_s);
+        ASSERT_TRUE(done.open(QIODevice::WriteOnly));
+        done.write(*row.done);
+    }
     for (const QString &path : {todoCopy, message}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -445,8 +468,33 @@ TEST_F(InteractiveRebaseFiles, TheScriptsWorkFromAFolderWithAnApostrophe)
     f.git.interactiveRebase(f.repo, RebasePlan{u"main"_s, entries}).waitForFinished();
 
     EXPECT_EQ(readText(todoCopy), RebasePlan::todoText(entries));
-    EXPECT_EQ(readText(message), u"it's done"_s);
+    EXPECT_EQ(readText(message), row.message);
 }
+
+const QByteArray fullB = fullHashOf(u"b1"_s).toLatin1();
+const QByteArray fullC = fullHashOf(u"c1"_s).toLatin1();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RewordScriptAsGitRunsIt,
+    testing::Values(DoneCase{"a reword", "pick " + fullC + " C\nreword " + fullB + " B\n", u"it's done"_s},
+                    DoneCase{"the other reword", "reword " + fullB + " B\nreword " + fullC + " C\n",
+                             u"C's new words"_s},
+                    // Lines edited by hand: a short name, git's one-letter action, leading space.
+                    DoneCase{"an abbreviated commit, r", "  r b100000 B\n", u"it's done"_s},
+                    DoneCase{"a reword run twice", "reword " + fullB + " B\nreword " + fullB + " B\n",
+                             u"it's done"_s},
+                    DoneCase{"a pick of a reworded commit", "pick " + fullB + " B\n", u"prepared\n"_s},
+                    DoneCase{"a squash", "reword " + fullB + " B\nsquash " + fullC + " C\n", u"prepared\n"_s},
+                    DoneCase{"a reword of another commit", "reword " + QByteArray(40, 'e') + " E\n",
+                             u"prepared\n"_s},
+                    DoneCase{"a name that is not a hash", "reword b1* B\n", u"prepared\n"_s},
+                    DoneCase{"an empty done list", QByteArray(), u"prepared\n"_s},
+                    DoneCase{"no done list", std::nullopt, u"prepared\n"_s}),
+    [](const testing::TestParamInfo<DoneCase> &info) {
+        return QString::fromLatin1(info.param.label)
+            .replace(QRegularExpression(u"[^A-Za-z0-9]"_s), u"_"_s)
+            .toStdString();
+    });
 
 // --- The comment character git strips lines by
 
@@ -474,8 +522,8 @@ TEST_P(InteractiveRebaseCommentCharacter, BeginsNoLineOfAMessageGitMayStrip)
 {
     Fixture f;
     f.git.interactiveRebase(f.repo, RebasePlan{u"main"_s, GetParam().entries}).waitForFinished();
-    ASSERT_EQ(f.fake->calls().size(), 1);
-    const QStringList args = f.fake->calls().first().args;
+    ASSERT_FALSE(f.fake->calls().isEmpty());
+    const QStringList args = f.fake->calls().last().args;
     EXPECT_EQ(args.mid(0, 2), (QStringList{u"-c"_s, u"core.commentChar="_s + GetParam().character}));
     EXPECT_EQ(args.mid(2), (QStringList{u"rebase"_s, u"--interactive"_s, u"main"_s}));
 }

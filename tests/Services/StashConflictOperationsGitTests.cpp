@@ -481,3 +481,51 @@ TEST_F(StashAndConflictsWithGit, AStashThatMakesNoEntrySaysSo)
     EXPECT_EQ(git.stashList(repo.entry()).result().size(), 1);
     EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), u" M sub\n"_s);
 }
+
+// git repeats the stash's message and HEAD's subject in what it prints: words of its own there
+// never make a stash that was made count as not made.
+struct WordsCase
+{
+    const char *name;
+    QString headSubject;
+    std::optional<QString> message; // stashSave's message; absent with stashFile
+    bool oneFile = false;
+};
+
+void PrintTo(const WordsCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class StashOfGitsWords : public StashAndConflictsWithGit, public testing::WithParamInterface<WordsCase> {};
+
+TEST_P(StashOfGitsWords, IsMadeAndSaidToBeMade)
+{
+    const WordsCase &row = GetParam();
+    repo.write(u"f"_s, "base\n");
+    repo.commitAll(row.headSubject);
+    repo.write(u"f"_s, "changed\n");
+
+    QFuture<void> stash = row.oneFile ? git.stashFile(repo.entry(), u"f"_s) : git.stashSave(repo.entry(), row.message);
+    EXPECT_NO_THROW(stash.waitForFinished());
+
+    EXPECT_EQ(repo.git({u"stash"_s, u"list"_s, u"--format=%H"_s}).count(u'\n'), 1);
+    EXPECT_EQ(repo.read(u"f"_s), "base\n");
+    if (row.message) {
+        // The whole message, a long one too, is the entry's.
+        const QString body = repo.git({u"log"_s, u"-1"_s, u"--format=%B"_s, u"refs/stash"_s});
+        EXPECT_EQ(body, u"On main: "_s + *row.message + u'\n');
+    }
+}
+
+const QString gitsWords = u"No local changes to save"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StashOfGitsWords,
+    testing::Values(WordsCase{"namedWithTheWords", u"base"_s, u"fix: No local changes to save when empty"_s},
+                    WordsCase{"namedWithTheWordsAsALine", u"base"_s, u"fix the empty stash\n\n"_s + gitsWords},
+                    WordsCase{"aLongMessageWithTheWords", u"base"_s,
+                              u"fix: No local changes to save when empty\n\n"_s + QString(70 * 1024, u'x')},
+                    WordsCase{"headsSubjectHoldsTheWords", gitsWords, std::nullopt},
+                    WordsCase{"oneFileUnderSuchASubject", u"fix: "_s + gitsWords, std::nullopt, true}),
+    [](const testing::TestParamInfo<WordsCase> &info) { return std::string(info.param.name); });

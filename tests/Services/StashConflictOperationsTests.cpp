@@ -32,6 +32,14 @@ const QStringList popArgs{u"stash"_s, u"pop"_s};
 // Read before a command that can stop on conflicts, so earlier unmerged paths are not its own.
 const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
 const QString stashHash = QString(40, u'5');
+const QStringList stashCountArgs{u"stash"_s, u"list"_s, u"--format=%H"_s};
+
+// The stash list holds no entry before the push and one after it.
+void makeOneEntry(FakeGitExecutor &fake)
+{
+    fake.answer(stashCountArgs, QString());
+    fake.answer(stashCountArgs, stashHash + u'\n');
+}
 
 QStringList stashCheckArgs(int index)
 {
@@ -103,10 +111,13 @@ RunCase stashFileRow(const char *label, Setup status, bool untracked)
     push.append({u"--"_s, u"a b"_s});
     return RunCase{label,
                    waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashFile(repo, u"a b"_s); }),
-                   {fileStatusArgs, push},
+                   {fileStatusArgs, stashCountArgs, push, stashCountArgs},
                    {u"stashFile: a b in /r"_s},
                    std::nullopt,
-                   status};
+                   [status](FakeGitExecutor &fake) {
+                       status(fake);
+                       makeOneEntry(fake);
+                   }};
 }
 
 RunCase abortRow(const char *label, QFuture<void> (NativeGitService::*abort)(const RepoEntry &),
@@ -148,18 +159,25 @@ INSTANTIATE_TEST_SUITE_P(
                 waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.stashSave(repo, std::nullopt, false);
                 }),
-                {{u"stash"_s, u"push"_s}},
-                {u"stashSave: message=nil includeUntracked=false in /r"_s}},
+                {stashCountArgs, {u"stash"_s, u"push"_s}, stashCountArgs},
+                {u"stashSave: message=nil includeUntracked=false in /r"_s},
+                std::nullopt,
+                makeOneEntry},
         RunCase{"save with an empty message and untracked files",
                 waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashSave(repo, u""_s, true); }),
-                {{u"stash"_s, u"push"_s, u"--include-untracked"_s, u"-m"_s, u""_s}},
-                {u"stashSave: message= includeUntracked=true in /r"_s}},
+                {stashCountArgs, {u"stash"_s, u"push"_s, u"--include-untracked"_s, u"-m"_s, u""_s}, stashCountArgs},
+                {u"stashSave: message= includeUntracked=true in /r"_s},
+                std::nullopt,
+                makeOneEntry},
         RunCase{"save, short form",
                 waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.stashSave(repo, std::optional(u"-x wip"_s));
                 }),
-                {{u"stash"_s, u"push"_s, u"--include-untracked"_s, u"-m"_s, u"-x wip"_s}},
-                {u"stashSave: message=-x wip includeUntracked=true in /r"_s}},
+                {stashCountArgs, {u"stash"_s, u"push"_s, u"--include-untracked"_s, u"-m"_s, u"-x wip"_s},
+                 stashCountArgs},
+                {u"stashSave: message=-x wip includeUntracked=true in /r"_s},
+                std::nullopt,
+                makeOneEntry},
         RunCase{"pop",
                 waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashPop(repo); }),
                 {unmergedIndexArgs, popArgs},
@@ -216,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false),
         RunCase{"stash a file, the stash fails",
                 waitFor([](NativeGitService &git, const RepoEntry &repo) { return git.stashFile(repo, u"a b"_s); }),
-                {fileStatusArgs, {u"stash"_s, u"push"_s, u"--"_s, u"a b"_s}},
+                {fileStatusArgs, stashCountArgs, {u"stash"_s, u"push"_s, u"--"_s, u"a b"_s}},
                 {u"stashFile: a b in /r"_s},
                 u"git stash failed: error: pathspec 'a b' did not match\n"_s,
                 [](FakeGitExecutor &fake) {
@@ -307,12 +325,18 @@ TEST(ReadBlob, AnEmptyNameFailsWithTheCommandAndDetail)
 TEST(StashSave, RunsWithLiteralPathspecsOffOnlyWhenItTakesUntrackedFiles)
 {
     Fixture f;
+    // Each push adds an entry.
+    for (const QString &list : {u""_s, u"1\n"_s, u"1\n"_s, u"1\n2\n"_s, u"1\n2\n"_s, u"1\n2\n3\n"_s})
+        f.fake->answer(stashCountArgs, list);
     f.git.stashSave(repoAt(u"/r"_s), std::nullopt, true).waitForFinished();
     f.git.stashSave(repoAt(u"/r"_s), u"m"_s, false).waitForFinished();
     f.fake->answer(fileStatusArgs, u"?? a b\n"_s);
     f.git.stashFile(repoAt(u"/r"_s), u"a b"_s).waitForFinished();
 
-    const QList<FakeGitExecutor::Call> calls = f.fake->calls();
+    QList<FakeGitExecutor::Call> calls;
+    for (const FakeGitExecutor::Call &call : f.fake->calls())
+        if (call.args.value(1) == u"push"_s || call.args.first() == u"status"_s)
+            calls.append(call);
     ASSERT_EQ(calls.size(), 4);
     EXPECT_EQ(calls.at(0).environment, (std::map<QString, QString>{{u"GIT_LITERAL_PATHSPECS"_s, u"0"_s}}));
     EXPECT_TRUE(calls.at(1).environment.empty());
@@ -498,6 +522,7 @@ TEST_P(CommandPairs, RunInOneTurn)
     Fixture f;
     f.fake->fail(popArgs, GitServiceError::commandFailed(u"stash"_s, u"CONFLICT\n"_s));
     f.fake->answer(conflictStatusArgs, unmergedRecord(u"a.txt"_s));
+    makeOneEntry(*f.fake);
     Gate release;
     Gate reached;
     const QString held = GetParam().first;

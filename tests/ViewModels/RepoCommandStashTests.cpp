@@ -348,6 +348,18 @@ TEST_F(StashTagRealGit, OnlyUntrackedFilesAreStashedToo)
     EXPECT_EQ(tabCalls->texts(), (QStringList{u"refresh "_s + repo.path(), u"loadStashes "_s + repo.path()}));
 }
 
+// git prints the stash's message back; the same words as its answer to nothing stashed in there
+// are no answer of git's.
+TEST_F(StashTagRealGit, AStashNamedWithGitsOwnWordsIsMadeAndSaysSo)
+{
+    repo.write(u"a.txt"_s, "changed\n");
+    tabCalls->clear();
+    runToEnd([&] { return realFlows->stash(CommandRoute::toolbar, u"fix: No local changes to save when empty"_s); });
+    EXPECT_EQ(toasts(), QStringList{u"Changes stashed"_s});
+    EXPECT_EQ(stashList().trimmed(), u"On main: fix: No local changes to save when empty"_s);
+    EXPECT_EQ(tabCalls->texts(), QStringList{u"reloadAfterStash "_s + repo.path()});
+}
+
 class StashRoutesRealGit : public StashTagRealGit, public testing::WithParamInterface<CommandRoute>
 {
 protected:
