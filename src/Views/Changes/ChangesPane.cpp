@@ -10,6 +10,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QTreeView>
 
 #include <algorithm>
 
@@ -34,8 +35,12 @@ ChangesPane::ChangesPane(ChangesPaneViewModel *viewModel, WorkspaceViewModel *wo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(new ChangesPaneHeader(viewModel, this));
-    column->addWidget(new ConflictBanner(viewModel, this));
-    column->addWidget(new ChangesPaneStage(viewModel, workspaceViewModel, std::move(reduceMotion), this), 1);
+    auto *banner = new ConflictBanner(viewModel, this);
+    column->addWidget(banner);
+    auto *stage = new ChangesPaneStage(viewModel, workspaceViewModel, std::move(reduceMotion), this);
+    column->addWidget(stage, 1);
+    // The list of the conflicted files, never the banner's next button.
+    banner->setFocusFallback(stage->list(false));
     column->addWidget(new Divider(this));
     column->addWidget(new ChangesPaneCommit(viewModel, this));
 

@@ -175,6 +175,11 @@ void ConflictBanner::updateState()
 void ConflictBanner::updateConflict()
 {
     const bool canOpen = m_viewModel->firstConflict().has_value();
+    // Qt hands the keyboard of a widget being disabled to the next one in the chain, which here
+    // is Skip or Abort: a Space meant for the editor's button would then skip or abort. This
+    // happens as soon as a saved file leaves the unmerged ones, often with the editor just closed.
+    if (!canOpen && window()->focusWidget() == m_openMergeEditor)
+        moveFocusToFallback();
     m_openMergeEditor->setEnabled(canOpen);
     // Conflicts are left, but none the editor could open: say so rather than just grey it out.
     m_openMergeEditor->setToolTip(!canOpen && m_viewModel->hasUnmergedFiles() ? noTextConflictText() : QString());
@@ -208,7 +213,10 @@ void ConflictBanner::openMergeEditorOn(const ConflictEntry &conflict)
 {
     // An editor opened from a row meanwhile is the one wanted.
     m_openWhenChecked = false;
-    // A sheet still open gives way to the new one.
+    // A sheet still open gives way to the new one, and the keyboard goes back to where it was
+    // before the first of them.
+    if (!m_editor)
+        m_focusBeforeEditor = window()->focusWidget();
     if (m_editor) {
         ConflictResolutionView *previous = m_editor;
         m_editor = nullptr;
@@ -223,9 +231,36 @@ void ConflictBanner::openMergeEditorOn(const ConflictEntry &conflict)
         if (m_editor == editor) {
             m_editor = nullptr;
             m_conflictViewModel.reset();
+            giveFocusBack();
         }
     });
     editor->open();
+}
+
+bool ConflictBanner::isSafeFocus(const QWidget *widget) const
+{
+    return widget && widget->window() == window() && widget->isVisible() && widget->isEnabled() &&
+           widget->focusPolicy() != Qt::NoFocus && widget != m_skip && widget != m_continue && widget != m_abort;
+}
+
+void ConflictBanner::moveFocusToFallback()
+{
+    if (isSafeFocus(m_focusFallback))
+        m_focusFallback->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *focused = window()->focusWidget())
+        focused->clearFocus();
+}
+
+void ConflictBanner::giveFocusBack()
+{
+    QWidget *before = std::exchange(m_focusBeforeEditor, nullptr);
+    if (isSafeFocus(before)) {
+        // Already there, it comes back with the window's activation, ring and all.
+        if (window()->focusWidget() != before)
+            before->setFocus(Qt::OtherFocusReason);
+    } else if (window()->focusWidget() != m_focusFallback) {
+        moveFocusToFallback();
+    }
 }
 
 void ConflictBanner::askToAbort()

@@ -53,6 +53,9 @@ public:
     void openMergeEditorOn(const ConflictEntry &conflict);
     // Aborts whatever the repository is in the middle of now.
     void confirmAbort();
+    // Where the keyboard goes when the widget that held it before the merge editor opened can no
+    // longer take it: the changes list.
+    void setFocusFallback(QWidget *widget) { m_focusFallback = widget; }
 
 private:
     void updateState();
@@ -61,6 +64,10 @@ private:
     void askToAbort();
     void retitleConfirmation();
     void applyTheme();
+    // Visible, enabled, focusable, and not one of the strip's Skip, Continue or Abort.
+    bool isSafeFocus(const QWidget *widget) const;
+    void moveFocusToFallback();
+    void giveFocusBack();
 
     QPointer<ChangesPaneViewModel> m_viewModel;
     QWidget *m_strip;
@@ -72,6 +79,9 @@ private:
     TButton *m_abort;
     QPointer<QMessageBox> m_confirmation;
     QPointer<ConflictResolutionView> m_editor;
+    // What held the keyboard in this window when the merge editor opened.
+    QPointer<QWidget> m_focusBeforeEditor;
+    QPointer<QWidget> m_focusFallback;
     // Open Merge Editor was pressed while the conflicts were being checked.
     bool m_openWhenChecked = false;
     // Held while its sheet is open; loads and saves started from the sheet hold their own.
