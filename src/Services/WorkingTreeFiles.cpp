@@ -78,26 +78,57 @@ bool isGitEntry(const std::filesystem::path &path)
     return path.filename().native() == ".git";
 }
 
-// Why the item must stay: it is or holds, at any depth, an entry named ".git" (a symbolic link
-// is looked at, never followed). A folder that cannot be read whole stays too: what it hides
-// cannot be known to be safe to remove.
-std::optional<QString> repositoryKept(const std::filesystem::path &item, const QString &relative)
+QString holdingText(const QString &relative, const QString &gitEntry)
 {
-    const auto holding = [&relative](const QString &gitEntry) {
-        return u"“%1” holds a Git repository of its own (%2) and is kept: deleting it could lose that "
-               u"repository's commits and uncommitted work"_s.arg(relative, gitEntry);
-    };
+    return u"“%1” holds a Git repository of its own (%2) and is kept: deleting it could lose that "
+           u"repository's commits and uncommitted work"_s.arg(relative, gitEntry);
+}
+
+// The item's path relative to the root without empty pieces; none for a path that leaves the
+// root or names it.
+std::optional<QString> relativeItem(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(u'/'))
+        return std::nullopt;
+    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
+    if (pieces.isEmpty() || pieces.contains(u"."_s) || pieces.contains(u".."_s))
+        return std::nullopt;
+    return pieces.join(u'/');
+}
+
+std::filesystem::path itemPath(const QString &root, const QString &relative)
+{
+    return std::filesystem::path(QFile::encodeName(QDir(root).filePath(relative)).toStdString());
+}
+
+// A symbolic link is looked at, never followed: removing it leaves what it points at.
+KeptAnswer keptAtOnce(const std::filesystem::path &item, const QString &relative)
+{
     if (isGitEntry(item))
-        return holding(relative);
+        return {holdingText(relative, relative)};
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::symlink_status(item, error);
     if (error || !std::filesystem::is_directory(status))
-        return std::nullopt;
+        return {};
+    // The common case, a nested repository or a submodule, is told without reading the folder.
+    if (std::filesystem::exists(std::filesystem::symlink_status(item / ".git", error)))
+        return {holdingText(relative, relative + u"/.git"_s)};
+    return {std::nullopt, false};
+}
+
+std::optional<QString> keptAfterWalking(const std::filesystem::path &item, const QString &relative)
+{
+    const KeptAnswer early = keptAtOnce(item, relative);
+    if (early.settled)
+        return early.reason;
+    std::error_code error;
     std::filesystem::recursive_directory_iterator entry(item, error);
     for (; !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
         if (isGitEntry(entry->path()))
-            return holding(relative + u'/' + QFile::decodeName(entry->path().lexically_relative(item).c_str()));
+            return holdingText(relative,
+                               relative + u'/' + QFile::decodeName(entry->path().lexically_relative(item).c_str()));
     }
+    // What a folder hides cannot be known to be safe to remove.
     if (error)
         return u"“%1” could not be read whole, so it is kept: it might hold a Git repository of its own (%2)"_s.arg(
             relative, QString::fromStdString(error.message()));
@@ -109,33 +140,43 @@ std::optional<QString> repositoryKept(const std::filesystem::path &item, const Q
 std::optional<QString> removeItemUnder(const QString &root, const QString &canonicalRoot, const QString &path)
 {
     const QString refused = u"Refusing to remove %1: it is not inside the working tree"_s.arg(path);
-    if (path.isEmpty() || path.startsWith(u'/'))
+    const std::optional<QString> relative = relativeItem(path);
+    if (!relative || canonicalRoot.isEmpty())
         return refused;
-    const QStringList pieces = path.split(u'/', Qt::SkipEmptyParts);
-    if (pieces.isEmpty() || pieces.contains(u"."_s) || pieces.contains(u".."_s))
-        return refused;
-    if (canonicalRoot.isEmpty())
-        return refused;
-    const QString relative = pieces.join(u'/');
-    const QString item = QDir(root).filePath(relative);
-    const QFileInfo itemInfo(item);
+    const QFileInfo itemInfo(QDir(root).filePath(*relative));
     const QString parent = QFileInfo(itemInfo.absolutePath()).canonicalFilePath();
     if (parent.isEmpty() || (parent != canonicalRoot && !parent.startsWith(canonicalRoot + u'/')))
         return refused;
     if (!itemInfo.exists() && !itemInfo.isSymLink())
         return u"%1 does not exist"_s.arg(path);
-    const std::filesystem::path itemPath(QFile::encodeName(item).toStdString());
-    if (std::optional<QString> kept = repositoryKept(itemPath, relative))
+    const std::filesystem::path item = itemPath(root, *relative);
+    if (std::optional<QString> kept = keptAfterWalking(item, *relative))
         return kept;
     std::error_code error;
     // remove_all removes a symbolic link itself and never descends through it.
-    std::filesystem::remove_all(itemPath, error);
+    std::filesystem::remove_all(item, error);
     if (error)
         return QString::fromStdString(error.message());
     return std::nullopt;
 }
 
 } // namespace
+
+std::optional<QString> repositoryKept(const QString &root, const QString &path)
+{
+    const std::optional<QString> relative = relativeItem(path);
+    if (!relative)
+        return std::nullopt;
+    return keptAfterWalking(itemPath(root, *relative), *relative);
+}
+
+KeptAnswer repositoryKeptAtOnce(const QString &root, const QString &path)
+{
+    const std::optional<QString> relative = relativeItem(path);
+    if (!relative)
+        return {};
+    return keptAtOnce(itemPath(root, *relative), *relative);
+}
 
 std::optional<QString> removeItem(const QString &root, const QString &path)
 {

@@ -23,10 +23,29 @@ std::optional<QString> appendToGitignore(const QString &root, const QString &pat
 
 // Removes the item at <root>/<path>, a folder with everything in it; a symbolic link is removed
 // itself, never what it points at. Refused unless the path is relative, holds no "." or ".."
-// piece and its parent lies inside the root. Refused too, with nothing removed, when the item
-// is or holds at any depth an entry named ".git" (a folder or a file): a repository's own
-// commits, or a submodule's uncommitted work, would go with it.
+// piece and its parent lies inside the root. Refused too, with nothing removed, when
+// repositoryKept gives a reason.
 std::optional<QString> removeItem(const QString &root, const QString &path);
+
+// Why removeItem keeps the item at <root>/<path> whatever anyone answers: it is or holds, at any
+// depth, an entry named ".git" (a folder or a file), and a repository's own commits, or a
+// submodule's uncommitted work, would go with it. A folder that cannot be read whole is kept
+// too. The item's own ".git" is looked for first; only a folder without one is walked, for as
+// long as its tree is large. None for a path that removeItem refuses for another reason.
+std::optional<QString> repositoryKept(const QString &root, const QString &path);
+
+struct KeptAnswer
+{
+    // Why the item is kept; none when it is not, or while the answer is not settled.
+    std::optional<QString> reason;
+    // False when only a walk through the folder can tell.
+    bool settled = true;
+    bool operator==(const KeptAnswer &) const = default;
+};
+
+// What repositoryKept can tell without listing any folder (from the item's name and its own
+// ".git"): a few lookups, fit for the GUI thread. Unsettled for a folder without its own ".git".
+KeptAnswer repositoryKeptAtOnce(const QString &root, const QString &path);
 
 struct RemovalFailure
 {

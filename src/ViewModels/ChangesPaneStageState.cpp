@@ -4,9 +4,14 @@
 #include "Models/LastPathComponent.h"
 #include "Models/ShownPath.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/GitThreadPool.h"
+#include "Services/WorkingTreeFiles.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -149,7 +154,8 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
     case StageRowAction::unstageSelected:
         m_model->unstageSelected(selectedFiles(true));
         break;
-    case StageRowAction::discard:
+    case StageRowAction::discard: {
+        const quint64 asked = ++m_removalRequest;
         if (refused(u"Discard failed: %@"_s))
             break;
         // Nothing to ask: the model only says where a submodule's changes are discarded.
@@ -159,10 +165,11 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         }
         // An untracked file cannot be brought back by git: it gets a question of its own.
         if (std::holds_alternative<FileStatusKind::Untracked>(target.status))
-            setUntrackedToDiscard(target);
+            askBeforeRemoving(target, RemovalQuestion::discardUntracked, asked);
         else
             setFileToDiscard(target);
         break;
+    }
     case StageRowAction::stashFile:
         m_model->stashFile(target);
         break;
@@ -188,15 +195,46 @@ void ChangesPaneStageState::perform(StageRowAction action, const FileChange &fil
         if (!refused(u"History failed: %@"_s))
             loadHistory(target);
         break;
-    case StageRowAction::deleteFile:
+    case StageRowAction::deleteFile: {
+        const quint64 asked = ++m_removalRequest;
         if (!refused(u"Failed to delete file: %@"_s))
-            setFileToDelete(target);
+            askBeforeRemoving(target, RemovalQuestion::deleteFile, asked);
         break;
+    }
     case StageRowAction::copyPath:
     case StageRowAction::revealInFileManager:
     case StageRowAction::openInDefaultEditor:
         break;
     }
+}
+
+QCoro::Task<> ChangesPaneStageState::askBeforeRemoving(FileChange file, RemovalQuestion question, quint64 asked)
+{
+    if (!m_model)
+        co_return;
+    const QString root = m_model->repo().path;
+    // An item holding a repository of its own is never removed: a question could only be refused.
+    WorkingTreeFiles::KeptAnswer kept = WorkingTreeFiles::repositoryKeptAtOnce(root, file.path);
+    if (!kept.settled) {
+        // A folder without its own .git is walked on a worker: a large tree would hold the window.
+        QPointer self(this);
+        // Named first: g++ 12 destroys temporaries of a co_await expression twice.
+        QFuture<std::optional<QString>> walking = QtConcurrent::run(
+            gitThreadPool(), [root, path = file.path] { return WorkingTreeFiles::repositoryKept(root, path); });
+        const ServiceAnswer<std::optional<QString>> walked = co_await answerOf(walking);
+        if (!self || !m_model || asked != m_removalRequest || m_model->isDiscardingAll())
+            co_return;
+        // A walk that did not run tells nothing; the removal looks again after the answer.
+        kept.reason = walked.value.value_or(std::nullopt);
+    }
+    if (kept.reason) {
+        m_model->refuseKeptItem(file, *kept.reason);
+        co_return;
+    }
+    if (question == RemovalQuestion::discardUntracked)
+        setUntrackedToDiscard(file);
+    else
+        setFileToDelete(file);
 }
 
 QString ChangesPaneStageState::discardMessage(const FileChange &file)

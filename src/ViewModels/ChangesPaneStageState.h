@@ -94,7 +94,9 @@ public:
     QCoro::Task<> loadHistory(FileChange file);
 
     // Carries out a row's action on its file. Copying, revealing and opening are the view's
-    // (they need the desktop).
+    // (they need the desktop). A deletion from disk that would be refused whatever the answer
+    // (the item holds a repository of its own) is not asked about: the refusal's toast comes
+    // instead. A later discard or delete replaces a question still waiting for that check.
     void perform(StageRowAction action, const FileChange &file);
 
 Q_SIGNALS:
@@ -119,6 +121,9 @@ private:
     mutable std::optional<Chosen> m_chosenUnstaged;
     mutable std::optional<Chosen> m_chosenStaged;
     void warn(const QString &message);
+    enum class RemovalQuestion { deleteFile, discardUntracked };
+    // Asks the question unless the removal would keep the item; `asked` is the request's number.
+    QCoro::Task<> askBeforeRemoving(FileChange file, RemovalQuestion question, quint64 asked);
 
     QPointer<ChangesPaneViewModel> m_model;
     QSet<QString> m_selectedUnstaged;
@@ -126,6 +131,8 @@ private:
     std::optional<FileChange> m_fileToDiscard;
     std::optional<FileChange> m_untrackedToDiscard;
     std::optional<FileChange> m_fileToDelete;
+    // Counts discard and delete requests: only the latest one may still open its question.
+    quint64 m_removalRequest = 0;
     std::optional<FileChange> m_blameFile;
     std::optional<FileChange> m_historyFile;
     QList<BlameEntry> m_blameEntries;

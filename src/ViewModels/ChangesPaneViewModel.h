@@ -192,6 +192,11 @@ public:
     // A file whose name is not UTF-8 is never handed to git or the file system by its shown
     // path: the failure toast ("...: %@" with the reason) says why. True when a file was refused.
     bool refuseUndecodableNames(const QList<FileChange> &files, const QString &failureFormat);
+    // The toast of a deletion from disk that failed or was refused for the reason given.
+    static QString deleteFailureText(const FileChange &file, const QString &reason);
+    // Says at once, with deleteFile's own words, that the file is kept for the reason the
+    // removal would give (it holds a repository of its own), so nothing needs to ask about it.
+    void refuseKeptItem(const FileChange &file, const QString &reason);
 
     // File operations: each changes the lists at once the way it should leave them, then does
     // its work and refreshes from git. Failures are toasts; nothing waits for them. Staging and

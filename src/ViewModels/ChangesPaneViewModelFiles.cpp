@@ -201,6 +201,18 @@ bool ChangesPaneViewModel::refuseUndecodableNames(const QList<FileChange> &files
     return true;
 }
 
+QString ChangesPaneViewModel::deleteFailureText(const FileChange &file, const QString &reason)
+{
+    return localizedFormat(file.isFolder() ? u"Failed to delete folder: %@"_s : u"Failed to delete file: %@"_s,
+                           {removeUserInfo(reason)});
+}
+
+void ChangesPaneViewModel::refuseKeptItem(const FileChange &file, const QString &reason)
+{
+    Log::staging().info("op=file.refused reason=holdsRepository");
+    showToast(deleteFailureText(file, reason), ToastType::warning);
+}
+
 QString ChangesPaneViewModel::undecodableNameText(const FileChange &file)
 {
     // A rename from such a name to a valid one: the old name is the one.
@@ -432,9 +444,7 @@ void ChangesPaneViewModel::deleteFile(const FileChange &file)
     if (const auto failure = WorkingTreeFiles::removeItem(m_repo.path, path)) {
         Log::staging().error("op=delete.file reason=%{public}s", logSafeDescription(*failure));
         sendUsageSignal(u"delete.file"_s, {{u"result"_s, u"error"_s}});
-        showToast(localizedFormat(file.isFolder() ? u"Failed to delete folder: %@"_s : u"Failed to delete file: %@"_s,
-                                  {removeUserInfo(*failure)}),
-                  ToastType::warning);
+        showToast(deleteFailureText(file, *failure), ToastType::warning);
         return;
     }
     removeUnstagedWithPath(path);

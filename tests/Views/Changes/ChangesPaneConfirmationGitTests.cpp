@@ -5,15 +5,21 @@
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneStageState.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceViewModel.h"
 #include "Views/Changes/StageListModel.h"
+#include "Views/DesignSystem/ToastBadge.h"
+#include "Views/DesignSystem/ToastOverlay.h"
 #include "Views/DesignSystem/WindowTheme.h"
 
 #include "support/EventLoop.h"
+#include "support/ManualAnimationDriver.h"
+#include "support/ManualScheduler.h"
 #include "support/Screenshots.h"
 #include "support/Submodules.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
+#include "support/ToastMessages.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFile>
@@ -186,45 +192,67 @@ INSTANTIATE_TEST_SUITE_P(
                          [](const TempRepo &repo) { return !exists(repo, u"tracked.txt"_s); }, true}),
     [](const testing::TestParamInfo<ConfirmationCase> &info) { return std::string(info.param.name); });
 
-// A submodule's and a nested repository's rows are folders: the questions name them so, and the
-// answer keeps every repository whole.
-class ChangesPaneFolderConfirmationGit : public ChangesListOverGit
+// A submodule's and a nested repository's rows are folders holding repositories of their own,
+// which are never removed: nothing asks about them, the toast says at once why they stay.
+class ChangesPaneRepositoryRowsGit : public ChangesListOverGit
 {
 protected:
-    ChangesPaneFolderConfirmationGit()
+    ChangesPaneRepositoryRowsGit()
     {
         repo.write(u"top.txt"_s, "top\n");
         repo.commitAll(u"start"_s);
         innerCommit = Submodules::addInPlace(repo, u"inner"_s);
         nestedCommit = Submodules::makeNested(repo, u"folder/a/b"_s);
+        model.setToastManager(&toasts);
+    }
+    ~ChangesPaneRepositoryRowsGit() override
+    {
+        stage.reset();
+        model.setToastManager(nullptr);
     }
 
+    static QString kept(const QString &item)
+    {
+        return u"Failed to delete folder: “"_s + item + u"” holds a Git repository of its own ("_s + item
+               + u"/.git) and is kept: deleting it could lose that repository's commits and uncommitted work"_s;
+    }
+
+    ManualAnimationDriver animations;
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
     QString innerCommit;
     QString nestedCommit;
 };
 
-TEST_F(ChangesPaneFolderConfirmationGit, TheQuestionsNameAFolderAndItsRepositoryStays)
+TEST_F(ChangesPaneRepositoryRowsGit, NoQuestionIsAskedAndTheToastSaysWhy)
 {
     build();
-    choose(u"inner"_s, u"Delete This File"_s);
-    QMessageBox *remove = stage->deleteConfirmation();
-    ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(remove->text(), u"Delete Folder"_s);
-    EXPECT_EQ(remove->informativeText(),
-              u"Are you sure you want to delete the folder \"inner\" and everything in it? This cannot be undone."_s);
-    saveLightAndDarkScreenshots(*remove, u"changes-delete-folder"_s, remove->sizeHint());
-    remove->findChild<QPushButton *>(u"alert.confirm"_s)->click();
-    EXPECT_TRUE(exists(repo, u"inner/.git/HEAD"_s));
-    EXPECT_TRUE(Submodules::holdsCommit(repo, u"inner"_s, innerCommit));
+    auto *overlay = new ToastOverlay(&toasts, stage.get());
+    overlay->show();
+    const auto noQuestion = [&] {
+        EXPECT_EQ(stage->deleteConfirmation(), nullptr);
+        EXPECT_EQ(stage->untrackedConfirmation(), nullptr);
+        EXPECT_EQ(stage->discardConfirmation(), nullptr);
+        EXPECT_EQ(stage->findChild<QMessageBox *>(), nullptr);
+    };
 
+    choose(u"inner"_s, u"Delete This File"_s);
+    noQuestion();
+    EXPECT_EQ(toastMessages(toasts), QStringList{kept(u"inner"_s)});
     choose(u"folder/a/b/"_s, u"Discard Changes"_s);
-    QMessageBox *untracked = stage->untrackedConfirmation();
-    ASSERT_NE(untracked, nullptr);
-    EXPECT_EQ(untracked->informativeText(),
-              u"This folder is untracked. It cannot be restored by git. Choose how to discard it:"_s);
-    saveLightAndDarkScreenshots(*untracked, u"changes-discard-untracked-folder"_s, untracked->sizeHint());
-    untracked->findChild<QPushButton *>(u"alert.confirm"_s)->click();
+    noQuestion();
+    choose(u"folder/a/b/"_s, u"Delete This File"_s);
+    noQuestion();
+    // The same refusal twice is one toast that counts its repeats.
+    EXPECT_EQ(toastMessages(toasts), (QStringList{kept(u"inner"_s), kept(u"folder/a/b"_s)}));
+
+    animations.advanceBy(ToastBadge::animationMilliseconds + 50);
+    ASSERT_EQ(overlay->badges().size(), 2);
+    EXPECT_TRUE(overlay->badges().at(1)->text().startsWith(kept(u"folder/a/b"_s)));
+    saveLightAndDarkScreenshots(*stage, u"changes-repository-rows-kept"_s, QSize(520, 420));
+
     settleGitWork();
+    EXPECT_TRUE(Submodules::holdsCommit(repo, u"inner"_s, innerCommit));
     EXPECT_TRUE(Submodules::holdsCommit(repo, u"folder/a/b"_s, nestedCommit));
     QCoro::waitFor(model.refreshStatus());
     EXPECT_TRUE(stage->listModel(false)->indexOfFile(u"inner"_s).isValid());
