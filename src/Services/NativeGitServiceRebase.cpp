@@ -23,9 +23,10 @@ using namespace Qt::StringLiterals;
 // git asks a person for the todo list and for commit messages. Here the todo list and the new
 // messages reach git through two small scripts named in GIT_SEQUENCE_EDITOR and GIT_EDITOR. The
 // scripts, the todo file and the new messages (one file per reworded commit, which the reword
-// script copies) live in a private folder (0700) that is removed on every path. GIT_EDITOR is always set (":"
-// keeps the message git prepared): a squash, or a continue after a resolved conflict, would
-// otherwise start the user's editor, which a GUI cannot show and which may never return.
+// script copies) live in a private folder (0700) that is removed on every path. GIT_EDITOR is
+// always set (":" keeps the message git prepared): a squash, or a continue after a resolved
+// conflict, would otherwise start the user's editor, which a GUI cannot show and which may never
+// return.
 //
 // A rebase that stops still owes the user its later rewords and the comment character its
 // messages were prepared with. Both are kept inside git's own rebase folder, which git removes

@@ -52,12 +52,17 @@ bool isUntracked(GitExecutorProtocol &exec, const QString &repoPath, const QStri
     return QStringView(output).sliced(begin).startsWith(u"??"_s);
 }
 
+// The stash commits of the list's entries, newest first.
+QStringList stashHashes(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    return exec.run({u"stash"_s, u"list"_s, u"--format=%H"_s}, repoPath).split(u'\n', Qt::SkipEmptyParts);
+}
+
 // "stash@{N}" of the entry whose stash commit is `hash`, as the list stands now.
 QString stashReferenceOfHash(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &hash)
 {
-    const QString listed = exec.run({u"stash"_s, u"list"_s, u"--format=%H"_s}, repo.path);
     int index = 0;
-    for (QStringView line : QStringView(listed).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &line : stashHashes(exec, repo.path)) {
         if (!hash.isEmpty() && line.trimmed() == hash)
             return stashReference(index);
         ++index;
@@ -91,20 +96,14 @@ QString topStash(GitExecutorProtocol &exec, const QString &repoPath)
     }
 }
 
-// How many entries the stash list holds.
-qsizetype stashCount(GitExecutorProtocol &exec, const QString &repoPath)
-{
-    return exec.run({u"stash"_s, u"list"_s, u"--format=%H"_s}, repoPath).count(u'\n');
-}
-
 // git answers a push with nothing to stash (or with changes inside submodules only, which it
 // never stashes) with success and no entry. Its words for that are no sign: what it prints of a
 // stash it made repeats the stash's message and HEAD's subject, which may hold the same words.
 void pushRequiringAnEntry(GitExecutorProtocol &exec, const QString &repoPath, const std::function<void()> &push)
 {
-    const qsizetype before = stashCount(exec, repoPath);
+    const qsizetype before = stashHashes(exec, repoPath).size();
     push();
-    if (stashCount(exec, repoPath) <= before)
+    if (stashHashes(exec, repoPath).size() <= before)
         throw NothingStashedError();
 }
 

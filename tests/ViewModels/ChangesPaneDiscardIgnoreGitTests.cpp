@@ -12,6 +12,7 @@
 #include "support/ManualScheduler.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
+#include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
@@ -27,13 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 bool isIgnored(const TempRepo &repo, const QString &path)
 {

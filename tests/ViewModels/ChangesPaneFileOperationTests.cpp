@@ -12,6 +12,7 @@
 #include "support/ManualScheduler.h"
 #include "support/RecordingLogSink.h"
 #include "support/UsageSignalTexts.h"
+#include "support/FileChangeSamples.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -36,13 +37,7 @@ FileChange side(const QString &id, const QString &path, TrackedStatus letter)
     return file;
 }
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 QStringList ids(const QList<FileChange> &files)
 {

@@ -12,6 +12,7 @@
 #include "support/Submodules.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
+#include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
@@ -29,13 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 QString keptText(const QString &prefix, const QString &item, const QString &gitEntry)
 {

@@ -10,6 +10,7 @@
 #include "support/Submodules.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
+#include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFileInfo>
@@ -23,13 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 // The changes pane over real git, in a repository with one commit.
 class ChangesPaneSubmodules : public testing::Test

@@ -9,6 +9,7 @@
 #include "support/RecordingLogSink.h"
 #include "support/StatusPrinters.h"
 #include "support/UsageSignalTexts.h"
+#include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFile>
@@ -31,13 +32,7 @@ FileChange trackedAt(const QString &path, TrackedStatus index, TrackedStatus wor
     return file;
 }
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 FileChange unmergedAt(const QString &path)
 {

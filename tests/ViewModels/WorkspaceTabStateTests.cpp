@@ -22,6 +22,7 @@
 #include "support/ManualScheduler.h"
 #include "support/RecordingLogSink.h"
 #include "support/UsageSignalTexts.h"
+#include "support/FileChangeSamples.h"
 
 #include <QtTest/QSignalSpy>
 
@@ -42,13 +43,7 @@ RepoEntry repoAt(const QString &path, const std::optional<QString> &gitDir = std
     return repo;
 }
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 FileChange stagedAt(const QString &path)
 {

@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/FileChangeSamples.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -30,13 +31,7 @@ FileChange modifiedAt(const QString &path)
     return file;
 }
 
-FileChange untrackedAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::untracked();
-    return file;
-}
+using FileChangeSamples::untrackedAt;
 
 QStringList paths(const QList<FileChange> &files)
 {

@@ -18,6 +18,7 @@
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
+#include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
@@ -40,15 +41,7 @@ const QString unstagedList = u"changes-pane.unstaged-list"_s;
 const QString openButton = u"conflict-banner.open-merge-editor"_s;
 const QStringList bannerControls = {u"rebaseSkip"_s, u"rebaseContinue"_s, u"abortMerge"_s, u"abortRebase"_s};
 
-FileChange conflictAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::unmerged(ConflictType::bothModified);
-    file.oursHash = u"1111111"_s;
-    file.theirsHash = u"2222222"_s;
-    return file;
-}
+using FileChangeSamples::conflictAt;
 
 QString focusedName()
 {

@@ -22,6 +22,7 @@
 #include "support/Screenshots.h"
 #include "support/TempRepo.h"
 #include "support/TestThemeEngine.h"
+#include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QScopeGuard>
@@ -53,15 +54,7 @@ namespace {
     return repo.gitResult({u"merge"_s, u"other"_s}).exitCode != 0;
 }
 
-FileChange conflictAt(const QString &path)
-{
-    FileChange file;
-    file.id = file.path = path;
-    file.status = FileStatusKind::unmerged(ConflictType::bothModified);
-    file.oursHash = u"1111111"_s;
-    file.theirsHash = u"2222222"_s;
-    return file;
-}
+using FileChangeSamples::conflictAt;
 
 class ConflictBannerTest : public testing::Test
 {
