@@ -237,7 +237,8 @@ TEST_F(SidebarOperationsGit, ATagAndABranchOfOneNameAreEachShownAndReachedByItse
     load();
     SidebarTreeModel tree(model);
     QFuture<void> read = model.readRemoteTagNames(repo.entry(), u"origin"_s);
-    ASSERT_TRUE(serveEventsUntil([&] { return read.isFinished(); }));
+    // git's answer ends the call on a worker; the model takes it a turn of the event loop later.
+    ASSERT_TRUE(serveEventsUntil([&] { return read.isFinished() && model.areRemoteTagNamesKnown(); }));
 
     ASSERT_EQ(model.localTags().size(), 1);
     const TagEntry tag = model.localTags().at(0);
