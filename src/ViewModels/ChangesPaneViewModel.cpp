@@ -72,7 +72,8 @@ FileChange sideEntry(const FileChange &file, TrackedStatus side, const QString &
 
 ChangesPaneViewModel::ChangesPaneViewModel(std::shared_ptr<GitServiceProtocol> service, const RepoEntry &repo,
                                            QObject *parent)
-    : QObject(parent), m_service(std::move(service)), m_repo(repo), m_repoState(repo.state),
+    : QObject(parent), m_service(std::move(service)), m_repo(repo), m_actions(RepoActionQueue::of(repo.path)),
+      m_repoState(repo.state),
       m_conflictTextCheck(new ConflictTextCheck(m_service, m_repo, this))
 {
     connect(m_conflictTextCheck, &ConflictTextCheck::notTextChanged, this,

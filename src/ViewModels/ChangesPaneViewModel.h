@@ -8,6 +8,7 @@
 #include "Models/RepoEntry.h"
 #include "Models/StatusResult.h"
 #include "Support/Log.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/RunningCall.h"
 #include "ViewModels/ToastManager.h"
 
@@ -187,6 +188,8 @@ public:
     static QString undecodableNameText(const QString &shownPath);
     // The same for an entry: it names the path that is not UTF-8 (of a rename, maybe the old one).
     static QString undecodableNameText(const FileChange &file);
+    // What a discard of one file says when, by its turn, the file had nothing left to discard.
+    static QString nothingToDiscardText(const QString &path);
     // Why a discard leaves a changed submodule as it is.
     static QString submoduleDiscardText(const FileChange &file);
     // A file whose name is not UTF-8 is never handed to git or the file system by its shown
@@ -311,12 +314,18 @@ private:
     void showToast(const QString &message, ToastType type);
     void removeUnstagedWithPath(const QString &path);
     // Marks the paths as waiting for the work, and unmarks them once it and its refresh ended.
-    void stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name, QString failureFormat);
-    QCoro::Task<> finishStaging(QFuture<void> work, bool toStaged, QStringList paths, const char *name,
-                                QString failureFormat);
-    QCoro::Task<> finishFileOperation(QFuture<void> work, const char *name, const Log::Logger &logger,
-                                      QString failureFormat, std::function<void()> afterSuccess = {});
-    QCoro::Task<> runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged);
+    // `work` starts the git step in the action's turn.
+    void stageOrUnstage(std::function<QFuture<void>()> work, bool toStaged, QStringList paths, const char *name,
+                        QString failureFormat);
+    QCoro::Task<> finishStaging(std::function<QFuture<void>()> work, bool toStaged, QStringList paths,
+                                const char *name, QString failureFormat);
+    QCoro::Task<> finishFileOperation(std::function<QFuture<void>()> start, const char *name,
+                                      const Log::Logger &logger, QString failureFormat,
+                                      std::function<void()> afterSuccess = {});
+    QCoro::Task<> runDiscardFile(QString path);
+    QCoro::Task<> runIgnoreFile(QString path);
+    QCoro::Task<> runDeleteFile(FileChange file);
+    QCoro::Task<> runDiscardAll();
     void setActivity(quint64 run, const std::optional<QString> &message, bool cancellable = false);
     void setRecordingRun(quint64 run);
     void setPendingAmendPushConfirmation(bool pending);
@@ -337,11 +346,14 @@ private:
     // `branch`: the branch the commit went to, when known; else the current one is pushed.
     QCoro::Task<> publish(quint64 run, bool amend, bool force, std::optional<QString> branch);
     bool startControl();
-    QCoro::Task<> runAbort(QFuture<void> work, const char *name, QString success, QString failureFormat);
-    QCoro::Task<> runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue);
+    QCoro::Task<> runAbort(std::function<QFuture<void>()> start, const char *name, QString success,
+                           QString failureFormat);
+    QCoro::Task<> runRebaseStep(std::function<QFuture<InteractiveRebaseResult>()> start, bool isContinue);
 
     const std::shared_ptr<GitServiceProtocol> m_service;
     const RepoEntry m_repo;
+    // The order of the repository's actions, shared with every model that acts on it.
+    const std::shared_ptr<RepoActionQueue> m_actions;
     quint64 m_refreshStatusGeneration = 0;
     RepositoryState m_repoState;
     bool m_isSearchActive = false;

@@ -89,10 +89,6 @@ void ChangesPaneViewModel::commit()
     // A second click would commit again ("nothing to commit") or push twice.
     if (isRecordingCommit())
         return;
-    if (m_stagedFiles.isEmpty() && !m_isAmend && !commitConcludes(m_repoState)) {
-        showToast(localized(u"No staged files to commit"_s), ToastType::warning);
-        return;
-    }
     const QString description = m_commitDescription.trimmed();
     const QString message = description.isEmpty() ? subject : subject + u"\n\n"_s + description;
     const bool amend = m_isAmend;
@@ -141,6 +137,23 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
 {
     QPointer self(this);
     setActivity(run, amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
+    // The commit waits for every action asked for before it (a stage still running) and decides
+    // on what git has then, not on the rows shown at the press. A push is only handed on in the
+    // turn: the remote lane orders it from there.
+    RepoActionQueue::Turn turn = co_await m_actions->turn();
+    if (!self)
+        co_return;
+
+    if (!amend && !commitConcludes(m_repoState)) {
+        const ServiceAnswer<StatusResult> status = co_await answerOf(m_service->status(m_repo));
+        if (!self)
+            co_return;
+        // A status that cannot be read does not stop the commit: git itself says what is wrong.
+        if (status.value && splitStatus(status.value->files).staged.isEmpty()) {
+            showToast(localized(u"No staged files to commit"_s), ToastType::warning);
+            co_return;
+        }
+    }
 
     // Whether the amend replaces a published commit can only be told before it: afterwards the
     // branch is "behind" its upstream also when a colleague pushed meanwhile.
@@ -160,6 +173,7 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
         branchRead = m_service->currentBranch(m_repo);
     QFuture<CommitEntry> committing = amend ? m_service->amendCommit(m_repo, message) : m_service->commit(m_repo, message);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(committing));
+    turn.release();
     if (!self)
         co_return;
     if (failure) {
@@ -364,45 +378,46 @@ bool ChangesPaneViewModel::startControl()
 void ChangesPaneViewModel::abortMerge()
 {
     if (startControl())
-        runAbort(m_service->abortMerge(m_repo), "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
+        runAbort([service = m_service, repo = m_repo] { return service->abortMerge(repo); }, "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortRebase()
 {
     if (startControl())
-        runAbort(m_service->abortRebase(m_repo), "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
+        runAbort([service = m_service, repo = m_repo] { return service->abortRebase(repo); }, "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortCherryPick()
 {
     if (startControl())
-        runAbort(m_service->abortCherryPick(m_repo), "cherryPick.abort", u"Cherry-pick aborted"_s,
+        runAbort([service = m_service, repo = m_repo] { return service->abortCherryPick(repo); }, "cherryPick.abort", u"Cherry-pick aborted"_s,
                  u"Abort cherry-pick failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortRevert()
 {
     if (startControl())
-        runAbort(m_service->abortRevert(m_repo), "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
+        runAbort([service = m_service, repo = m_repo] { return service->abortRevert(repo); }, "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
 }
 
 void ChangesPaneViewModel::continueRebase()
 {
     if (startControl())
-        runRebaseStep(m_service->rebaseContinue(m_repo), true);
+        runRebaseStep([service = m_service, repo = m_repo] { return service->rebaseContinue(repo); }, true);
 }
 
 void ChangesPaneViewModel::skipRebase()
 {
     if (startControl())
-        runRebaseStep(m_service->rebaseSkip(m_repo), false);
+        runRebaseStep([service = m_service, repo = m_repo] { return service->rebaseSkip(repo); }, false);
 }
 
-QCoro::Task<> ChangesPaneViewModel::runAbort(QFuture<void> work, const char *name, QString success,
+QCoro::Task<> ChangesPaneViewModel::runAbort(std::function<QFuture<void>()> start, const char *name, QString success,
                                              QString failureFormat)
 {
     QPointer self(this);
-    const std::optional<OperationFailure> failure = co_await failureOf(std::move(work));
+    QCoro::Task<std::optional<OperationFailure>> step = m_actions->runStep(std::move(start));
+    const std::optional<OperationFailure> failure = co_await std::move(step);
     if (!self)
         co_return;
     if (failure) {
@@ -424,10 +439,17 @@ QCoro::Task<> ChangesPaneViewModel::runAbort(QFuture<void> work, const char *nam
     Q_EMIT isRunningControlChanged(false);
 }
 
-QCoro::Task<> ChangesPaneViewModel::runRebaseStep(QFuture<InteractiveRebaseResult> work, bool isContinue)
+QCoro::Task<> ChangesPaneViewModel::runRebaseStep(std::function<QFuture<InteractiveRebaseResult>()> start,
+                                                  bool isContinue)
 {
     QPointer self(this);
-    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(work));
+    QFuture<InteractiveRebaseResult> work;
+    std::optional<OperationFailure> failure;
+    {
+        RepoActionQueue::Turn turn = co_await m_actions->turn();
+        work = start();
+        failure = co_await failureOf(QFuture<void>(work));
+    }
     if (!self)
         co_return;
     if (failure) {

@@ -1,6 +1,7 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 
 #include "Models/FileSystemError.h"
+#include "Models/OperationCancelledError.h"
 #include "Models/LastPathComponent.h"
 #include "Models/ShownPath.h"
 #include "Services/GitServiceProtocol.h"
@@ -22,17 +23,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A step that ran at once, as a finished future, so it ends like a git call.
-QFuture<void> doneWith(const std::optional<QString> &failure)
-{
-    QPromise<void> promise;
-    promise.start();
-    if (failure)
-        promise.setException(std::make_exception_ptr(FileSystemError(*failure)));
-    promise.finish();
-    return promise.future();
-}
 
 QStringList pathsOf(const QList<FileChange> &files)
 {
@@ -245,12 +235,13 @@ void ChangesPaneViewModel::removeUnstagedWithPath(const QString &path)
     setUnstagedFiles(removeAllWithPath(m_unstagedFiles, path));
 }
 
-QCoro::Task<> ChangesPaneViewModel::finishFileOperation(QFuture<void> work, const char *name,
+QCoro::Task<> ChangesPaneViewModel::finishFileOperation(std::function<QFuture<void>()> start, const char *name,
                                                         const Log::Logger &logger, QString failureFormat,
                                                         std::function<void()> afterSuccess)
 {
     QPointer self(this);
-    const std::optional<OperationFailure> failure = co_await failureOf(std::move(work));
+    QCoro::Task<std::optional<OperationFailure>> step = m_actions->runStep(std::move(start));
+    const std::optional<OperationFailure> failure = co_await std::move(step);
     if (!self)
         co_return;
     if (failure) {
@@ -270,7 +261,7 @@ bool ChangesPaneViewModel::isWaiting(const QString &path, bool inStagedList) con
     return (inStagedList ? m_waitingToUnstage : m_waitingToStage).contains(path);
 }
 
-void ChangesPaneViewModel::stageOrUnstage(QFuture<void> work, bool toStaged, QStringList paths, const char *name,
+void ChangesPaneViewModel::stageOrUnstage(std::function<QFuture<void>()> work, bool toStaged, QStringList paths, const char *name,
                                           QString failureFormat)
 {
     QHash<QString, int> &waiting = toStaged ? m_waitingToStage : m_waitingToUnstage;
@@ -280,7 +271,7 @@ void ChangesPaneViewModel::stageOrUnstage(QFuture<void> work, bool toStaged, QSt
     finishStaging(std::move(work), toStaged, std::move(paths), name, std::move(failureFormat));
 }
 
-QCoro::Task<> ChangesPaneViewModel::finishStaging(QFuture<void> work, bool toStaged, QStringList paths,
+QCoro::Task<> ChangesPaneViewModel::finishStaging(std::function<QFuture<void>()> work, bool toStaged, QStringList paths,
                                                   const char *name, QString failureFormat)
 {
     QPointer self(this);
@@ -304,7 +295,8 @@ void ChangesPaneViewModel::stageFile(const FileChange &file)
     const QString path = file.path;
     Log::staging().info("op=stage.file scope=file");
     sendUsageSignal(u"stage.file"_s, {{u"scope"_s, u"file"_s}});
-    stageOrUnstage(m_service->stage(m_repo, path), true, {path}, "stage.file", u"Stage failed: %@"_s);
+    stageOrUnstage([service = m_service, repo = m_repo, path] { return service->stage(repo, path); }, true, {path},
+                   "stage.file", u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageFile(const FileChange &file)
@@ -316,9 +308,11 @@ void ChangesPaneViewModel::unstageFile(const FileChange &file)
     const QStringList indexPaths = indexPathsOf({file});
     Log::staging().info("op=unstage.file scope=file");
     sendUsageSignal(u"unstage.file"_s, {{u"scope"_s, u"file"_s}});
-    QFuture<void> work = indexPaths.size() == 1 ? m_service->unstage(m_repo, path)
-                                                : m_service->unstageFiles(m_repo, indexPaths);
-    stageOrUnstage(std::move(work), false, {path}, "unstage.file", u"Unstage failed: %@"_s);
+    stageOrUnstage(
+        [service = m_service, repo = m_repo, path, indexPaths] {
+            return indexPaths.size() == 1 ? service->unstage(repo, path) : service->unstageFiles(repo, indexPaths);
+        },
+        false, {path}, "unstage.file", u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
@@ -328,7 +322,8 @@ void ChangesPaneViewModel::stageSelected(const QList<FileChange> &files)
     const QStringList paths = pathsOf(files);
     Log::staging().info("op=stage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"stage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    stageOrUnstage(m_service->stageFiles(m_repo, paths), true, paths, "stage.selected", u"Stage failed: %@"_s);
+    stageOrUnstage([service = m_service, repo = m_repo, paths] { return service->stageFiles(repo, paths); }, true,
+                   paths, "stage.selected", u"Stage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
@@ -336,10 +331,11 @@ void ChangesPaneViewModel::unstageSelected(const QList<FileChange> &files)
     if (refuseUndecodableNames(files, u"Unstage failed: %@"_s))
         return;
     const QStringList paths = pathsOf(files);
+    const QStringList indexPaths = indexPathsOf(files);
     Log::staging().info("op=unstage.selected count=%ld", qint64(files.size()));
     sendUsageSignal(u"unstage.selected"_s, {{u"count"_s, QString::number(files.size())}});
-    stageOrUnstage(m_service->unstageFiles(m_repo, indexPathsOf(files)), false, paths, "unstage.selected",
-                   u"Unstage failed: %@"_s);
+    stageOrUnstage([service = m_service, repo = m_repo, indexPaths] { return service->unstageFiles(repo, indexPaths); },
+                   false, paths, "unstage.selected", u"Unstage failed: %@"_s);
 }
 
 void ChangesPaneViewModel::stageAll()
@@ -347,7 +343,8 @@ void ChangesPaneViewModel::stageAll()
     const QStringList paths = pathsOf(m_unstagedFiles);
     Log::staging().info("op=stage.all count=%ld", qint64(paths.size()));
     sendUsageSignal(u"stage.all"_s, {{u"count"_s, QString::number(paths.size())}});
-    stageOrUnstage(m_service->stageAll(m_repo), true, paths, "stage.all", u"Stage all failed: %@"_s);
+    stageOrUnstage([service = m_service, repo = m_repo] { return service->stageAll(repo); }, true, paths,
+                   "stage.all", u"Stage all failed: %@"_s);
 }
 
 void ChangesPaneViewModel::unstageAll()
@@ -355,7 +352,14 @@ void ChangesPaneViewModel::unstageAll()
     const QStringList paths = pathsOf(m_stagedFiles);
     Log::staging().info("op=unstage.all count=%ld", qint64(paths.size()));
     sendUsageSignal(u"unstage.all"_s, {{u"count"_s, QString::number(paths.size())}});
-    stageOrUnstage(m_service->unstageAll(m_repo), false, paths, "unstage.all", u"Unstage all failed: %@"_s);
+    stageOrUnstage([service = m_service, repo = m_repo] { return service->unstageAll(repo); }, false, paths,
+                   "unstage.all", u"Unstage all failed: %@"_s);
+}
+
+QString ChangesPaneViewModel::nothingToDiscardText(const QString &path)
+{
+    return localizedFormat(u"Nothing was discarded: “%@” has no unstaged changes"_s,
+                           {shownPath(lastPathComponent(path))});
 }
 
 void ChangesPaneViewModel::discardFile(const FileChange &file)
@@ -364,7 +368,6 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
         return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
-    const bool untracked = std::holds_alternative<FileStatusKind::Untracked>(file.status);
     if (file.isChangedSubmodule()) {
         // Said, not run: git restores no submodule's checkout or content from outside it.
         Log::staging().info("op=file.refused reason=changedSubmodule");
@@ -374,10 +377,48 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
     Log::staging().info("op=discard.file scope=file");
     sendUsageSignal(u"discard.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
-    QFuture<void> work = untracked
-        ? doneWith(WorkingTreeFiles::removeItem(m_repo.path, path))
-        : m_service->discardChanges(m_repo, path);
-    finishFileOperation(std::move(work), "discard.file", Log::staging(), u"Discard failed: %@"_s);
+    runDiscardFile(path);
+}
+
+QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path)
+{
+    QPointer self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
+    const RepoEntry repo = m_repo;
+    const std::shared_ptr<RepoActionQueue> actions = m_actions;
+    std::optional<OperationFailure> failure;
+    bool nothingToDiscard = false;
+    {
+        RepoActionQueue::Turn turn = co_await actions->turn();
+        // What the file is now decides how it is discarded: an action asked for before this one
+        // (a stage) may have changed it since the row was shown.
+        const ServiceAnswer<StatusResult> status = co_await answerOf(service->status(repo));
+        if (status.failure) {
+            failure = status.failure;
+        } else if (status.value) {
+            const QList<FileChange> unstaged = splitStatus(status.value->files).unstaged;
+            const std::optional<qsizetype> index = firstIndexWithPath(unstaged, path);
+            if (!index) {
+                nothingToDiscard = true;
+            } else if (std::holds_alternative<FileStatusKind::Untracked>(unstaged.at(*index).status)) {
+                if (const std::optional<QString> removal = WorkingTreeFiles::removeItem(repo.path, path))
+                    failure = OperationFailure::from(FileSystemError(*removal));
+            } else {
+                failure = co_await failureOf(service->discardChanges(repo, path));
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        Log::staging().error("op=discard.file reason=%{public}s", failure->logSafeDescription);
+        sendUsageSignal(u"discard.file"_s, {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(u"Discard failed: %@"_s, {removeUserInfo(failure->description)}), ToastType::warning);
+    } else if (nothingToDiscard) {
+        Log::staging().info("op=discard.file status=nothingToDiscard");
+        showToast(nothingToDiscardText(path), ToastType::notice);
+    }
+    co_await refreshStatus();
 }
 
 void ChangesPaneViewModel::ignoreFile(const FileChange &file)
@@ -386,14 +427,29 @@ void ChangesPaneViewModel::ignoreFile(const FileChange &file)
         return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
-    if (const auto failure = WorkingTreeFiles::appendToGitignore(m_repo.path, path)) {
+    runIgnoreFile(path);
+}
+
+QCoro::Task<> ChangesPaneViewModel::runIgnoreFile(QString path)
+{
+    QPointer self(this);
+    const QString root = m_repo.path;
+    std::optional<QString> failure;
+    {
+        // After the actions asked for before it, as a git step would be.
+        RepoActionQueue::Turn turn = co_await m_actions->turn();
+        failure = WorkingTreeFiles::appendToGitignore(root, path);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
         Log::staging().error("op=ignore.file reason=%{public}s", logSafeDescription(*failure));
         sendUsageSignal(u"ignore.file"_s, {{u"result"_s, u"error"_s}});
         showToast(localized(u"Failed to update .gitignore"_s), ToastType::warning);
-        return;
+        co_return;
     }
     removeUnstagedWithPath(path);
-    refreshStatus();
+    co_await refreshStatus();
 }
 
 void ChangesPaneViewModel::stashFile(const FileChange &file)
@@ -405,8 +461,8 @@ void ChangesPaneViewModel::stashFile(const FileChange &file)
     Log::staging().info("op=stash.file scope=file");
     sendUsageSignal(u"stash.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
-    finishFileOperation(m_service->stashFile(m_repo, path), "stash.file", Log::staging(), u"Stash failed: %@"_s,
-                        [this] { Q_EMIT stashCompleted(); });
+    finishFileOperation([service = m_service, repo = m_repo, path] { return service->stashFile(repo, path); },
+                        "stash.file", Log::staging(), u"Stash failed: %@"_s, [this] { Q_EMIT stashCompleted(); });
 }
 
 void ChangesPaneViewModel::resolveOurs(const FileChange &file)
@@ -418,8 +474,9 @@ void ChangesPaneViewModel::resolveOurs(const FileChange &file)
     Log::ops().info("op=conflict.resolveOurs");
     sendUsageSignal(u"conflict.resolveOurs"_s, {});
     removeUnstagedWithPath(path);
-    finishFileOperation(m_service->resolveConflictUsingOurs(m_repo, path), "conflict.resolveOurs", Log::ops(),
-                        u"Resolve conflict failed: %@"_s);
+    finishFileOperation(
+        [service = m_service, repo = m_repo, path] { return service->resolveConflictUsingOurs(repo, path); },
+        "conflict.resolveOurs", Log::ops(), u"Resolve conflict failed: %@"_s);
 }
 
 void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
@@ -431,56 +488,97 @@ void ChangesPaneViewModel::resolveTheirs(const FileChange &file)
     Log::ops().info("op=conflict.resolveTheirs");
     sendUsageSignal(u"conflict.resolveTheirs"_s, {});
     removeUnstagedWithPath(path);
-    finishFileOperation(m_service->resolveConflictUsingTheirs(m_repo, path), "conflict.resolveTheirs",
-                        Log::ops(), u"Resolve conflict failed: %@"_s);
+    finishFileOperation(
+        [service = m_service, repo = m_repo, path] { return service->resolveConflictUsingTheirs(repo, path); },
+        "conflict.resolveTheirs", Log::ops(), u"Resolve conflict failed: %@"_s);
 }
 
 void ChangesPaneViewModel::deleteFile(const FileChange &file)
 {
     if (refuseUndecodableNames({file}, u"Failed to delete file: %@"_s))
         return;
-    // The file may be an entry of the lists that this call rewrites.
-    const QString path = file.path;
-    if (const auto failure = WorkingTreeFiles::removeItem(m_repo.path, path)) {
+    // The file may be an entry of the lists that this call rewrites; its kind is kept for the
+    // failure's wording.
+    runDeleteFile(FileChange(file));
+}
+
+QCoro::Task<> ChangesPaneViewModel::runDeleteFile(FileChange file)
+{
+    QPointer self(this);
+    const QString root = m_repo.path;
+    std::optional<QString> failure;
+    {
+        // After the actions asked for before it: a stage of the file runs first, as in a terminal.
+        RepoActionQueue::Turn turn = co_await m_actions->turn();
+        failure = WorkingTreeFiles::removeItem(root, file.path);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
         Log::staging().error("op=delete.file reason=%{public}s", logSafeDescription(*failure));
         sendUsageSignal(u"delete.file"_s, {{u"result"_s, u"error"_s}});
         showToast(deleteFailureText(file, *failure), ToastType::warning);
-        return;
+        co_return;
     }
-    removeUnstagedWithPath(path);
-    setStagedFiles(removeAllWithPath(m_stagedFiles, path));
-    refreshStatus();
+    removeUnstagedWithPath(file.path);
+    setStagedFiles(removeAllWithPath(m_stagedFiles, file.path));
+    co_await refreshStatus();
 }
 
 void ChangesPaneViewModel::discardAll()
 {
     if (m_isDiscardingAll)
         return;
-    const QList<FileChange> staged = m_stagedFiles;
-    const QList<FileChange> unstaged = m_unstagedFiles;
     setDiscardingAll(true);
     setSelectedFiles({});
-    runDiscardAll(staged, unstaged);
+    runDiscardAll();
 }
 
-QCoro::Task<> ChangesPaneViewModel::runDiscardAll(QList<FileChange> staged, QList<FileChange> unstaged)
+QCoro::Task<> ChangesPaneViewModel::runDiscardAll()
 {
     QPointer self(this);
-    const DiscardLeft left = co_await discardEverything(m_service, m_repo, std::move(staged), std::move(unstaged));
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
+    const RepoEntry repo = m_repo;
+    std::optional<DiscardLeft> left;
+    std::optional<OperationFailure> statusFailure;
+    {
+        RepoActionQueue::Turn turn = co_await m_actions->turn();
+        // What is discarded is what git has now, after every action asked for before: not the
+        // rows shown when it was asked for.
+        const ServiceAnswer<StatusResult> status = co_await answerOf(service->status(repo));
+        if (status.value) {
+            const SplitStatus now = splitStatus(status.value->files);
+            if (!now.staged.isEmpty() || !now.unstaged.isEmpty())
+                left = co_await discardEverything(service, repo, now.staged, now.unstaged);
+        } else {
+            statusFailure = status.failure ? status.failure : OperationFailure::from(OperationCancelledError());
+        }
+    }
     if (!self)
         co_return;
     co_await refreshStatus();
     if (!self)
         co_return;
     setDiscardingAll(false);
-    const int count = int(left.failed.size());
+    if (statusFailure) {
+        Log::staging().error("op=discard.all scope=status reason=%{public}s", statusFailure->logSafeDescription);
+        showToast(localizedFormat(u"Discard failed: %@"_s, {removeUserInfo(statusFailure->description)}),
+                  ToastType::warning);
+        co_return;
+    }
+    if (!left) {
+        Log::staging().info("op=discard.all status=nothingToDiscard");
+        showToast(localized(u"Nothing to discard: the working tree has no changes"_s), ToastType::notice);
+        co_return;
+    }
+    const int count = int(left->failed.size());
     // A name that is not UTF-8 is left by design: the toast says why, as a refusal of that
     // file alone would.
-    if (left.undecodable)
-        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, undecodableNameText(*left.undecodable)}),
+    if (left->undecodable)
+        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, undecodableNameText(*left->undecodable)}),
                   ToastType::warning);
-    else if (left.submodule)
-        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, submoduleDiscardText(*left.submodule)}),
+    else if (left->submodule)
+        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, submoduleDiscardText(*left->submodule)}),
                   ToastType::warning);
     else if (count > 0)
         showToast(localizedFormat(u"Failed to discard %d file(s)"_s, {count}), ToastType::warning);

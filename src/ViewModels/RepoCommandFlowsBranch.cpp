@@ -14,6 +14,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
@@ -138,6 +139,9 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
                                                   LocalChangesOption option, std::optional<QString> startPoint,
                                                   std::shared_ptr<BranchRun> run)
 {
+    // Every step (stash, create, checkout, pop) in one turn: nothing asked for meanwhile lands
+    // between them.
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     const QPointer<AppViewModel> model(&m_model);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     const bool menu = route == CommandRoute::menu;

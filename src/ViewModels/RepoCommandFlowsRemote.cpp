@@ -2,6 +2,8 @@
 
 #include "ViewModels/RepoCommandFlows.h"
 
+#include "ViewModels/RepoActionQueue.h"
+
 #include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Services/FetchSettings.h"
@@ -11,6 +13,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
@@ -119,7 +122,9 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{RemoteKind::pull, repo.path, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, model, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-                              QFuture<MergeResult> pulled = service->pull(repo, remote, used);
+                              QCoro::Task<QFuture<MergeResult>> handing = RepoActionQueue::of(repo.path)->handOn<MergeResult>(
+                                  [service, repo, remote, used] { return service->pull(repo, remote, used); });
+                              QFuture<MergeResult> pulled = co_await std::move(handing);
                               const QFuture<void> done(pulled);
                               running->hold(done);
                               co_await done;
@@ -148,7 +153,12 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force, std::option
     RemoteCommand command{
         RemoteKind::push, repo.path, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
         [service, model, repo, remote, forced, lease](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-            QFuture<void> pushed = forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
+            // After the actions asked for before it: a commit still being made is pushed with the rest.
+            QCoro::Task<QFuture<void>> handing = RepoActionQueue::of(repo.path)->handOn<void>(
+                [service, repo, remote, forced, lease] {
+                    return forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
+                });
+            QFuture<void> pushed = co_await std::move(handing);
             running->hold(pushed);
             co_await pushed;
             RunningCall::rethrowOutcome(pushed);

@@ -13,6 +13,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
 
@@ -45,6 +46,9 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
     const QPointer<RepoCommandFlows> self(this);
     const QPointer<AppViewModel> model(&m_model);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
+    // Whether there is anything to stash is asked of git once the actions asked for before have
+    // ended; a pop asked for after the stash waits for it.
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
 
     // A status that cannot be read does not stop the stash: git itself knows what there is.
     try {
@@ -76,6 +80,7 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
     std::optional<QUuid> activityID;
     QCoro::Task<std::optional<OperationFailure>> saving = runRoutedStep(menu, activity, save, activityID);
     const std::optional<OperationFailure> failure = co_await std::move(saving);
+    turn.release();
     if (!model)
         co_return;
     ToastManager &toasts = model->toastManager();
@@ -128,6 +133,7 @@ QCoro::Task<> RepoCommandFlows::popStash()
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     std::optional<OperationResult> result;
     std::optional<OperationFailure> failure;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     try {
         QCoro::Task<OperationResult> popping = withActivity<OperationResult>(
             localized(u"Popping stash…"_s), [service, repo]() -> QCoro::Task<OperationResult> {
@@ -138,6 +144,7 @@ QCoro::Task<> RepoCommandFlows::popStash()
     } catch (const std::exception &error) {
         failure = OperationFailure::from(error);
     }
+    turn.release();
     if (!model)
         co_return;
     ToastManager &toasts = model->toastManager();
@@ -171,9 +178,11 @@ QCoro::Task<> RepoCommandFlows::createTag(CommandRoute route, QString name, std:
         co_await created;
         created.waitForFinished(); // rethrows the tag's error
     };
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     std::optional<QUuid> activityID;
     QCoro::Task<std::optional<OperationFailure>> creating = runRoutedStep(menu, activity, create, activityID);
     const std::optional<OperationFailure> failure = co_await std::move(creating);
+    turn.release();
     if (!model)
         co_return;
     ToastManager &toasts = model->toastManager();

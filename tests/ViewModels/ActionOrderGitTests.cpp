@@ -1,0 +1,302 @@
+#include "Services/NativeGitService.h"
+#include "Services/Preferences.h"
+#include "Services/SubprocessExecutor.h"
+#include "ViewModels/AppViewModel.h"
+#include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/ToastManager.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeWorkspaceTab.h"
+#include "support/ManualScheduler.h"
+#include "support/SlowGit.h"
+#include "support/TempRepo.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// Two actions pressed one right after the other, on a git slow enough that the first is still
+// running when the second is pressed: the repository ends as git's two commands run in that
+// order leave it, and the toasts say what happened.
+
+namespace {
+
+class ActionOrder : public testing::Test
+{
+protected:
+    ActionOrder()
+    {
+        executor->setGitPath(slowGit.path());
+        repo.write(u"a.txt"_s, "a\n");
+        repo.write(u"b.txt"_s, "b\n");
+        repo.commitAll(u"base"_s);
+        repo.write(u"c.txt"_s, "c\n");
+        repo.commitAll(u"tip"_s);
+        repo.write(u"a.txt"_s, "a2\n");
+        repo.write(u"b.txt"_s, "b2\n");
+        repo.write(u"newA.txt"_s, "new\n");
+        QObject::connect(&toasts, &ToastManager::toastsChanged, [this] {
+            const qsizetype count = toasts.toasts().size();
+            if (count > shownToasts)
+                shown.append(toasts.toasts().last().message);
+            shownToasts = count;
+        });
+    }
+    ~ActionOrder() override { settleGitWork(); }
+
+    void open()
+    {
+        model = std::make_unique<ChangesPaneViewModel>(service, repo.entry());
+        model->setToastManager(&toasts);
+        QCoro::waitFor(model->refreshStatus());
+    }
+
+    // The row of the path in the unstaged or the staged list, as shown now.
+    FileChange row(const QString &path, bool staged = false) const
+    {
+        for (const FileChange &file : staged ? model->stagedFiles() : model->unstagedFiles())
+            if (file.path == path)
+                return file;
+        ADD_FAILURE() << "no row for " << path.toStdString();
+        return {};
+    }
+
+    void commitWith(const QString &subject)
+    {
+        model->setCommitSubject(subject);
+        model->commit();
+    }
+
+    // Lets every action run to its end, its refresh included.
+    void finish()
+    {
+        settleGitWork();
+        ASSERT_TRUE(serveEventsUntil([this] { return !model->isCommitting() && !model->isDiscardingAll(); }));
+        settleGitWork();
+        QCoro::waitFor(model->refreshStatus());
+    }
+
+    QString status() const { return repo.git({u"status"_s, u"--porcelain"_s, u"-uall"_s}); }
+    QString lastCommit() const { return repo.git({u"log"_s, u"-1"_s, u"--name-status"_s, u"--format=%s"_s}); }
+    QString subjects() const { return repo.git({u"log"_s, u"--format=%s"_s}); }
+
+    SlowGit slowGit;
+    std::shared_ptr<SubprocessExecutor> executor = std::make_shared<SubprocessExecutor>(Preferences::shared());
+    std::shared_ptr<NativeGitService> service = std::make_shared<NativeGitService>(executor, Preferences::shared());
+    TempRepo repo;
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+    QStringList shown;
+    qsizetype shownToasts = 0;
+    std::unique_ptr<ChangesPaneViewModel> model;
+};
+
+struct OrderCase
+{
+    const char *name;
+    // Presses the two actions, the second while the first's git still runs.
+    std::function<void(ActionOrder &)> press;
+    // What git's two commands in order leave.
+    QString status;
+    QString subjects;
+    QString lastCommit;
+    // Every toast, in order.
+    QStringList toasts;
+};
+
+void PrintTo(const OrderCase &row, std::ostream *os) { *os << row.name; }
+
+class ActionsInOrder : public ActionOrder, public testing::WithParamInterface<OrderCase>
+{
+};
+
+const QString untouchedHistory = u"tip\nbase\n"_s;
+const QString tipCommit = u"tip\n\nA\tc.txt\n"_s;
+
+} // namespace
+
+TEST_P(ActionsInOrder, LeaveWhatGitLeavesForTheTwoInOrder)
+{
+    const OrderCase &c = GetParam();
+    open();
+    c.press(*this);
+    finish();
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(subjects(), c.subjects);
+    EXPECT_EQ(lastCommit(), c.lastCommit);
+    EXPECT_EQ(shown, c.toasts);
+    // Whatever was pressed, the lists end as git has them.
+    EXPECT_EQ(model->stagedFiles().isEmpty() && model->unstagedFiles().isEmpty(), c.status.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ActionsInOrder,
+    testing::Values(
+        OrderCase{"StageAllThenCommit",
+                  [](ActionOrder &t) {
+                      t.model->stageAll();
+                      t.commitWith(u"all"_s);
+                  },
+                  u""_s, u"all\ntip\nbase\n"_s, u"all\n\nM\ta.txt\nM\tb.txt\nA\tnewA.txt\n"_s,
+                  {u"Committed successfully"_s}},
+        OrderCase{"StageOneFileThenCommit",
+                  [](ActionOrder &t) {
+                      t.model->stageFile(t.row(u"a.txt"_s));
+                      t.commitWith(u"one"_s);
+                  },
+                  u" M b.txt\n?? newA.txt\n"_s, u"one\ntip\nbase\n"_s, u"one\n\nM\ta.txt\n"_s,
+                  {u"Committed successfully"_s}},
+        OrderCase{"StageSelectedThenCommit",
+                  [](ActionOrder &t) {
+                      t.model->stageSelected({t.row(u"a.txt"_s), t.row(u"newA.txt"_s)});
+                      t.commitWith(u"two"_s);
+                  },
+                  u" M b.txt\n"_s, u"two\ntip\nbase\n"_s, u"two\n\nM\ta.txt\nA\tnewA.txt\n"_s,
+                  {u"Committed successfully"_s}},
+        OrderCase{"StageAllThenAmend",
+                  [](ActionOrder &t) {
+                      t.model->setAmend(true);
+                      ASSERT_TRUE(serveEventsUntil([&] { return !t.model->commitSubject().isEmpty(); }));
+                      t.model->stageAll();
+                      t.model->commit();
+                  },
+                  u""_s, untouchedHistory, u"tip\n\nM\ta.txt\nM\tb.txt\nA\tc.txt\nA\tnewA.txt\n"_s,
+                  {u"Committed successfully"_s}},
+        OrderCase{"UnstageAllThenCommit",
+                  [](ActionOrder &t) {
+                      t.repo.git({u"add"_s, u"-A"_s});
+                      QCoro::waitFor(t.model->refreshStatus());
+                      t.model->unstageAll();
+                      t.commitWith(u"none"_s);
+                  },
+                  u" M a.txt\n M b.txt\n?? newA.txt\n"_s, untouchedHistory, tipCommit,
+                  {u"No staged files to commit"_s}},
+        OrderCase{"StageAllThenDiscardAll",
+                  [](ActionOrder &t) {
+                      t.model->stageAll();
+                      t.model->discardAll();
+                  },
+                  u""_s, untouchedHistory, tipCommit, {}},
+        OrderCase{"StageAFileThenDiscardIt",
+                  [](ActionOrder &t) {
+                      const FileChange shownRow = t.row(u"a.txt"_s);
+                      t.model->stageFile(shownRow);
+                      t.model->discardFile(shownRow);
+                  },
+                  u"M  a.txt\n M b.txt\n?? newA.txt\n"_s, untouchedHistory, tipCommit,
+                  {u"Nothing was discarded: “a.txt” has no unstaged changes"_s}},
+        OrderCase{"StageANewFileThenDeleteIt",
+                  [](ActionOrder &t) {
+                      const FileChange shownRow = t.row(u"newA.txt"_s);
+                      t.model->stageFile(shownRow);
+                      t.model->deleteFile(shownRow);
+                  },
+                  u" M a.txt\n M b.txt\nAD newA.txt\n"_s, untouchedHistory, tipCommit, {}}),
+    [](const testing::TestParamInfo<OrderCase> &info) { return std::string(info.param.name); });
+
+// What the slowed git ran shows the order: the commit's own git runs after the stage's.
+TEST_F(ActionOrder, TheCommitsGitRunsAfterTheStagesGit)
+{
+    open();
+    model->stageAll();
+    commitWith(u"all"_s);
+    finish();
+    const QStringList commands = slowGit.commands();
+    const qsizetype add = commands.indexOf(u"add"_s);
+    const qsizetype commit = commands.indexOf(u"commit"_s);
+    ASSERT_GE(add, 0) << commands.join(u' ').toStdString();
+    EXPECT_GT(commit, add) << commands.join(u' ').toStdString();
+}
+
+namespace {
+
+// The toolbar's stash and pop, and the changes pane, on one repository.
+class ActionOrderAcrossModels : public ActionOrder
+{
+protected:
+    ActionOrderAcrossModels()
+    {
+        app = std::make_unique<AppViewModel>(service, preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+        flows = std::make_unique<RepoCommandFlows>(*app, scheduler, preferences);
+        ManualScheduler::settle();
+        app->switchRepository(repo.entry());
+        app->stopAutoFetch();
+        QObject::connect(&app->toastManager(), &ToastManager::toastsChanged, [this] {
+            const qsizetype count = app->toastManager().toasts().size();
+            if (count > appToasts)
+                shown.append(app->toastManager().toasts().last().message);
+            appToasts = count;
+        });
+    }
+    ~ActionOrderAcrossModels() override
+    {
+        settleGitWork();
+        flows.reset();
+        app.reset();
+        ManualScheduler::settle();
+    }
+
+    // Starts a command of the toolbar; `done` is set when it has ended.
+    void start(const std::function<QCoro::Task<>()> &command, bool &done)
+    {
+        auto body = [command, &done]() -> QCoro::Task<> {
+            QCoro::Task<> task = command();
+            co_await std::move(task);
+            done = true;
+        };
+        body();
+    }
+
+    void finishAll(const std::function<bool()> &done)
+    {
+        ASSERT_TRUE(serveEventsUntil([&] {
+            scheduler.advance(100);
+            return done();
+        }));
+        finish();
+    }
+
+    QString stashList() const { return repo.git({u"stash"_s, u"list"_s, u"--format=%s"_s}); }
+
+    QTemporaryDir preferencesFolder;
+    Preferences preferences{preferencesFolder.filePath(u"prefs.ini"_s)};
+    std::shared_ptr<TabCallLog> tabCalls = std::make_shared<TabCallLog>();
+    std::unique_ptr<AppViewModel> app;
+    std::unique_ptr<RepoCommandFlows> flows;
+    qsizetype appToasts = 0;
+};
+
+} // namespace
+
+TEST_F(ActionOrderAcrossModels, AStashThenAPopGiveTheChangesBackAndLeaveNoStash)
+{
+    open();
+    bool stashed = false;
+    bool popped = false;
+    start([this] { return flows->stash(CommandRoute::toolbar, u"named"_s); }, stashed);
+    start([this] { return flows->popStash(); }, popped);
+    finishAll([&] { return stashed && popped; });
+    EXPECT_EQ(status(), u" M a.txt\n M b.txt\n?? newA.txt\n"_s);
+    EXPECT_EQ(stashList(), u""_s);
+    EXPECT_EQ(shown, (QStringList{u"Changes stashed"_s, u"Stash popped"_s}));
+}
+
+TEST_F(ActionOrderAcrossModels, ADiscardAllThenAStashLeaveACleanTreeAndNothingStashed)
+{
+    open();
+    bool stashed = false;
+    model->discardAll();
+    start([this] { return flows->stash(CommandRoute::toolbar, u"named"_s); }, stashed);
+    finishAll([&] { return stashed; });
+    EXPECT_EQ(status(), u""_s);
+    EXPECT_EQ(stashList(), u""_s);
+    EXPECT_EQ(shown, QStringList{u"Nothing to stash; working tree is clean"_s});
+}
