@@ -31,7 +31,7 @@ namespace {
 
 class ActionOrder : public testing::Test
 {
-protected:
+public:
     ActionOrder()
     {
         executor->setGitPath(slowGit.path());
@@ -245,14 +245,11 @@ protected:
     }
 
     // Starts a command of the toolbar; `done` is set when it has ended.
-    void start(const std::function<QCoro::Task<>()> &command, bool &done)
+    static QCoro::Task<> start(std::function<QCoro::Task<>()> command, bool &done)
     {
-        auto body = [command, &done]() -> QCoro::Task<> {
-            QCoro::Task<> task = command();
-            co_await std::move(task);
-            done = true;
-        };
-        body();
+        QCoro::Task<> task = command();
+        co_await std::move(task);
+        done = true;
     }
 
     void finishAll(const std::function<bool()> &done)
