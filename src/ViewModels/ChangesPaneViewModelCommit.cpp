@@ -93,13 +93,6 @@ void ChangesPaneViewModel::commit()
     const QString message = description.isEmpty() ? subject : subject + u"\n\n"_s + description;
     const bool amend = m_isAmend;
     const bool push = m_isCommitAndPush;
-    const qint64 count = m_stagedFiles.size();
-    if (amend)
-        Log::staging().info("op=commit.amend count=%ld push=%{bool}d", count, push);
-    else
-        Log::staging().info("op=commit.create count=%ld push=%{bool}d", count, push);
-    sendUsageSignal(amend ? u"commit.amend"_s : u"commit.create"_s,
-                    {{u"count"_s, QString::number(count)}, {u"push"_s, flag(push)}});
     const quint64 run = ++m_lastCommitRun;
     m_commitTask = run;
     setRecordingRun(run);
@@ -144,16 +137,26 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
     if (!self)
         co_return;
 
+    qint64 count = m_stagedFiles.size();
     if (!amend && !commitConcludes(m_repoState)) {
         const ServiceAnswer<StatusResult> status = co_await answerOf(m_service->status(m_repo));
         if (!self)
             co_return;
         // A status that cannot be read does not stop the commit: git itself says what is wrong.
-        if (status.value && splitStatus(status.value->files).staged.isEmpty()) {
-            showToast(localized(u"No staged files to commit"_s), ToastType::warning);
-            co_return;
+        if (status.value) {
+            count = splitStatus(status.value->files).staged.size();
+            if (count == 0) {
+                showToast(localized(u"No staged files to commit"_s), ToastType::warning);
+                co_return;
+            }
         }
     }
+    if (amend)
+        Log::staging().info("op=commit.amend count=%ld push=%{bool}d", count, push);
+    else
+        Log::staging().info("op=commit.create count=%ld push=%{bool}d", count, push);
+    sendUsageSignal(amend ? u"commit.amend"_s : u"commit.create"_s,
+                    {{u"count"_s, QString::number(count)}, {u"push"_s, flag(push)}});
 
     // Whether the amend replaces a published commit can only be told before it: afterwards the
     // branch is "behind" its upstream also when a colleague pushed meanwhile.

@@ -81,7 +81,7 @@ protected:
                              activity.append(message.value_or(u"<none>"_s));
                          });
         QObject::connect(model.get(), &ChangesPaneViewModel::commitSucceeded, [this] { ++commitSuccesses; });
-        model->setStagedFiles({stagedAt(u"a.txt"_s)});
+        setStaged({stagedAt(u"a.txt"_s)});
         CommitEntry previous;
         previous.hash = u"1111111111111111111111111111111111111111"_s;
         previous.subject = u"Old"_s;
@@ -92,6 +92,13 @@ protected:
     {
         resetUsageAnalyticsForTesting();
         Preferences::shared().remove(u"autoPrune"_s);
+    }
+
+    // The staged rows, and git's status that holds them: a commit decides on git's.
+    void setStaged(const QList<FileChange> &files)
+    {
+        git.fileChanges = files;
+        model->setStagedFiles(files);
     }
 
     void fill(const QString &subject, bool amend = false, bool push = false)
@@ -124,7 +131,7 @@ protected:
 TEST_F(ChangesPaneCommitTest, ABlankSubjectDoesNothingAtAll)
 {
     git.hold(u"commit"_s);
-    model->setStagedFiles({});
+    setStaged({});
     fill(u" \n  \n"_s);
     model->setCommitDescription(u"details"_s);
     model->commit();
@@ -139,19 +146,22 @@ TEST_F(ChangesPaneCommitTest, ABlankSubjectDoesNothingAtAll)
 TEST_F(ChangesPaneCommitTest, NothingStagedWithoutAmendOnlyWarns)
 {
     git.hold(u"commit"_s);
-    model->setStagedFiles({});
+    setStaged({});
     fill(u"Fix"_s);
     model->commit();
+    // Told once git has been asked what is staged.
+    finishRun();
     EXPECT_EQ(toastTexts(toasts), QStringList{u"warning: No staged files to commit"_s});
     EXPECT_TRUE(log.records().isEmpty());
     EXPECT_TRUE(usageSignalTexts(*usage).isEmpty());
     EXPECT_EQ(git.heldCount(u"commit"_s), 0);
-    EXPECT_TRUE(activity.isEmpty());
+    EXPECT_EQ(activity, (QStringList{u"Committing…"_s, u"<none>"_s}));
+    EXPECT_TRUE(model->commitSubject() == u"Fix"_s) << "the form keeps its message";
 }
 
 TEST_F(ChangesPaneCommitTest, AmendWithNothingStagedAmends)
 {
-    model->setStagedFiles({});
+    setStaged({});
     fill(u"New words"_s, true);
     model->commit();
     finishRun();
@@ -178,7 +188,7 @@ TEST_P(ChangesPaneCommitMessage, IsTheTrimmedSubjectAndDescription)
     fill(GetParam().subject);
     model->setCommitDescription(GetParam().description);
     model->commit();
-    ASSERT_EQ(git.heldCount(u"commit"_s), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"commit"_s) == 1; }));
     EXPECT_EQ(git.heldCall(u"commit"_s, 0).arguments, (QStringList{repo.path, GetParam().message}));
     git.finish(u"commit"_s, 0, CommitEntry{});
     finishRun();
@@ -225,7 +235,8 @@ TEST_P(ChangesPaneCommitFlow, ReportsEachStep)
     EXPECT_EQ(commitSuccesses, row.successes);
     EXPECT_EQ(model->commitSubject().isEmpty(), row.formEmptied);
     EXPECT_EQ(model->commitDescription().isEmpty(), row.formEmptied);
-    EXPECT_EQ(git.statusCallCount, row.commitFails ? 0 : 1);
+    // The commit's own look at what is staged, then the refresh once it is made.
+    EXPECT_EQ(git.statusCallCount, row.commitFails ? 1 : 2);
     EXPECT_EQ(log.lines(u"staging"_s, Log::Level::error), row.stagingErrors);
     EXPECT_EQ(log.lines(u"staging"_s, Log::Level::info).value(0), u"op=commit.create count=1 push=%1"_s.arg(row.push ? u"true"_s : u"false"_s));
     if (row.push && !row.commitFails && !row.pushFails) {
@@ -302,13 +313,16 @@ TEST_F(ChangesPaneCommitTest, ASecondCommitWaitsForTheFirst)
     fill(u"Fix"_s);
     model->commit();
     model->commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"commit"_s) == 1; }));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(git.heldCount(u"commit"_s), 1);
     git.finish(u"commit"_s, 0, CommitEntry{});
     finishRun();
-    model->setStagedFiles({stagedAt(u"b.txt"_s)});
+    setStaged({stagedAt(u"b.txt"_s)});
     fill(u"Again"_s);
     model->commit();
-    EXPECT_EQ(git.heldCount(u"commit"_s), 2);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"commit"_s) == 2; }));
     git.finish(u"commit"_s, 1, CommitEntry{});
     finishRun();
 }
@@ -339,7 +353,7 @@ TEST_F(ChangesPaneCommitTest, TheNextCommitRunsWhileAPushWaitsAndThePushCanBeSto
     EXPECT_EQ(pushing.message, u"Pushing…"_s);
     EXPECT_TRUE(pushing.cancellable);
 
-    model->setStagedFiles({stagedAt(u"b.txt"_s)});
+    setStaged({stagedAt(u"b.txt"_s)});
     fill(u"Second"_s, false, false);
     model->commit();
     ASSERT_TRUE(serveEventsUntil([&] { return toastTexts(toasts).contains(u"notice: Committed successfully"_s); }));

@@ -327,8 +327,23 @@ FileChange modifiedAt(const QString &id, const QString &path)
     return file;
 }
 
+// A path as git's status gives it, with its index and working-tree letters.
+FileChange trackedAt(const QString &path, TrackedStatus index, TrackedStatus worktree)
+{
+    FileChange file;
+    file.id = path;
+    file.path = path;
+    file.status = FileStatusKind::tracked(index, worktree);
+    file.displayStatus = index != TrackedStatus::unmodified ? index : worktree;
+    return file;
+}
+
 TEST_F(ChangesPaneDiscardAll, RunsOnceAtATimeAndCountsDistinctFailedPaths)
 {
+    // What is discarded is what git has when the discard's turn comes.
+    git.fileChanges = {trackedAt(u"a"_s, TrackedStatus::modified, TrackedStatus::modified),
+                       trackedAt(u"b"_s, TrackedStatus::modified, TrackedStatus::unmodified),
+                       trackedAt(u"hidden"_s, TrackedStatus::unmodified, TrackedStatus::modified)};
     model->setUnstagedFiles({modifiedAt(u"a"_s, u"a"_s), modifiedAt(u"hidden"_s, u"hidden"_s)});
     model->setStagedFiles({modifiedAt(u"staged:a"_s, u"a"_s), modifiedAt(u"staged:b"_s, u"b"_s)});
     model->setSearchActive(true);
@@ -341,7 +356,7 @@ TEST_F(ChangesPaneDiscardAll, RunsOnceAtATimeAndCountsDistinctFailedPaths)
     model->discardAll();
     EXPECT_TRUE(model->isDiscardingAll());
     EXPECT_TRUE(model->selectedFiles().isEmpty());
-    ASSERT_EQ(git.heldCount(u"unstageAll"_s), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"unstageAll"_s) == 1; }));
     git.fail(u"unstageAll"_s, 0, GitServiceError::commandFailed(u"reset"_s, u"locked"_s));
     // The lists as they were, the filter notwithstanding: a, hidden, then a and b again.
     QStringList restored;
@@ -363,7 +378,8 @@ TEST_F(ChangesPaneDiscardAll, NothingStagedNeedsNoUnstage)
     QFile file(folder.filePath(u"u.txt"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    model->setUnstagedFiles({untrackedAt(u"u.txt"_s)});
+    git.fileChanges = {untrackedAt(u"u.txt"_s)};
+    model->setUnstagedFiles(git.fileChanges);
     git.hold(u"unstageAll"_s);
     model->discardAll();
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isDiscardingAll(); }));
@@ -384,6 +400,7 @@ TEST_F(ChangesPaneDiscardAll, RemovesUntrackedFilesWhileTheWindowGoesOnAnswering
         files.append(untrackedAt(name));
     }
     files.append(untrackedAt(u"gone-already.txt"_s));
+    git.fileChanges = files;
     model->setUnstagedFiles(files);
 
     HeldGitPool pool;

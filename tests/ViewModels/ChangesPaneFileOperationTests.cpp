@@ -73,6 +73,17 @@ protected:
                                  side(u"x"_s, u"x"_s, TrackedStatus::modified)});
         model->setStagedFiles({side(u"staged:a"_s, u"a"_s, TrackedStatus::modified),
                                side(u"staged:y"_s, u"y"_s, TrackedStatus::added)});
+        // git's status behind those rows: a discard decides on it.
+        const auto tracked = [](const QString &path, TrackedStatus index, TrackedStatus worktree) {
+            FileChange file;
+            file.id = path;
+            file.path = path;
+            file.status = FileStatusKind::tracked(index, worktree);
+            return file;
+        };
+        git.fileChanges = {tracked(u"a"_s, TrackedStatus::modified, TrackedStatus::modified), untrackedAt(u"u"_s),
+                           tracked(u"x"_s, TrackedStatus::unmodified, TrackedStatus::modified),
+                           tracked(u"y"_s, TrackedStatus::added, TrackedStatus::unmodified)};
         log.clear();
     }
     ~ChangesPaneFilesTest() override { resetUsageAnalyticsForTesting(); }
@@ -81,7 +92,8 @@ protected:
     void settle(qint64 statusCalls)
     {
         ASSERT_TRUE(serveEventsUntil([&] { return git.statusCallCount >= statusCalls && git.pendingCount() == 0; }));
-        for (int i = 0; i < 5; ++i)
+        // The refresh's own reads answer over a few more turns.
+        for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
     }
 
@@ -271,8 +283,9 @@ TEST_F(ChangesPaneFilesTest, AFailedStageEndsTheWaitingToo)
     ASSERT_TRUE(serveEventsUntil([&] { return git.statusCallCount >= 1; }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    // The second stage of the same file still waits.
+    // The second stage of the same file still waits; its git runs after the first's.
     EXPECT_TRUE(model->isWaiting(u"a"_s, false));
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stage"_s) == 2; }));
     git.finish(u"stage"_s, 1);
     settle(2);
     EXPECT_FALSE(model->isWaiting(u"a"_s, false));
@@ -303,6 +316,7 @@ TEST_F(ChangesPaneFilesTest, TheStashCallbackFollowsOnlyASuccessfulStashAfterIts
     EXPECT_EQ(calls, 0);
 
     model->stashFile(untrackedAt(u"x"_s));
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashFile"_s) == 2; }));
     git.finish(u"stashFile"_s, 1);
     settle(2);
     EXPECT_EQ(calls, 1);
@@ -320,6 +334,7 @@ TEST_F(ChangesPaneFilesTest, DiscardingAnUntrackedLinkRemovesTheLinkOnly)
     ASSERT_TRUE(QFile::link(outside.filePath(u"keep"_s), folder.filePath(u"link"_s)));
     QDir(folder.path()).mkpath(u"new/deep"_s);
 
+    git.fileChanges = {untrackedAt(u"link"_s), untrackedAt(u"new"_s)};
     model->discardFile(untrackedAt(u"link"_s));
     model->discardFile(untrackedAt(u"new"_s));
     settle(2);
@@ -331,6 +346,7 @@ TEST_F(ChangesPaneFilesTest, DiscardingAnUntrackedLinkRemovesTheLinkOnly)
 
 TEST_F(ChangesPaneFilesTest, AnUntrackedDiscardThatCannotDeleteReportsADiscardFailure)
 {
+    git.fileChanges = {untrackedAt(u"../outside.txt"_s)};
     model->discardFile(untrackedAt(u"../outside.txt"_s));
     settle(1);
     ASSERT_EQ(toasts.toasts().size(), 1);

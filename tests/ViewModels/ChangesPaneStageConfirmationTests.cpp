@@ -146,21 +146,24 @@ protected:
 
 TEST_F(StageConfirmationTest, EachButtonActsOnceOnTheTargetItFindsAndClearsIt)
 {
+    git.fileChanges = {modifiedAt(u"a.c"_s), modifiedAt(u"b.c"_s), untrackedAt(u"n.txt"_s)};
     state.perform(StageRowAction::discard, modifiedAt(u"a.c"_s));
     // A second request replaces the target.
     state.perform(StageRowAction::discard, modifiedAt(u"b.c"_s));
     state.confirmDiscard();
-    ASSERT_EQ(git.heldCount(u"discardChanges"_s), 1);
-    EXPECT_EQ(git.heldCall(u"discardChanges"_s, 0).arguments.value(1), u"b.c"_s);
     EXPECT_FALSE(state.fileToDiscard().has_value());
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"discardChanges"_s) == 1; }));
+    EXPECT_EQ(git.heldCall(u"discardChanges"_s, 0).arguments.value(1), u"b.c"_s);
     // The target is gone: the button does nothing.
     state.confirmDiscard();
+    git.finish(u"discardChanges"_s, 0);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.pendingCount() == 0; }));
     EXPECT_EQ(git.heldCount(u"discardChanges"_s), 1);
 
     state.perform(StageRowAction::discard, untrackedAt(u"n.txt"_s));
     EXPECT_FALSE(state.fileToDiscard().has_value());
     state.stashUntracked();
-    EXPECT_EQ(git.heldCount(u"stashFile"_s), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashFile"_s) == 1; }));
     EXPECT_FALSE(state.untrackedToDiscard().has_value());
     state.deleteUntracked();
     EXPECT_EQ(git.heldCount(u"stashFile"_s), 1);
@@ -186,10 +189,11 @@ TEST_F(StageConfirmationTest, AChangedSubmoduleIsNotAskedAboutNorHandedToGit)
     // A submodule whose folder is gone is restored by git as any path is.
     FileChange deleted = submodule;
     deleted.status = FileStatusKind::tracked(TrackedStatus::unmodified, TrackedStatus::deleted);
+    git.fileChanges = {deleted};
     state.perform(StageRowAction::discard, deleted);
     ASSERT_TRUE(state.fileToDiscard().has_value());
     state.confirmDiscard();
-    EXPECT_EQ(git.heldCount(u"discardChanges"_s), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"discardChanges"_s) == 1; }));
 }
 
 TEST_F(StageConfirmationTest, ABlameThatFailsWarnsAndKeepsWhatWasShown)

@@ -2,6 +2,7 @@
 
 #include "ViewModels/ChangesPaneViewModel.h"
 
+#include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 
@@ -202,7 +203,9 @@ TEST_F(StageStateTest, RowActionsReachTheModelWithTheRowsFile)
     state.perform(StageRowAction::unstage, staged(u"d.c"_s));
     ASSERT_EQ(git.heldCount(u"stage"_s), 1);
     EXPECT_EQ(git.heldCall(u"stage"_s, 0).arguments.value(1), u"src/c.c"_s);
-    ASSERT_EQ(git.heldCount(u"unstage"_s), 1);
+    // The unstage runs once the stage pressed before it has ended.
+    git.finish(u"stage"_s, 0);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"unstage"_s) == 1; }));
     EXPECT_EQ(git.heldCall(u"unstage"_s, 0).arguments.value(1), u"d.c"_s);
     state.perform(StageRowAction::deleteFile, unstaged(u"b.c"_s));
     EXPECT_EQ(state.fileToDelete(), unstaged(u"b.c"_s));

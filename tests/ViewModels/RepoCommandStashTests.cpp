@@ -128,17 +128,20 @@ TEST_P(StashRoutes, WithoutARepositoryNothingHappens)
     EXPECT_TRUE(sink.lines(u"staging"_s).isEmpty());
 }
 
-TEST_P(StashRoutes, StashesStartedInARowEachRunTheirOwnSteps)
+TEST_P(StashRoutes, StashesStartedInARowEachRunTheirOwnStepsOneAfterTheOther)
 {
     start();
     flows->stash(GetParam(), u"first"_s);
     flows->stash(GetParam(), u"second"_s);
     answer(u"status"_s, statusWith(1));
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashSave"_s) == 1; }));
+    EXPECT_EQ(git.heldCall(u"stashSave"_s, 0).arguments[1], u"first"_s);
+    // The second asks git what there is to stash only once the first has ended.
+    EXPECT_EQ(git.heldCount(u"status"_s), 1);
+    answer(u"stashSave"_s);
     answer(u"status"_s, statusWith(1));
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashSave"_s) == 2; }));
-    EXPECT_EQ(git.heldCall(u"stashSave"_s, 0).arguments[1], u"first"_s);
     EXPECT_EQ(git.heldCall(u"stashSave"_s, 1).arguments[1], u"second"_s);
-    answer(u"stashSave"_s);
     answer(u"stashSave"_s);
     finishTimers();
     // The second toast joins the first as a repeat.
@@ -183,6 +186,8 @@ TEST_F(StashTagTest, ThePromptsNameIsTrimmedAndWhatWasTypedIsCleared)
     EXPECT_EQ(model->stashPromptPlaceholder(), u"WIP_main_01.01.26.00.00.00_abcde"_s);
     answer(u"status"_s, statusWith(1));
     EXPECT_EQ(git.heldCall(u"stashSave"_s, 0).arguments[1], u"two words"_s);
+    // The next stash asks git what there is once this one has ended.
+    answer(u"stashSave"_s);
 
     model->setStashPromptDraft(u"   "_s);
     flows->confirmStashPrompt();
