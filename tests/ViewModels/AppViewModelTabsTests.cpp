@@ -14,6 +14,8 @@
 #include <QtCore/QPointer>
 #include <QtTest/QSignalSpy>
 
+#include <ostream>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -537,6 +539,8 @@ struct RecentOpensCase
     // Opened in turn; "<a>" and "<b>" stand for the top folders of two repositories.
     QStringList opened;
     QStringList recents;
+
+    friend void PrintTo(const RecentOpensCase &row, std::ostream *os) { *os << row.name; }
 };
 
 class RecentOpens : public AppViewModelTest, public testing::WithParamInterface<RecentOpensCase>
