@@ -101,9 +101,9 @@ public:
     QCoro::Task<> load();
     // Writes the values that differ from the saved ones (never an unavailable key), stores and
     // switches the executable (the git in use, selected because nothing was stored, stays
-    // unstored and the runner untouched), and records what was written as saved. The values are taken
-    // when it starts; an edit made meanwhile stays an edit. On return errorMessage is none
-    // exactly when everything was written; a refused default branch stays unsaved.
+    // unstored and the runner untouched), and records what was written as saved. The values
+    // are taken when it starts; an edit made meanwhile stays an edit. On return errorMessage is
+    // none exactly when everything was written; a refused default branch stays unsaved.
     QCoro::Task<> apply();
     void revert();
     void markSaved();
