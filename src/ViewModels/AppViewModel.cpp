@@ -384,7 +384,9 @@ void AppViewModel::saveRecents()
 void AppViewModel::addToRecents(const QString &path, const RepoEntry &entry)
 {
     QList<RepoEntry> entries = m_recentRepositories;
-    entries.removeIf([&](const RepoEntry &recent) { return recent.path == path; });
+    // A folder inside a repository opens its top folder: the entry goes in under the top
+    // folder's path, so an earlier entry under either path is the same repository.
+    entries.removeIf([&](const RepoEntry &recent) { return recent.path == path || recent.path == entry.path; });
     entries.prepend(entry);
     if (entries.size() > maxRecentRepositories)
         entries.resize(maxRecentRepositories);

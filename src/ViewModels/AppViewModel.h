@@ -102,7 +102,8 @@ public:
     // repository, is removed, with a toast naming the folders.
     QCoro::Task<> validateRecents();
     void saveRecents();
-    // Puts the entry first (dropping every entry of that path) and keeps the newest 30.
+    // Puts the entry first, dropping every entry of the path asked for and of the entry's own
+    // path, and keeps the newest 30.
     void addToRecents(const QString &path, const RepoEntry &entry);
     void removeRecent(const QString &path);
 

@@ -307,10 +307,18 @@ QCoro::Task<> GitSettingsViewModel::apply()
     // text unprobed at the next start, so anything else would make every git command fail.
     const QString path = edited.selectedBinaryPath;
     const std::shared_ptr<GitExecutorProtocol> executor = m_executor;
-    if (path.isEmpty() || path.startsWith(u'/')) {
-        m_preferences.setValue(binaryPathKey, path);
-        if (executor) {
-            const std::optional<QString> choice = path.isEmpty() ? std::nullopt : std::optional(path);
+    // The git selected because nothing was chosen is not a choice: storing it would tie every
+    // later command to it, where the runner may find another (the one first on PATH).
+    const bool automatic = !m_automaticBinaryPath.isEmpty() && path == m_automaticBinaryPath;
+    const QString chosen = automatic ? QString() : path;
+    if (chosen.isEmpty() || chosen.startsWith(u'/')) {
+        const bool wasStored = !m_preferences.string(binaryPathKey).value_or(QString()).isEmpty();
+        m_preferences.setValue(binaryPathKey, chosen);
+        if (!chosen.isEmpty())
+            m_automaticBinaryPath.clear();
+        // A runner already finding git by itself is left as it is: it keeps the git it runs.
+        if (executor && !(automatic && !wasStored)) {
+            const std::optional<QString> choice = chosen.isEmpty() ? std::nullopt : std::optional(chosen);
             // A path that does not run leaves the runner as it was; the stored choice still
             // takes effect at the next start. The future is named: g++ 12 destroys a lambda
             // written inside a co_await expression twice, and with it the executor it holds.
@@ -334,11 +342,29 @@ QCoro::Task<> GitSettingsViewModel::loadBinaries()
 {
     QPointer self(this);
     const std::shared_ptr<GitBinaryProberProtocol> prober = m_prober;
+    const std::shared_ptr<GitExecutorProtocol> executor = m_executor;
+    const QString stored = m_preferences.string(binaryPathKey).value_or(QString());
+
+    // With nothing stored the runner finds git by itself (a git first on PATH may be none of the
+    // usual places): that git is the one in use, so it is the one to show.
+    QStringList paths = candidateBinaryPaths();
+    QString inUse;
+    if (stored.isEmpty() && executor) {
+        // The runner's search may start a child, so it runs off the GUI thread.
+        QFuture<QString> asking = QtConcurrent::run(gitThreadPool(), [executor] { return executor->gitPath(); });
+        const ServiceAnswer<QString> answer = co_await answerOf(asking);
+        if (!self)
+            co_return;
+        if (answer.value && answer.value->startsWith(u'/')) {
+            inUse = *answer.value;
+            paths.append(inUse);
+        }
+    }
 
     // One after another: each probe starts a child process.
     QList<GitBinaryEntry> entries;
     QSet<QString> probed;
-    for (const QString &path : candidateBinaryPaths()) {
+    for (const QString &path : std::as_const(paths)) {
         if (probed.contains(path))
             continue;
         probed.insert(path);
@@ -352,14 +378,23 @@ QCoro::Task<> GitSettingsViewModel::loadBinaries()
     // Entries picked by hand before are dropped.
     setAvailableBinaries(entries);
 
-    const QString stored = m_preferences.string(binaryPathKey).value_or(QString());
-    const bool storedIsListed = std::any_of(entries.cbegin(), entries.cend(),
-                                            [&](const GitBinaryEntry &entry) { return entry.path == stored; });
-    if (!stored.isEmpty() && storedIsListed)
-        setSelectedBinaryPath(stored);
-    // A stored path that is no candidate stays selected without an entry of its own.
-    else if (m_selectedBinaryPath.isEmpty() && !entries.isEmpty())
-        setSelectedBinaryPath(entries.first().path);
+    const auto isListed = [&](const QString &path) {
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [&](const GitBinaryEntry &entry) { return entry.path == path; });
+    };
+    if (!stored.isEmpty()) {
+        m_automaticBinaryPath.clear();
+        if (isListed(stored))
+            setSelectedBinaryPath(stored);
+        // A stored path that is no candidate stays selected without an entry of its own.
+        else if (m_selectedBinaryPath.isEmpty() && !entries.isEmpty())
+            setSelectedBinaryPath(entries.first().path);
+    } else if (m_selectedBinaryPath.isEmpty() || m_selectedBinaryPath == m_automaticBinaryPath) {
+        // Nothing chosen: show the git in use, else the first that answers. Either is only shown;
+        // apply() leaves the runner to find git by itself while this stays selected.
+        m_automaticBinaryPath = isListed(inUse) ? inUse : entries.isEmpty() ? QString() : entries.first().path;
+        setSelectedBinaryPath(m_automaticBinaryPath);
+    }
     // Such a path may name nothing at all: every run of git then fails, and the picker says why.
     const QString selected = m_selectedBinaryPath;
     const QString missing = selected.startsWith(u'/') && !QFileInfo::exists(selected) ? selected : QString();

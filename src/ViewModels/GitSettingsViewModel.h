@@ -100,14 +100,16 @@ public:
     // errorMessage. A failed read marks that key and the ones not read after it unavailable.
     QCoro::Task<> load();
     // Writes the values that differ from the saved ones (never an unavailable key), stores and
-    // switches the executable, and records what was written as saved. The values are taken
-    // when it starts; an edit made meanwhile stays an edit. On return errorMessage is none
-    // exactly when everything was written; a refused default branch stays unsaved.
+    // switches the executable (the git in use, selected because nothing was stored, stays
+    // unstored and the runner untouched), and records what was written as saved. The values
+    // are taken when it starts; an edit made meanwhile stays an edit. On return errorMessage is
+    // none exactly when everything was written; a refused default branch stays unsaved.
     QCoro::Task<> apply();
     void revert();
     void markSaved();
 
-    // Probes the usual places and settles the selection.
+    // Probes the usual places and, when nothing is stored, the git the runner uses, and settles
+    // the selection: the stored path, else the git in use.
     QCoro::Task<> loadBinaries();
     // Probes a file the user picked and, when it runs, lists and selects it.
     QCoro::Task<> selectCustomBinary(QString path);
@@ -149,5 +151,8 @@ private:
     QStringList m_unavailableKeys;
     // The path the last discovery found missing; it counts while it stays selected.
     QString m_missingBinary;
+    // What discovery selected because nothing was stored (the git the runner uses); applied
+    // unchanged, it stays unstored. Empty once a path is stored.
+    QString m_automaticBinaryPath;
     bool m_lastHasChanges = false;
 };

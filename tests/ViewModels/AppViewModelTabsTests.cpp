@@ -4,6 +4,7 @@
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/RecentRepositoriesModel.h"
 #include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceTabState.h"
 
@@ -11,6 +12,9 @@
 #include "support/TempRepo.h"
 
 #include <QtCore/QPointer>
+#include <QtTest/QSignalSpy>
+
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -528,5 +532,66 @@ TEST_F(AppViewModelTest, NoAutoOpenVariableOpensNothingAndLogsNothing)
     EXPECT_TRUE(sink.lines(u"repo"_s).isEmpty());
     EXPECT_EQ(model->mode(), AppMode::welcome);
 }
+
+struct RecentOpensCase
+{
+    const char *name;
+    // Opened in turn; "<a>" and "<b>" stand for the top folders of two repositories.
+    QStringList opened;
+    QStringList recents;
+
+    friend void PrintTo(const RecentOpensCase &row, std::ostream *os) { *os << row.name; }
+};
+
+class RecentOpens : public AppViewModelTest, public testing::WithParamInterface<RecentOpensCase>
+{
+};
+
+// A folder inside a repository opens the top folder, and the list holds the repository once,
+// however it was asked for.
+TEST_P(RecentOpens, ListEachRepositoryOnce)
+{
+    TempRepo a;
+    a.write(u"src/deep/a.txt"_s, "1\n");
+    a.commitAll(u"base"_s);
+    TempRepo b;
+    b.write(u"b.txt"_s, "1\n");
+    b.commitAll(u"base"_s);
+    const auto expand = [&](QString text) {
+        return text.replace(u"<a>"_s, a.path()).replace(u"<b>"_s, b.path());
+    };
+    auto realGit =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    AppViewModel model(realGit, *preferences, scheduler, FakeWorkspaceTab::factory(tabCalls));
+    settle(model);
+    RecentRepositoriesModel welcomeList(&model);
+    QSignalSpy changes(&model, &AppViewModel::recentRepositoriesChanged);
+
+    for (const QString &path : GetParam().opened) {
+        const qsizetype before = changes.count();
+        model.openRepository(expand(path));
+        ASSERT_TRUE(serveEventsUntil([&] { return changes.count() > before; })) << path.toStdString();
+    }
+
+    QStringList expected;
+    for (const QString &path : GetParam().recents)
+        expected.append(expand(path));
+    EXPECT_EQ(paths(model.recentRepositories()), expected);
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(welcomeList.rowCount(), expected.size());
+    Preferences reopened(preferences->filePath());
+    AppViewModel restarted(gitService, reopened, scheduler);
+    EXPECT_EQ(paths(restarted.recentRepositories()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, RecentOpens,
+    testing::Values(RecentOpensCase{"TopThenInsideTwice", {u"<a>"_s, u"<a>/src"_s, u"<a>/src"_s}, {u"<a>"_s}},
+                    RecentOpensCase{"InsideThenTop", {u"<a>/src"_s, u"<a>"_s}, {u"<a>"_s}},
+                    RecentOpensCase{"TwoFoldersInside", {u"<a>/src"_s, u"<a>/src/deep"_s}, {u"<a>"_s}},
+                    RecentOpensCase{"InsideMovesTheRepositoryFirst",
+                                    {u"<a>"_s, u"<b>"_s, u"<a>/src/deep"_s},
+                                    {u"<a>"_s, u"<b>"_s}}),
+    [](const testing::TestParamInfo<RecentOpensCase> &info) { return std::string(info.param.name); });
 
 } // namespace

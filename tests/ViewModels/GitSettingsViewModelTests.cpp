@@ -4,6 +4,7 @@
 #include "Models/ProcessLaunchError.h"
 #include "Services/NativeGitConfigService.h"
 #include "Services/Preferences.h"
+#include "Services/ProcessGitBinaryProber.h"
 #include "Services/SubprocessExecutor.h"
 #include "Services/UsageAnalytics.h"
 #include "support/FakeGitBinaryProber.h"
@@ -13,17 +14,22 @@
 #include "support/IsolatedGlobalGitConfig.h"
 #include "support/QtPrinters.h"
 #include "support/RecordingLogSink.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptFolder.h"
 #include "support/UsageSignalTexts.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QCoreApplication>
 #include <QtTest/QSignalSpy>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -733,6 +739,102 @@ TEST_F(GitSettingsTest, DiscoveryDropsEntriesPickedByHand)
     EXPECT_EQ(model->selectedBinaryPath(), u"/opt/x/git"_s);
 }
 
+// --- The git in use when nothing is stored
+
+struct InUseCase
+{
+    const char *name;
+    // What the runner runs now, found by itself.
+    QString inUse;
+    QList<std::pair<QString, QString>> working;
+    std::optional<QString> stored;
+    QStringList listedPaths;
+    QString selected;
+    // After an Apply that leaves the git choice alone.
+    std::optional<QString> storedAfter;
+    QStringList switchesAfter;
+
+    friend void PrintTo(const InUseCase &row, std::ostream *os) { *os << row.name; }
+};
+
+class GitSettingsInUse : public GitSettingsTest, public testing::WithParamInterface<InUseCase> {};
+
+// The tab shows the git every command runs, and OK after another edit keeps the runner on it.
+TEST_P(GitSettingsInUse, IsSelectedAndKeptByApply)
+{
+    const InUseCase &row = GetParam();
+    executor->FakeGitExecutor::setGitPath(row.inUse);
+    for (const auto &[path, version] : row.working)
+        prober->setVersion(path, version);
+    if (row.stored)
+        preferences.setValue(u"gitBinaryPath"_s, *row.stored);
+    auto model = makeModel();
+
+    QCoro::waitFor(model->load());
+
+    QStringList listed;
+    for (const GitBinaryEntry &entry : model->availableBinaries()) {
+        listed.append(entry.path);
+        EXPECT_FALSE(entry.isCustom);
+    }
+    EXPECT_EQ(listed, row.listedPaths);
+    EXPECT_EQ(model->selectedBinaryPath(), row.selected);
+    EXPECT_FALSE(model->hasChanges());
+
+    model->setUserName(u"Ann"_s);
+    QCoro::waitFor(model->apply());
+
+    EXPECT_EQ(storedBinaryPath(), row.storedAfter);
+    EXPECT_EQ(executor->switches(), row.switchesAfter);
+    EXPECT_EQ(executor->gitPath(), row.inUse);
+    EXPECT_EQ(model->selectedBinaryPath(), row.selected);
+    EXPECT_FALSE(model->hasChanges());
+    EXPECT_EQ(model->errorMessage(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GitSettingsInUse,
+    testing::Values(
+        // A git first on PATH, none of the usual places: listed as found, selected, never stored.
+        InUseCase{"firstOnPath", u"/home/me/bin/git"_s,
+                  {{u"/usr/bin/git"_s, u"2.39.5"_s}, {u"/home/me/bin/git"_s, u"2.45.0"_s}}, std::nullopt,
+                  {u"/usr/bin/git"_s, u"/home/me/bin/git"_s}, u"/home/me/bin/git"_s, u""_s, {}},
+        InUseCase{"usrLocalBeforeUsrBin", u"/usr/local/bin/git"_s,
+                  {{u"/usr/bin/git"_s, u"2.39.5"_s}, {u"/usr/local/bin/git"_s, u"2.45.0"_s}}, std::nullopt,
+                  {u"/usr/bin/git"_s, u"/usr/local/bin/git"_s}, u"/usr/local/bin/git"_s, u""_s, {}},
+        InUseCase{"anEmptyStoredTextIsNothingStored", u"/home/me/bin/git"_s,
+                  {{u"/usr/bin/git"_s, u"2.39.5"_s}, {u"/home/me/bin/git"_s, u"2.45.0"_s}}, u""_s,
+                  {u"/usr/bin/git"_s, u"/home/me/bin/git"_s}, u"/home/me/bin/git"_s, u""_s, {}},
+        // The git in use does not answer: the first that does is shown, and the runner is still
+        // left to find git by itself.
+        InUseCase{"inUseDoesNotAnswer", u"/home/me/bin/git"_s, {{u"/usr/bin/git"_s, u"2.39.5"_s}}, std::nullopt,
+                  {u"/usr/bin/git"_s}, u"/usr/bin/git"_s, u""_s, {}},
+        // A stored choice is the runner's git already; it is stored and handed over as before.
+        InUseCase{"storedChoiceStays", u"/usr/bin/git"_s,
+                  {{u"/usr/bin/git"_s, u"2.39.5"_s}, {u"/usr/local/bin/git"_s, u"2.45.0"_s}}, u"/usr/bin/git"_s,
+                  {u"/usr/bin/git"_s, u"/usr/local/bin/git"_s}, u"/usr/bin/git"_s, u"/usr/bin/git"_s,
+                  {u"/usr/bin/git"_s}}),
+    [](const testing::TestParamInfo<InUseCase> &info) { return std::string(info.param.name); });
+
+// Picking a git, also the one in use after another was stored, stores it and hands it over.
+TEST_F(GitSettingsTest, APickedGitIsStoredEvenWhenItIsTheOneFoundBefore)
+{
+    executor->FakeGitExecutor::setGitPath(u"/home/me/bin/git"_s);
+    prober->setVersion(u"/usr/bin/git"_s, u"2.39.5"_s);
+    prober->setVersion(u"/home/me/bin/git"_s, u"2.45.0"_s);
+    auto model = makeModel();
+    QCoro::waitFor(model->load());
+
+    model->setSelectedBinaryPath(u"/usr/bin/git"_s);
+    QCoro::waitFor(model->apply());
+    EXPECT_EQ(storedBinaryPath(), u"/usr/bin/git"_s);
+
+    model->setSelectedBinaryPath(u"/home/me/bin/git"_s);
+    QCoro::waitFor(model->apply());
+    EXPECT_EQ(storedBinaryPath(), u"/home/me/bin/git"_s);
+    EXPECT_EQ(executor->switches(), (QStringList{u"/usr/bin/git"_s, u"/home/me/bin/git"_s}));
+}
+
 // --- Picking an executable by hand
 
 TEST_F(GitSettingsTest, APickedGitIsListedOnceAndSelectedWithoutBeingStored)
@@ -826,6 +928,51 @@ TEST(GitSettingsWithGit, AppliedValuesReadBackTrimmed)
     EXPECT_EQ(reread.defaultBranch(), u"trunk"_s);
     EXPECT_EQ(reread.userEmail(), QString());
     EXPECT_EQ(reread.errorMessage(), std::nullopt);
+}
+
+// A git of the user's own first on PATH: the settings show it and OK keeps every command on it,
+// now and at the next start.
+TEST(GitSettingsWithGit, TheGitFirstOnPathStaysInUse)
+{
+    IsolatedGlobalGitConfig global;
+    Preferences preferences(global.folder() + u"/Tovik.ini"_s);
+    const QString realGit = QStandardPaths::findExecutable(u"git"_s);
+    ASSERT_FALSE(realGit.isEmpty());
+    ScriptFolder scripts;
+    const QString wrapper = scripts.write(
+        u"git"_s, "echo \"$*\" >> " + scripts.shellPath(u"runs.log"_s) + "\nexec " + realGit.toUtf8() + " \"$@\"\n");
+    ScopedEnvironmentVariable path("PATH", QFileInfo(wrapper).absolutePath().toUtf8() + ':' + qgetenv("PATH"));
+    // No usual place holds a git of its own: the runner asks the lookup on PATH.
+    SubprocessExecutor::Options options;
+    options.candidates = {};
+    auto executor = std::make_shared<SubprocessExecutor>(std::nullopt, preferences, options);
+    ASSERT_EQ(executor->gitPath(), wrapper);
+    auto config = std::make_shared<NativeGitConfigService>(executor);
+    GitSettingsViewModel model(config, std::make_shared<ProcessGitBinaryProber>(), preferences, executor);
+
+    QCoro::waitFor(model.load());
+    ASSERT_EQ(model.errorMessage(), std::nullopt);
+    EXPECT_EQ(model.selectedBinaryPath(), wrapper);
+    const auto entry = std::find_if(model.availableBinaries().cbegin(), model.availableBinaries().cend(),
+                                    [&](const GitBinaryEntry &e) { return e.path == wrapper; });
+    ASSERT_NE(entry, model.availableBinaries().cend());
+    EXPECT_FALSE(entry->isCustom);
+    EXPECT_TRUE(entry->label.startsWith(wrapper + u" (2."_s)) << entry->label.toStdString();
+
+    QFile runs(scripts.path(u"runs.log"_s));
+    const qint64 runsBeforeApply = runs.size();
+    model.setUserName(u"Ann"_s);
+    QCoro::waitFor(model.apply());
+    ASSERT_EQ(model.errorMessage(), std::nullopt);
+    EXPECT_EQ(executor->gitPath(), wrapper);
+    EXPECT_EQ(preferences.string(u"gitBinaryPath"_s).value_or(QString()), QString());
+    SubprocessExecutor nextStart(std::nullopt, preferences, options);
+    EXPECT_EQ(nextStart.gitPath(), wrapper);
+
+    // The name was written by the wrapper.
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(runs.seek(runsBeforeApply));
+    EXPECT_TRUE(runs.readAll().contains("user.name Ann"));
 }
 
 // Reads one key through a failing path and everything else through real git.
