@@ -338,8 +338,8 @@ TEST_P(ConflictBannerSpaceBeforeRefresh, OffersOnlyTheFilesStillConflicted)
     } else {
         ASSERT_NE(banner->mergeEditor(), nullptr);
         EXPECT_EQ(banner->conflictViewModel()->conflict().path, row.opensOn);
-        if (row.files.size() > 1)
-            saveLightAndDarkScreenshots(pane, u"conflict-banner-second-file-after-save"_s, QSize(420, 600));
+        saveLightAndDarkScreenshots(pane, u"conflict-banner-space-before-refresh-"_s + QString::fromStdString(row.name),
+                                    QSize(420, 600));
         banner->mergeEditor()->reject();
         QCoreApplication::processEvents();
     }
