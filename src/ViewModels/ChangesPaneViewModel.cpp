@@ -282,15 +282,15 @@ bool ChangesPaneViewModel::canMergeAsText(const FileChange &file) const
     // The editor saves to the shown path, which names no file (or another one) when git gave the
     // name in bytes that are not UTF-8.
     return std::holds_alternative<FileStatusKind::Unmerged>(file.status) && !file.hasUndecodableName
-           && !m_conflictTextCheck->notText().contains(file.path);
+           && !m_conflictTextCheck->notText().contains(file.path) && !m_savedConflicts.contains(file.path);
 }
 
 bool ChangesPaneViewModel::isCheckingConflicts() const { return m_conflictTextCheck->isChecking(); }
 
 bool ChangesPaneViewModel::hasUnmergedFiles() const
 {
-    return std::any_of(m_unstagedFiles.cbegin(), m_unstagedFiles.cend(), [](const FileChange &file) {
-        return std::holds_alternative<FileStatusKind::Unmerged>(file.status);
+    return std::any_of(m_unstagedFiles.cbegin(), m_unstagedFiles.cend(), [this](const FileChange &file) {
+        return std::holds_alternative<FileStatusKind::Unmerged>(file.status) && !m_savedConflicts.contains(file.path);
     });
 }
 
@@ -328,6 +328,14 @@ void ChangesPaneViewModel::openMergeEditor(const FileChange &file)
 {
     if (std::optional<ConflictEntry> entry = conflictEntry(file))
         Q_EMIT mergeEditorRequested(*entry);
+}
+
+void ChangesPaneViewModel::conflictSaved(const QString &path)
+{
+    // Until a status read begun after the save has ended, the lists still hold the file as
+    // unmerged: offered again, it would open on the text just saved.
+    m_savedConflicts.insert(path, m_refreshStatusGeneration);
+    removeUnstagedWithPath(path);
 }
 
 QUuid ChangesPaneViewModel::conflictID(const QString &path)
@@ -429,6 +437,8 @@ QCoro::Task<> ChangesPaneViewModel::refreshStatus()
         co_return; // cancelled with its service
     const QList<FileChange> files = future.result().files;
     const SplitStatus split = splitStatus(files);
+    // A save the status was read after is in it; one made while it was read may not be.
+    m_savedConflicts.removeIf([&](const auto &saved) { return saved.value() < generation; });
 
     if (split.staged != m_stagedFiles)
         setStagedFiles(split.staged);

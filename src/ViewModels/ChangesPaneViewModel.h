@@ -166,6 +166,10 @@ public:
     // Asks for the merge editor on an unmerged file (mergeEditorRequested); other files are
     // ignored.
     void openMergeEditor(const FileChange &file);
+    // The merge editor wrote and staged the file at the path: it leaves the unstaged list at once
+    // and is no longer offered to the editor, also by a status read that began before the save.
+    // A status read that begins after it says again what is left.
+    void conflictSaved(const QString &path);
     // The identity of the conflict at the path, made on first use.
     QUuid conflictID(const QString &path);
     bool isSubjectEmpty() const;
@@ -360,6 +364,8 @@ private:
     QString m_searchText;
     ChangesDisplayMode m_displayMode = ChangesDisplayMode::list;
     QHash<QString, QUuid> m_conflictIDCache;
+    // Paths the merge editor saved and staged, with the last refresh generation begun before.
+    QHash<QString, quint64> m_savedConflicts;
     QList<FileChange> m_unstagedFiles;
     QList<FileChange> m_stagedFiles;
     bool m_isUnstagedExpanded = true;

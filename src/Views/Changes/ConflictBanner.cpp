@@ -226,7 +226,11 @@ void ConflictBanner::openMergeEditorOn(const ConflictEntry &conflict)
     auto *editor = new ConflictResolutionView(m_conflictViewModel, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor = editor;
-    connect(editor, &QDialog::finished, this, [this, editor] {
+    connect(editor, &QDialog::finished, this, [this, editor, path = conflict.path](int result) {
+        // Saved and staged: the file is resolved now, though the status refresh that follows has
+        // yet to say so. Until it does, Open Merge Editor offers the next conflict, if any.
+        if (result == QDialog::Accepted && m_viewModel)
+            m_viewModel->conflictSaved(path);
         // However the sheet closed, its model goes with it; the banner refreshes nothing.
         if (m_editor == editor) {
             m_editor = nullptr;

@@ -182,7 +182,8 @@ QWidget *ConflictResolutionView::makeHeader()
     row->addWidget(m_save);
     connect(m_toggle, &QPushButton::clicked, this, &View::toggleMode);
     // Nothing is written or asked: the sheet just closes.
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::accept);
+    // Accepted means saved and staged: whoever opened the sheet knows the file is resolved.
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &View::performSave);
     return header;
 }

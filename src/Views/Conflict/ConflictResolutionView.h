@@ -18,7 +18,8 @@ class TSymbol;
 // choosing lines in the merge view or by editing the file as text, and saves the result staged.
 // The editor keeps no repository data: everything lives in its model, which the caller owns
 // together with it (operations started here keep the model alive until they end, also after the
-// sheet closed).
+// sheet closed). It closes accepted only once a save has written and staged the file; Cancel,
+// Escape and the window's close button reject it.
 class ConflictResolutionView : public QDialog
 {
     Q_OBJECT

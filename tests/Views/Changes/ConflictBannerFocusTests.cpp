@@ -22,6 +22,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -81,6 +82,10 @@ struct FocusCase
     // When the pane's refresh finds the file no longer unmerged.
     Resolved resolved;
     QString focused;
+    // Another conflicted file, listed after the one opened; empty when there is none.
+    QString second = {};
+    // The file the merge editor opens on with the last Space; empty when none opens.
+    QString opens = {};
 };
 
 void PrintTo(const FocusCase &row, std::ostream *os) { *os << row.name; }
@@ -115,7 +120,10 @@ TEST_P(ConflictBannerFocus, TheKeyboardGoesBackWhereItWasOrToTheChangesList)
     for (const QString &operation : bannerControls)
         git.hold(operation);
     model.setRepoState(row.state);
-    model.setUnstagedFiles({conflictAt(u"a.c"_s)});
+    QList<FileChange> conflicted{conflictAt(u"a.c"_s)};
+    if (!row.second.isEmpty())
+        conflicted.append(conflictAt(row.second));
+    model.setUnstagedFiles(conflicted);
     pane = std::make_unique<ChangesPane>(&model, &workspace);
     WindowTheme::attach(pane.get(), &theme.engine());
     pane->resize(420, 600);
@@ -138,7 +146,7 @@ TEST_P(ConflictBannerFocus, TheKeyboardGoesBackWhereItWasOrToTheChangesList)
     const auto resolve = [&] {
         FileChange staged = conflictAt(u"a.c"_s);
         staged.status = FileStatusKind::tracked(TrackedStatus::modified, TrackedStatus::unmodified);
-        model.setUnstagedFiles({});
+        model.setUnstagedFiles(conflicted.mid(1));
         model.setStagedFiles({staged});
     };
     if (row.resolved == Resolved::whileOpen)
@@ -162,6 +170,12 @@ TEST_P(ConflictBannerFocus, TheKeyboardGoesBackWhereItWasOrToTheChangesList)
     for (const QString &operation : bannerControls)
         EXPECT_EQ(git.heldCount(operation), 0) << operation.toStdString();
     EXPECT_EQ(banner->abortConfirmation(), nullptr);
+    if (row.opens.isEmpty()) {
+        EXPECT_EQ(banner->mergeEditor(), nullptr);
+    } else {
+        ASSERT_NE(banner->mergeEditor(), nullptr);
+        EXPECT_EQ(banner->conflictViewModel()->conflict().path, row.opens);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,15 +183,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FocusCase{"rebase_saved_then_refreshed", RepositoryState::rebasing, false, true, Resolved::afterClose, unstagedList},
         FocusCase{"rebase_refreshed_while_open", RepositoryState::rebasing, false, true, Resolved::whileOpen, unstagedList},
-        FocusCase{"rebase_cancelled", RepositoryState::rebasing, false, false, Resolved::never, openButton},
+        FocusCase{"rebase_cancelled", RepositoryState::rebasing, false, false, Resolved::never, openButton, {}, u"a.c"_s},
         FocusCase{"merge_saved_then_refreshed", RepositoryState::merging, false, true, Resolved::afterClose, unstagedList},
-        FocusCase{"merge_cancelled", RepositoryState::merging, false, false, Resolved::never, openButton},
+        FocusCase{"merge_cancelled", RepositoryState::merging, false, false, Resolved::never, openButton, {}, u"a.c"_s},
         FocusCase{"row_saved_then_refreshed", RepositoryState::rebasing, true, true, Resolved::afterClose, unstagedList},
         FocusCase{"row_cancelled", RepositoryState::rebasing, true, false, Resolved::never, unstagedList},
         FocusCase{"rebase_aborted_elsewhere_then_cancelled", RepositoryState::rebasing, false, false,
                   Resolved::abortedElsewhere, unstagedList},
         FocusCase{"rebase_quit_elsewhere_then_cancelled", RepositoryState::rebasing, false, false,
-                  Resolved::quitElsewhere, unstagedList}),
+                  Resolved::quitElsewhere, unstagedList},
+        // Space before the refresh that follows the save has ended.
+        FocusCase{"rebase_saved_space_before_refresh", RepositoryState::rebasing, false, true, Resolved::never, unstagedList},
+        FocusCase{"merge_saved_space_before_refresh", RepositoryState::merging, false, true, Resolved::never, unstagedList},
+        FocusCase{"row_saved_space_before_refresh", RepositoryState::rebasing, true, true, Resolved::never, unstagedList},
+        FocusCase{"rebase_first_of_two_saved_space_before_refresh", RepositoryState::rebasing, false, true, Resolved::never,
+                  openButton, u"b.c"_s, u"b.c"_s},
+        FocusCase{"merge_first_of_two_saved_space_before_refresh", RepositoryState::merging, false, true, Resolved::never,
+                  openButton, u"b.c"_s, u"b.c"_s},
+        FocusCase{"merge_first_of_two_saved_then_refreshed", RepositoryState::merging, false, true, Resolved::afterClose,
+                  openButton, u"b.c"_s, u"b.c"_s}),
     [](const testing::TestParamInfo<FocusCase> &info) { return info.param.name; });
 
 // A real rebase stopped on a conflict, resolved with the keyboard: Save & Stage, the pane's
@@ -240,3 +264,97 @@ TEST(ConflictBannerFocusGit, SpaceAfterSaveAndStageDoesNotSkipTheRebase)
     EXPECT_EQ(model.repoState(), RepositoryState::rebasing);
     EXPECT_EQ(banner->abortConfirmation(), nullptr);
 }
+
+namespace {
+
+// Save & Stage in a real merge or rebase, then Space on the banner before any refresh has read
+// the status again: the saved file must not be offered a second time.
+struct SpaceBeforeRefreshCase
+{
+    std::string name;
+    bool rebase;
+    QList<DivergedFile> files;
+    // The file the editor opens on with that Space; empty when none opens.
+    QString opensOn;
+};
+
+void PrintTo(const SpaceBeforeRefreshCase &row, std::ostream *os) { *os << row.name; }
+
+class ConflictBannerSpaceBeforeRefresh : public testing::TestWithParam<SpaceBeforeRefreshCase>
+{
+};
+
+const DivergedFile conflictedC{u"c.txt"_s, "base\n", "ours c\n", "theirs c\n"};
+const DivergedFile conflictedD{u"d.txt"_s, "base\n", "ours d\n", "theirs d\n"};
+
+} // namespace
+
+TEST_P(ConflictBannerSpaceBeforeRefresh, OffersOnlyTheFilesStillConflicted)
+{
+    const SpaceBeforeRefreshCase &row = GetParam();
+    TempRepo repo;
+    divergeBranches(repo, row.files);
+    const QStringList stop = row.rebase ? QStringList{u"rebase"_s, u"other"_s} : QStringList{u"merge"_s, u"other"_s};
+    ASSERT_NE(repo.gitResult(stop).exitCode, 0);
+    const QString stoppedAt = repo.head();
+    const QString inProgress = repo.path() + (row.rebase ? u"/.git/rebase-merge"_s : u"/.git/MERGE_HEAD"_s);
+    ASSERT_TRUE(QFileInfo::exists(inProgress));
+
+    TestThemeEngine theme;
+    ChangesPaneViewModel model(std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                                  Preferences::shared()),
+                               repo.entry());
+    WorkspaceViewModel workspace;
+    ChangesPane pane(&model, &workspace);
+    WindowTheme::attach(&pane, &theme.engine());
+    pane.resize(420, 600);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    QCoro::waitFor(model.refreshStatus());
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCheckingConflicts(); }));
+    auto *banner = pane.findChild<ConflictBanner *>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->openMergeEditorButton()->isEnabled());
+
+    banner->openMergeEditorButton()->setFocus(Qt::TabFocusReason);
+    pressSpace(pane);
+    ConflictResolutionView *editor = banner->mergeEditor();
+    ASSERT_NE(editor, nullptr);
+    ConflictResolutionViewModel *resolution = banner->conflictViewModel().get();
+    ASSERT_EQ(resolution->conflict().path, row.files.first().path);
+    ASSERT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
+    ASSERT_EQ(resolution->loadError(), std::nullopt);
+    QTest::mouseClick(editor->findChild<TButton *>(u"merge-editor.save"_s), Qt::LeftButton);
+    ASSERT_TRUE(serveEventsUntil([&] { return banner->mergeEditor() == nullptr; }));
+    // Saved and staged: no stage of the path is left unmerged.
+    ASSERT_EQ(repo.git({u"ls-files"_s, u"--unmerged"_s, u"--"_s, row.files.first().path}), QString());
+    ASSERT_TRUE(reactivate(pane));
+
+    // No refresh has run since the save: the lists still hold what git said before it.
+    pressSpace(pane);
+    if (row.opensOn.isEmpty()) {
+        EXPECT_EQ(banner->mergeEditor(), nullptr);
+    } else {
+        ASSERT_NE(banner->mergeEditor(), nullptr);
+        EXPECT_EQ(banner->conflictViewModel()->conflict().path, row.opensOn);
+        saveLightAndDarkScreenshots(pane, u"conflict-banner-space-before-refresh-"_s + QString::fromStdString(row.name),
+                                    QSize(420, 600));
+        banner->mergeEditor()->reject();
+        QCoreApplication::processEvents();
+    }
+    settleGitWork();
+    QCoreApplication::processEvents();
+    // Neither skipped, continued nor aborted.
+    EXPECT_EQ(banner->abortConfirmation(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(inProgress));
+    EXPECT_EQ(repo.head(), stoppedAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConflictBannerSpaceBeforeRefresh,
+    testing::Values(SpaceBeforeRefreshCase{"rebase_last_file", true, {conflictedC}, QString()},
+                    SpaceBeforeRefreshCase{"merge_last_file", false, {conflictedC}, QString()},
+                    SpaceBeforeRefreshCase{"rebase_first_of_two", true, {conflictedC, conflictedD}, u"d.txt"_s},
+                    SpaceBeforeRefreshCase{"merge_first_of_two", false, {conflictedC, conflictedD}, u"d.txt"_s}),
+    [](const testing::TestParamInfo<SpaceBeforeRefreshCase> &info) { return info.param.name; });

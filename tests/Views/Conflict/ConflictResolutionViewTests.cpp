@@ -299,6 +299,8 @@ TEST_F(MergeEditorTest, CancelClosesWithoutWritingAnything)
     model->takeTheirsOnly(1);
     click(u"merge-editor.cancel"_s);
     EXPECT_FALSE(view->isVisible());
+    // Accepted would tell the banner the file is resolved.
+    EXPECT_EQ(view->result(), QDialog::Rejected);
     QCoreApplication::processEvents();
     EXPECT_TRUE(git->resolvedWrites.isEmpty());
     EXPECT_EQ(git->heldCount(u"writeResolvedFile"_s), 0);
