@@ -73,17 +73,6 @@ protected:
                                  side(u"x"_s, u"x"_s, TrackedStatus::modified)});
         model->setStagedFiles({side(u"staged:a"_s, u"a"_s, TrackedStatus::modified),
                                side(u"staged:y"_s, u"y"_s, TrackedStatus::added)});
-        // git's status behind those rows: a discard decides on it.
-        const auto tracked = [](const QString &path, TrackedStatus index, TrackedStatus worktree) {
-            FileChange file;
-            file.id = path;
-            file.path = path;
-            file.status = FileStatusKind::tracked(index, worktree);
-            return file;
-        };
-        git.fileChanges = {tracked(u"a"_s, TrackedStatus::modified, TrackedStatus::modified), untrackedAt(u"u"_s),
-                           tracked(u"x"_s, TrackedStatus::unmodified, TrackedStatus::modified),
-                           tracked(u"y"_s, TrackedStatus::added, TrackedStatus::unmodified)};
         log.clear();
     }
     ~ChangesPaneFilesTest() override { resetUsageAnalyticsForTesting(); }
@@ -108,6 +97,21 @@ protected:
     std::unique_ptr<ChangesPaneViewModel> model;
 };
 
+// git's status behind the fixture's rows, for a discard: it decides on git's status.
+QList<FileChange> statusBehindTheRows()
+{
+    const auto tracked = [](const QString &path, TrackedStatus index, TrackedStatus worktree) {
+        FileChange file;
+        file.id = path;
+        file.path = path;
+        file.status = FileStatusKind::tracked(index, worktree);
+        return file;
+    };
+    return {tracked(u"a"_s, TrackedStatus::modified, TrackedStatus::modified), untrackedAt(u"u"_s),
+            tracked(u"x"_s, TrackedStatus::unmodified, TrackedStatus::modified),
+            tracked(u"y"_s, TrackedStatus::added, TrackedStatus::unmodified)};
+}
+
 struct OperationCase
 {
     const char *name;
@@ -131,12 +135,16 @@ TEST_P(ChangesPaneOperation, ChangesTheListsAsItWillLeaveThemAndReportsAFailure)
 {
     const OperationCase &row = GetParam();
     git.hold(row.operation);
+    const bool discard = row.operation == u"discardChanges"_s;
+    if (discard)
+        git.fileChanges = statusBehindTheRows();
     const qint64 statusCalls = git.statusCallCount;
     row.act(*model);
 
     EXPECT_EQ(ids(model->unstagedFiles()), row.unstaged);
     EXPECT_EQ(ids(model->stagedFiles()), row.staged);
-    ASSERT_EQ(git.heldCount(row.operation), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(row.operation) == 1; }));
+    git.fileChanges.clear();
     EXPECT_EQ(git.heldCall(row.operation, 0).arguments, QStringList{repo.path} + row.arguments);
     EXPECT_EQ(log.lines(row.category, Log::Level::info), QStringList{row.startLine});
     EXPECT_EQ(usageSignalTexts(*usage), QStringList{row.startSignal});
@@ -149,15 +157,20 @@ TEST_P(ChangesPaneOperation, ChangesTheListsAsItWillLeaveThemAndReportsAFailure)
     EXPECT_EQ(log.lines(row.category, Log::Level::error),
               QStringList{u"op="_s + row.failureName + u" reason="_s + logSafeDescription(tokenFailure)});
     EXPECT_EQ(usageSignalTexts(*usage).value(1), row.failureName + u" {result=error}"_s);
-    EXPECT_EQ(git.statusCallCount, statusCalls + 1);
+    // A discard first reads what git has now; every operation refreshes once after.
+    EXPECT_EQ(git.statusCallCount, statusCalls + (discard ? 2 : 1));
 }
 
 TEST_P(ChangesPaneOperation, RefreshesQuietlyAfterSuccess)
 {
     const OperationCase &row = GetParam();
     git.hold(row.operation);
+    if (row.operation == u"discardChanges"_s)
+        git.fileChanges = statusBehindTheRows();
     const qint64 statusCalls = git.statusCallCount;
     row.act(*model);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(row.operation) == 1; }));
+    git.fileChanges.clear();
     git.finish(row.operation, 0);
     settle(statusCalls + 1);
     EXPECT_TRUE(toasts.toasts().isEmpty());
