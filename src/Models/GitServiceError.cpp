@@ -1,5 +1,7 @@
 #include "Models/GitServiceError.h"
 
+#include "Support/TerminalText.h"
+
 using namespace Qt::StringLiterals;
 
 GitServiceError::GitServiceError(Kind kind) : m_kind(kind) {}
@@ -60,15 +62,23 @@ QString GitServiceError::heldLockAdvice(const QString &lockPath)
                       u"delete that file and try again."_s;
 }
 
-QString GitServiceError::errorDescription() const
+QString GitServiceError::errorDescription() const { return description(true); }
+QString GitServiceError::logDescription() const { return description(false); }
+
+QString GitServiceError::description(bool asTerminalShows) const
 {
+    // Only what git wrote goes through: read as a whole, our text before git's on the same line
+    // would count as a write that git's next one covers.
+    const auto shown = [asTerminalShows](const QString &output) {
+        return asTerminalShows ? terminalText(output) : output;
+    };
     switch (m_kind) {
     case Kind::invalidGitPath:
         return u"Invalid git path: "_s + m_detail;
     case Kind::commandFailed:
-        return u"git "_s + m_command + u" failed: "_s + (m_detail.isEmpty() ? m_standardError : m_detail);
+        return u"git "_s + m_command + u" failed: "_s + shown(m_detail.isEmpty() ? m_standardError : m_detail);
     case Kind::parseFailed:
-        return u"Failed to parse git "_s + m_command + u": "_s + m_detail;
+        return u"Failed to parse git "_s + m_command + u": "_s + shown(m_detail);
     case Kind::invalidInput:
         return u"Invalid input: "_s + m_detail;
     case Kind::unknownRemote:

@@ -51,13 +51,17 @@ public:
     // for the other kinds.
     const QString &detail() const { return m_detail; }
 
+    // git's words as a terminal shows them: progress that git redraws in place and its terminal
+    // codes do not reach the screen. The log keeps them as git wrote them.
     QString errorDescription() const override;
+    QString logDescription() const override;
 
     void raise() const override { throw *this; }
     GitServiceError *clone() const override { return new GitServiceError(*this); }
 
 private:
     explicit GitServiceError(Kind kind);
+    QString description(bool asTerminalShows) const;
 
     Kind m_kind;
     QString m_command;

@@ -5,6 +5,7 @@
 #include "Parsing/CommitParser.h"
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
+#include "Support/TerminalText.h"
 
 #include <QtCore/QFileInfo>
 
@@ -66,10 +67,12 @@ CommitEntry recordCommit(GitExecutorProtocol &executor, const QString &repoPath,
     } catch (const LocalizedError &error) {
         const auto *gitError = dynamic_cast<const GitServiceError *>(&error);
         const bool ranGit = gitError && gitError->kind() == GitServiceError::Kind::commandFailed;
+        // git's words as shown: they follow ours on the same line, where a description read as
+        // a terminal shows it would let their first redraw cover ours.
         throw GitServiceError::commandFailed(
             u"log"_s,
             u"commit created, but reading it back failed: "_s
-                + (ranGit ? gitError->standardError() : error.errorDescription()),
+                + (ranGit ? terminalText(gitError->standardError()) : error.errorDescription()),
             ranGit ? gitError->exitCode() : std::nullopt);
     }
     const QList<CommitEntry> entries = GitOutputParser::parseCommitHistory(output);

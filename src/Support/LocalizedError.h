@@ -9,6 +9,9 @@ class LocalizedError : public QException
 {
 public:
     virtual QString errorDescription() const = 0;
+    // The description for a log: the same, except that a tool's output it shows cleaned up for
+    // the screen (a terminal's codes, progress redrawn in place) is kept as the tool wrote it.
+    virtual QString logDescription() const { return errorDescription(); }
     const char *what() const noexcept override;
 
 private:

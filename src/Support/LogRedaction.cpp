@@ -153,6 +153,6 @@ QString logSafeDescription(const QString &description)
 QString logSafeDescription(const std::exception &error)
 {
     if (const auto *localized = dynamic_cast<const LocalizedError *>(&error))
-        return logSafeDescription(localized->errorDescription());
+        return logSafeDescription(localized->logDescription());
     return logSafeDescription(QString::fromUtf8(error.what()));
 }

@@ -1,5 +1,6 @@
 #include "Models/GitServiceError.h"
 #include "Models/ProcessLaunchError.h"
+#include "Support/LogRedaction.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -74,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                         u"Git not found. Install git with your package manager or configure "
                         u"path in Settings."_s,
                         {QString(), QString(), QString()}},
+        // git's progress redrawn in place reads as a terminal shows it; the payload stays raw.
+        DescriptionCase{"commandFailedShowsGitsWordsAsATerminalWould",
+                        GitServiceError::commandFailed(u"rebase"_s, u"Rebasing (2/4)\rerror: x\n\tb.txt\n"_s),
+                        GitServiceError::Kind::commandFailed, u"git rebase failed: error: x\n\tb.txt\n"_s,
+                        {u"rebase"_s, u"Rebasing (2/4)\rerror: x\n\tb.txt\n"_s, QString()}},
+        DescriptionCase{"commandFailedExplanationWithGitsWords",
+                        GitServiceError::commandFailed(u"push"_s, u"remote: no\x1b[K\n"_s, 1,
+                                                       u"Nothing was pushed.\nremote: no\x1b[K\n"_s),
+                        GitServiceError::Kind::commandFailed, u"git push failed: Nothing was pushed.\nremote: no\n"_s,
+                        {u"push"_s, u"remote: no\x1b[K\n"_s, u"Nothing was pushed.\nremote: no\x1b[K\n"_s}},
+        DescriptionCase{"parseFailedShowsGitsWordsAsATerminalWould",
+                        GitServiceError::parseFailed(u"cat-file -s"_s, u"50%\r\x1b[Kx"_s),
+                        GitServiceError::Kind::parseFailed, u"Failed to parse git cat-file -s: x"_s,
+                        {u"cat-file -s"_s, QString(), u"50%\r\x1b[Kx"_s}},
         DescriptionCase{"nonAsciiPayload",
                         GitServiceError::commandFailed(u"commit"_s, u"fatal: caf\u00e9 \u2713\n"_s),
                         GitServiceError::Kind::commandFailed,
@@ -82,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DescriptionCase> &info) {
         return std::string(info.param.name);
     });
+
+// A log keeps what git wrote, terminal codes and redrawn progress included; only the screen reads
+// it as a terminal would.
+TEST(GitServiceErrorLog, KeepsGitsOutputAsWritten)
+{
+    const QString written = u"Rebasing (3/4)\r\r\x1b[KExecuting: false\n"_s;
+    const GitServiceError error = GitServiceError::commandFailed(u"rebase"_s, written, 1);
+
+    EXPECT_EQ(error.logDescription(), u"git rebase failed: "_s + written);
+    EXPECT_EQ(logSafeDescription(error), u"git rebase failed: "_s + written);
+    EXPECT_EQ(error.errorDescription(), u"git rebase failed: Executing: false\n"_s);
+}
 
 // Errors are thrown inside worker blocks and reach callers through a QFuture: they must arrive as
 // their own type with their payload, not as a bare QException.
