@@ -116,6 +116,8 @@
     <message><source>Changes stashed</source><translation>更改已储藏</translation></message>
     <message><source>Popping stash…</source><translation>正在弹出储藏…</translation></message>
     <message><source>Stash pop failed: %@</source><translation>弹出储藏失败：%@</translation></message>
+    <message><source>Nothing was discarded: “%@” has no unstaged changes</source><translation>未丢弃任何内容：“%@”没有未暂存的更改</translation></message>
+    <message><source>Nothing to discard: the working tree has no changes</source><translation>没有可丢弃的内容：工作区没有更改</translation></message>
     <message><source>Stash pop conflict in %d file(s)</source><translation>弹出储藏时 %d 个文件有冲突</translation></message>
     <message><source>Stash popped</source><translation>储藏已弹出</translation></message>
     <message><source>Creating tag '%@'…</source><translation>正在创建标签“%@”…</translation></message>

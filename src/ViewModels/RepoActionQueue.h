@@ -67,16 +67,6 @@ public:
     // step is taken whether or not its asker is still there; it was asked for.
     QCoro::Task<std::optional<OperationFailure>> runStep(std::function<QFuture<void>()> start);
 
-    // A step that talks to a remote: started in its turn, which ends as soon as the step is handed
-    // to the service. The runner's remote lane orders it after everything asked for before.
-    template <class T>
-    QCoro::Task<QFuture<T>> handOn(std::function<QFuture<T>()> start)
-    {
-        const std::shared_ptr<RepoActionQueue> self = shared_from_this();
-        Turn turn = co_await self->turn();
-        co_return start();
-    }
-
     // A turn is held, or asked for.
     bool isBusy() const { return m_held; }
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }

@@ -122,9 +122,10 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{RemoteKind::pull, repo.path, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, model, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-                              QCoro::Task<QFuture<MergeResult>> handing = RepoActionQueue::of(repo.path)->handOn<MergeResult>(
-                                  [service, repo, remote, used] { return service->pull(repo, remote, used); });
-                              QFuture<MergeResult> pulled = co_await std::move(handing);
+                              // Handed on in its turn; the runner orders it from there.
+                              RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
+                              QFuture<MergeResult> pulled = service->pull(repo, remote, used);
+                              turn.release();
                               const QFuture<void> done(pulled);
                               running->hold(done);
                               co_await done;
@@ -154,11 +155,9 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force, std::option
         RemoteKind::push, repo.path, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
         [service, model, repo, remote, forced, lease](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
             // After the actions asked for before it: a commit still being made is pushed with the rest.
-            QCoro::Task<QFuture<void>> handing = RepoActionQueue::of(repo.path)->handOn<void>(
-                [service, repo, remote, forced, lease] {
-                    return forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
-                });
-            QFuture<void> pushed = co_await std::move(handing);
+            RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
+            QFuture<void> pushed = forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
+            turn.release();
             running->hold(pushed);
             co_await pushed;
             RunningCall::rethrowOutcome(pushed);

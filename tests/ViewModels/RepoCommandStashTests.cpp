@@ -139,15 +139,15 @@ TEST_P(StashRoutes, StashesStartedInARowEachRunTheirOwnStepsOneAfterTheOther)
     // The second asks git what there is to stash only once the first has ended.
     EXPECT_EQ(git.heldCount(u"status"_s), 1);
     answer(u"stashSave"_s);
+    // The toolbar's stash ends after its message's minimum time.
+    finishTimers();
     answer(u"status"_s, statusWith(1));
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"stashSave"_s) == 2; }));
     EXPECT_EQ(git.heldCall(u"stashSave"_s, 1).arguments[1], u"second"_s);
     answer(u"stashSave"_s);
     finishTimers();
-    // The second toast joins the first as a repeat.
-    ASSERT_FALSE(model->toastManager().toasts().isEmpty());
-    EXPECT_EQ(model->toastManager().toasts().last().message, u"Changes stashed"_s);
-    EXPECT_EQ(model->toastManager().toasts().last().repeatCount, 1);
+    // Each said it was made.
+    EXPECT_EQ(events.filter(u"toast "_s), (QStringList{u"toast Changes stashed"_s, u"toast Changes stashed"_s}));
     EXPECT_EQ(model->activityMessage(), std::nullopt);
 }
 

@@ -177,6 +177,7 @@ TEST_F(ChangesPaneCommitFormTest, FieldsWriteTheModelAndFollowIt)
 TEST_F(ChangesPaneCommitFormTest, SubmitCommitsOnceAndWaitsForTheRun)
 {
     git.hold(u"commit"_s);
+    git.fileChanges = {stagedAt(u"a.txt"_s)};
     model.setStagedFiles({stagedAt(u"a.txt"_s)});
     build();
     model.setCommitSubject(u"Fix"_s);
@@ -196,6 +197,7 @@ TEST_F(ChangesPaneCommitFormTest, SubmitCommitsOnceAndWaitsForTheRun)
 TEST_F(ChangesPaneCommitFormTest, TextTypedWhileCommittingStaysInTheForm)
 {
     git.hold(u"commit"_s);
+    git.fileChanges = {stagedAt(u"a.txt"_s)};
     model.setStagedFiles({stagedAt(u"a.txt"_s)});
     build();
     QTest::keyClicks(form->subjectField(), u"Fix the parser"_s);
@@ -225,6 +227,8 @@ TEST_F(ChangesPaneCommitFormTest, TextTypedWhileCommittingStaysInTheForm)
 TEST_F(ChangesPaneCommitFormTest, TakesTheNextCommitWhileThePushWaits)
 {
     git.hold(u"push"_s);
+    // git's status holds what the rows show: each commit asks it what is staged.
+    git.fileChanges = {stagedAt(u"a.txt"_s)};
     model.setStagedFiles({stagedAt(u"a.txt"_s)});
     build();
     model.setCommitAndPush(true);
@@ -233,6 +237,7 @@ TEST_F(ChangesPaneCommitFormTest, TakesTheNextCommitWhileThePushWaits)
     ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"push"_s) == 1; }));
     EXPECT_EQ(form->subjectField()->text(), QString());
 
+    git.fileChanges = {stagedAt(u"b.txt"_s)};
     model.setStagedFiles({stagedAt(u"b.txt"_s)});
     model.setCommitAndPush(false);
     QTest::keyClicks(form->subjectField(), u"Second"_s);
