@@ -16,6 +16,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/RunningCall.h"
@@ -275,7 +276,12 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         tieToRepository(repo->path, running);
         activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, [running] { running->cancel(); });
         if (pulling) {
+            // Handed on in its turn; the runner orders it from there.
+            RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+            if (!self)
+                co_return;
             QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
+            turn.release();
             const QFuture<void> done(pull);
             running->hold(done);
             co_await done;

@@ -5,6 +5,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
@@ -65,20 +66,24 @@ QCoro::Task<> BranchesViewModel::load(RepoEntry repo)
 
 QCoro::Task<> BranchesViewModel::checkout(BranchEntry branch, RepoEntry repo)
 {
-    co_await changeThenReload(m_service.checkoutBranch(repo, branch.name), repo,
+    GitServiceProtocol &service = m_service;
+    co_await changeThenReload([&service, repo, name = branch.name] { return service.checkoutBranch(repo, name); }, repo,
                               "op=ui.branches.checkoutFailed reason=%{public}s");
 }
 
 QCoro::Task<> BranchesViewModel::deleteBranch(BranchEntry branch, RepoEntry repo)
 {
-    co_await changeThenReload(m_service.deleteBranch(repo, branch.name, false), repo,
-                              "op=ui.branches.deleteFailed reason=%{public}s");
+    GitServiceProtocol &service = m_service;
+    co_await changeThenReload([&service, repo, name = branch.name] { return service.deleteBranch(repo, name, false); },
+                              repo, "op=ui.branches.deleteFailed reason=%{public}s");
 }
 
-QCoro::Task<> BranchesViewModel::changeThenReload(QFuture<void> change, RepoEntry repo, const char *failureLine)
+QCoro::Task<> BranchesViewModel::changeThenReload(std::function<QFuture<void>()> change, RepoEntry repo,
+                                                 const char *failureLine)
 {
     const QPointer<BranchesViewModel> self(this);
-    const std::optional<OperationFailure> failure = co_await failureOf(change);
+    // After whatever was asked of the repository before.
+    const std::optional<OperationFailure> failure = co_await RepoActionQueue::of(repo.path)->runStep(std::move(change));
     if (!self)
         co_return;
     if (failure) {

@@ -9,6 +9,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <functional>
 #include <optional>
 
 class GitServiceProtocol;
@@ -50,7 +51,7 @@ Q_SIGNALS:
     void errorMessageChanged();
 
 private:
-    QCoro::Task<> changeThenReload(QFuture<void> change, RepoEntry repo, const char *failureLine);
+    QCoro::Task<> changeThenReload(std::function<QFuture<void>()> change, RepoEntry repo, const char *failureLine);
     void setLoading(bool loading);
     void setErrorMessage(const std::optional<QString> &message);
 

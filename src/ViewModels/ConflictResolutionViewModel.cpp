@@ -10,6 +10,7 @@
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/ConflictText.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
@@ -421,10 +422,15 @@ QCoro::Task<bool> ConflictResolutionViewModel::save()
     // Taking the side that deleted the file is what removes it, from the index and the tree.
     const bool deleting = isDeleteModify() && m_deletionChosen;
     const QString text = deleting ? QString() : ConflictParser::compose(m_hunks, m_decisions);
-    QFuture<void> writing = !deleting ? m_service->writeResolvedFile(m_repo, m_conflict.path, text)
-        : m_conflict.oursIsDeleted()  ? m_service->resolveConflictUsingOurs(m_repo, m_conflict.path)
-                                      : m_service->resolveConflictUsingTheirs(m_repo, m_conflict.path);
-    const std::optional<OperationFailure> failure = co_await failureOf(writing);
+    // Written after whatever was asked of the repository before.
+    const bool oursIsDeleted = m_conflict.oursIsDeleted();
+    const std::optional<OperationFailure> failure = co_await RepoActionQueue::of(m_repo.path)->runStep(
+        [service = m_service, repo = m_repo, path = m_conflict.path, text, deleting, oursIsDeleted] {
+            if (!deleting)
+                return service->writeResolvedFile(repo, path, text);
+            return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path)
+                                 : service->resolveConflictUsingTheirs(repo, path);
+        });
     if (!self)
         co_return !failure;
     if (failure) {
@@ -457,8 +463,10 @@ QCoro::Task<bool> ConflictResolutionViewModel::saveRawText(QString text)
     QPointer self(this);
     setIsSaving(true);
     setSaveError(std::nullopt);
-    QFuture<void> writing = m_service->writeResolvedFile(m_repo, m_conflict.path, text);
-    const std::optional<OperationFailure> failure = co_await failureOf(writing);
+    const std::optional<OperationFailure> failure = co_await RepoActionQueue::of(m_repo.path)->runStep(
+        [service = m_service, repo = m_repo, path = m_conflict.path, text] {
+            return service->writeResolvedFile(repo, path, text);
+        });
     if (!self)
         co_return !failure;
     if (failure) {

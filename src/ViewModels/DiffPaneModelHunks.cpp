@@ -7,6 +7,7 @@
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
 #include <QCoro/QCoroFuture>
@@ -116,6 +117,8 @@ QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::sh
                                            RepoEntry repo, QString path, std::optional<QString> originalPath,
                                            DiffHunk hunk)
 {
+    // After whatever was asked of the repository before, as any other action on it.
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     QFuture<void> action;
     switch (operation) {
     case HunkOperation::stage:
@@ -137,6 +140,7 @@ QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::sh
         // Paths stay, as the user needs them; a token in a URL does not.
         failure = toastErrorText(error);
     }
+    turn.release();
     if (failure) {
         switch (operation) {
         case HunkOperation::stage:

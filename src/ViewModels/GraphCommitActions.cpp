@@ -7,6 +7,7 @@
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
@@ -81,6 +82,9 @@ QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManag
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self || !toastGuard)
+        co_return;
     std::optional<OperationFailure> failure = co_await failureOf(m_model.service()->reset(*repo, hash, mode));
     if (!self || !toastGuard)
         co_return;
@@ -114,6 +118,9 @@ QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self || !toastGuard)
+        co_return;
     const ReplayTexts &texts = replayTexts(revert);
     const std::shared_ptr<GitServiceProtocol> &service = m_model.service();
     QFuture<OperationResult> request = revert ? service->revert(*repo, hash) : service->cherryPick(*repo, hash);
@@ -149,6 +156,9 @@ QCoro::Task<> GraphCommitActions::createBranch(QString name, QString hash, Toast
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self || !toastGuard)
+        co_return;
     std::optional<OperationFailure> failure =
         co_await failureOf(m_model.service()->createBranch(*repo, name, std::optional<QString>(hash)));
     if (!self || !toastGuard)
@@ -172,6 +182,9 @@ QCoro::Task<> GraphCommitActions::createTag(QString name, std::optional<QString>
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self || !toastGuard)
+        co_return;
     // A message, even an empty one, makes an annotated tag.
     const bool annotated = message.has_value();
     std::optional<OperationFailure> failure =

@@ -6,6 +6,7 @@
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RemoteListModel.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/ToastManager.h"
 
@@ -70,8 +71,10 @@ void ManageRemotesSheetModel::submitNewRemote(const QString &typedName, const QS
 QCoro::Task<> ManageRemotesSheetModel::performAddRemote(QString name, QString url)
 {
     const std::shared_ptr<ManageRemotesSheetModel> keep = shared_from_this();
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(m_repo.path)->turn();
     QFuture<void> adding = m_service->addRemote(m_repo, name, url);
     const std::optional<OperationFailure> failure = co_await failureOf(adding);
+    turn.release();
     // A call the service dropped (it is shutting down) neither failed nor added anything.
     if (adding.isCanceled() && !failure)
         co_return;
@@ -94,8 +97,10 @@ void ManageRemotesSheetModel::removeRemote(const QString &name) { performRemoveR
 QCoro::Task<> ManageRemotesSheetModel::performRemoveRemote(QString name)
 {
     const std::shared_ptr<ManageRemotesSheetModel> keep = shared_from_this();
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(m_repo.path)->turn();
     QFuture<void> removing = m_service->removeRemote(m_repo, name);
     const std::optional<OperationFailure> failure = co_await failureOf(removing);
+    turn.release();
     if (removing.isCanceled() && !failure)
         co_return;
     if (failure) {

@@ -8,6 +8,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationReport.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModelOperations.h"
 #include "ViewModels/ToastManager.h"
@@ -68,6 +69,9 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const OperationReport report(Log::refs(), u"branch.checkout"_s, toasts, u"Checkout failed: "_s);
     Log::refs().debug("op=branch.checkout");
@@ -124,6 +128,9 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const OperationReport::Field remoteScope{u"scope"_s, u"remote"_s};
     const OperationReport report(Log::refs(), u"branch.checkout"_s, toasts, u"Checkout failed: "_s, {remoteScope});
@@ -183,6 +190,9 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const OperationReport report(Log::refs(), u"tag.checkout"_s, toasts, u"Checkout failed: "_s);
 

@@ -5,6 +5,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationReport.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModelOperations.h"
 #include "ViewModels/ToastManager.h"
@@ -46,6 +47,9 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const QString name = branch.name;
     // git's own reason: the branches may have diverged, or local changes stand in the way.
     const OperationReport report(Log::ops(), u"branch.fastforward"_s, toasts, u"Cannot fast-forward: "_s);
@@ -74,6 +78,9 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::ops(), u"merge"_s, toasts, u"Merge failed: "_s);
     const QString shown = refNameWithoutNamespace(name);
 
@@ -107,6 +114,9 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::ops(), u"rebase"_s, toasts, u"Rebase failed: "_s);
     const QString shown = refNameWithoutNamespace(onto);
 
@@ -152,6 +162,9 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::ops(), u"rebase.interactive"_s, toasts, u"Interactive rebase failed: "_s, {},
                                  OperationReport::FailureSignal::phase);
 
@@ -202,12 +215,22 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     const QString shortRef = target.value->remote + u'/' + target.value->branch;
     // The branch it merges into is the one current now: the fetch can wait long for its remote,
     // and a branch checked out meanwhile must not take the merge.
+    // Both are handed on after what was asked of the repository before; the fetch then waits for
+    // its remote in its own lane, and the merge takes a turn of its own.
+    const std::shared_ptr<RepoActionQueue> actions = RepoActionQueue::of(repo->path);
+    RepoActionQueue::Turn handOn = co_await actions->turn();
+    if (!self)
+        co_return;
     QFuture<std::optional<QString>> headRead = service->currentBranch(*repo);
     QFuture<void> fetching = service->fetch(*repo, target.value->remote, false);
     m_remoteCalls.add(fetching);
+    handOn.release();
     const ServiceAnswer<std::optional<QString>> head = co_await answerOf(headRead);
     const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
     if (!self || !report.passed(fetched))
+        co_return;
+    RepoActionQueue::Turn turn = co_await actions->turn();
+    if (!self)
         co_return;
     // The full name: a local branch or a tag called "origin/x" would be read before it.
     const QString ref = u"refs/remotes/"_s + shortRef;

@@ -5,6 +5,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationReport.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModelOperations.h"
 #include "ViewModels/ToastManager.h"
@@ -30,6 +31,9 @@ QCoro::Task<> SidebarViewModel::createBranch(QString name, ToastManager *toastMa
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::refs(), u"branch.created"_s, toasts, u"Create branch failed: "_s);
 
     QFuture<void> request = m_service->createBranch(*repo, name, std::nullopt);
@@ -47,6 +51,9 @@ QCoro::Task<> SidebarViewModel::renameBranch(BranchEntry branch, QString newName
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::refs(), u"branch.renamed"_s, toasts, u"Rename failed: "_s);
 
     QFuture<void> request = m_service->renameBranch(*repo, branch.name, newName);
@@ -64,6 +71,9 @@ QCoro::Task<> SidebarViewModel::deleteBranch(BranchEntry branch, ToastManager *t
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::refs(), u"branch.deleted"_s, toasts, u"Delete failed: "_s, {kLocal});
 
     QFuture<void> request = m_service->deleteBranch(*repo, branch.name, false);
@@ -93,6 +103,9 @@ QCoro::Task<> SidebarViewModel::confirmForceDeleteBranch(ToastManager *toastMana
         co_return;
     const RepoEntry repo = *m_repo;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
+    if (!self)
+        co_return;
     const OperationReport::Fields forced{kLocal, {u"force"_s, u"true"_s}};
     const OperationReport report(Log::refs(), u"branch.deleted"_s, toasts, u"Force delete failed: "_s, forced);
 
@@ -141,6 +154,9 @@ QCoro::Task<> SidebarViewModel::createTag(QString name, std::optional<QString> h
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const OperationReport report(Log::refs(), u"tag.created"_s, toasts, u"Create tag failed: "_s);
     // A message, even an empty one, makes an annotated tag.
@@ -168,6 +184,9 @@ QCoro::Task<> SidebarViewModel::confirmDeleteTag(ToastManager *toastManager)
         co_return;
     const RepoEntry repo = *m_repo;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
+    if (!self)
+        co_return;
     const OperationReport report(Log::refs(), u"tag.deleted"_s, toasts, u"Delete tag failed: "_s);
 
     QFuture<void> request = m_service->deleteTag(repo, tag->name);

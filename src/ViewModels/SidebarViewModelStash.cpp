@@ -6,6 +6,7 @@
 #include "Services/GitServiceProtocol.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationReport.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModelOperations.h"
 #include "ViewModels/ToastManager.h"
@@ -70,6 +71,9 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const OperationReport report(Log::staging(), u"stash.apply"_s, toasts, u"Apply stash failed: "_s, {},
                                  OperationReport::FailureSignal::phase);
@@ -98,6 +102,9 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const QString key = u"stash.applyAndDrop"_s;
     const OperationReport applying(Log::staging(), key, toasts, u"Apply stash failed: "_s, {},
@@ -152,6 +159,9 @@ QCoro::Task<> SidebarViewModel::confirmDropStash(ToastManager *toastManager)
         co_return;
     const RepoEntry repo = *m_repo;
     const QPointer<SidebarViewModel> self(this);
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
+    if (!self)
+        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
     const OperationReport report(Log::staging(), u"stash.drop"_s, toasts, u"Drop stash failed: "_s, {},
                                  OperationReport::FailureSignal::phase);

@@ -3,8 +3,12 @@
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/AppViewModel.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/DiffPaneModel.h"
 #include "ViewModels/RepoCommandFlows.h"
+#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/ToastManager.h"
+#include "ViewModels/WorkspaceTabState.h"
+#include "ViewModels/WorkspaceViewModel.h"
 
 #include "support/EventLoop.h"
 #include "support/FakeWorkspaceTab.h"
@@ -18,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -216,6 +221,67 @@ TEST_F(ActionOrder, TheCommitsGitRunsAfterTheStagesGit)
     EXPECT_GT(commit, add) << commands.join(u' ').toStdString();
 }
 
+// Commit and Push waits for the stage as Commit does, and the remote gets the commit.
+TEST_F(ActionOrder, StageAllThenCommitAndPushPublishTheStagedFiles)
+{
+    QTemporaryDir remoteFolder;
+    const QString upstream = remoteFolder.filePath(u"origin.git"_s);
+    const QString branch = repo.publishTo(upstream);
+    open();
+    model->setCommitAndPush(true);
+    model->stageAll();
+    commitWith(u"pushed"_s);
+    ASSERT_TRUE(serveEventsUntil([this] { return shown.contains(u"Committed and pushed"_s) || !model->isCommitting(); },
+                                 std::chrono::seconds(30)));
+    finish();
+    EXPECT_EQ(status(), u""_s);
+    EXPECT_EQ(lastCommit(), u"pushed\n\nM\ta.txt\nM\tb.txt\nA\tnewA.txt\n"_s);
+    EXPECT_EQ(TempRepo::runGit({u"log"_s, u"--format=%s"_s, branch}, upstream).out, QByteArray("pushed\ntip\nbase\n"));
+    EXPECT_EQ(shown, QStringList{u"Committed and pushed"_s});
+}
+
+// A hunk staged from the diff pane, then Commit at once: the commit holds that hunk alone.
+TEST_F(ActionOrder, AHunksStageThenACommitCommitTheHunk)
+{
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines.append(u"line %1"_s.arg(i));
+    repo.write(u"long.txt"_s, (lines.join(u'\n') + u'\n').toUtf8());
+    repo.git({u"add"_s, u"long.txt"_s});
+    repo.git({u"commit"_s, u"-q"_s, u"-m"_s, u"long"_s});
+    QStringList changed = lines;
+    changed.first() = u"first changed"_s;
+    changed.last() = u"last changed"_s;
+    repo.write(u"long.txt"_s, (changed.join(u'\n') + u'\n').toUtf8());
+
+    WorkspaceTabState tab(service->open(repo.path()).result(), service, scheduler);
+    DiffPaneModel pane(tab.workspaceViewModel(), tab.diffViewModel());
+    tab.loadData();
+    ChangesPaneViewModel &changes = *tab.changesPaneViewModel();
+    changes.setToastManager(&toasts);
+    const auto shownRow = [&]() -> std::optional<FileChange> {
+        const QList<FileChange> &files = changes.unstagedFiles();
+        const auto found = std::find_if(files.cbegin(), files.cend(), [](const FileChange &f) { return f.path == u"long.txt"_s; });
+        return found == files.cend() ? std::nullopt : std::optional(*found);
+    };
+    ASSERT_TRUE(serveEventsUntil([&] { return shownRow().has_value(); }));
+    tab.workspaceViewModel()->showDiff(*shownRow(), std::nullopt, false, false);
+    pane.activate();
+    ASSERT_TRUE(serveEventsUntil([&] { return pane.shownFile() && pane.shownFile()->hunks.size() == 2; }));
+
+    pane.stageHunk(pane.shownFile()->hunks.first());
+    changes.setCommitSubject(u"hunk"_s);
+    changes.commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return !changes.isCommitting(); }, std::chrono::seconds(30)));
+    settleGitWork();
+
+    changed.last() = lines.last();
+    EXPECT_EQ(repo.git({u"show"_s, u"HEAD:long.txt"_s}), changed.join(u'\n') + u'\n');
+    EXPECT_EQ(subjects(), u"hunk\nlong\ntip\nbase\n"_s);
+    EXPECT_EQ(status(), u" M a.txt\n M b.txt\n M long.txt\n?? newA.txt\n"_s);
+    EXPECT_EQ(shown, QStringList{u"Committed successfully"_s});
+}
+
 namespace {
 
 // The toolbar's stash and pop, and the changes pane, on one repository.
@@ -296,4 +362,20 @@ TEST_F(ActionOrderAcrossModels, ADiscardAllThenAStashLeaveACleanTreeAndNothingSt
     EXPECT_EQ(status(), u""_s);
     EXPECT_EQ(stashList(), u""_s);
     EXPECT_EQ(shown, QStringList{u"Nothing to stash; working tree is clean"_s});
+}
+
+// The sidebar's checkout decides on the tree Discard All leaves, not on one it is halfway through.
+TEST_F(ActionOrderAcrossModels, ADiscardAllThenACheckoutSwitchOnTheCleanTree)
+{
+    repo.branch(u"other"_s);
+    open();
+    SidebarViewModel sidebar(service, scheduler);
+    sidebar.loadBranches(repo.entry());
+    bool checkedOut = false;
+    model->discardAll();
+    start([&] { return sidebar.checkoutBranch(u"other"_s, &app->toastManager()); }, checkedOut);
+    finishAll([&] { return checkedOut; });
+    EXPECT_EQ(status(), u""_s);
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}), u"other\n"_s);
+    EXPECT_EQ(shown, QStringList{u"Switched to branch 'other'"_s});
 }

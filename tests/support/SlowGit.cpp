@@ -15,7 +15,7 @@ for a in "$@"; do
     -*) ;;
     *) printf '%s\n' "$a" >> "$log"
        case "$a" in
-         add|update-index|reset|restore|stash|rm|commit) sleep )" + seconds.toUtf8() + R"( ;;
+         add|apply|update-index|reset|restore|stash|rm|commit) sleep )" + seconds.toUtf8() + R"( ;;
        esac
        break ;;
   esac

@@ -6,7 +6,7 @@
 #include <QtCore/QStringList>
 
 // A git that takes its time over the commands that change the index or the working tree (add,
-// update-index, reset, restore, stash, rm, commit), as on a large working tree, and notes every
+// apply, update-index, reset, restore, stash, rm, commit), as on a large working tree, and notes every
 // command it runs in a log. Everything else runs at once. Two actions pressed one after the other
 // then overlap unless something keeps them in order.
 class SlowGit

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangesPaneHeaderTest, ConfirmedDiscardAllCoversFilesTheFilterHides)
 {
     git.hold(u"discardChanges"_s);
-    model.setUnstagedFiles({modifiedAt(u"src/main.c"_s), modifiedAt(u"lib/util.c"_s)});
+    // Discard All discards what git has when its turn comes: here what the rows show.
+    git.fileChanges = {modifiedAt(u"src/main.c"_s), modifiedAt(u"lib/util.c"_s)};
+    model.setUnstagedFiles(git.fileChanges);
     build();
     model.toggleSearch();
     model.setSearchText(u"main"_s);
