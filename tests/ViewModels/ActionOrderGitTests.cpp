@@ -225,7 +225,7 @@ TEST_F(ActionOrder, TheCommitsGitRunsAfterTheStagesGit)
 TEST_F(ActionOrder, StageAllThenCommitAndPushPublishTheStagedFiles)
 {
     QTemporaryDir remoteFolder;
-    const QString upstream = remoteFolder.filePath(u"origin.git"_s);
+    const QString upstream = remoteFolder.path();
     const QString branch = repo.publishTo(upstream);
     open();
     model->setCommitAndPush(true);
