@@ -67,15 +67,21 @@ QCoro::Task<> BranchesViewModel::load(RepoEntry repo)
 QCoro::Task<> BranchesViewModel::checkout(BranchEntry branch, RepoEntry repo)
 {
     GitServiceProtocol &service = m_service;
-    co_await changeThenReload([&service, repo, name = branch.name] { return service.checkoutBranch(repo, name); }, repo,
-                              "op=ui.branches.checkoutFailed reason=%{public}s");
+    std::function<QFuture<void>()> change = [&service, repo, name = branch.name] {
+        return service.checkoutBranch(repo, name);
+    };
+    QCoro::Task<> run = changeThenReload(std::move(change), repo, "op=ui.branches.checkoutFailed reason=%{public}s");
+    co_await std::move(run);
 }
 
 QCoro::Task<> BranchesViewModel::deleteBranch(BranchEntry branch, RepoEntry repo)
 {
     GitServiceProtocol &service = m_service;
-    co_await changeThenReload([&service, repo, name = branch.name] { return service.deleteBranch(repo, name, false); },
-                              repo, "op=ui.branches.deleteFailed reason=%{public}s");
+    std::function<QFuture<void>()> change = [&service, repo, name = branch.name] {
+        return service.deleteBranch(repo, name, false);
+    };
+    QCoro::Task<> run = changeThenReload(std::move(change), repo, "op=ui.branches.deleteFailed reason=%{public}s");
+    co_await std::move(run);
 }
 
 QCoro::Task<> BranchesViewModel::changeThenReload(std::function<QFuture<void>()> change, RepoEntry repo,
@@ -83,7 +89,8 @@ QCoro::Task<> BranchesViewModel::changeThenReload(std::function<QFuture<void>()>
 {
     const QPointer<BranchesViewModel> self(this);
     // After whatever was asked of the repository before.
-    const std::optional<OperationFailure> failure = co_await RepoActionQueue::of(repo.path)->runStep(std::move(change));
+    QCoro::Task<std::optional<OperationFailure>> step = RepoActionQueue::of(repo.path)->runStep(std::move(change));
+    const std::optional<OperationFailure> failure = co_await std::move(step);
     if (!self)
         co_return;
     if (failure) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -424,13 +425,14 @@ QCoro::Task<bool> ConflictResolutionViewModel::save()
     const QString text = deleting ? QString() : ConflictParser::compose(m_hunks, m_decisions);
     // Written after whatever was asked of the repository before.
     const bool oursIsDeleted = m_conflict.oursIsDeleted();
-    const std::optional<OperationFailure> failure = co_await RepoActionQueue::of(m_repo.path)->runStep(
-        [service = m_service, repo = m_repo, path = m_conflict.path, text, deleting, oursIsDeleted] {
-            if (!deleting)
-                return service->writeResolvedFile(repo, path, text);
-            return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path)
-                                 : service->resolveConflictUsingTheirs(repo, path);
-        });
+    std::function<QFuture<void>()> start = [service = m_service, repo = m_repo, path = m_conflict.path, text, deleting,
+                                            oursIsDeleted] {
+        if (!deleting)
+            return service->writeResolvedFile(repo, path, text);
+        return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path) : service->resolveConflictUsingTheirs(repo, path);
+    };
+    QCoro::Task<std::optional<OperationFailure>> step = RepoActionQueue::of(m_repo.path)->runStep(std::move(start));
+    const std::optional<OperationFailure> failure = co_await std::move(step);
     if (!self)
         co_return !failure;
     if (failure) {
@@ -463,10 +465,11 @@ QCoro::Task<bool> ConflictResolutionViewModel::saveRawText(QString text)
     QPointer self(this);
     setIsSaving(true);
     setSaveError(std::nullopt);
-    const std::optional<OperationFailure> failure = co_await RepoActionQueue::of(m_repo.path)->runStep(
-        [service = m_service, repo = m_repo, path = m_conflict.path, text] {
-            return service->writeResolvedFile(repo, path, text);
-        });
+    std::function<QFuture<void>()> start = [service = m_service, repo = m_repo, path = m_conflict.path, text] {
+        return service->writeResolvedFile(repo, path, text);
+    };
+    QCoro::Task<std::optional<OperationFailure>> step = RepoActionQueue::of(m_repo.path)->runStep(std::move(start));
+    const std::optional<OperationFailure> failure = co_await std::move(step);
     if (!self)
         co_return !failure;
     if (failure) {
