@@ -18,6 +18,7 @@
 #include "support/TemporaryFolderOverride.h"
 #include "support/UsageSignalTexts.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -102,8 +103,14 @@ protected:
 
     ~HunkActionTest() override
     {
-        git->failPending();
-        ManualScheduler::settle();
+        // An action waiting for its turn starts when the one before ends: end them all.
+        for (int round = 0; round < 10 && git->pendingCount() > 0; ++round) {
+            git->failPending();
+            for (int turn = 0; turn < 5; ++turn) {
+                QCoreApplication::processEvents();
+                ManualScheduler::settle();
+            }
+        }
         resetUsageAnalyticsForTesting();
     }
 
@@ -219,13 +226,25 @@ TEST_F(HunkActionTest, ARenamedFilesActionsCarryItsOtherName)
     workspace.showDiff(changed(u"a.c"_s), std::nullopt, false, false);
     model.stageHunk(hunkAt(1, 1));
 
+    // Each starts once the one asked for before it has ended, on the file shown at its press.
     const QStringList renamedNames{repoPath, u"new.c"_s, u"old.c"_s};
+    const auto started = [&](const QString &op, qsizetype count) {
+        return serveEventsUntil([&] {
+            settle();
+            return git->heldCount(op) == count;
+        });
+    };
     ASSERT_EQ(git->heldCount(unstageOp), 1);
+    EXPECT_EQ(git->heldCount(stageOp) + git->heldCount(discardOp), 0);
     EXPECT_EQ(git->heldCall(unstageOp, 0).arguments.mid(0, 3), renamedNames);
-    ASSERT_EQ(git->heldCount(discardOp), 1);
-    EXPECT_EQ(git->heldCall(discardOp, 0).arguments.mid(0, 3), renamedNames);
-    ASSERT_EQ(git->heldCount(stageOp), 2);
+    git->finish(unstageOp, 0);
+    ASSERT_TRUE(started(stageOp, 1));
     EXPECT_EQ(git->heldCall(stageOp, 0).arguments.mid(0, 3), renamedNames);
+    git->finish(stageOp, 0);
+    ASSERT_TRUE(started(discardOp, 1));
+    EXPECT_EQ(git->heldCall(discardOp, 0).arguments.mid(0, 3), renamedNames);
+    git->finish(discardOp, 0);
+    ASSERT_TRUE(started(stageOp, 2));
     EXPECT_EQ(git->heldCall(stageOp, 1).arguments.mid(0, 3), (QStringList{repoPath, u"a.c"_s, QString()}));
 }
 
@@ -374,6 +393,11 @@ TEST_F(HunkActionTest, AnActionOutlivesItsPane)
     owned->unstageHunk(hunkAt(2, 2));
     owned.reset();
     git->finish(stageOp, 0);
+    // The unstage, asked for after the stage, runs once the stage has ended.
+    ASSERT_TRUE(serveEventsUntil([&] {
+        settle();
+        return git->heldCount(unstageOp) == 1;
+    }));
     git->fail(unstageOp, 0, GitServiceError::parseFailed(u"apply"_s, u"gone"_s));
     ASSERT_TRUE(idle());
     EXPECT_EQ(refreshes, 1);
@@ -382,16 +406,21 @@ TEST_F(HunkActionTest, AnActionOutlivesItsPane)
     EXPECT_EQ(usage->receivedSignals().size(), 1);
 }
 
-// Actions are not serialised here: each keeps its own file and hunk, and each success reloads
+// Actions run one after the other: each keeps its own file and hunk, and each success reloads
 // the selection current when it ends.
-TEST_F(HunkActionTest, ActionsInFlightKeepTheirFileAndReloadTheCurrentOne)
+TEST_F(HunkActionTest, ActionsOneAfterTheOtherKeepTheirFileAndReloadTheCurrentOne)
 {
     git->hold(u"inspectFile"_s);
     workspace.showDiff(changed(u"a.c"_s), std::nullopt, false, false);
     model.stageHunk(hunkAt(1, 1));
     model.stageHunk(hunkAt(9, 9));
     workspace.showDiff(changed(u"b.c"_s), std::nullopt, false, false);
+    EXPECT_EQ(git->heldCount(stageOp), 1);
     git->finish(stageOp, 0);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        settle();
+        return git->heldCount(stageOp) == 2;
+    }));
     git->finish(stageOp, 1);
     ASSERT_TRUE(serveEventsUntil([&] {
         settle();

@@ -24,6 +24,7 @@
 #include "support/UsageSignalTexts.h"
 #include "support/FileChangeSamples.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtTest/QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -583,16 +584,20 @@ TEST_F(WorkspaceTabStateTest, AnOperationEndingAfterTheTabIsGoneDoesNothing)
         state.repoGraphPaneViewModel()->actions()->reset(u"1111111111111111111111111111111111111111"_s, ResetMode::mixed, toasts);
     ManualScheduler::settle();
     ASSERT_EQ(git->heldCount(u"checkoutBranch"_s), 1);
-    ASSERT_EQ(git->heldCount(u"reset"_s), 1);
+    // The reset waits for the checkout asked for before it.
+    ASSERT_EQ(git->heldCount(u"reset"_s), 0);
     tab.reset();
     log.clear();
     const qint64 statusCalls = git->statusCallCount;
     git->finish(u"checkoutBranch"_s, 0);
-    git->finish(u"reset"_s, 0);
+    ManualScheduler::settle();
+    QCoreApplication::processEvents();
     ManualScheduler::settle();
     EXPECT_TRUE(uiInfo().isEmpty());
     EXPECT_EQ(git->statusCallCount, statusCalls);
     EXPECT_TRUE(toasts.toasts().isEmpty());
+    // Its turn came after its tab had gone: it ran nothing.
+    EXPECT_EQ(git->heldCount(u"reset"_s), 0);
 }
 
 TEST_F(WorkspaceTabStateTest, DestructionStopsTheWatcherAndReportsTheClose)

@@ -717,8 +717,14 @@ TEST_F(WorkspaceContainerTest, TheTagGoesToThePickedCommitElseToTheRow)
     ManualScheduler::settle();
     EXPECT_FALSE(container->showsCreateTagSheet());
 
-    ASSERT_EQ(git->heldCount(u"createTag"_s), 2);
+    // The second tag is made once the first has been.
+    ASSERT_EQ(git->heldCount(u"createTag"_s), 1);
     EXPECT_EQ(git->heldCall(u"createTag"_s, 0).arguments, (QStringList{repo.path, u"v1.0"_s, hashAt(3), QString()}));
+    git->finish(u"createTag"_s, 0);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        ManualScheduler::settle();
+        return git->heldCount(u"createTag"_s) == 2;
+    }));
     EXPECT_EQ(git->heldCall(u"createTag"_s, 1).arguments,
               (QStringList{repo.path, u"v1.1"_s, hashAt(11), u"Release"_s}));
 }
@@ -753,8 +759,13 @@ TEST_F(WorkspaceContainerTest, TheTagWindowOpensOnTheClickedCommitAndCurrentHead
         sheet->submit();
         ManualScheduler::settle();
     }
-    ASSERT_EQ(git->heldCount(u"createTag"_s), 2);
+    ASSERT_EQ(git->heldCount(u"createTag"_s), 1);
     EXPECT_EQ(git->heldCall(u"createTag"_s, 0).arguments, (QStringList{repo.path, u"t-row"_s, hashAt(3), QString()}));
+    git->finish(u"createTag"_s, 0);
+    ASSERT_TRUE(serveEventsUntil([&] {
+        ManualScheduler::settle();
+        return git->heldCount(u"createTag"_s) == 2;
+    }));
     EXPECT_EQ(git->heldCall(u"createTag"_s, 1).arguments, (QStringList{repo.path, u"t-head"_s, QString(), QString()}));
 }
 
