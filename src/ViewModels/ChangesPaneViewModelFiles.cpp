@@ -232,6 +232,10 @@ void ChangesPaneViewModel::setDiscardingAll(bool discarding)
 
 void ChangesPaneViewModel::removeUnstagedWithPath(const QString &path)
 {
+    // A row waiting for its stage stays where git has it: what would take it away runs after the
+    // stage, on what git has then.
+    if (isWaiting(path, false))
+        return;
     setUnstagedFiles(removeAllWithPath(m_unstagedFiles, path));
 }
 

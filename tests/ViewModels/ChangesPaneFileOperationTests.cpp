@@ -304,6 +304,20 @@ TEST_F(ChangesPaneFilesTest, AFailedStageEndsTheWaitingToo)
     EXPECT_FALSE(model->isWaiting(u"a"_s, false));
 }
 
+// A discard pressed on a row still waiting for its stage takes effect after the stage, on what
+// git has then: until that, the row stays where git has it.
+TEST_F(ChangesPaneFilesTest, ARowWaitingForItsStageStaysWhenItIsDiscarded)
+{
+    git.hold(u"stage"_s);
+    const FileChange row = model->unstagedFiles()[0];
+    model->stageFile(row);
+    model->discardFile(row);
+    EXPECT_EQ(ids(model->unstagedFiles()), (QStringList{u"a"_s, u"u"_s, u"x"_s}));
+    EXPECT_TRUE(model->isWaiting(u"a"_s, false));
+    git.finish(u"stage"_s, 0);
+    settle(1);
+}
+
 TEST_F(ChangesPaneFilesTest, StageAllOfNothingStillAsksGit)
 {
     model->setUnstagedFiles({});
