@@ -350,8 +350,9 @@ private:
     // `branch`: the branch the commit went to, when known; else the current one is pushed.
     QCoro::Task<> publish(quint64 run, bool amend, bool force, std::optional<QString> branch);
     bool startControl();
-    QCoro::Task<> runAbort(std::function<QFuture<void>()> start, const char *name, QString success,
-                           QString failureFormat);
+    // One of the service's aborts of a merge, rebase, cherry-pick or revert.
+    using AbortCall = QFuture<void> (GitServiceProtocol::*)(const RepoEntry &);
+    QCoro::Task<> runAbort(AbortCall abort, const char *name, QString success, QString failureFormat);
     QCoro::Task<> runRebaseStep(std::function<QFuture<InteractiveRebaseResult>()> start, bool isContinue);
 
     const std::shared_ptr<GitServiceProtocol> m_service;

@@ -381,26 +381,26 @@ bool ChangesPaneViewModel::startControl()
 void ChangesPaneViewModel::abortMerge()
 {
     if (startControl())
-        runAbort([service = m_service, repo = m_repo] { return service->abortMerge(repo); }, "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
+        runAbort(&GitServiceProtocol::abortMerge, "merge.abort", u"Merge aborted"_s, u"Abort merge failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortRebase()
 {
     if (startControl())
-        runAbort([service = m_service, repo = m_repo] { return service->abortRebase(repo); }, "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
+        runAbort(&GitServiceProtocol::abortRebase, "rebase.abort", u"Rebase aborted"_s, u"Abort rebase failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortCherryPick()
 {
     if (startControl())
-        runAbort([service = m_service, repo = m_repo] { return service->abortCherryPick(repo); }, "cherryPick.abort", u"Cherry-pick aborted"_s,
+        runAbort(&GitServiceProtocol::abortCherryPick, "cherryPick.abort", u"Cherry-pick aborted"_s,
                  u"Abort cherry-pick failed: %@"_s);
 }
 
 void ChangesPaneViewModel::abortRevert()
 {
     if (startControl())
-        runAbort([service = m_service, repo = m_repo] { return service->abortRevert(repo); }, "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
+        runAbort(&GitServiceProtocol::abortRevert, "revert.abort", u"Revert aborted"_s, u"Abort revert failed: %@"_s);
 }
 
 void ChangesPaneViewModel::continueRebase()
@@ -415,10 +415,12 @@ void ChangesPaneViewModel::skipRebase()
         runRebaseStep([service = m_service, repo = m_repo] { return service->rebaseSkip(repo); }, false);
 }
 
-QCoro::Task<> ChangesPaneViewModel::runAbort(std::function<QFuture<void>()> start, const char *name, QString success,
-                                             QString failureFormat)
+QCoro::Task<> ChangesPaneViewModel::runAbort(AbortCall abort, const char *name, QString success, QString failureFormat)
 {
     QPointer self(this);
+    std::function<QFuture<void>()> start = [service = m_service, repo = m_repo, abort] {
+        return ((*service).*abort)(repo);
+    };
     QCoro::Task<std::optional<OperationFailure>> step = m_actions->runStep(std::move(start));
     const std::optional<OperationFailure> failure = co_await std::move(step);
     if (!self)

@@ -265,8 +265,8 @@ bool ChangesPaneViewModel::isWaiting(const QString &path, bool inStagedList) con
     return (inStagedList ? m_waitingToUnstage : m_waitingToStage).contains(path);
 }
 
-void ChangesPaneViewModel::stageOrUnstage(std::function<QFuture<void>()> work, bool toStaged, QStringList paths, const char *name,
-                                          QString failureFormat)
+void ChangesPaneViewModel::stageOrUnstage(std::function<QFuture<void>()> work, bool toStaged, QStringList paths,
+                                          const char *name, QString failureFormat)
 {
     QHash<QString, int> &waiting = toStaged ? m_waitingToStage : m_waitingToUnstage;
     for (const QString &path : std::as_const(paths))
@@ -275,8 +275,8 @@ void ChangesPaneViewModel::stageOrUnstage(std::function<QFuture<void>()> work, b
     finishStaging(std::move(work), toStaged, std::move(paths), name, std::move(failureFormat));
 }
 
-QCoro::Task<> ChangesPaneViewModel::finishStaging(std::function<QFuture<void>()> work, bool toStaged, QStringList paths,
-                                                  const char *name, QString failureFormat)
+QCoro::Task<> ChangesPaneViewModel::finishStaging(std::function<QFuture<void>()> work, bool toStaged,
+                                                  QStringList paths, const char *name, QString failureFormat)
 {
     QPointer self(this);
     co_await finishFileOperation(std::move(work), name, Log::staging(), std::move(failureFormat));
@@ -579,10 +579,12 @@ QCoro::Task<> ChangesPaneViewModel::runDiscardAll()
     // A name that is not UTF-8 is left by design: the toast says why, as a refusal of that
     // file alone would.
     if (left->undecodable)
-        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, undecodableNameText(*left->undecodable)}),
+        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s,
+                                  {count, undecodableNameText(*left->undecodable)}),
                   ToastType::warning);
     else if (left->submodule)
-        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s, {count, submoduleDiscardText(*left->submodule)}),
+        showToast(localizedFormat(u"Failed to discard %d file(s): %@"_s,
+                                  {count, submoduleDiscardText(*left->submodule)}),
                   ToastType::warning);
     else if (count > 0)
         showToast(localizedFormat(u"Failed to discard %d file(s)"_s, {count}), ToastType::warning);

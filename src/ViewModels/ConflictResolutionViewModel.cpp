@@ -429,7 +429,8 @@ QCoro::Task<bool> ConflictResolutionViewModel::save()
                                             oursIsDeleted] {
         if (!deleting)
             return service->writeResolvedFile(repo, path, text);
-        return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path) : service->resolveConflictUsingTheirs(repo, path);
+        return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path)
+                             : service->resolveConflictUsingTheirs(repo, path);
     };
     QCoro::Task<std::optional<OperationFailure>> step = RepoActionQueue::of(m_repo.path)->runStep(std::move(start));
     const std::optional<OperationFailure> failure = co_await std::move(step);

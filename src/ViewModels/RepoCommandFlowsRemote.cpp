@@ -2,8 +2,6 @@
 
 #include "ViewModels/RepoCommandFlows.h"
 
-#include "ViewModels/RepoActionQueue.h"
-
 #include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
 #include "Services/FetchSettings.h"
