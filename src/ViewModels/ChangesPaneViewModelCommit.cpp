@@ -130,23 +130,27 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
 {
     QPointer self(this);
     setActivity(run, amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
+    // The commit is made also when the tab closes before its turn: it was asked for, and an action
+    // pressed after it must not run on what it should have changed. A model gone loses only the
+    // toast, the refresh and the push.
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
+    const RepoEntry repo = m_repo;
+    const RepositoryState stateAtPress = m_repoState;
+    const qint64 stagedAtPress = m_stagedFiles.size();
     // The commit waits for every action asked for before it (a stage still running) and decides
     // on what git has then, not on the rows shown at the press. A push is only handed on in the
     // turn: the remote lane orders it from there.
     RepoActionQueue::Turn turn = co_await m_actions->turn();
-    if (!self)
-        co_return;
 
-    qint64 count = m_stagedFiles.size();
-    if (!amend && !commitConcludes(m_repoState)) {
-        const ServiceAnswer<StatusResult> status = co_await answerOf(m_service->status(m_repo));
-        if (!self)
-            co_return;
+    qint64 count = self ? m_stagedFiles.size() : stagedAtPress;
+    if (!amend && !commitConcludes(self ? m_repoState : stateAtPress)) {
+        const ServiceAnswer<StatusResult> status = co_await answerOf(service->status(repo));
         // A status that cannot be read does not stop the commit: git itself says what is wrong.
         if (status.value) {
             count = splitStatus(status.value->files).staged.size();
             if (count == 0) {
-                showToast(localized(u"No staged files to commit"_s), ToastType::warning);
+                if (self)
+                    showToast(localized(u"No staged files to commit"_s), ToastType::warning);
                 co_return;
             }
         }
@@ -161,10 +165,8 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
     // Whether the amend replaces a published commit can only be told before it: afterwards the
     // branch is "behind" its upstream also when a colleague pushed meanwhile.
     bool replacesPublishedCommit = false;
-    if (amend && push) {
-        const QList<BranchEntry> before = co_await branchesOrNone(m_service, m_repo);
-        if (!self)
-            co_return;
+    if (amend && push && self) {
+        const QList<BranchEntry> before = co_await branchesOrNone(service, repo);
         replacesPublishedCommit = tipIsPublished(before);
     }
 
@@ -172,9 +174,9 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
     // for, nothing can come between them; a checkout asked for once the commit is made then
     // changes nothing of what is pushed.
     std::optional<QFuture<std::optional<QString>>> branchRead;
-    if (push)
-        branchRead = m_service->currentBranch(m_repo);
-    QFuture<CommitEntry> committing = amend ? m_service->amendCommit(m_repo, message) : m_service->commit(m_repo, message);
+    if (push && self)
+        branchRead = service->currentBranch(repo);
+    QFuture<CommitEntry> committing = amend ? service->amendCommit(repo, message) : service->commit(repo, message);
     const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(committing));
     turn.release();
     if (!self)

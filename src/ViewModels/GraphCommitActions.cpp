@@ -82,11 +82,10 @@ QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManag
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self || !toastGuard)
-        co_return;
-    std::optional<OperationFailure> failure = co_await failureOf(m_model.service()->reset(*repo, hash, mode));
-    if (!self || !toastGuard)
+    std::optional<OperationFailure> failure = co_await failureOf(service->reset(*repo, hash, mode));
+    if (!toastGuard)
         co_return;
     const QString modeName = rawValue(mode);
     if (failure) {
@@ -98,7 +97,8 @@ QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManag
     Log::ops().info("op=commit.reset mode=%s", modeName);
     sendUsageSignal(u"commit.reset"_s, {{u"mode"_s, modeName}});
     toasts.show(u"Reset "_s + modeName + u" to "_s + shortHash(hash), ToastType::notice, 3);
-    Q_EMIT resetCompleted();
+    if (self)
+        Q_EMIT resetCompleted();
 }
 
 QCoro::Task<> GraphCommitActions::cherryPick(QString hash, ToastManager &toasts)
@@ -118,16 +118,14 @@ QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self || !toastGuard)
-        co_return;
     const ReplayTexts &texts = replayTexts(revert);
-    const std::shared_ptr<GitServiceProtocol> &service = m_model.service();
     QFuture<OperationResult> request = revert ? service->revert(*repo, hash) : service->cherryPick(*repo, hash);
     const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
     const std::optional<OperationResult> &result = answer.value;
     const std::optional<OperationFailure> &failure = answer.failure;
-    if (!self || !toastGuard || answer.cancelled())
+    if (!toastGuard || answer.cancelled())
         co_return;
     if (failure) {
         Log::ops().error(texts.failedLine, failure->logSafeDescription);
@@ -146,7 +144,8 @@ QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager
         sendUsageSignal(texts.doneSignal);
         toasts.show(texts.donePrefix + shortHash(hash), ToastType::notice, 3);
     }
-    Q_EMIT resetCompleted();
+    if (self)
+        Q_EMIT resetCompleted();
 }
 
 QCoro::Task<> GraphCommitActions::createBranch(QString name, QString hash, ToastManager &toasts)
@@ -156,12 +155,11 @@ QCoro::Task<> GraphCommitActions::createBranch(QString name, QString hash, Toast
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self || !toastGuard)
-        co_return;
     std::optional<OperationFailure> failure =
-        co_await failureOf(m_model.service()->createBranch(*repo, name, std::optional<QString>(hash)));
-    if (!self || !toastGuard)
+        co_await failureOf(service->createBranch(*repo, name, std::optional<QString>(hash)));
+    if (!toastGuard)
         co_return;
     if (failure) {
         Log::refs().error("op=branch.createAtCommit reason=%{public}s", failure->logSafeDescription);
@@ -182,14 +180,13 @@ QCoro::Task<> GraphCommitActions::createTag(QString name, std::optional<QString>
         co_return;
     QPointer self(this);
     QPointer<ToastManager> toastGuard(&toasts);
+    const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self || !toastGuard)
-        co_return;
     // A message, even an empty one, makes an annotated tag.
     const bool annotated = message.has_value();
     std::optional<OperationFailure> failure =
-        co_await failureOf(m_model.service()->createTag(*repo, name, hash, message));
-    if (!self || !toastGuard)
+        co_await failureOf(service->createTag(*repo, name, hash, message));
+    if (!toastGuard)
         co_return;
     if (failure) {
         Log::refs().error("op=tag.createAtCommit reason=%{public}s", failure->logSafeDescription);

@@ -14,7 +14,9 @@ class ToastManager;
 
 // The commit actions of the graph's context menu, run on the repository and service of the
 // graph's model. Each reports its outcome through a log line, a usage signal and a toast;
-// reset, cherry-pick and revert then emit resetCompleted. GUI thread only.
+// reset, cherry-pick and revert then emit resetCompleted. An action pressed runs also when the
+// tab closes before its turn: it was asked for; its toast goes while the manager lives. GUI thread
+// only.
 class GraphCommitActions final : public QObject
 {
     Q_OBJECT

@@ -22,6 +22,24 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Runs the step and ends the repository's turn with it, however it ends: the message that then
+// stays its minimum time on screen holds up nothing asked for after it.
+QCoro::Task<> stepThenRelease(std::function<QCoro::Task<>()> step, RepoActionQueue::Turn &turn)
+{
+    try {
+        QCoro::Task<> running = step();
+        co_await std::move(running);
+    } catch (...) {
+        turn.release();
+        throw;
+    }
+    turn.release();
+}
+
+} // namespace
+
 QString RepoCommandFlows::defaultStashName() const
 {
     const WorkspaceTabState *tab = m_model.activeTab();
@@ -78,7 +96,8 @@ QCoro::Task<> RepoCommandFlows::stash(CommandRoute route, QString message)
         }
     };
     std::optional<QUuid> activityID;
-    QCoro::Task<std::optional<OperationFailure>> saving = runRoutedStep(menu, activity, save, activityID);
+    QCoro::Task<std::optional<OperationFailure>> saving = runRoutedStep(
+        menu, activity, [save, &turn] { return stepThenRelease(save, turn); }, activityID);
     const std::optional<OperationFailure> failure = co_await std::move(saving);
     turn.release();
     if (!model)
@@ -136,8 +155,10 @@ QCoro::Task<> RepoCommandFlows::popStash()
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     try {
         QCoro::Task<OperationResult> popping = withActivity<OperationResult>(
-            localized(u"Popping stash…"_s), [service, repo]() -> QCoro::Task<OperationResult> {
+            localized(u"Popping stash…"_s), [service, repo, &turn]() -> QCoro::Task<OperationResult> {
                 const ServiceAnswer<OperationResult> popped = co_await answerOf(service->stashPop(repo));
+                // The turn ends with git; the message stays its minimum time without it.
+                turn.release();
                 co_return popped.valueOrThrow();
             });
         result = co_await std::move(popping);
@@ -180,7 +201,8 @@ QCoro::Task<> RepoCommandFlows::createTag(CommandRoute route, QString name, std:
     };
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     std::optional<QUuid> activityID;
-    QCoro::Task<std::optional<OperationFailure>> creating = runRoutedStep(menu, activity, create, activityID);
+    QCoro::Task<std::optional<OperationFailure>> creating = runRoutedStep(
+        menu, activity, [create, &turn] { return stepThenRelease(create, turn); }, activityID);
     const std::optional<OperationFailure> failure = co_await std::move(creating);
     turn.release();
     if (!model)

@@ -1,5 +1,7 @@
 // The sidebar's checkouts of a branch, a remote branch or a tag, and its pushes of a branch or a
-// tag.
+// tag. A checkout pressed is made also when the tab closes before its turn: it was asked for, and
+// what is pressed after it must not run on the branch it should have left. Without the model only
+// its refresh is lost; the toasts go to the window's manager.
 
 #include "ViewModels/SidebarViewModel.h"
 
@@ -69,28 +71,27 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::refs(), u"branch.checkout"_s, toasts, u"Checkout failed: "_s);
     Log::refs().debug("op=branch.checkout");
 
     // A failing read, or a detached HEAD, goes on to the checkout.
     QFuture<std::optional<QString>> headRead = service->currentBranch(*repo);
     const ServiceAnswer<std::optional<QString>> head = co_await answerOf(headRead);
-    if (!self || (!head.value && !head.failure))
+    if (!head.value && !head.failure)
         co_return;
     if (head.value && *head.value == name) {
         report.done({{u"result"_s, u"alreadyOn"_s}}, u"Already on branch '"_s + name + u"'"_s, ToastType::notice,
                     {{u"verified"_s, u"head"_s}});
-        self->loadBranches(*repo);
+        if (self)
+            self->loadBranches(*repo);
         co_return;
     }
 
     QFuture<StatusResult> statusRead = service->status(*repo);
     const ServiceAnswer<StatusResult> status = co_await answerOf(statusRead);
-    if (!self || !report.passed(status, kStatusFailed))
+    if (!report.passed(status, kStatusFailed))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
         const auto [refusal, reason] = changesRefusal(*repo);
@@ -100,15 +101,13 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
 
     QFuture<void> checkout = service->checkoutBranch(*repo, name);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({});
 
     // git said yes; HEAD says where it really is.
     QFuture<std::optional<QString>> verifyRead = service->currentBranch(*repo);
     const ServiceAnswer<std::optional<QString>> verified = co_await answerOf(verifyRead);
-    if (!self)
-        co_return;
     const std::optional<QString> landed = verified.value ? *verified.value : std::nullopt;
     if (landed == name) {
         report.toast(u"Switched to branch '"_s + name + u"'"_s);
@@ -117,6 +116,8 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
                          + u"'). Resolve in terminal."_s,
                      ToastType::warning);
     }
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }
@@ -128,17 +129,17 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    // Read again at the turn while the list is there: a branch made meanwhile is then known.
+    QList<BranchEntry> localBranches = m_localBranches;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport::Field remoteScope{u"scope"_s, u"remote"_s};
     const OperationReport report(Log::refs(), u"branch.checkout"_s, toasts, u"Checkout failed: "_s, {remoteScope});
     Log::refs().debug("op=branch.checkout scope=remote");
 
     QFuture<StatusResult> statusRead = service->status(*repo);
     const ServiceAnswer<StatusResult> status = co_await answerOf(statusRead);
-    if (!self || !report.passed(status, kStatusFailed))
+    if (!report.passed(status, kStatusFailed))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
         const auto [refusal, reason] = changesRefusal(*repo);
@@ -161,17 +162,17 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
     // A remote's name may hold a slash ("team/upstream"): the longest configured name that
     // begins the ref is its remote, as for a delete or a pull. Without one, the first piece.
     const ServiceAnswer<RemoteBranchRef> target = co_await SidebarOperations::resolveRemoteBranch(service, *repo, branch);
-    if (!self)
-        co_return;
     if (target.value && !target.value->branch.isEmpty())
         localName = target.value->branch;
 
-    const bool localExists = std::any_of(m_localBranches.cbegin(), m_localBranches.cend(),
+    if (self)
+        localBranches = self->m_localBranches;
+    const bool localExists = std::any_of(localBranches.cbegin(), localBranches.cend(),
                                          [&](const BranchEntry &entry) { return entry.name == localName; });
     QFuture<void> checkout = localExists ? service->checkoutBranch(*repo, localName)
                                          : service->checkoutNewBranch(*repo, localName, branch.fullRefName);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     if (localExists) {
         report.done({remoteScope, {u"localExists"_s, u"true"_s}}, u"Switched to local branch '"_s + localName + u"'"_s);
@@ -179,6 +180,8 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
         report.done({remoteScope, {u"localExists"_s, u"false"_s}},
                     u"Created and switched to '"_s + localName + u"' tracking '"_s + shortRef + u"'"_s);
     }
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }
@@ -190,15 +193,13 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::refs(), u"tag.checkout"_s, toasts, u"Checkout failed: "_s);
 
     QFuture<StatusResult> statusRead = service->status(*repo);
     const ServiceAnswer<StatusResult> status = co_await answerOf(statusRead);
-    if (!self || !report.passed(status, kStatusFailed))
+    if (!report.passed(status, kStatusFailed))
         co_return;
     if (hasUncommittedChanges(*status.value)) {
         report.toast(changesRefusal(*repo).first, ToastType::error);
@@ -207,9 +208,11 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
 
     QFuture<void> checkout = service->checkoutTag(*repo, tag.name);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(checkout);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({}, u"Checked out tag '"_s + tag.name + u"' (detached HEAD)"_s);
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }

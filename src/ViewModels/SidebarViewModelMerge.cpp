@@ -1,4 +1,6 @@
 // The sidebar's fast-forwards, merges, rebases (plain and interactive) and pulls of one branch.
+// A merge or rebase pressed runs also when the tab closes before its turn: it was asked for.
+// Without the model only its refresh is lost; the toasts go to the window's manager.
 
 #include "ViewModels/SidebarViewModel.h"
 
@@ -47,17 +49,16 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const QString name = branch.name;
     // git's own reason: the branches may have diverged, or local changes stand in the way.
     const OperationReport report(Log::ops(), u"branch.fastforward"_s, toasts, u"Cannot fast-forward: "_s);
 
     // The full name: a tag of the same name would otherwise be the one merged.
-    QFuture<MergeResult> request = m_service->fastForwardMerge(*repo, branch.fullRefName);
+    QFuture<MergeResult> request = service->fastForwardMerge(*repo, branch.fullRefName);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
-    if (!self || !report.passed(answer))
+    if (!report.passed(answer))
         co_return;
     if (std::holds_alternative<MergeResult::AlreadyUpToDate>(answer.value->base())) {
         report.done({kAlreadyUpToDate}, u"Already up to date with '"_s + name + u"'"_s);
@@ -67,6 +68,8 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
         report.done({kFastForward}, u"Fast-forwarded to '"_s + name + u"'"_s);
     else
         report.done({kMerged}, u"Merged '"_s + name + u"'"_s);
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }
@@ -78,21 +81,21 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::ops(), u"merge"_s, toasts, u"Merge failed: "_s);
     const QString shown = refNameWithoutNamespace(name);
 
-    QFuture<MergeResult> request = m_service->merge(*repo, name);
+    QFuture<MergeResult> request = service->merge(*repo, name);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
-    if (!self || !report.passed(answer))
+    if (!report.passed(answer))
         co_return;
     const MergeResult &result = *answer.value;
     if (const std::optional<qsizetype> conflicts = conflictCount(result)) {
         report.done({kConflict, {u"conflictCount"_s, count(*conflicts)}},
                     u"Merge conflict in "_s + count(*conflicts) + u" file(s)"_s, ToastType::error);
-        Q_EMIT self->checkoutCompleted();
+        if (self)
+            Q_EMIT self->checkoutCompleted();
         co_return;
     }
     if (std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) {
@@ -103,6 +106,8 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
         report.done({kFastForward}, u"Fast-forward merged '"_s + shown + u"'"_s);
     else
         report.done({kMerged}, u"Merged '"_s + shown + u"'"_s);
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }
@@ -114,22 +119,22 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::ops(), u"rebase"_s, toasts, u"Rebase failed: "_s);
     const QString shown = refNameWithoutNamespace(onto);
 
-    QFuture<RebaseResult> request = m_service->rebase(*repo, onto);
+    QFuture<RebaseResult> request = service->rebase(*repo, onto);
     const ServiceAnswer<RebaseResult> answer = co_await answerOf(request);
-    if (!self || !report.passed(answer))
+    if (!report.passed(answer))
         co_return;
     const RebaseResult &result = *answer.value;
     if (const auto *conflict = std::get_if<RebaseResult::Conflict>(&result.base())) {
         const qsizetype n = conflict->files.size();
         report.done({kConflict, {u"conflictCount"_s, count(n)}},
                     u"Rebase conflict in "_s + count(n) + u" file(s) \u2014 resolve and continue"_s, ToastType::error);
-        Q_EMIT self->checkoutCompleted();
+        if (self)
+            Q_EMIT self->checkoutCompleted();
         co_return;
     }
     if (std::holds_alternative<RebaseResult::AlreadyUpToDate>(result.base())) {
@@ -137,6 +142,8 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
         co_return;
     }
     report.done({kSuccess}, u"Rebased onto '"_s + shown + u"'"_s);
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }
@@ -162,15 +169,14 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::ops(), u"rebase.interactive"_s, toasts, u"Interactive rebase failed: "_s, {},
                                  OperationReport::FailureSignal::phase);
 
-    QFuture<InteractiveRebaseResult> request = m_service->interactiveRebase(*repo, plan);
+    QFuture<InteractiveRebaseResult> request = service->interactiveRebase(*repo, plan);
     const ServiceAnswer<InteractiveRebaseResult> answer = co_await answerOf(request);
-    if (!self || !report.passed(answer))
+    if (!report.passed(answer))
         co_return;
     const InteractiveRebaseResult &result = *answer.value;
     if (const auto *stop = std::get_if<InteractiveRebaseResult::EditStop>(&result.base())) {
@@ -178,7 +184,8 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
         const QString total = count(stop->totalSteps);
         report.done({{u"result"_s, u"editStop"_s}, {u"step"_s, step}, {u"total"_s, total}},
                     u"Rebase paused at step "_s + step + u"/"_s + total + u" \u2014 amend and continue"_s);
-        Q_EMIT self->checkoutCompleted();
+        if (self)
+            Q_EMIT self->checkoutCompleted();
         co_return;
     }
     if (const auto *conflict = std::get_if<InteractiveRebaseResult::Conflict>(&result.base())) {
@@ -189,10 +196,13 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
                     u"Rebase conflict at step "_s + step + u"/"_s + total + u" in "_s + files
                         + u" file(s) \u2014 resolve and continue"_s,
                     ToastType::error);
-        Q_EMIT self->checkoutCompleted();
+        if (self)
+            Q_EMIT self->checkoutCompleted();
         co_return;
     }
     report.done({kSuccess}, u"Interactive rebase completed"_s);
+    if (!self)
+        co_return;
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();
 }

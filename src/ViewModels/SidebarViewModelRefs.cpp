@@ -1,4 +1,6 @@
-// The sidebar's creation, renaming and deletion of branches and tags, and its tag details.
+// The sidebar's creation, renaming and deletion of branches and tags, and its tag details. Each
+// change runs also when the tab closes before its turn: it was asked for. Without the model only
+// its refresh is lost; the toasts go to the window's manager.
 
 #include "ViewModels/SidebarViewModel.h"
 
@@ -31,17 +33,17 @@ QCoro::Task<> SidebarViewModel::createBranch(QString name, ToastManager *toastMa
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::refs(), u"branch.created"_s, toasts, u"Create branch failed: "_s);
 
-    QFuture<void> request = m_service->createBranch(*repo, name, std::nullopt);
+    QFuture<void> request = service->createBranch(*repo, name, std::nullopt);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({}, u"Created branch '"_s + name + u"'"_s);
-    self->loadBranches(*repo);
+    if (self)
+        self->loadBranches(*repo);
 }
 
 QCoro::Task<> SidebarViewModel::renameBranch(BranchEntry branch, QString newName, ToastManager *toastManager)
@@ -51,17 +53,17 @@ QCoro::Task<> SidebarViewModel::renameBranch(BranchEntry branch, QString newName
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::refs(), u"branch.renamed"_s, toasts, u"Rename failed: "_s);
 
-    QFuture<void> request = m_service->renameBranch(*repo, branch.name, newName);
+    QFuture<void> request = service->renameBranch(*repo, branch.name, newName);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({}, u"Renamed '"_s + branch.name + u"' to '"_s + newName + u"'"_s);
-    self->loadBranches(*repo);
+    if (self)
+        self->loadBranches(*repo);
 }
 
 QCoro::Task<> SidebarViewModel::deleteBranch(BranchEntry branch, ToastManager *toastManager)
@@ -71,18 +73,16 @@ QCoro::Task<> SidebarViewModel::deleteBranch(BranchEntry branch, ToastManager *t
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::refs(), u"branch.deleted"_s, toasts, u"Delete failed: "_s, {kLocal});
 
-    QFuture<void> request = m_service->deleteBranch(*repo, branch.name, false);
+    QFuture<void> request = service->deleteBranch(*repo, branch.name, false);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self)
-        co_return;
     if (done.failure) {
         // git runs untranslated, so its refusal of an unmerged branch reads the same everywhere.
-        if (done.failure->description.contains(u"not fully merged"_s))
+        // Without the model nobody can be asked to force it: the refusal is said instead.
+        if (self && done.failure->description.contains(u"not fully merged"_s))
             self->setPendingForceDeleteBranch(branch);
         else
             report.failed(*done.failure);
@@ -91,7 +91,8 @@ QCoro::Task<> SidebarViewModel::deleteBranch(BranchEntry branch, ToastManager *t
     if (!done.value)
         co_return;
     report.done({kLocal, {u"force"_s, u"false"_s}}, u"Deleted branch '"_s + branch.name + u"'"_s);
-    self->loadBranches(*repo);
+    if (self)
+        self->loadBranches(*repo);
 }
 
 QCoro::Task<> SidebarViewModel::confirmForceDeleteBranch(ToastManager *toastManager)
@@ -103,18 +104,18 @@ QCoro::Task<> SidebarViewModel::confirmForceDeleteBranch(ToastManager *toastMana
         co_return;
     const RepoEntry repo = *m_repo;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
-    if (!self)
-        co_return;
     const OperationReport::Fields forced{kLocal, {u"force"_s, u"true"_s}};
     const OperationReport report(Log::refs(), u"branch.deleted"_s, toasts, u"Force delete failed: "_s, forced);
 
-    QFuture<void> request = m_service->deleteBranch(repo, branch->name, true);
+    QFuture<void> request = service->deleteBranch(repo, branch->name, true);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done(forced, u"Force deleted branch '"_s + branch->name + u"'"_s, ToastType::notice, {kConfirmed});
-    self->loadBranches(repo);
+    if (self)
+        self->loadBranches(repo);
 }
 
 QCoro::Task<> SidebarViewModel::confirmDeleteRemoteBranch(ToastManager *toastManager)
@@ -154,20 +155,20 @@ QCoro::Task<> SidebarViewModel::createTag(QString name, std::optional<QString> h
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::refs(), u"tag.created"_s, toasts, u"Create tag failed: "_s);
     // A message, even an empty one, makes an annotated tag.
     const bool annotated = message.has_value();
 
     QFuture<void> request = service->createTag(*repo, name, hash, message);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({{u"annotated"_s, annotated ? u"true"_s : u"false"_s}}, u"Created tag '"_s + name + u"'"_s);
 
+    if (!self)
+        co_return;
     // The tag exists; a failing listing only leaves the list as it was.
     QFuture<QList<TagEntry>> listing = service->listTags(*repo);
     const ServiceAnswer<QList<TagEntry>> tags = co_await answerOf(listing);
@@ -184,16 +185,17 @@ QCoro::Task<> SidebarViewModel::confirmDeleteTag(ToastManager *toastManager)
         co_return;
     const RepoEntry repo = *m_repo;
     const QPointer<SidebarViewModel> self(this);
+    const std::shared_ptr<GitServiceProtocol> service = m_service;
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
-    if (!self)
-        co_return;
     const OperationReport report(Log::refs(), u"tag.deleted"_s, toasts, u"Delete tag failed: "_s);
 
-    QFuture<void> request = m_service->deleteTag(repo, tag->name);
+    QFuture<void> request = service->deleteTag(repo, tag->name);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({}, u"Deleted tag '"_s + tag->name + u"'"_s);
+    if (!self)
+        co_return;
     QList<TagEntry> remaining = self->m_localTags;
     remaining.removeIf([&](const TagEntry &entry) { return entry.name == tag->name; });
     self->setLocalTags(remaining);

@@ -1,5 +1,6 @@
 // The sidebar's stash operations. Each finds its stash by its commit in a fresh listing: a
-// stash made meanwhile moves every index.
+// stash made meanwhile moves every index. Each runs also when the tab closes before its turn: it
+// was asked for. Without the model only its refresh is lost; the toasts go to the window's manager.
 
 #include "ViewModels/SidebarViewModel.h"
 
@@ -53,11 +54,12 @@ QCoro::Task<std::optional<int>> findStash(QPointer<SidebarViewModel> self, std::
                                           RepoEntry repo, StashEntry stash, OperationReport report)
 {
     const ServiceAnswer<std::optional<int>> index = co_await currentStashIndex(service, repo, stash);
-    if (!self || !report.passed(index))
+    if (!report.passed(index))
         co_return std::nullopt;
     if (!*index.value) {
         report.failed(stashGone(stash));
-        self->loadStashes(repo);
+        if (self)
+            self->loadStashes(repo);
     }
     co_return *index.value;
 }
@@ -71,19 +73,17 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::staging(), u"stash.apply"_s, toasts, u"Apply stash failed: "_s, {},
                                  OperationReport::FailureSignal::phase);
 
     const std::optional<int> index = co_await findStash(self, service, *repo, stash, report);
-    if (!self || !index)
+    if (!index)
         co_return;
     QFuture<OperationResult> request = service->stashApply(*repo, *index, stash.hash);
     const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
-    if (!self || !report.passed(answer))
+    if (!report.passed(answer))
         co_return;
     if (const auto *conflict = std::get_if<OperationResult::Conflict>(&answer.value->base())) {
         const QString files = QString::number(conflict->files.size());
@@ -92,7 +92,8 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
     } else {
         report.done({{u"result"_s, u"success"_s}}, u"Applied stash: "_s + stash.message);
     }
-    Q_EMIT self->checkoutCompleted();
+    if (self)
+        Q_EMIT self->checkoutCompleted();
 }
 
 QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager *toastManager)
@@ -102,10 +103,8 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
     if (!repo)
         co_return;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const QString key = u"stash.applyAndDrop"_s;
     const OperationReport applying(Log::staging(), key, toasts, u"Apply stash failed: "_s, {},
                                    OperationReport::FailureSignal::phase);
@@ -113,34 +112,35 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
                                    {{u"dropResult"_s, u"failed"_s}});
 
     const std::optional<int> index = co_await findStash(self, service, *repo, stash, applying);
-    if (!self || !index)
+    if (!index)
         co_return;
     QFuture<OperationResult> request = service->stashApply(*repo, *index, stash.hash);
     const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
-    if (!self || !applying.passed(answer))
+    if (!applying.passed(answer))
         co_return;
     if (const auto *conflict = std::get_if<OperationResult::Conflict>(&answer.value->base())) {
         const QString files = QString::number(conflict->files.size());
         applying.done({{u"applyResult"_s, u"conflict"_s}, {u"conflictCount"_s, files}},
                       u"Stash apply conflict in "_s + files + u" file(s) \u2014 stash kept"_s, ToastType::error);
-        Q_EMIT self->checkoutCompleted();
+        if (self)
+            Q_EMIT self->checkoutCompleted();
         co_return;
     }
     applying.done({{u"applyResult"_s, u"success"_s}}, u"Applied stash: "_s + stash.message);
-    Q_EMIT self->checkoutCompleted();
-    if (!self)
-        co_return;
+    if (self)
+        Q_EMIT self->checkoutCompleted();
 
     // The apply took time: look the stash up again before dropping it.
     const std::optional<int> again = co_await findStash(self, service, *repo, stash, dropping);
-    if (!self || !again)
+    if (!again)
         co_return;
     QFuture<void> drop = service->stashDrop(*repo, *again, stash.hash);
     const ServiceAnswer<ServiceDone> dropped = co_await answerOf(drop);
-    if (!self || !dropping.passed(dropped))
+    if (!dropping.passed(dropped))
         co_return;
     dropping.done({{u"dropResult"_s, u"success"_s}}, u"Dropped stash: "_s + stash.message);
-    self->loadStashes(*repo);
+    if (self)
+        self->loadStashes(*repo);
 }
 
 void SidebarViewModel::requestDropStash(const StashEntry &stash, ToastManager *toasts)
@@ -159,21 +159,20 @@ QCoro::Task<> SidebarViewModel::confirmDropStash(ToastManager *toastManager)
         co_return;
     const RepoEntry repo = *m_repo;
     const QPointer<SidebarViewModel> self(this);
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
-    if (!self)
-        co_return;
     const std::shared_ptr<GitServiceProtocol> service = m_service;
+    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     const OperationReport report(Log::staging(), u"stash.drop"_s, toasts, u"Drop stash failed: "_s, {},
                                  OperationReport::FailureSignal::phase);
 
     // A drop cannot be undone: it must hit the stash the user confirmed, wherever it now stands.
     const std::optional<int> index = co_await findStash(self, service, repo, *stash, report);
-    if (!self || !index)
+    if (!index)
         co_return;
     QFuture<void> request = service->stashDrop(repo, *index, stash->hash);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!report.passed(done))
         co_return;
     report.done({}, u"Dropped stash: "_s + stash->message);
-    self->loadStashes(repo);
+    if (self)
+        self->loadStashes(repo);
 }

@@ -379,3 +379,62 @@ TEST_F(ActionOrderAcrossModels, ADiscardAllThenACheckoutSwitchOnTheCleanTree)
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}), u"other\n"_s);
     EXPECT_EQ(shown, QStringList{u"Switched to branch 'other'"_s});
 }
+
+namespace {
+
+struct ToolbarThenStageCase
+{
+    const char *name;
+    // Readies the repository for the toolbar's command.
+    std::function<void(ActionOrderAcrossModels &)> prepare;
+    std::function<QCoro::Task<>(RepoCommandFlows &)> command;
+    // Its message, shown at least its minimum time.
+    QString message;
+    // The command's git, which runs before the stage's.
+    QString gitCommand;
+};
+
+void PrintTo(const ToolbarThenStageCase &row, std::ostream *os) { *os << row.name; }
+
+class ToolbarThenStage : public ActionOrderAcrossModels, public testing::WithParamInterface<ToolbarThenStageCase>
+{
+};
+
+} // namespace
+
+// A toolbar command's message stays its minimum time on screen, but the repository's turn ends
+// with its git: a stage pressed right after runs while the message is still shown. Time does not
+// move here, so the stage could not wait for the message.
+TEST_P(ToolbarThenStage, TheStageRunsWhileTheMessageIsStillShown)
+{
+    const ToolbarThenStageCase &c = GetParam();
+    c.prepare(*this);
+    open();
+    bool done = false;
+    start([&] { return c.command(*flows); }, done);
+    model->stageFile(row(u"a.txt"_s));
+    ASSERT_TRUE(model->isWaiting(u"a.txt"_s, false));
+    EXPECT_TRUE(serveEventsUntil([this] { return !model->isWaiting(u"a.txt"_s, false); }, std::chrono::seconds(20)));
+    const QList<AppViewModel::Activity> &shown = app->activityStack();
+    EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const AppViewModel::Activity &a) { return a.message == c.message; }));
+    const QStringList commands = slowGit.commands();
+    EXPECT_LT(commands.lastIndexOf(c.gitCommand), commands.lastIndexOf(u"add"_s)) << commands.join(u' ').toStdString();
+    finishAll([&] { return done; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolbarThenStage,
+    testing::Values(
+        ToolbarThenStageCase{"Pop", [](ActionOrderAcrossModels &t) {
+                                 t.repo.git({u"stash"_s, u"push"_s, u"-q"_s, u"--"_s, u"b.txt"_s});
+                             },
+                             [](RepoCommandFlows &f) { return f.popStash(); }, u"Popping stash…"_s, u"stash"_s},
+        ToolbarThenStageCase{"Stash", [](ActionOrderAcrossModels &) {},
+                             [](RepoCommandFlows &f) { return f.stash(CommandRoute::toolbar, u"named"_s); },
+                             u"Stashing changes…"_s, u"stash"_s},
+        ToolbarThenStageCase{"CreateTag", [](ActionOrderAcrossModels &) {},
+                             [](RepoCommandFlows &f) {
+                                 return f.createTag(CommandRoute::toolbar, u"v1"_s, std::nullopt, std::nullopt);
+                             },
+                             u"Creating tag 'v1'…"_s, u"tag"_s}),
+    [](const testing::TestParamInfo<ToolbarThenStageCase> &info) { return std::string(info.param.name); });
