@@ -182,7 +182,20 @@ void commitOn(TempRepo &repo, const QString &branch, const QString &file, const 
     repo.git({u"checkout"_s, u"-q"_s, u"-"_s});
 }
 
-BranchEntry local(const QString &name) { return BranchEntry{name, u"refs/heads/"_s + name}; }
+BranchEntry local(const QString &name)
+{
+    BranchEntry branch;
+    branch.name = name;
+    branch.fullRefName = u"refs/heads/"_s + name;
+    return branch;
+}
+
+TagEntry tagNamed(const QString &name)
+{
+    TagEntry tag;
+    tag.name = name;
+    return tag;
+}
 
 // The sidebar's and the graph's actions, started as their menus start them: nobody awaits them.
 void sidebar(WorkspaceTabState &tab, ToastManager &toasts,
@@ -243,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         CarriedCase{"SidebarCheckoutTag", [](TempRepo &r) { r.git({u"tag"_s, u"v0"_s}); }, 0,
                     [](ClosedTab &, WorkspaceTabState &tab, ToastManager &toasts) {
                         sidebar(tab, toasts, [](SidebarViewModel &m, ToastManager *t) {
-                            return m.checkoutTag(TagEntry{u"v0"_s}, t);
+                            return m.checkoutTag(tagNamed(u"v0"_s), t);
                         });
                     },
                     {u"branch"_s, u"--show-current"_s}, u""_s},
@@ -292,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0,
                     [](ClosedTab &t, WorkspaceTabState &tab, ToastManager &toasts) {
-                        const StashEntry stash{0, t.stashHash()};
+                        StashEntry stash;
+                        stash.hash = t.stashHash();
                         sidebar(tab, toasts, [stash](SidebarViewModel &m, ToastManager *toastManager) {
                             return m.applyStash(stash, toastManager);
                         });
