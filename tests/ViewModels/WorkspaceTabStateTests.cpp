@@ -570,8 +570,9 @@ INSTANTIATE_TEST_SUITE_P(
                      1, 1, 1, 1, {u"op=sidebar.refreshRequested reason=user"_s}}),
     [](const testing::TestParamInfo<TabCallbackCase> &info) { return info.param.name; });
 
-// A checkout and a reset still running when the tab closes end without reaching the tab.
-TEST_F(WorkspaceTabStateTest, AnOperationEndingAfterTheTabIsGoneDoesNothing)
+// A checkout still running and a reset waiting for its turn when the tab closes are carried out,
+// as they were asked for, without reaching the tab; the window's toasts say how they ended.
+TEST_F(WorkspaceTabStateTest, OperationsPressedBeforeTheTabClosedRunWithoutReachingIt)
 {
     WorkspaceTabState &state = makeTab();
     state.loadData();
@@ -593,11 +594,16 @@ TEST_F(WorkspaceTabStateTest, AnOperationEndingAfterTheTabIsGoneDoesNothing)
     ManualScheduler::settle();
     QCoreApplication::processEvents();
     ManualScheduler::settle();
+    // Its turn came after its tab had gone: it runs all the same.
+    ASSERT_EQ(git->heldCount(u"reset"_s), 1);
+    git->finish(u"reset"_s, 0);
+    ManualScheduler::settle();
+    QCoreApplication::processEvents();
+    ManualScheduler::settle();
     EXPECT_TRUE(uiInfo().isEmpty());
     EXPECT_EQ(git->statusCallCount, statusCalls);
-    EXPECT_TRUE(toasts.toasts().isEmpty());
-    // Its turn came after its tab had gone: it ran nothing.
-    EXPECT_EQ(git->heldCount(u"reset"_s), 0);
+    ASSERT_FALSE(toasts.toasts().isEmpty());
+    EXPECT_EQ(toasts.toasts().last().message, u"Reset mixed to 1111111"_s);
 }
 
 TEST_F(WorkspaceTabStateTest, DestructionStopsTheWatcherAndReportsTheClose)
