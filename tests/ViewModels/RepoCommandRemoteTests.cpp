@@ -253,7 +253,8 @@ class RemoteCommandCancel : public RemoteCommandsTest, public testing::WithParam
 TEST_P(RemoteCommandCancel, CancellingTheActivityStopsTheCallAndEndsWithANotice)
 {
     const CancelCase &row = GetParam();
-    const QString operation = operationOf(row.command);
+    // A pull waits for its remote in its fetch.
+    const QString operation = row.command == Command::pull ? u"fetch"_s : operationOf(row.command);
     openTab(u"/r/a"_s);
     git.hold(operation);
     start(row.command, row.route);
