@@ -455,6 +455,8 @@
     <message><source>Are you sure you want to remove the remote '%@'? This will remove all remote-tracking branches and configuration for this remote.</source><translation>确定要移除远程仓库“%@”吗？这将移除此远程仓库的所有远程跟踪分支和配置。</translation></message>
     <message><source>Remove</source><translation>移除</translation></message>
     <message><source>Remove remote failed: %@</source><translation>移除远程仓库失败：%@</translation></message>
+    <message><source>Adding remote '%@'…</source><translation>正在添加远程仓库“%@”…</translation></message>
+    <message><source>Removing remote '%@'…</source><translation>正在移除远程仓库“%@”…</translation></message>
     <message><source>Copy Fetch URL</source><translation>复制获取 URL</translation></message>
     <message><source>Copy Push URL</source><translation>复制推送 URL</translation></message>
     <message><source>Remove '%@'</source><translation>移除“%@”</translation></message>
@@ -614,6 +616,7 @@
     <message><source>Fetch cancelled</source><translation>已取消获取</translation></message>
     <message><source>Pull cancelled</source><translation>已取消拉取</translation></message>
     <message><source>Push cancelled</source><translation>已取消推送</translation></message>
+    <message><source>Cancel “%@”</source><translation>取消“%@”</translation></message>
     <message><source>Staged (%d)</source><translation>已暂存 (%d)</translation></message>
     <message><source>Unstaged (%d)</source><translation>未暂存 (%d)</translation></message>
     <message><source>Selected commit %@: %@</source><translation>已选提交 %@：%@</translation></message>

@@ -83,7 +83,19 @@ MainViewParts mainView(TovikApp &app)
         status->setCancellable(view.model().canCancelActivity());
         QObject::connect(&view.model(), &AppViewModel::canCancelActivityChanged, status,
                          &ToolbarStatusView::setCancellable);
-        QObject::connect(status, &ToolbarStatusView::cancelRequested, &view.model(), &AppViewModel::cancelActivity);
+        QObject::connect(status, &ToolbarStatusView::cancelRequested, &view.model(),
+                         qOverload<>(&AppViewModel::cancelActivity));
+        // A remote operation stays within reach while a later action's message shows.
+        const auto showOtherCancels = [status, model = &view.model()] {
+            QList<ToolbarStatusView::OtherCancel> others;
+            for (const AppViewModel::Activity &activity : model->olderCancellableActivities())
+                others.append({activity.id, activity.message});
+            status->setOtherCancels(others);
+        };
+        showOtherCancels();
+        QObject::connect(&view.model(), &AppViewModel::olderCancellableActivitiesChanged, status, showOtherCancels);
+        QObject::connect(status, &ToolbarStatusView::otherCancelRequested, &view.model(),
+                         qOverload<const QUuid &>(&AppViewModel::cancelActivity));
         return status;
     };
     parts.workspaceContainer = [&app](WorkspaceTabState &tab, QWidget *parent) -> QWidget * {

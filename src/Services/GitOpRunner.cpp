@@ -216,7 +216,7 @@ bool GitOpRunner::submit(const QString &repoPath, Operation operation, const std
         Log::git().debug("op=git.execute.start nonce=%llu", entry.nonce);
 
         State::Path &path = m_state->paths[repoPath];
-        if (m_kind == Kind::both) {
+        if (m_kind == Kind::both || m_kind == Kind::remoteSetting) {
             for (auto it = path.entries.begin(); it != path.entries.end();) {
                 if (it->kind != Kind::yielding) {
                     ++it;

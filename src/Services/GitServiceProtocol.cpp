@@ -25,6 +25,11 @@ QFuture<void> GitServiceProtocol::backgroundFetch(const RepoEntry &repo, const Q
     return fetch(repo, remote, prune);
 }
 
+QFuture<MergeResult> GitServiceProtocol::pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
+{
+    return pull(repo, remote, strategy);
+}
+
 QFuture<DiffResult> GitServiceProtocol::diff(const RepoEntry &repo, const DiffContext &context)
 {
     return diff(repo, context, std::nullopt);

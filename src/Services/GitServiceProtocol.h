@@ -117,6 +117,11 @@ public:
     // it runs or waits, stops it, and it ends cancelled (the default is a plain fetch).
     virtual QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune);
     virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
+    // The local half of a pull, after a fetch of `remote`: merges or rebases what that fetch
+    // brought of the current branch's upstream, as "git pull" would, with its settings and its
+    // refusals. It reaches no remote, so it runs among the repository's local work. The default
+    // pulls in full, for services whose remotes never keep them waiting.
+    virtual QFuture<MergeResult> pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy);
     // push, forcePush and pushBranch publish a branch only where "git push" itself would: to an
     // upstream of another name only when push.default is "upstream", else under its own name.
     // Each sends the branch that was current (or named) when it was called, by its full name:

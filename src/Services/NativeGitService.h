@@ -170,6 +170,7 @@ public:
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
+    QFuture<MergeResult> pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
                             const std::optional<ForcePushLease> &expected = std::nullopt) override;
@@ -308,5 +309,6 @@ private:
     GitOpRunner m_remoteWork = m_opRunner.withKind(GitOpRunner::Kind::remote);
     GitOpRunner m_background = m_opRunner.withKind(GitOpRunner::Kind::yielding);
     GitOpRunner m_bothLanes = m_opRunner.withKind(GitOpRunner::Kind::both);
+    GitOpRunner m_remoteSettings = m_opRunner.withKind(GitOpRunner::Kind::remoteSetting);
     std::shared_ptr<RemoteNameCache> m_remoteNames = std::make_shared<RemoteNameCache>();
 };

@@ -357,9 +357,10 @@ QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QSt
 {
     auto promise = GitOpRunner::startedPromise<void>();
     QFuture<void> future = promise->future();
-    // Both lanes: a fetch running beside it would read or write the refs of a remote that is
-    // being added or removed.
-    m_bothLanes.serializedExecuteThen<void>(
+    // On the remote lane: a fetch or push running beside it would read or write the refs of a
+    // remote that is being added or removed. Local work goes on meanwhile, so a remote that
+    // does not answer holds up only its own lane.
+    m_remoteSettings.serializedExecuteThen<void>(
         repoPath, [exec = m_executor, repoPath, args] { exec->run(args, repoPath); },
         [cache = m_remoteNames, repoPath, promise](GitOpRunner::Outcome<void> outcome) {
             // Forgotten once the turn has ended and before the caller hears of it, so the next
@@ -439,6 +440,162 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
             std::optional<MergeResult> result;
             const std::optional<QList<ConflictEntry>> conflicts =
                 runWithConflictRule(*exec, repo, [&] { result = runPull(*exec, repo.path, args); });
+            if (conflicts)
+                return MergeResult::conflict(*conflicts);
+            return *result;
+        },
+        [promise](GitOpRunner::Outcome<MergeResult> outcome) {
+            if (outcome.value)
+                Log::ops().debug("pull result: %s", outcome.value->description());
+            GitOpRunner::settle(*promise, std::move(outcome));
+        },
+        {}, QFuture<void>(future));
+    return future;
+}
+
+// --- The local half of a pull
+
+namespace {
+
+// git's refusal when a pull finds nothing of the upstream among what it fetched, in its own
+// words (the runner runs git in the C locale).
+GitServiceError nothingToPull(const QString &text)
+{
+    return GitServiceError::commandFailed(u"pull"_s, text, 1);
+}
+
+// A configuration value, or nothing when it is unset.
+QString configValue(GitExecutorProtocol &exec, const QString &repoPath, const QString &key)
+{
+    try {
+        return NativeGitService::trimmedLines(exec.run({u"config"_s, u"--get-all"_s, key}, repoPath)).value(0);
+    } catch (const GitServiceError &) {
+        return {};
+    }
+}
+
+struct FetchedUpstream
+{
+    // The current branch, without "refs/heads/".
+    QString branch;
+    // Where the fetch of the remote put the upstream's tip.
+    QString trackingRef;
+};
+
+// The current branch and the ref that the fetch of `remote` wrote for its upstream; git's own
+// refusal when the branch has no upstream there, as "git pull <remote>" gives it after its fetch.
+FetchedUpstream fetchedUpstream(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote)
+{
+    QString head;
+    try {
+        head = exec.run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+    }
+    static const QString branchPrefix = u"refs/heads/"_s;
+    if (!head.startsWith(branchPrefix))
+        throw nothingToPull(u"You are not currently on a branch.\nPlease specify which branch you want to merge with.\n"
+                            u"See git-pull(1) for details.\n\n    git pull <remote> <branch>\n\n"_s);
+    const QString branch = head.sliced(branchPrefix.size());
+    if (configValue(exec, repoPath, u"branch."_s + branch + u".remote"_s) != remote)
+        throw nothingToPull(u"You asked to pull from the remote '"_s + remote
+                            + u"', but did not specify\na branch. Because this is not the default configured remote\n"
+                              u"for your current branch, you must specify a branch on the command line.\n"_s);
+    const QString merge = configValue(exec, repoPath, u"branch."_s + branch + u".merge"_s);
+    // A branch of this repository itself is its own upstream's tip.
+    QString tracking = remote == u"."_s ? merge : trackingRefOf(exec, repoPath, remote, merge);
+    if (!tracking.isEmpty()) {
+        try {
+            exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, tracking}, repoPath);
+        } catch (const GitServiceError &) {
+            tracking.clear();
+        }
+    }
+    if (merge.isEmpty() || tracking.isEmpty())
+        throw nothingToPull(u"Your configuration specifies to merge with the ref '"_s + merge
+                            + u"'\nfrom the remote, but no such ref was fetched.\n"_s);
+    return {branch, tracking};
+}
+
+// How the configuration has a pull rebase ("true" or "merges"), or nothing when it merges or
+// leaves that to git (an unset, false, interactive or unreadable value).
+std::optional<QString> configuredRebase(GitExecutorProtocol &exec, const QString &repoPath, const QString &branch)
+{
+    QString value = configValue(exec, repoPath, u"branch."_s + branch + u".rebase"_s);
+    if (value.isEmpty())
+        value = configValue(exec, repoPath, u"pull.rebase"_s);
+    // As git reads it: the yes-words in any letter case, "merges" exactly.
+    if (value == u"merges"_s || value == u"m"_s)
+        return u"merges"_s;
+    const QString word = value.toLower();
+    if (word == u"true"_s || word == u"yes"_s || word == u"on"_s || word == u"1"_s)
+        return u"true"_s;
+    return std::nullopt;
+}
+
+// The point where the branch forked from its upstream as the upstream's reflog tells it, when
+// that differs from their merge base: the upstream was rewritten, and "git pull --rebase" then
+// replays only the branch's own commits. "git pull" from this repository itself cannot know it.
+std::optional<QString> rewrittenForkPoint(GitExecutorProtocol &exec, const QString &repoPath, const QString &upstream)
+{
+    QString fork;
+    QString base;
+    try {
+        fork = exec.run({u"merge-base"_s, u"--fork-point"_s, upstream, u"HEAD"_s}, repoPath).trimmed();
+        base = exec.run({u"merge-base"_s, u"HEAD"_s, upstream}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+        return std::nullopt;
+    }
+    if (fork.isEmpty() || fork == base)
+        return std::nullopt;
+    return fork;
+}
+
+// The command of the local half: "git pull" from this repository itself, which never reaches a
+// remote and keeps git's pull settings, of the upstream's remote-tracking ref; or, for a rebase
+// over a rewritten upstream, the "git rebase" that "git pull --rebase" would run.
+QStringList localPullArguments(GitExecutorProtocol &exec, const QString &repoPath, const FetchedUpstream &upstream,
+                               PullStrategy strategy)
+{
+    std::optional<QString> rebase;
+    if (strategy == PullStrategy::rebase)
+        rebase = u"true"_s;
+    else if (strategy == PullStrategy::useConfig)
+        rebase = configuredRebase(exec, repoPath, upstream.branch);
+    if (rebase && isAncestor(exec, repoPath, u"HEAD"_s, upstream.trackingRef))
+        rebase.reset(); // nothing of its own to replay: git fast-forwards, as a pull does
+    if (rebase) {
+        if (const std::optional<QString> fork = rewrittenForkPoint(exec, repoPath, upstream.trackingRef)) {
+            QStringList args{u"rebase"_s};
+            if (*rebase == u"merges"_s)
+                args.append(u"--rebase-merges"_s);
+            return args + QStringList{u"--onto"_s, upstream.trackingRef, *fork};
+        }
+    }
+    QStringList args{u"pull"_s};
+    if (const std::optional<QString> flag = pullFlag(strategy))
+        args.append(*flag);
+    return args + QStringList{u"."_s, upstream.trackingRef};
+}
+
+} // namespace
+
+QFuture<MergeResult> NativeGitService::pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
+{
+    Log::ops().debug("pullFetched: %s strategy=%s in %s", remote, rawValue(strategy), repo.path);
+    if (auto failed = optionLikeFailure<MergeResult>({remote}))
+        return *failed;
+
+    auto promise = GitOpRunner::startedPromise<MergeResult>();
+    QFuture<MergeResult> future = promise->future();
+    // Among the repository's local work: the fetch before it has already reached the remote.
+    m_opRunner.serializedExecuteThen<MergeResult>(
+        repo.path,
+        [exec = m_executor, repo, remote, strategy] {
+            const FetchedUpstream upstream = fetchedUpstream(*exec, repo.path, remote);
+            std::optional<MergeResult> result;
+            const std::optional<QList<ConflictEntry>> conflicts = runWithConflictRule(*exec, repo, [&] {
+                result = runPull(*exec, repo.path, localPullArguments(*exec, repo.path, upstream, strategy));
+            });
             if (conflicts)
                 return MergeResult::conflict(*conflicts);
             return *result;

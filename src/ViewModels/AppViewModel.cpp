@@ -11,6 +11,7 @@
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
+#include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
 
 #include <QCoro/QCoroFuture>
@@ -182,31 +183,51 @@ void AppViewModel::openTab(const RepoEntry &repo)
     startAutoFetch();
 }
 
+namespace {
+
+// Shows the runs that one model of a tab reports on the model's activity stack: one entry per
+// run, a new report of a run replacing its previous one, so a push that waits keeps its place
+// (and its cancel) beside the next commit. `stop` ends a run the user cancels.
+template <class Reporter>
+void showActivities(AppViewModel &model, Reporter *reporter,
+                    void (Reporter::*reported)(quint64, const std::optional<QString> &, bool),
+                    std::function<void(quint64)> stop)
+{
+    auto entries = std::make_shared<QHash<quint64, QUuid>>();
+    QObject::connect(reporter, reported, &model,
+                     [&model, entries, stop](quint64 run, const std::optional<QString> &message, bool cancellable) {
+                         if (entries->contains(run))
+                             model.popActivity(entries->take(run));
+                         if (!message)
+                             return;
+                         std::function<void()> cancel;
+                         if (cancellable)
+                             cancel = [stop, run] { stop(run); };
+                         entries->insert(run, model.pushActivity(*message, std::move(cancel)));
+                     });
+    // A closed tab's runs report no end: their messages go with the model.
+    QObject::connect(reporter, &QObject::destroyed, &model, [&model, entries] {
+        for (const QUuid &id : std::exchange(*entries, {}))
+            model.popActivity(id);
+    });
+}
+
+} // namespace
+
 void AppViewModel::wireActivityReports(WorkspaceTabState &tab)
 {
-    // One entry per commit run on the stack: a new report of a run replaces that run's previous
-    // one, so a push that waits keeps its place (and its cancel) beside the next commit.
     ChangesPaneViewModel *pane = tab.changesPaneViewModel();
-    auto entries = std::make_shared<QHash<quint64, QUuid>>();
-    connect(pane, &ChangesPaneViewModel::activityChanged, this,
-            [this, entries, pane = QPointer(pane)](quint64 run, const std::optional<QString> &message, bool cancellable) {
-                if (entries->contains(run))
-                    popActivity(entries->take(run));
-                if (!message)
-                    return;
-                std::function<void()> cancel;
-                if (cancellable)
-                    cancel = [pane, run] {
-                        if (pane)
-                            pane->stopPush(run);
-                    };
-                entries->insert(run, pushActivity(*message, std::move(cancel)));
-            });
-    // A closed tab's runs report no end: their messages go with the pane.
-    connect(pane, &QObject::destroyed, this, [this, entries] {
-        for (const QUuid &id : std::exchange(*entries, {}))
-            popActivity(id);
+    showActivities(*this, pane, &ChangesPaneViewModel::activityChanged, [pane = QPointer(pane)](quint64 run) {
+        if (pane)
+            pane->stopPush(run);
     });
+    if (SidebarViewModel *sidebar = tab.sidebarViewModel()) {
+        showActivities(*this, sidebar, &SidebarViewModel::activityChanged,
+                       [sidebar = QPointer(sidebar)](quint64 run) {
+                           if (sidebar)
+                               sidebar->stopRemoteWork(run);
+                       });
+    }
 }
 
 void AppViewModel::closeTab(const QUuid &id)
@@ -306,6 +327,7 @@ QUuid AppViewModel::pushActivity(const QString &message, std::function<void()> c
     m_activityStack.append({id, message, cancellable});
     setActivityMessage(message);
     Q_EMIT canCancelActivityChanged(canCancelActivity());
+    Q_EMIT olderCancellableActivitiesChanged();
     return id;
 }
 
@@ -316,6 +338,7 @@ void AppViewModel::popActivity(const QUuid &id)
     setActivityMessage(m_activityStack.isEmpty() ? std::nullopt
                                                  : std::optional<QString>(m_activityStack.last().message));
     Q_EMIT canCancelActivityChanged(canCancelActivity());
+    Q_EMIT olderCancellableActivitiesChanged();
 }
 
 bool AppViewModel::canCancelActivity() const
@@ -325,13 +348,31 @@ bool AppViewModel::canCancelActivity() const
 
 void AppViewModel::cancelActivity()
 {
-    if (!canCancelActivity())
+    if (canCancelActivity())
+        cancelActivity(m_activityStack.last().id);
+}
+
+QList<AppViewModel::Activity> AppViewModel::olderCancellableActivities() const
+{
+    QList<Activity> older;
+    for (qsizetype i = m_activityStack.size() - 2; i >= 0; --i) {
+        if (m_activityStack.at(i).cancellable)
+            older.append(m_activityStack.at(i));
+    }
+    return older;
+}
+
+void AppViewModel::cancelActivity(const QUuid &id)
+{
+    const auto found = std::find_if(m_activityStack.begin(), m_activityStack.end(),
+                                    [&](const Activity &activity) { return activity.id == id; });
+    if (found == m_activityStack.end() || !found->cancellable)
         return;
-    Activity &newest = m_activityStack.last();
-    newest.cancellable = false;
+    found->cancellable = false;
     // Taken out first: the cancel may end the operation, which pops its activity.
-    const std::function<void()> cancel = m_activityCancels.take(newest.id);
-    Q_EMIT canCancelActivityChanged(false);
+    const std::function<void()> cancel = m_activityCancels.take(id);
+    Q_EMIT canCancelActivityChanged(canCancelActivity());
+    Q_EMIT olderCancellableActivitiesChanged();
     if (cancel)
         cancel();
 }

@@ -93,6 +93,11 @@ public:
     bool canCancelActivity() const;
     // Cancels the newest activity; does nothing when it cannot be cancelled.
     void cancelActivity();
+    // The activities below the newest that can still be cancelled, newest first: a remote
+    // operation stays within reach while a later action's message is shown.
+    QList<Activity> olderCancellableActivities() const;
+    // Cancels the activity of the id, wherever it stands, once; nothing when it cannot be.
+    void cancelActivity(const QUuid &id);
 
     const QList<RepoEntry> &recentRepositories() const { return m_recentRepositories; }
     const std::optional<QString> &selectedRecentRepoPath() const { return m_selectedRecentRepoPath; }
@@ -160,6 +165,7 @@ Q_SIGNALS:
     void autoFetchChanged();
     void activityMessageChanged(const std::optional<QString> &message);
     void canCancelActivityChanged(bool cancellable);
+    void olderCancellableActivitiesChanged();
     void recentRepositoriesChanged();
     void selectedRecentRepoPathChanged(const std::optional<QString> &path);
 

@@ -16,7 +16,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
-#include "ViewModels/RepoActionQueue.h"
+#include "ViewModels/PullInTurns.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/RunningCall.h"
@@ -276,23 +276,11 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         tieToRepository(repo->path, running);
         activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, [running] { running->cancel(); });
         if (pulling) {
-            // Handed on in its turn; the runner orders it from there.
-            RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+            // Its wait for the remote holds up no local work.
+            QCoro::Task<MergeResult> pull = pullInTurns(m_service, *repo, remote, PullStrategy::merge, running);
+            pulled = co_await std::move(pull);
             if (!self)
                 co_return;
-            QFuture<MergeResult> pull = m_service->pull(*repo, remote, PullStrategy::merge);
-            turn.release();
-            const QFuture<void> done(pull);
-            running->hold(done);
-            co_await done;
-            if (!self)
-                co_return;
-            RunningCall::rethrowOutcome(done);
-            if (pull.resultCount() == 0) {
-                popActivity(*activity); // cancelled without an answer: the service is going away
-                co_return;
-            }
-            pulled = pull.result();
         } else {
             QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
             running->hold(fetch);

@@ -71,12 +71,12 @@ void ManageRemotesSheetModel::submitNewRemote(const QString &typedName, const QS
 QCoro::Task<> ManageRemotesSheetModel::performAddRemote(QString name, QString url)
 {
     const std::shared_ptr<ManageRemotesSheetModel> keep = shared_from_this();
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(m_repo.path)->turn();
-    QFuture<void> adding = m_service->addRemote(m_repo, name, url);
-    const std::optional<OperationFailure> failure = co_await failureOf(adding);
-    turn.release();
+    bool dropped = false;
+    const QString shown = localizedFormat(u"Adding remote '%@'…"_s, {name});
+    std::function<QFuture<void>()> adding = [this, name, url] { return m_service->addRemote(m_repo, name, url); };
+    const std::optional<OperationFailure> failure = co_await runChange(shown, std::move(adding), &dropped);
     // A call the service dropped (it is shutting down) neither failed nor added anything.
-    if (adding.isCanceled() && !failure)
+    if (dropped)
         co_return;
     if (failure) {
         setAddError(removeUserInfo(failure->description));
@@ -97,11 +97,11 @@ void ManageRemotesSheetModel::removeRemote(const QString &name) { performRemoveR
 QCoro::Task<> ManageRemotesSheetModel::performRemoveRemote(QString name)
 {
     const std::shared_ptr<ManageRemotesSheetModel> keep = shared_from_this();
-    RepoActionQueue::Turn turn = co_await RepoActionQueue::of(m_repo.path)->turn();
-    QFuture<void> removing = m_service->removeRemote(m_repo, name);
-    const std::optional<OperationFailure> failure = co_await failureOf(removing);
-    turn.release();
-    if (removing.isCanceled() && !failure)
+    bool dropped = false;
+    const QString shown = localizedFormat(u"Removing remote '%@'…"_s, {name});
+    std::function<QFuture<void>()> removing = [this, name] { return m_service->removeRemote(m_repo, name); };
+    const std::optional<OperationFailure> failure = co_await runChange(shown, std::move(removing), &dropped);
+    if (dropped)
         co_return;
     if (failure) {
         if (m_toastManager)
@@ -115,6 +115,23 @@ QCoro::Task<> ManageRemotesSheetModel::performRemoveRemote(QString name)
 }
 
 void ManageRemotesSheetModel::windowClosed() { m_windowClosed = true; }
+
+QCoro::Task<std::optional<OperationFailure>>
+ManageRemotesSheetModel::runChange(QString shown, std::function<QFuture<void>()> start, bool *dropped)
+{
+    m_pendingChanges.append(shown);
+    Q_EMIT pendingChangesChanged();
+    // After what was asked of the repository before; the service's remote lane orders it from
+    // there, behind a fetch or push still waiting for its remote, while local work goes on.
+    RepoActionQueue::Turn handOn = co_await RepoActionQueue::of(m_repo.path)->turn();
+    QFuture<void> changing = start();
+    handOn.release();
+    const std::optional<OperationFailure> failure = co_await failureOf(changing);
+    *dropped = changing.isCanceled() && !failure;
+    m_pendingChanges.removeOne(shown);
+    Q_EMIT pendingChangesChanged();
+    co_return failure;
+}
 
 void ManageRemotesSheetModel::setAddError(const std::optional<QString> &error)
 {

@@ -3,10 +3,15 @@
 #include "Models/RemoteEntry.h"
 #include "Models/RepoEntry.h"
 
+#include "ViewModels/OperationFailure.h"
+
 #include <QCoro/QCoroTask>
+#include <QtCore/QFuture>
+#include <QtCore/QStringList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +45,9 @@ public:
     // Why the typed remote was refused, by the model or by git.
     const std::optional<QString> &addError() const { return m_addError; }
     ToastManager *toastManager() const { return m_toastManager; }
+    // The adds and removals asked for that have not ended, oldest first, each as the sheet says
+    // it: a change waits for the fetches and pushes of the repository started before it.
+    const QStringList &pendingChanges() const { return m_pendingChanges; }
 
     QCoro::Task<> loadRemotes();
     void beginAddRemote();
@@ -58,11 +66,16 @@ Q_SIGNALS:
     // An add ended well: the form's fields are emptied.
     void remoteAdded();
     void remotesChanged();
+    void pendingChangesChanged();
 
 private:
     QCoro::Task<> performAddRemote(QString name, QString url);
     QCoro::Task<> performRemoveRemote(QString name);
     void setAddError(const std::optional<QString> &error);
+    // Hands the change to the service in a turn of the repository that ends at once, and waits
+    // for it outside the turn, shown among the pending changes while it waits.
+    QCoro::Task<std::optional<OperationFailure>> runChange(QString shown, std::function<QFuture<void>()> start,
+                                                           bool *dropped);
 
     std::shared_ptr<GitServiceProtocol> m_service;
     RepoEntry m_repo;
@@ -73,4 +86,5 @@ private:
     bool m_isAddingRemote = false;
     std::optional<QString> m_addError;
     bool m_windowClosed = false;
+    QStringList m_pendingChanges;
 };

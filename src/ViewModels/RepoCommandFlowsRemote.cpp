@@ -11,6 +11,7 @@
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
+#include "ViewModels/PullInTurns.h"
 #include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -120,17 +121,9 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     const QPointer<AppViewModel> model(&m_model);
     RemoteCommand command{RemoteKind::pull, repo.path, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, model, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-                              // Handed on in its turn; the runner orders it from there.
-                              RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
-                              QFuture<MergeResult> pulled = service->pull(repo, remote, used);
-                              turn.release();
-                              const QFuture<void> done(pulled);
-                              running->hold(done);
-                              co_await done;
-                              RunningCall::rethrowOutcome(done);
-                              if (pulled.resultCount() == 0)
-                                  throw OperationCancelledError();
-                              const Toast toast = pullResultToast(pulled.result());
+                              // Its wait for the remote holds up no local work.
+                              const MergeResult pulled = co_await pullInTurns(service, repo, remote, used, running);
+                              const Toast toast = pullResultToast(pulled);
                               if (model)
                                   model->readRemoteTags(repo, remote);
                               co_return toast;

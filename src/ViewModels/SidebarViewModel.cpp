@@ -44,6 +44,39 @@ void SidebarViewModel::endRemoteWork()
         Log::refs().info("op=sidebar.close endedRemoteCalls=%ld", qint64(ended));
 }
 
+void SidebarViewModel::stopRemoteWork(quint64 run)
+{
+    if (const std::shared_ptr<RunningCall> running = m_activityRuns.value(run))
+        running->cancel();
+}
+
+quint64 SidebarViewModel::beginActivity(const QString &message, const std::shared_ptr<RunningCall> &running)
+{
+    const quint64 run = ++m_nextActivityRun;
+    m_activityRuns.insert(run, running);
+    Q_EMIT activityChanged(run, message, true);
+    return run;
+}
+
+void SidebarViewModel::endActivity(quint64 run)
+{
+    if (m_activityRuns.remove(run))
+        Q_EMIT activityChanged(run, std::nullopt, false);
+}
+
+QCoro::Task<ServiceAnswer<ServiceDone>> SidebarViewModel::shownRemoteCall(QFuture<void> call, QString message)
+{
+    const QPointer<SidebarViewModel> self(this);
+    const auto running = std::make_shared<RunningCall>();
+    running->hold(call);
+    m_remoteCalls.add(running);
+    const quint64 run = beginActivity(message, running);
+    const ServiceAnswer<ServiceDone> answer = co_await answerOf(call);
+    if (self)
+        self->endActivity(run);
+    co_return answer;
+}
+
 void SidebarViewModel::setInteractiveRebaseContext(const std::optional<InteractiveRebaseContext> &context)
 {
     if (context == m_interactiveRebaseContext)

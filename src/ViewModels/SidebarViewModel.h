@@ -11,9 +11,11 @@
 #include "Models/StashEntry.h"
 #include "Models/TagEntry.h"
 #include "ViewModels/RunningCall.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFuture>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
@@ -100,6 +102,8 @@ public:
     // The tab closes: the remote's git of every operation and of the tag read ends, as on
     // quitting, and the operations end without a report. The model's end does the same.
     void endRemoteWork();
+    // Stops the remote work of the run that activityChanged named, as the user asked.
+    void stopRemoteWork(quint64 run);
     const QList<StashEntry> &stashEntries() const { return m_stashEntries; }
 
     const QList<BranchTreeNode> &localTree() const { return m_localTree; }
@@ -197,8 +201,17 @@ Q_SIGNALS:
     void selectionChanged();
     void pendingChanged();
     void interactiveRebaseContextChanged();
+    // A run that waits for a remote shows its message while it runs (none when it has ended);
+    // stopRemoteWork(run) stops it.
+    void activityChanged(quint64 run, const std::optional<QString> &message, bool cancellable);
 
 private:
+    // Shows the message of a run that waits for a remote until endActivity; `running` is what
+    // stopRemoteWork ends. Returns the run's number.
+    quint64 beginActivity(const QString &message, const std::shared_ptr<RunningCall> &running);
+    void endActivity(quint64 run);
+    // Waits for a call to a remote with its message shown, so that the user can stop it.
+    QCoro::Task<ServiceAnswer<ServiceDone>> shownRemoteCall(QFuture<void> call, QString message);
     QCoro::Task<> runLoad(RepoEntry repo, quint64 generation);
     QCoro::Task<> runRemoteTagLoad(RepoEntry repo, QFuture<QStringList> reading, quint64 generation);
     QCoro::Task<> runNavigationWait(quint64 navigation);
@@ -239,6 +252,9 @@ private:
     QFuture<QStringList> m_remoteTagRead;
     // The pushes, fetches and remote deletes of the operations, ended with the model.
     RunningCalls m_remoteCalls;
+    // The runs whose activity is shown, by number, with what stops them.
+    QHash<quint64, std::shared_ptr<RunningCall>> m_activityRuns;
+    quint64 m_nextActivityRun = 0;
     quint64 m_remoteTagGeneration = 0;
     QList<StashEntry> m_stashEntries;
     QList<BranchTreeNode> m_localTree;

@@ -8,6 +8,7 @@
 #include "Models/GitServiceError.h"
 #include "Models/StatusResult.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationReport.h"
 #include "ViewModels/RepoActionQueue.h"
@@ -228,10 +229,12 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
     const QString remote = pushRemoteForCurrentBranch(m_localBranches);
 
     QFuture<void> push = m_service->pushTag(*repo, tag.name, remote);
-    m_remoteCalls.add(push);
-    const ServiceAnswer<ServiceDone> done = co_await answerOf(push);
-    if (!self || !report.passed(done))
+    const ServiceAnswer<ServiceDone> done = co_await shownRemoteCall(push, localized(u"Pushing…"_s));
+    if (!self || !report.passed(done)) {
+        if (self && done.cancelled() && !self->m_remoteCalls.isCancelled())
+            report.toast(localized(u"Push cancelled"_s));
         co_return;
+    }
     report.done({}, u"Pushed tag '"_s + tag.name + u"' to "_s + remote);
     self->insertRemoteTagName(tag.name);
     Q_EMIT self->checkoutCompleted();
@@ -248,10 +251,12 @@ QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toa
     const QString remote = remoteNameForBranch(branch.name, m_localBranches);
 
     QFuture<void> push = m_service->pushBranch(*repo, branch.name, remote);
-    m_remoteCalls.add(push);
-    const ServiceAnswer<ServiceDone> done = co_await answerOf(push);
-    if (!self || !report.passed(done))
+    const ServiceAnswer<ServiceDone> done = co_await shownRemoteCall(push, localized(u"Pushing…"_s));
+    if (!self || !report.passed(done)) {
+        if (self && done.cancelled() && !self->m_remoteCalls.isCancelled())
+            report.toast(localized(u"Push cancelled"_s));
         co_return;
+    }
     report.done({}, u"Pushed '"_s + branch.name + u"' to "_s + remote);
     self->loadBranches(*repo);
     Q_EMIT self->checkoutCompleted();

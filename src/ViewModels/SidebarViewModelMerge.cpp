@@ -5,6 +5,7 @@
 #include "ViewModels/SidebarViewModel.h"
 
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationReport.h"
 #include "ViewModels/RepoActionQueue.h"
@@ -15,6 +16,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 
 #include <variant>
 
@@ -231,17 +233,34 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     RepoActionQueue::Turn handOn = co_await actions->turn();
     if (!self)
         co_return;
+    // Shown in the toolbar while it runs, where the user can stop it as any other pull.
+    const auto running = std::make_shared<RunningCall>();
+    m_remoteCalls.add(running);
+    const quint64 run = beginActivity(localizedFormat(u"Pulling from %@…"_s, {target.value->remote}), running);
+    const auto ended = qScopeGuard([self, run] {
+        if (self)
+            self->endActivity(run);
+    });
     QFuture<std::optional<QString>> headRead = service->currentBranch(*repo);
     QFuture<void> fetching = service->fetch(*repo, target.value->remote, false);
-    m_remoteCalls.add(fetching);
+    running->hold(fetching);
     handOn.release();
     const ServiceAnswer<std::optional<QString>> head = co_await answerOf(headRead);
     const ServiceAnswer<ServiceDone> fetched = co_await answerOf(fetching);
-    if (!self || !report.passed(fetched))
+    if (!self || !report.passed(fetched)) {
+        // Stopped by the user; a closed tab's work ends without a word.
+        if (self && running->isCancelled() && !self->m_remoteCalls.isCancelled())
+            report.toast(localized(u"Pull cancelled"_s));
         co_return;
+    }
     RepoActionQueue::Turn turn = co_await actions->turn();
     if (!self)
         co_return;
+    // Stopped while it waited for the work asked for before it: nothing is merged.
+    if (running->isCancelled()) {
+        report.toast(localized(u"Pull cancelled"_s));
+        co_return;
+    }
     // The full name: a local branch or a tag called "origin/x" would be read before it.
     const QString ref = u"refs/remotes/"_s + shortRef;
     QFuture<MergeResult> merging = head.value && *head.value ? service->mergeIntoBranch(*repo, ref, **head.value)

@@ -11,6 +11,7 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/GraphRowsModel.h"
+#include "ViewModels/ManageRemotesSheetModel.h"
 #include "ViewModels/RepoGraphPaneViewModel.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/SidebarViewModel.h"
@@ -42,11 +43,13 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFuture>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
+#include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
@@ -478,6 +481,169 @@ TEST_F(SilentRemoteProgram, ClosingOneOfTwoTabsOfARepositoryLeavesTheWorkTheOthe
     serveEventsUntil([&] { return servedAgain.hasExpired(); }, 30s);
     EXPECT_TRUE(std::all_of(pushing.begin(), pushing.end(), processAlive));
     EXPECT_EQ(status->activityMessage(), std::optional(u"Pushing…"_s));
+}
+
+// --- Pulls and changes of the remotes beside a remote that never answers
+
+class SilentRemoteWaits : public SilentRemoteProgram
+{
+protected:
+    ToolbarStatusView *status() const { return window().toolbarContent()->findChild<ToolbarStatusView *>(); }
+    QToolButton *cancelButton() const { return status()->findChild<QToolButton *>(u"toolbar-status.cancel"_s); }
+
+    // git, which leads the process group of the ssh that hangs, and that ssh are gone.
+    bool hangEnded() const
+    {
+        return !processAlive(hungGit) && std::none_of(sleepers.begin(), sleepers.end(), processAlive);
+    }
+
+    void noteTheHungGit()
+    {
+        hungGit = ::getpgid(sleepers.front());
+        ASSERT_GT(hungGit, 1);
+        ASSERT_NE(hungGit, ::getpgrp());
+    }
+
+    QStringList toasts() const
+    {
+        QStringList shown;
+        for (const ToastItem &toast : app->appViewModel().toastManager().toasts())
+            shown.append(toast.message);
+        return shown;
+    }
+
+    QString lastSubject() const { return repo.git({u"log"_s, u"-1"_s, u"--format=%s"_s}).trimmed(); }
+    bool indexLocked() const { return QFileInfo::exists(repo.path() + u"/.git/index.lock"_s); }
+
+    // Stages the changed file from its row and waits until it is staged.
+    void stageTheChangedFile(ChangesPaneViewModel &pane)
+    {
+        ASSERT_TRUE(serveEventsUntil([&] { return !pane.unstagedFiles().isEmpty(); }, 30s));
+        pane.stageFile(pane.unstagedFiles().front());
+        ASSERT_TRUE(serveEventsUntil([&] { return pane.stagedFiles().size() == 1 && pane.unstagedFiles().isEmpty(); }, 30s));
+    }
+
+    pid_t hungGit = 0;
+};
+
+// Pull, then Stage and Commit: the commit is made while the pull still waits for its remote; the
+// pull, cancelled from the toolbar, then leaves no lock and the commit in place.
+TEST_F(SilentRemoteWaits, APullHoldsUpNoStageOrCommitAndItsCancelKeepsTheCommit)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    app->commandFlows().pull(CommandRoute::toolbar, PullStrategy::merge);
+    ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+    ASSERT_NO_FATAL_FAILURE(noteTheHungGit());
+
+    ChangesPaneViewModel *pane = tab()->changesPaneViewModel();
+    ASSERT_NO_FATAL_FAILURE(stageTheChangedFile(*pane));
+    pane->setCommitSubject(u"Beside the pull"_s);
+    pane->commit();
+    EXPECT_TRUE(serveEventsUntil([&] { return lastSubject() == u"Beside the pull"_s; }, 30s));
+    EXPECT_TRUE(stillHung());
+
+    ASSERT_TRUE(serveEventsUntil([&] {
+        return status()->activityMessage() == u"Pulling from origin…"_s && cancelButton()->isVisible();
+    }, 30s));
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(serveEventsUntil([&] { return hangEnded(); }, 30s)) << "git " << hungGit << " still runs";
+    EXPECT_TRUE(serveEventsUntil([&] { return !status()->activityMessage().has_value(); }, 30s));
+    EXPECT_TRUE(toasts().contains(u"Pull cancelled"_s)) << toasts().join(u" | "_s).toStdString();
+    EXPECT_FALSE(indexLocked());
+    EXPECT_EQ(lastSubject(), u"Beside the pull"_s);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), QString());
+}
+
+// A pull waits for its remote while a commit pressed after it still runs (its hook waits): the
+// toolbar shows the commit, and its cancel still reaches the pull and ends it.
+TEST_F(SilentRemoteWaits, APullsCancelStaysWithinReachWhileALaterActionRuns)
+{
+    const QString go = dir.filePath(u"go"_s);
+    repo.write(u".git/hooks/pre-commit"_s,
+               "#!/bin/sh\nwhile [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.1; done\n");
+    ASSERT_TRUE(QFile::setPermissions(repo.path() + u"/.git/hooks/pre-commit"_s,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_NO_FATAL_FAILURE(open());
+    app->commandFlows().pull(CommandRoute::toolbar, PullStrategy::merge);
+    ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+    ASSERT_NO_FATAL_FAILURE(noteTheHungGit());
+    ChangesPaneViewModel *pane = tab()->changesPaneViewModel();
+    ASSERT_NO_FATAL_FAILURE(stageTheChangedFile(*pane));
+    pane->setCommitSubject(u"Held"_s);
+    pane->commit();
+
+    ASSERT_TRUE(serveEventsUntil([&] {
+        return status()->activityMessage() == u"Committing…"_s && cancelButton()->isVisible();
+    }, 30s));
+    const QList<QAction *> choices = status()->cancelChoices();
+    ASSERT_EQ(choices.size(), 1);
+    EXPECT_EQ(choices.front()->text(), u"Cancel “Pulling from origin…”"_s);
+    choices.front()->trigger();
+    EXPECT_TRUE(serveEventsUntil([&] { return hangEnded(); }, 30s)) << "git " << hungGit << " still runs";
+    EXPECT_TRUE(serveEventsUntil([&] { return toasts().contains(u"Pull cancelled"_s); }, 30s));
+    EXPECT_TRUE(pane->isCommitting());
+    EXPECT_EQ(status()->activityMessage(), std::optional(u"Committing…"_s));
+
+    QFile(go).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(serveEventsUntil([&] { return lastSubject() == u"Held"_s && !pane->isCommitting(); }, 30s));
+    EXPECT_TRUE(serveEventsUntil([&] { return !status()->activityMessage().has_value(); }, 30s));
+    EXPECT_FALSE(indexLocked());
+}
+
+// The sidebar's pull of a remote branch from the silent remote shows its activity in the toolbar,
+// where its cancel ends it; nothing is merged.
+TEST_F(SilentRemoteWaits, TheSidebarsPullShowsItsActivityAndCanBeEnded)
+{
+    repo.git({u"update-ref"_s, u"refs/remotes/origin/main"_s, base});
+    const QString head = repo.head();
+    ASSERT_NO_FATAL_FAILURE(open());
+    SidebarViewModel *sidebar = tab()->sidebarViewModel();
+    std::optional<BranchEntry> tracking;
+    ASSERT_TRUE(serveEventsUntil([&] {
+        for (const BranchEntry &branch : sidebar->remoteBranches())
+            if (branch.fullRefName == u"refs/remotes/origin/main"_s)
+                tracking = branch;
+        return tracking.has_value();
+    }, 30s));
+    sidebar->pullBranch(*tracking, &app->appViewModel().toastManager());
+    ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+    ASSERT_NO_FATAL_FAILURE(noteTheHungGit());
+
+    ASSERT_TRUE(serveEventsUntil([&] {
+        return status()->activityMessage() == u"Pulling from origin…"_s && cancelButton()->isVisible();
+    }, 30s));
+    QTest::mouseClick(cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(serveEventsUntil([&] { return hangEnded(); }, 30s)) << "git " << hungGit << " still runs";
+    EXPECT_TRUE(serveEventsUntil([&] { return !status()->activityMessage().has_value(); }, 30s));
+    EXPECT_TRUE(serveEventsUntil([&] { return toasts().contains(u"Pull cancelled"_s); }, 30s))
+        << toasts().join(u" | "_s).toStdString();
+    EXPECT_EQ(repo.head(), head);
+    EXPECT_FALSE(indexLocked());
+}
+
+// A fetch waits for the silent remote; Remove Remote, then Stage: the stage is done at once,
+// while the sheet says the removal waits. Once the fetch is cancelled the remote is removed.
+TEST_F(SilentRemoteWaits, ARemovalWaitingForAFetchHoldsUpNoStage)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    app->menus()->action(KeyBindingID::fetch)->trigger();
+    ASSERT_NO_FATAL_FAILURE(waitForTheHang());
+    auto remotes = std::make_shared<ManageRemotesSheetModel>(app->appViewModel().service(), tab()->repo(),
+                                                             &app->appViewModel().toastManager());
+    remotes->removeRemote(u"origin"_s);
+    EXPECT_TRUE(serveEventsUntil([&] { return remotes->pendingChanges() == QStringList{u"Removing remote 'origin'…"_s}; }, 5s))
+        << remotes->pendingChanges().join(u'|').toStdString() << " / " << repo.git({u"remote"_s}).toStdString();
+
+    ChangesPaneViewModel *pane = tab()->changesPaneViewModel();
+    ASSERT_NO_FATAL_FAILURE(stageTheChangedFile(*pane));
+    EXPECT_TRUE(stillHung());
+    EXPECT_EQ(remotes->pendingChanges().size(), 1);
+    EXPECT_EQ(repo.git({u"remote"_s}).trimmed(), u"origin"_s);
+
+    app->appViewModel().cancelActivity();
+    EXPECT_TRUE(serveEventsUntil([&] { return remotes->pendingChanges().isEmpty(); }, 30s));
+    EXPECT_EQ(repo.git({u"remote"_s}).trimmed(), QString());
+    EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--name-only"_s}).trimmed(), u"a.txt"_s);
 }
 
 } // namespace

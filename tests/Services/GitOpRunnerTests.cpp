@@ -501,7 +501,14 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"yieldingThenBoth", Kind::yielding, Kind::both, Then::stopsIt},
                     KindCase{"bothThenOrdinary", Kind::both, Kind::ordinary, Then::waits},
                     KindCase{"bothThenRemote", Kind::both, Kind::remote, Then::waits},
-                    KindCase{"bothThenBoth", Kind::both, Kind::both, Then::waits}),
+                    KindCase{"bothThenBoth", Kind::both, Kind::both, Then::waits},
+                    // A change of the remotes waits for the fetch before it, never holds up the
+                    // local work after it, and stops the background fetch.
+                    KindCase{"remoteThenRemoteSetting", Kind::remote, Kind::remoteSetting, Then::waits},
+                    KindCase{"ordinaryThenRemoteSetting", Kind::ordinary, Kind::remoteSetting, Then::waits},
+                    KindCase{"remoteSettingThenOrdinary", Kind::remoteSetting, Kind::ordinary, Then::runsBeside},
+                    KindCase{"remoteSettingThenRemote", Kind::remoteSetting, Kind::remote, Then::waits},
+                    KindCase{"yieldingThenRemoteSetting", Kind::yielding, Kind::remoteSetting, Then::stopsIt}),
     [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
 
 // A fetch waits for the work submitted before it, and the work submitted after it does not wait

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 
+#include <cctype>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -82,7 +85,24 @@ void PrintTo(const PullCase &row, std::ostream *os)
     *os << row.label;
 }
 
-class PullWithGit : public RemotesRealGit, public testing::WithParamInterface<PullCase>
+// A pull in one call, or as the program pulls: the fetch, then the local step.
+enum class PullRoute { oneCall, fetchThenLocalStep };
+
+void PrintTo(PullRoute route, std::ostream *os)
+{
+    *os << (route == PullRoute::oneCall ? "oneCall" : "fetchThenLocalStep");
+}
+
+QFuture<MergeResult> pullBy(PullRoute route, NativeGitService &git, const RepoEntry &repo, PullStrategy strategy)
+{
+    if (route == PullRoute::oneCall)
+        return git.pull(repo, u"origin"_s, strategy);
+    QFuture<void> fetched = git.fetch(repo, u"origin"_s, false);
+    fetched.waitForFinished();
+    return git.pullFetched(repo, u"origin"_s, strategy);
+}
+
+class PullWithGit : public RemotesRealGit, public testing::WithParamInterface<std::tuple<PullCase, PullRoute>>
 {
 };
 
@@ -121,11 +141,11 @@ void expectRebasedOnto(const MergeResult &result, const TempRepo &mine, const QS
 
 TEST_P(PullWithGit, GivesTheOutcomeOfWhatHappened)
 {
-    const PullCase &row = GetParam();
+    const auto &[row, route] = GetParam();
     const QString prepared = row.prepare(mine, theirs);
     std::optional<MergeResult> result;
     try {
-        result = git.pull(mine.entry(), u"origin"_s, row.strategy).result();
+        result = pullBy(route, git, mine.entry(), row.strategy).result();
     } catch (const GitServiceError &error) {
         FAIL() << error.errorDescription().toStdString();
     }
@@ -134,7 +154,7 @@ TEST_P(PullWithGit, GivesTheOutcomeOfWhatHappened)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PullWithGit,
-    testing::Values(
+    testing::Combine(testing::Values(
         PullCase{"nothing new", PullStrategy::merge, [](const TempRepo &, const TempRepo &) { return QString(); },
                  expectUpToDate},
         PullCase{"their commit is fast-forwarded to", PullStrategy::merge,
@@ -202,7 +222,104 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(files.size(), 2);
                      EXPECT_EQ(files.at(0).path, u"a.txt"_s);
                      EXPECT_EQ(files.at(1).path, u"b.txt"_s);
-                 }}));
+                 }},
+        // Theirs replaced a commit that mine had already pulled: a rebase replays mine alone, as
+        // "git pull --rebase" does with the fork point of the remote-tracking branch's reflog.
+        PullCase{"their history rewritten under mine, rebasing", PullStrategy::rebase,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     commitTheirs(theirs, u"replaced.txt"_s, "replaced\n");
+                     mine.git({u"pull"_s, u"-q"_s, u"--no-rebase"_s, u"origin"_s, u"main"_s});
+                     theirs.git({u"reset"_s, u"-q"_s, u"--hard"_s, u"HEAD~1"_s});
+                     theirs.write(u"t.txt"_s, "t\n");
+                     const QString rewritten = theirs.commitAll(u"rewritten"_s);
+                     theirs.git({u"push"_s, u"-q"_s, u"--force"_s, u"origin"_s, u"main"_s});
+                     mine.write(u"m.txt"_s, "m\n");
+                     mine.commitAll(u"mine"_s);
+                     return rewritten;
+                 },
+                 [](const MergeResult &result, const TempRepo &mine, const QString &rewritten) {
+                     expectRebasedOnto(result, mine, rewritten);
+                     EXPECT_FALSE(QFileInfo::exists(mine.path() + u"/replaced.txt"_s));
+                 }},
+        PullCase{"both committed, the branch's configuration rebases keeping merges", PullStrategy::useConfig,
+                 [](const TempRepo &mine, const TempRepo &theirs) {
+                     mine.git({u"config"_s, u"pull.rebase"_s, u"false"_s});
+                     mine.git({u"config"_s, u"branch.main.rebase"_s, u"merges"_s});
+                     mine.write(u"m.txt"_s, "m\n");
+                     mine.commitAll(u"mine"_s);
+                     return commitTheirs(theirs, u"t.txt"_s, "t\n");
+                 },
+                 expectRebasedOnto}),
+                     testing::Values(PullRoute::oneCall, PullRoute::fetchThenLocalStep)));
+
+// When the fetch brought nothing to merge into the current branch, the local step refuses in
+// git's own words, as a pull in one call does.
+struct RefusalCase
+{
+    const char *label;
+    std::function<void(const TempRepo &mine)> prepare;
+};
+
+void PrintTo(const RefusalCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class PullRefusal : public RemotesRealGit, public testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(PullRefusal, IsGitsOwn)
+{
+    GetParam().prepare(mine);
+    const QString before = mine.head();
+
+    const GitServiceError own = failure(pullBy(PullRoute::oneCall, git, mine.entry(), PullStrategy::merge));
+    const GitServiceError local = failure(pullBy(PullRoute::fetchThenLocalStep, git, mine.entry(), PullStrategy::merge));
+
+    EXPECT_EQ(local.command(), u"pull"_s);
+    EXPECT_FALSE(own.standardError().isEmpty());
+    EXPECT_EQ(local.standardError(), own.standardError());
+    EXPECT_EQ(local.errorDescription(), own.errorDescription());
+    EXPECT_EQ(mine.head(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PullRefusal,
+    testing::Values(RefusalCase{"a branch without an upstream",
+                                [](const TempRepo &mine) { mine.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s}); }},
+                    RefusalCase{"a branch whose upstream is on another remote",
+                                [](const TempRepo &mine) {
+                                    mine.git({u"remote"_s, u"add"_s, u"other"_s, mine.path()});
+                                    mine.git({u"config"_s, u"branch.main.remote"_s, u"other"_s});
+                                }},
+                    RefusalCase{"a detached HEAD",
+                                [](const TempRepo &mine) { mine.git({u"checkout"_s, u"-q"_s, u"--detach"_s}); }},
+                    RefusalCase{"an upstream the remote does not have",
+                                [](const TempRepo &mine) {
+                                    mine.git({u"config"_s, u"branch.main.merge"_s, u"refs/heads/gone"_s});
+                                }}),
+    [](const testing::TestParamInfo<RefusalCase> &info) {
+        std::string name;
+        for (const char c : std::string(info.param.label))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name;
+    });
+
+// The local step reaches no remote: with the remote's address gone after the fetch, it still
+// brings their commit in.
+TEST_F(RemotesRealGit, TheLocalStepOfAPullReachesNoRemote)
+{
+    const QString theirsHead = commitTheirs(theirs, u"t.txt"_s, "t\n");
+    git.fetch(mine.entry(), u"origin"_s, false).waitForFinished();
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, mine.path() + u"/no-such-remote"_s});
+
+    const MergeResult result = git.pullFetched(mine.entry(), u"origin"_s, PullStrategy::merge).result();
+
+    EXPECT_TRUE(std::holds_alternative<MergeResult::FastForward>(result.base())) << result.description().toStdString();
+    EXPECT_EQ(mine.head(), theirsHead);
+}
 
 TEST_F(RemotesRealGit, AFastForwardOnlyPullOfDivergedBranchesIsGitsRefusal)
 {

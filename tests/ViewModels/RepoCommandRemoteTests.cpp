@@ -253,7 +253,8 @@ class RemoteCommandCancel : public RemoteCommandsTest, public testing::WithParam
 TEST_P(RemoteCommandCancel, CancellingTheActivityStopsTheCallAndEndsWithANotice)
 {
     const CancelCase &row = GetParam();
-    const QString operation = operationOf(row.command);
+    // A pull waits for its remote in its fetch.
+    const QString operation = row.command == Command::pull ? u"fetch"_s : operationOf(row.command);
     openTab(u"/r/a"_s);
     git.hold(operation);
     start(row.command, row.route);
@@ -368,7 +369,12 @@ TEST_F(RemoteCommandsTest, TheMenuPullsWithMergeWhateverItIsGivenAndTheToolbarWi
     flows->pull(CommandRoute::menu, PullStrategy::rebase);
     flows->pull(CommandRoute::toolbar, PullStrategy::rebase);
     flows->pull(CommandRoute::toolbar, PullStrategy::fastForwardOnly);
-    ASSERT_EQ(git.heldCount(u"pull"_s), 3);
+    // Each merges what its fetch brought in a turn of its own, one after the other.
+    for (qsizetype pulled = 0; pulled < 3; ++pulled) {
+        ManualScheduler::settle();
+        ASSERT_EQ(git.heldCount(u"pull"_s), pulled + 1);
+        finishWith(Command::pull, pulled);
+    }
     EXPECT_EQ(git.heldCall(u"pull"_s, 0).arguments, (QStringList{u"/r/a"_s, u"origin"_s, u"merge"_s}));
     EXPECT_EQ(git.heldCall(u"pull"_s, 1).arguments.last(), u"rebase"_s);
     EXPECT_EQ(git.heldCall(u"pull"_s, 2).arguments.last(), u"fastForwardOnly"_s);

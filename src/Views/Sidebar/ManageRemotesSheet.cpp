@@ -64,7 +64,8 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
       m_nameField(new TovikTextField(m_form)), m_urlField(new TovikTextField(m_form)),
       m_add(new TButton(localized(u"Add"_s), TButtonKind::primary, m_form)),
       m_cancelAdd(new TButton(localized(u"Cancel"_s), TButtonKind::secondary, m_form)),
-      m_addErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, this))
+      m_addErrorBanner(new TInlineBanner(TBannerKind::error, QString(), std::nullopt, this)),
+      m_pending(new QWidget(this)), m_pendingLabel(plainLabel(QString(), m_pending))
 {
     setWindowTitle(localized(u"Manage Remotes"_s));
     setWindowModality(Qt::WindowModal);
@@ -77,7 +78,20 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(standardPadding, standardPadding, standardPadding, standardPadding);
     header->addWidget(m_title);
-    header->addStretch(1);
+    // A change of the remotes waits for the fetches and pushes started before it: the sheet
+    // says so while it does.
+    m_pending->setObjectName(u"remotes.pending"_s);
+    auto *pendingSpinner = new TSpinner(m_pending);
+    pendingSpinner->setObjectName(u"remotes.pending.spinner"_s);
+    m_pendingLabel->setObjectName(u"remotes.pending.text"_s);
+    m_pendingLabel->setFont(textStyleFont(TextStyle::caption));
+    auto *pendingRow = new QHBoxLayout(m_pending);
+    pendingRow->setContentsMargins(12, 0, 0, 0);
+    pendingRow->setSpacing(6);
+    pendingRow->addWidget(pendingSpinner, 0, Qt::AlignVCenter);
+    pendingRow->addWidget(m_pendingLabel, 1, Qt::AlignVCenter);
+    header->addWidget(m_pending, 1);
+    header->addStretch(0);
     header->addWidget(m_done);
 
     // Loading.
@@ -191,11 +205,13 @@ ManageRemotesSheet::ManageRemotesSheet(std::shared_ptr<ManageRemotesSheetModel> 
     connect(m_model.get(), &ManageRemotesSheetModel::contentChanged, this, &ManageRemotesSheet::updateContent);
     connect(m_model.get(), &ManageRemotesSheetModel::addSectionChanged, this, &ManageRemotesSheet::updateAddSection);
     connect(m_model.get(), &ManageRemotesSheetModel::remoteAdded, this, &ManageRemotesSheet::clearFields);
+    connect(m_model.get(), &ManageRemotesSheetModel::pendingChangesChanged, this, &ManageRemotesSheet::updatePending);
 
     new ThemeObserver(this, [this] { applyTheme(); });
     applyTheme();
     updateContent();
     updateAddSection();
+    updatePending();
     m_model->loadRemotes();
     ThemePainting::fillBackground(this, &ThemeTokens::panel);
 }
@@ -337,10 +353,19 @@ void ManageRemotesSheet::updateAddSection()
     m_addErrorBanner->setTitle(m_model->addError().value_or(QString()));
 }
 
+void ManageRemotesSheet::updatePending()
+{
+    const QStringList &pending = m_model->pendingChanges();
+    m_pending->setVisible(!pending.isEmpty());
+    m_pendingLabel->setText(pending.join(u'\n'));
+}
+
 void ManageRemotesSheet::applyTheme()
 {
     const ThemeTokens &tokens = tokensOf(this);
     setTextColor(m_title, tokens.fg);
+    setTextColor(m_pendingLabel, tokens.fg2);
+    m_pending->findChild<TSpinner *>(u"remotes.pending.spinner"_s)->setColor(tokens.fg2);
     setTextColor(m_loadingLabel, tokens.fg2);
     setTextColor(m_emptyTitle, foregroundStyle(palette(), ForegroundLevel::secondary));
     setTextColor(m_emptySubtitle, foregroundStyle(palette(), ForegroundLevel::tertiary));

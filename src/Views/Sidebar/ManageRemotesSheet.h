@@ -75,6 +75,7 @@ private:
     void clearFields();
     void updateContent();
     void updateAddSection();
+    void updatePending();
     void applyTheme();
 
     std::shared_ptr<ManageRemotesSheetModel> m_model;
@@ -97,5 +98,8 @@ private:
     TButton *m_add;
     TButton *m_cancelAdd;
     TInlineBanner *m_addErrorBanner;
+    // The adds and removals still waiting or running, beside the title.
+    QWidget *m_pending;
+    QLabel *m_pendingLabel;
     QPointer<QMessageBox> m_removalAlert;
 };

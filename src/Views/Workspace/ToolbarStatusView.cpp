@@ -15,6 +15,7 @@
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,16 @@ ToolbarStatusView::ToolbarStatusView(std::function<bool()> reduceMotion, QWidget
     m_cancelButton->setToolTip(m_cancelButton->accessibleName());
     m_cancelButton->setFixedSize(cancelButtonSize, cancelButtonSize);
     m_cancelButton->setIconSize(QSize(cancelSymbolSize, cancelSymbolSize));
-    connect(m_cancelButton, &QToolButton::clicked, this, &ToolbarStatusView::cancelRequested);
+    // Without other operations to stop, a click stops the shown one; with them, the button
+    // offers its menu, each item named by its operation's message.
+    m_cancelMenu = new QMenu(m_cancelButton);
+    m_cancelMenu->setObjectName(u"toolbar-status.cancel-menu"_s);
+    connect(m_cancelButton, &QToolButton::clicked, this, [this] {
+        if (m_otherCancels.isEmpty())
+            Q_EMIT cancelRequested();
+        else
+            m_cancelButton->showMenu();
+    });
     messageLayout->addWidget(m_spinner, 0, Qt::AlignVCenter);
     messageLayout->addWidget(m_messageLabel, 1, Qt::AlignVCenter);
     messageLayout->addWidget(m_cancelButton, 0, Qt::AlignVCenter);
@@ -112,6 +122,7 @@ void ToolbarStatusView::setActivityMessage(const std::optional<QString> &message
     if (message == m_activityMessage)
         return;
     m_activityMessage = message;
+    updateCancelMenu();
     updateContent();
     fadeIn();
 }
@@ -121,7 +132,42 @@ void ToolbarStatusView::setCancellable(bool cancellable)
     if (cancellable == m_cancellable)
         return;
     m_cancellable = cancellable;
+    updateCancelMenu();
     updateContent();
+}
+
+void ToolbarStatusView::setOtherCancels(const QList<OtherCancel> &cancels)
+{
+    if (cancels == m_otherCancels)
+        return;
+    m_otherCancels = cancels;
+    updateCancelMenu();
+    updateContent();
+}
+
+QList<QAction *> ToolbarStatusView::cancelChoices() const
+{
+    return m_otherCancels.isEmpty() ? QList<QAction *>() : m_cancelMenu->actions();
+}
+
+void ToolbarStatusView::updateCancelMenu()
+{
+    m_cancelMenu->clear();
+    if (m_otherCancels.isEmpty()) {
+        m_cancelButton->setMenu(nullptr);
+        return;
+    }
+    const QString format = u"Cancel “%@”"_s;
+    if (m_cancellable && m_activityMessage) {
+        QAction *shown = m_cancelMenu->addAction(localizedFormat(format, {*m_activityMessage}));
+        connect(shown, &QAction::triggered, this, &ToolbarStatusView::cancelRequested);
+    }
+    for (const OtherCancel &other : std::as_const(m_otherCancels)) {
+        QAction *item = m_cancelMenu->addAction(localizedFormat(format, {other.message}));
+        connect(item, &QAction::triggered, this, [this, id = other.id] { Q_EMIT otherCancelRequested(id); });
+    }
+    m_cancelButton->setMenu(m_cancelMenu);
+    m_cancelButton->setPopupMode(QToolButton::DelayedPopup);
 }
 
 void ToolbarStatusView::setCounts(int ahead, int behind)
@@ -139,7 +185,7 @@ void ToolbarStatusView::updateContent()
     const bool showsAhead = !showsMessage && m_ahead >= 1;
     const bool showsBehind = !showsMessage && m_behind >= 1;
     m_messageRow->setVisible(showsMessage);
-    m_cancelButton->setVisible(showsMessage && m_cancellable);
+    m_cancelButton->setVisible(showsMessage && (m_cancellable || !m_otherCancels.isEmpty()));
     m_countsRow->setVisible(showsAhead || showsBehind);
     m_aheadGroup->setVisible(showsAhead);
     m_behindGroup->setVisible(showsBehind);
@@ -173,7 +219,7 @@ QSize ToolbarStatusView::sizeHint() const
     if (m_activityMessage) {
         const int text = QFontMetrics(statusFont()).horizontalAdvance(*m_activityMessage);
         int width = m_spinner->sizeHint().width() + itemSpacing + qMin(text, maximumMessageWidth) + 2;
-        if (m_cancellable)
+        if (m_cancellable || !m_otherCancels.isEmpty())
             width += itemSpacing + cancelButtonSize;
         hint.setWidth(width);
     }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtCore/QUuid>
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QPropertyAnimation;
 class QToolButton;
 class TSpinner;
@@ -36,6 +40,19 @@ public:
     // Whether the running operation offers its cancel button.
     bool isCancellable() const { return m_cancellable; }
     void setCancellable(bool cancellable);
+    // An earlier operation still running that the user may stop, while another's message shows.
+    struct OtherCancel
+    {
+        QUuid id;
+        QString message;
+        bool operator==(const OtherCancel &) const = default;
+    };
+    // Newest first. With any, the cancel button shows beside every message and offers a menu of
+    // what it can stop, each by its message.
+    const QList<OtherCancel> &otherCancels() const { return m_otherCancels; }
+    void setOtherCancels(const QList<OtherCancel> &cancels);
+    // The menu the cancel button offers now; empty while it stops the shown operation at once.
+    QList<QAction *> cancelChoices() const;
     int ahead() const { return m_ahead; }
     int behind() const { return m_behind; }
     void setCounts(int ahead, int behind);
@@ -54,13 +71,17 @@ public:
     QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
+    // The shown operation is to stop.
     void cancelRequested();
+    // The earlier operation of the id is to stop.
+    void otherCancelRequested(const QUuid &id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateContent();
+    void updateCancelMenu();
     void elideMessage();
     void fadeIn();
     void applyTheme();
@@ -68,6 +89,7 @@ private:
     std::function<bool()> m_reduceMotion;
     std::optional<QString> m_activityMessage;
     bool m_cancellable = false;
+    QList<OtherCancel> m_otherCancels;
     int m_ahead = 0;
     int m_behind = 0;
 
@@ -75,6 +97,7 @@ private:
     TSpinner *m_spinner;
     QLabel *m_messageLabel;
     QToolButton *m_cancelButton;
+    QMenu *m_cancelMenu;
     QWidget *m_countsRow;
     QWidget *m_aheadGroup;
     QLabel *m_aheadLabel;

@@ -20,6 +20,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -252,6 +253,32 @@ TEST_F(ManageRemotesSheetTest, RemovalClosesTheAlertThenRunsGitThenReloadsThenTe
     answerLoad({twoRemotes.at(0)});
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(toasts.toasts().isEmpty());
+}
+
+// A removal waits for the fetches and pushes before it: the sheet says so beside its title until
+// git has removed the remote.
+TEST_F(ManageRemotesSheetTest, ARemovalThatWaitsIsShownUntilItEnds)
+{
+    open();
+    answerLoad(twoRemotes);
+    auto *pending = sheet->findChild<QWidget *>(u"remotes.pending"_s);
+    auto *text = sheet->findChild<QLabel *>(u"remotes.pending.text"_s);
+    ASSERT_NE(pending, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(pending->isVisible());
+
+    git.hold(u"removeRemote"_s);
+    sheet->requestRemoval(twoRemotes.at(1));
+    sheet->removalAlert()->findChild<QPushButton *>(u"alert.confirm"_s)->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"removeRemote"_s) == 1; }));
+    EXPECT_TRUE(pending->isVisible());
+    EXPECT_EQ(text->text(), u"Removing remote 'upstream'…"_s);
+    saveLightAndDarkScreenshots(*sheet, u"manage-remotes-sheet-pending"_s, QSize(520, 400));
+
+    git.finish(u"removeRemote"_s, 0);
+    ASSERT_TRUE(serveEventsUntil([&] { return !pending->isVisible(); }));
+    answerLoad({twoRemotes.at(0)});
+    EXPECT_EQ(changed, 1);
 }
 
 TEST_F(ManageRemotesSheetTest, CancellingTheAlertChangesNothingAndAFailedRemovalToasts)

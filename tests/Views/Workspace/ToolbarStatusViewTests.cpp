@@ -9,6 +9,7 @@
 #include "support/TestThemeEngine.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -157,6 +158,48 @@ INSTANTIATE_TEST_SUITE_P(
                     CancelCase{"noMessage", std::nullopt, true, false}),
     [](const testing::TestParamInfo<CancelCase> &info) { return std::string(info.param.name); });
 
+// A later action's message shows while an earlier remote operation still runs: the button stays,
+// and offers to stop that operation by its message (and the shown one, when it can be stopped).
+TEST(ToolbarStatusView, TheCancelOfAnEarlierOperationStaysBesideALaterMessage)
+{
+    TestThemeEngine theme;
+    ToolbarStatusView view([] { return true; });
+    WindowTheme::attach(&view, &theme.engine());
+    view.setActivityMessage(u"Committing…"_s);
+    view.resize(400, 30);
+    view.show();
+    EXPECT_FALSE(view.cancelButton()->isVisible());
+
+    const QUuid pull = QUuid::createUuid();
+    const QUuid push = QUuid::createUuid();
+    view.setOtherCancels({{pull, u"Pulling from origin…"_s}, {push, u"Pushing…"_s}});
+    EXPECT_TRUE(view.cancelButton()->isVisible());
+    QStringList texts;
+    for (const QAction *choice : view.cancelChoices())
+        texts.append(choice->text());
+    EXPECT_EQ(texts, (QStringList{u"Cancel “Pulling from origin…”"_s, u"Cancel “Pushing…”"_s}));
+    QSignalSpy others(&view, &ToolbarStatusView::otherCancelRequested);
+    QSignalSpy shown(&view, &ToolbarStatusView::cancelRequested);
+    view.cancelChoices().at(1)->trigger();
+    ASSERT_EQ(others.size(), 1);
+    EXPECT_EQ(others.front().front().toUuid(), push);
+    EXPECT_EQ(shown.size(), 0);
+
+    // A shown message that can be stopped comes first.
+    view.setActivityMessage(u"Fetching from upstream…"_s);
+    view.setCancellable(true);
+    ASSERT_EQ(view.cancelChoices().size(), 3);
+    EXPECT_EQ(view.cancelChoices().front()->text(), u"Cancel “Fetching from upstream…”"_s);
+    view.cancelChoices().front()->trigger();
+    EXPECT_EQ(shown.size(), 1);
+
+    // None left: a click stops the shown one at once again.
+    view.setOtherCancels({});
+    EXPECT_TRUE(view.cancelChoices().isEmpty());
+    QTest::mouseClick(view.cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2);
+}
+
 // The cancel button of a fetch, pull or push is a comfortable pointer target, and its symbol
 // stands out from the window as a control must, in the dark set of every catalogue theme.
 TEST(ToolbarStatusView, TheCancelButtonIsAComfortableTargetReadableInEveryDarkTheme)
@@ -215,3 +258,19 @@ TEST(ToolbarStatusView, Screenshot)
 }
 
 } // namespace
+
+// A later message with an earlier operation's cancel beside it.
+TEST(ToolbarStatusView, ScreenshotOfAnEarlierOperationsCancel)
+{
+    TestThemeEngine theme;
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    row->setContentsMargins(8, 2, 8, 2);
+    WindowTheme::attach(&host, &theme.engine());
+    auto *view = new ToolbarStatusView([] { return true; }, &host);
+    view->setActivityMessage(u"Committing…"_s);
+    view->setOtherCancels({{QUuid::createUuid(), u"Pulling from origin…"_s}});
+    row->addWidget(view);
+    row->addStretch(1);
+    saveLightAndDarkScreenshots(host, u"toolbar-status-earlier-cancel"_s, QSize(260, 30));
+}
