@@ -48,9 +48,8 @@ public:
         // submitted after it stops its git while it runs, and withdraws it while it waits; either
         // way it ends with OperationCancelledError.
         yielding,
-        // Both lanes at once (a pull fetches and changes the working tree; adding or removing a
-        // remote changes what a fetch reads and writes): waits for everything before it, and
-        // everything after it waits for it.
+        // Both lanes at once (a pull in one call: it fetches and changes the working tree): waits
+        // for everything before it, and everything after it waits for it.
         both,
         // A long read that changes nothing (a commit search): starts at once, beside both lanes,
         // and nothing waits for it. Its caller ends it by cancelling its future.
