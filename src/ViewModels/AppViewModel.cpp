@@ -359,14 +359,15 @@ void AppViewModel::setRecentRepositories(QList<RepoEntry> entries)
 void AppViewModel::loadRecents()
 {
     // Entries carry only their path until they are opened; the list is taken as stored, but a
-    // folder stored under several spellings (a link, a trailing slash) is one row, its first.
+    // folder that exists and is stored under several spellings (a link, a trailing slash) is one
+    // row, its first.
     const QStringList paths = m_preferences.stringList(recentsKey).value_or(QStringList());
     QList<RepoEntry> entries;
     entries.reserve(paths.size());
     QSet<QString> folders;
     for (const QString &path : paths) {
-        const QString folder = folderIdentity(path);
-        if (folders.contains(folder))
+        const QString folder = QFileInfo(path).canonicalFilePath();
+        if (!folder.isEmpty() && folders.contains(folder))
             continue;
         folders.insert(folder);
         RepoEntry entry;
