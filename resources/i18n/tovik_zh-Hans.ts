@@ -86,6 +86,7 @@
     <message><source>No conflicted file can be merged as text. Use Accept Ours or Accept Theirs in the changes list.</source><translation>没有可按文本合并的冲突文件。请在更改列表中使用“接受我们的”或“接受他们的”。</translation></message>
     <message><source>The conflict is not loaded, so nothing was saved.</source><translation>冲突尚未加载，因此未保存任何内容。</translation></message>
     <message><source>Remove conflict markers before saving.</source><translation>保存前请删除冲突标记。</translation></message>
+    <message><source>“%@” was saved and staged: its save had already started when Cancel was pressed.</source><translation>“%@”已保存并暂存：按下“取消”时，保存已经开始。</translation></message>
     <message><source>Graph</source><translation>图形</translation></message>
     <message><source>Branch / Tag</source><translation>分支 / 标签</translation></message>
     <message><source>Commit Message</source><translation>提交说明</translation></message>

@@ -29,7 +29,7 @@ size_t qHash(RepositoryState state, size_t seed = 0) noexcept;
 // a holder that needs the current branch, head or state opens the path again.
 struct RepoEntry
 {
-    // Exactly as given to open: the directory git runs in.
+    // Its real top folder as open gives it (links resolved, no trailing slash): where git runs.
     QString path;
     // Absolute; always set by open.
     std::optional<QString> gitDirPath;

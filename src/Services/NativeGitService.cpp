@@ -106,10 +106,17 @@ RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const 
         return openRepository(executor, top);
     }
 
+    // The repository goes by its real top folder, links resolved and without a trailing slash,
+    // as git's --show-toplevel names it: opened under another spelling, it is still one tab, one
+    // order of actions and one recent row. A folder that cannot be resolved (gone meanwhile)
+    // keeps the path as given; git's commands in it fail on their own.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString &top = real.isEmpty() ? path : real;
+
     // A repository without commits has no HEAD to resolve; that is not an error.
     std::optional<QString> headHash;
     try {
-        const QString hash = executor.run({u"rev-parse"_s, u"HEAD"_s}, path).trimmed();
+        const QString hash = executor.run({u"rev-parse"_s, u"HEAD"_s}, top).trimmed();
         if (hash.size() == 40)
             headHash = hash;
     } catch (const GitServiceError &) {
@@ -118,16 +125,16 @@ RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const 
     // A detached HEAD names no branch; that is not an error either.
     std::optional<QString> currentBranch;
     try {
-        currentBranch = branchNameOfHead(executor, path);
+        currentBranch = branchNameOfHead(executor, top);
     } catch (const GitServiceError &) {
     }
 
     QString gitDirPath = gitDir;
     if (!gitDir.startsWith(u'/'))
-        gitDirPath = path.endsWith(u'/') ? QString(path + gitDir) : QString(path + u'/' + gitDir);
+        gitDirPath = top.endsWith(u'/') ? QString(top + gitDir) : QString(top + u'/' + gitDir);
 
     RepoEntry entry;
-    entry.path = path;
+    entry.path = top;
     entry.gitDirPath = gitDirPath;
     entry.isBare = isBare;
     entry.currentBranch = currentBranch;

@@ -73,6 +73,24 @@ bool showsNothing(QStringView text)
     return true;
 }
 
+// Without a terminal to clear the rest of the line, git ends each non-empty line a remote sends
+// with eight spaces. Only the spaces at its end go: the remote's words stay as they came.
+constexpr QStringView remotePrefix = u"remote: ";
+constexpr QStringView remotePad = u"        ";
+
+bool isPaddedRemoteLine(QStringView line)
+{
+    return line.startsWith(remotePrefix) && line.endsWith(remotePad);
+}
+
+QString withoutTrailingSpaces(QStringView line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
+        --end;
+    return line.first(end).toString();
+}
+
 // A terminal that writes after a carriage return starts again at the line's first column: the
 // last write that shows something is what stays. git's clear-line code, or its line of spaces,
 // shows nothing, so it never hides the text before it; a CR before the LF ends no text either.
@@ -84,18 +102,14 @@ QString terminalLine(QStringView line)
         if (!showsNothing(text))
             shown = std::move(text);
     }
-    qsizetype end = shown.size();
-    while (end > 0 && (shown[end - 1] == u' ' || shown[end - 1] == u'\t'))
-        --end;
-    shown.truncate(end);
-    return shown;
+    return withoutTrailingSpaces(shown);
 }
 
 } // namespace
 
 QString terminalText(QStringView output)
 {
-    if (!output.contains(u'\r') && !output.contains(QChar(escape)))
+    if (!output.contains(u'\r') && !output.contains(QChar(escape)) && !output.contains(remotePrefix))
         return output.toString();
     QString text;
     text.reserve(output.size());
@@ -106,6 +120,8 @@ QString terminalText(QStringView output)
         first = false;
         if (line.contains(u'\r') || line.contains(QChar(escape)))
             text.append(terminalLine(line));
+        else if (isPaddedRemoteLine(line))
+            text.append(withoutTrailingSpaces(line));
         else
             text.append(line);
     }

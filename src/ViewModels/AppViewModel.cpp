@@ -22,6 +22,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The folder a path names, links resolved: two tabs of one folder show the same repository.
+QString folderIdentity(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
 AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferences &preferences,
                            Scheduler &scheduler, TabFactory tabFactory, QObject *parent)
     : QObject(parent), m_service(std::move(service)), m_preferences(preferences), m_scheduler(scheduler),
@@ -262,17 +273,6 @@ void AppViewModel::closeTab(const QUuid &id)
     setMode(AppMode::welcome);
 }
 
-namespace {
-
-// The folder a path names, links resolved: two tabs of one folder show the same repository.
-QString folderIdentity(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-} // namespace
-
 void AppViewModel::tieToRepository(const QString &path, const std::shared_ptr<RunningCall> &call)
 {
     m_repositoryCalls[path].add(call);
@@ -399,11 +399,18 @@ void AppViewModel::setRecentRepositories(QList<RepoEntry> entries)
 
 void AppViewModel::loadRecents()
 {
-    // Entries carry only their path until they are opened; the list is taken as stored.
+    // Entries carry only their path until they are opened; the list is taken as stored, but a
+    // folder that exists and is stored under several spellings (a link, a trailing slash) is one
+    // row, its first.
     const QStringList paths = m_preferences.stringList(recentsKey).value_or(QStringList());
     QList<RepoEntry> entries;
     entries.reserve(paths.size());
+    QSet<QString> folders;
     for (const QString &path : paths) {
+        const QString folder = QFileInfo(path).canonicalFilePath();
+        if (!folder.isEmpty() && folders.contains(folder))
+            continue;
+        folders.insert(folder);
         RepoEntry entry;
         entry.path = path;
         entries.append(entry);
@@ -425,9 +432,13 @@ void AppViewModel::saveRecents()
 void AppViewModel::addToRecents(const QString &path, const RepoEntry &entry)
 {
     QList<RepoEntry> entries = m_recentRepositories;
-    // A folder inside a repository opens its top folder: the entry goes in under the top
-    // folder's path, so an earlier entry under either path is the same repository.
-    entries.removeIf([&](const RepoEntry &recent) { return recent.path == path || recent.path == entry.path; });
+    // A repository opens as its real top folder: the entry goes in under that path, so an
+    // earlier entry under the path asked for, under the top folder's, or under any other
+    // spelling of that folder (a link, a trailing slash) is the same repository.
+    const QString folder = folderIdentity(entry.path);
+    entries.removeIf([&](const RepoEntry &recent) {
+        return recent.path == path || recent.path == entry.path || folderIdentity(recent.path) == folder;
+    });
     entries.prepend(entry);
     if (entries.size() > maxRecentRepositories)
         entries.resize(maxRecentRepositories);

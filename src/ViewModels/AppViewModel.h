@@ -107,13 +107,13 @@ public:
     // repository, is removed, with a toast naming the folders.
     QCoro::Task<> validateRecents();
     void saveRecents();
-    // Puts the entry first, dropping every entry of the path asked for and of the entry's own
-    // path, and keeps the newest 30.
+    // Puts the entry first, dropping every entry of the path asked for, of the entry's own path
+    // and of any other spelling of its folder (a link, a trailing slash), and keeps the newest 30.
     void addToRecents(const QString &path, const RepoEntry &entry);
     void removeRecent(const QString &path);
 
-    // Opens the repository at the path into a tab, or activates its tab. A newer call supersedes
-    // one still waiting for git; failures are shown as a toast.
+    // Opens the repository at the path (however spelled) into a tab, or activates its tab. A
+    // newer call supersedes one still waiting for git; failures are shown as a toast.
     void openRepository(const QString &path);
     // Makes an opened repository the active one; runs no git command.
     void switchRepository(const RepoEntry &repo);

@@ -432,10 +432,20 @@ QCoro::Task<bool> ConflictResolutionViewModel::save()
         return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path)
                              : service->resolveConflictUsingTheirs(repo, path);
     };
-    QCoro::Task<std::optional<OperationFailure>> step = RepoActionQueue::of(m_repo.path)->runStep(std::move(start));
-    const std::optional<OperationFailure> failure = co_await std::move(step);
+    const auto pending = std::make_shared<PendingSave>();
+    m_pendingSave = pending;
+    QCoro::Task<SaveStep> step = runSave(RepoActionQueue::of(m_repo.path), pending, std::move(start));
+    const SaveStep done = co_await std::move(step);
+    const std::optional<OperationFailure> &failure = done.failure;
     if (!self)
-        co_return !failure;
+        co_return !done.withdrawn && !failure;
+    if (m_pendingSave == pending)
+        m_pendingSave.reset();
+    if (done.withdrawn) {
+        Log::ops().info("op=mergeEditor.save status=withdrawn");
+        setIsSaving(false);
+        co_return false;
+    }
     if (failure) {
         setSaveError(failure->description);
         Log::ops().error("op=mergeEditor.save reason=%{public}s", failure->logSafeDescription);
@@ -469,10 +479,20 @@ QCoro::Task<bool> ConflictResolutionViewModel::saveRawText(QString text)
     std::function<QFuture<void>()> start = [service = m_service, repo = m_repo, path = m_conflict.path, text] {
         return service->writeResolvedFile(repo, path, text);
     };
-    QCoro::Task<std::optional<OperationFailure>> step = RepoActionQueue::of(m_repo.path)->runStep(std::move(start));
-    const std::optional<OperationFailure> failure = co_await std::move(step);
+    const auto pending = std::make_shared<PendingSave>();
+    m_pendingSave = pending;
+    QCoro::Task<SaveStep> step = runSave(RepoActionQueue::of(m_repo.path), pending, std::move(start));
+    const SaveStep done = co_await std::move(step);
+    const std::optional<OperationFailure> &failure = done.failure;
     if (!self)
-        co_return !failure;
+        co_return !done.withdrawn && !failure;
+    if (m_pendingSave == pending)
+        m_pendingSave.reset();
+    if (done.withdrawn) {
+        Log::ops().info("op=mergeEditor.setRawText status=withdrawn");
+        setIsSaving(false);
+        co_return false;
+    }
     if (failure) {
         setSaveError(failure->description);
         Log::ops().error("op=mergeEditor.setRawText reason=%{public}s", failure->logSafeDescription);
@@ -485,6 +505,28 @@ QCoro::Task<bool> ConflictResolutionViewModel::saveRawText(QString text)
     sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, u"rawText"_s}});
     setIsSaving(false);
     co_return true;
+}
+
+QCoro::Task<ConflictResolutionViewModel::SaveStep> ConflictResolutionViewModel::runSave(
+    std::shared_ptr<RepoActionQueue> actions, std::shared_ptr<PendingSave> pending, std::function<QFuture<void>()> start)
+{
+    // Only the frame's own copies are used after the wait: the model may be gone by then, and a
+    // save that was not withdrawn is carried out all the same.
+    RepoActionQueue::Turn turn = co_await actions->turn();
+    if (pending->withdrawn)
+        co_return SaveStep{true, std::nullopt};
+    pending->started = true;
+    std::optional<OperationFailure> failure = co_await failureOf(start());
+    co_return SaveStep{false, std::move(failure)};
+}
+
+bool ConflictResolutionViewModel::withdrawSave()
+{
+    if (!m_pendingSave || m_pendingSave->started || m_pendingSave->withdrawn)
+        return false;
+    m_pendingSave->withdrawn = true;
+    m_pendingSave.reset();
+    return true;
 }
 
 // --- Choices

@@ -5,17 +5,21 @@
 #include "Models/RepoEntry.h"
 #include "ViewModels/ConflictHunk.h"
 #include "ViewModels/LineSelection.h"
+#include "ViewModels/OperationFailure.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QFuture>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class GitServiceProtocol;
+class RepoActionQueue;
 
 // The merge editor's model for one unmerged path: the three stage texts, the working-tree text
 // cut into hunks, one line choice per conflict hunk, and the two ways of saving (the composed
@@ -108,10 +112,15 @@ public:
     // Reads the three stages and, on a worker thread, the working-tree file, which it also cuts
     // into hunks there. Never throws: a failure is held in loadError.
     QCoro::Task<> load();
-    // Writes and stages the composed text; true when both succeeded.
+    // Writes and stages the composed text; true when both succeeded. The save takes the
+    // repository's turn first, after whatever was asked of it before.
     QCoro::Task<bool> save();
     // Writes and stages a text edited by hand, unless a line of it still begins with a marker.
     QCoro::Task<bool> saveRawText(QString text);
+    // Withdraws a save that still waits for its turn: it then writes and stages nothing and ends
+    // false. True when one was withdrawn; false when none waits, or the one asked for already runs
+    // (it then ends as a save).
+    bool withdrawSave();
 
     void applyAllOurs();
     void applyAllTheirs();
@@ -167,6 +176,21 @@ private:
     qint64 m_loadGeneration = 0;
     bool m_hasLoaded = false;
     bool m_deletionChosen = false;
+    // The save asked for last, while it has not ended.
+    struct PendingSave
+    {
+        bool withdrawn = false;
+        bool started = false;
+    };
+    struct SaveStep
+    {
+        bool withdrawn = false;
+        std::optional<OperationFailure> failure;
+    };
+    // Takes the turn and runs start in it, unless the save was withdrawn meanwhile.
+    static QCoro::Task<SaveStep> runSave(std::shared_ptr<RepoActionQueue> actions, std::shared_ptr<PendingSave> pending,
+                                         std::function<QFuture<void>()> start);
+    std::shared_ptr<PendingSave> m_pendingSave;
     // Tells the running load's worker that its result is no longer wanted.
     std::shared_ptr<std::atomic_bool> m_loadStop;
 };

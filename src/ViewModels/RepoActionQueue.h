@@ -19,7 +19,7 @@
 // the service in the turn; the runner's remote lane orders it from there, so a remote that does
 // not answer holds up no later local work.
 //
-// GUI thread only. One queue per repository path, shared by every model that acts on it.
+// GUI thread only. One queue per repository (RepoEntry::path, its real top folder), shared.
 class RepoActionQueue : public std::enable_shared_from_this<RepoActionQueue>
 {
 public:

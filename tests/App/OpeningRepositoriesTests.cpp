@@ -26,6 +26,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <functional>
 
@@ -215,6 +217,89 @@ TEST_F(OpeningTest, AFolderInsideTheWorkingTreeOpensItsRepositoryWhereStagingWor
     model().openRepository(topLevel(*repo));
     settleGitWork();
     EXPECT_EQ(model().openTabs().size(), 1);
+}
+
+// Another way of naming the repository's folder, made in `outside` when it needs a link.
+struct SpellingCase
+{
+    const char *name;
+    std::function<QString(const TempRepo &, const QTemporaryDir &outside)> spell;
+};
+
+void PrintTo(const SpellingCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class OpeningUnderAnotherSpelling : public OpeningTest, public testing::WithParamInterface<SpellingCase>
+{
+};
+
+// One repository is one tab and one recent row, however its folder is named when it is opened.
+TEST_P(OpeningUnderAnotherSpelling, GoesToItsOneTabAndItsOneRecentRow)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString spelled = GetParam().spell(*repo, outside);
+    start();
+    model().openRepository(repo->path());
+    ASSERT_TRUE(serveEventsUntil([&] { return model().activeTab() != nullptr; }));
+    settleGitWork();
+    for (const QString &path : {spelled, repo->path(), spelled}) {
+        model().openRepository(path);
+        settleGitWork();
+        ASSERT_TRUE(serveEventsUntil([&] { return model().activeTab() != nullptr; }));
+    }
+    EXPECT_EQ(model().openTabs().size(), 1);
+    EXPECT_EQ(model().recentRepositories().size(), 1);
+    EXPECT_EQ(preferences->stringList(AppViewModel::recentsKey).value_or(QStringList()).size(), 1);
+    EXPECT_EQ(model().activeTab()->repo().path, topLevel(*repo));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, OpeningUnderAnotherSpelling,
+    testing::Values(SpellingCase{"plain", [](const TempRepo &r, const QTemporaryDir &) -> QString { return r.path(); }},
+                    SpellingCase{"trailingSlash",
+                                 [](const TempRepo &r, const QTemporaryDir &) -> QString { return r.path() + u"/"_s; }},
+                    SpellingCase{"throughALink",
+                                 [](const TempRepo &r, const QTemporaryDir &outside) -> QString {
+                                     const QString link = outside.filePath(u"link"_s);
+                                     EXPECT_TRUE(QFile::link(r.path(), link));
+                                     return link;
+                                 }},
+                    SpellingCase{"aFolderInsideThroughALink",
+                                 [](const TempRepo &r, const QTemporaryDir &outside) -> QString {
+                                     const QString link = outside.filePath(u"link"_s);
+                                     EXPECT_TRUE(QFile::link(r.path(), link));
+                                     return link + u"/sub"_s;
+                                 }}),
+    [](const testing::TestParamInfo<SpellingCase> &info) { return std::string(info.param.name); });
+
+// A list stored while every spelling had a row of its own reads as one row per repository.
+TEST_F(OpeningTest, StoredRowsOfOneRepositoryUnderSeveralSpellingsAreOneRow)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString link = outside.filePath(u"link"_s);
+    ASSERT_TRUE(QFile::link(repo->path(), link));
+    other = std::make_unique<TempRepo>();
+    other->commitAll(u"first"_s);
+    preferences->setValue(AppViewModel::recentsKey,
+                          QStringList{repo->path() + u"/"_s, other->path(), link, repo->path()});
+    start();
+    settleGitWork();
+    QStringList shown;
+    for (const RepoEntry &entry : model().recentRepositories())
+        shown.append(entry.path);
+    EXPECT_EQ(shown, (QStringList{repo->path() + u"/"_s, other->path()}));
+
+    model().openRepository(link);
+    ASSERT_TRUE(serveEventsUntil([&] { return model().activeTab() != nullptr; }));
+    settleGitWork();
+    shown.clear();
+    for (const RepoEntry &entry : model().recentRepositories())
+        shown.append(entry.path);
+    EXPECT_EQ(shown, (QStringList{topLevel(*repo), other->path()}));
 }
 
 TEST_F(OpeningTest, AFolderInNoRepositoryIsNamedInTheErrorAndNotRemembered)

@@ -432,30 +432,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClosedTab,
                                          ClosedTabCase{"OpenWithPull", TabWork::openWithPull}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The same folder open in a second tab through a symbolic link: the push started there goes on
-// when the other tab of that repository closes, and the toolbar still shows it and stops it.
-TEST_F(SilentRemoteProgram, ClosingOneOfTwoTabsOfARepositoryLeavesTheWorkTheOtherShows)
+// The same folder opened again through a symbolic link goes to its one tab: the push started
+// there still shows in the toolbar, and its cancel stops it.
+TEST_F(SilentRemoteProgram, OpeningTheFolderThroughALinkKeepsItsOneTabAndItsWork)
 {
     const QString link = dir.filePath(u"link"_s);
     ASSERT_TRUE(QFile::link(repo.path(), link));
     ASSERT_NO_FATAL_FAILURE(open());
     AppViewModel &model = app->appViewModel();
     const QUuid first = tab()->id();
-    model.openRepository(link);
-    ASSERT_TRUE(serveEventsUntil([&] {
-        return tab() && tab()->repo().path == link && !tab()->sidebarViewModel()->localBranches().isEmpty();
-    }, 30s));
-    const QUuid second = tab()->id();
-    ASSERT_NE(first, second);
 
-    // Pushed from the link's tab, which then closes.
     app->menus()->action(KeyBindingID::push)->trigger();
     ASSERT_NO_FATAL_FAILURE(waitForTheHang());
-    model.closeTab(second);
-    ASSERT_EQ(model.openTabs().size(), 1);
-    // Long enough for a cancel to have ended the ssh many times over.
+    model.openRepository(link);
     QDeadlineTimer served(3s);
     serveEventsUntil([&] { return served.hasExpired(); }, 30s);
+    ASSERT_EQ(model.openTabs().size(), 1);
+    EXPECT_EQ(tab()->id(), first);
     EXPECT_TRUE(stillHung());
     auto *status = window().toolbarContent()->findChild<ToolbarStatusView *>();
     ASSERT_NE(status, nullptr);
@@ -463,24 +456,8 @@ TEST_F(SilentRemoteProgram, ClosingOneOfTwoTabsOfARepositoryLeavesTheWorkTheOthe
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(serveEventsUntil([&] { return status->activityMessage() == u"Pushing…"_s && cancel->isVisible(); }));
 
-    // Pushed from the first tab; the link's tab, opened again, closes.
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
-    model.switchRepository(model.openTabs().front()->repo());
-    ASSERT_TRUE(serveEventsUntil([&] { return !model.activityMessage().has_value(); }, 30s));
-    app->menus()->action(KeyBindingID::push)->trigger();
-    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) == 2; }, 30s));
-    // The new push's ssh: the one note that was not there before.
-    std::vector<pid_t> pushing = sleeperIds(markers.path());
-    std::erase_if(pushing, [&](pid_t id) { return std::find(sleepers.begin(), sleepers.end(), id) != sleepers.end(); });
-    ASSERT_FALSE(pushing.empty());
-    model.openRepository(link);
-    ASSERT_TRUE(serveEventsUntil([&] { return tab() && tab()->repo().path == link; }, 30s));
-    model.closeTab(tab()->id());
-    QDeadlineTimer servedAgain(3s);
-    serveEventsUntil([&] { return servedAgain.hasExpired(); }, 30s);
-    EXPECT_TRUE(std::all_of(pushing.begin(), pushing.end(), processAlive));
-    EXPECT_EQ(status->activityMessage(), std::optional(u"Pushing…"_s));
 }
 
 // --- Pulls and changes of the remotes beside a remote that never answers

@@ -60,6 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
                      u"Successfully rebased.\n"_s},
         TerminalCase{"sidebandClearLineAfterText", u"remote: Resolving deltas: 100% (1/1)\x1b[K\nremote: done\x1b[K\n"_s,
                      u"remote: Resolving deltas: 100% (1/1)\nremote: done\n"_s},
+        // Without a terminal, git ends each line a remote sends with eight spaces instead of the
+        // clear-line code: they go; the remote's words, and lines not from a remote, stay.
+        TerminalCase{"sidebandSpacePadding",
+                     u"remote: policy: pushes to main are rejected        \nTo /srv/up.git\n"
+                     u" ! [remote rejected] main -> main (pre-receive hook declined)\n"_s,
+                     u"remote: policy: pushes to main are rejected\nTo /srv/up.git\n"
+                     u" ! [remote rejected] main -> main (pre-receive hook declined)\n"_s},
+        TerminalCase{"sidebandSpacePaddingKeepsTheRemotesWords",
+                     u"remote:   two  spaces\tand a tab  \t        \nremote: last        "_s,
+                     u"remote:   two  spaces\tand a tab\nremote: last"_s},
+        TerminalCase{"sidebandPaddingInCrLfLines", u"remote: no        \r\nremote: never        \r\n"_s,
+                     u"remote: no\nremote: never\n"_s},
+        TerminalCase{"sidebandProgressThenPaddedLine",
+                     u"remote: Counting: 50% (1/2)        \rremote: Counting: 100% (2/2), done.        \n"
+                     u"remote: hook says hi        \n"_s,
+                     u"remote: Counting: 100% (2/2), done.\nremote: hook says hi\n"_s},
+        // Fewer spaces than git's pad, an empty remote line, or eight spaces on another line: not
+        // git's padding of a remote's line.
+        TerminalCase{"notGitsSidebandPadding",
+                     u"remote: x  \nremote: \nhint: eight        \nremotes: y        \n"_s,
+                     u"remote: x  \nremote: \nhint: eight        \nremotes: y        \n"_s},
         TerminalCase{"crLfKeepsItsLine", u"error: hook said no\r\nsecond line\r\n"_s, u"error: hook said no\nsecond line\n"_s},
         TerminalCase{"colourCodesAreNotShown", u"\x1b[1;31merror:\x1b[m bad \x1b[32mthing\x1b[0m\n"_s,
                      u"error: bad thing\n"_s},

@@ -3,12 +3,14 @@
 #include "Models/GitServiceError.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "Support/ToastErrorText.h"
 #include "support/RefPrinters.h"
 #include "support/TempRepo.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QFile>
 #include <QtCore/QMap>
 
 #include <cctype>
@@ -681,6 +683,29 @@ TEST_F(RemotesRealGit, PushRefusesADetachedHeadAndAnUnknownRemote)
     mine.git({u"checkout"_s, u"-q"_s, u"--detach"_s});
     EXPECT_EQ(failure(git.push(mine.entry(), u"origin"_s)).errorDescription(),
               u"Cannot push: HEAD is detached. Check out a branch first."_s);
+    EXPECT_EQ(upstreamHead(), before);
+}
+
+// A remote's refusal reads as git's words, without the spaces git pads a remote's lines with when
+// its output goes to no terminal.
+TEST_F(RemotesRealGit, ARemotesRefusalReadsWithoutGitsPadding)
+{
+    const QString hook = upstream.filePath(u"hooks/pre-receive"_s);
+    upstream.write(u"hooks/pre-receive"_s, "#!/bin/sh\necho 'policy: pushes to main are rejected' >&2\nexit 1\n");
+    ASSERT_TRUE(QFile::setPermissions(hook, QFile::permissions(hook) | QFileDevice::ExeOwner));
+    mine.write(u"m.txt"_s, "m\n");
+    mine.commitAll(u"mine"_s);
+    const QString before = upstreamHead();
+
+    const GitServiceError error = failure(git.push(mine.entry(), u"origin"_s));
+    const QString shown = toastErrorText(error);
+    EXPECT_TRUE(shown.startsWith(u"git push failed: remote: policy: pushes to main are rejected\nTo "_s))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(u"! [remote rejected] main -> main (pre-receive hook declined)\n"_s))
+        << shown.toStdString();
+    for (const QString &line : shown.split(u'\n'))
+        EXPECT_FALSE(line.endsWith(u' ')) << "padded: \"" << line.toStdString() << "\"";
+    EXPECT_EQ(error.errorDescription(), shown);
     EXPECT_EQ(upstreamHead(), before);
 }
 

@@ -438,3 +438,91 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              u"Creating tag 'v1'…"_s, u"tag"_s}),
     [](const testing::TestParamInfo<ToolbarThenStageCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// The repository's folder named another way, made in `outside` when it needs a link.
+struct SpellingCase
+{
+    const char *name;
+    std::function<QString(const TempRepo &, const QTemporaryDir &outside)> spell;
+};
+
+void PrintTo(const SpellingCase &row, std::ostream *os) { *os << row.name; }
+
+class ActionsUnderTwoSpellings : public ActionOrder, public testing::WithParamInterface<SpellingCase>
+{
+protected:
+    // Two panes of the repository, each over the entry its own spelling opens, as two tabs had.
+    void openTwice()
+    {
+        ASSERT_TRUE(outside.isValid());
+        const QString spelled = GetParam().spell(repo, outside);
+        first = std::make_unique<ChangesPaneViewModel>(service, service->open(repo.path()).result());
+        second = std::make_unique<ChangesPaneViewModel>(service, service->open(spelled).result());
+        for (ChangesPaneViewModel *pane : {first.get(), second.get()}) {
+            pane->setToastManager(&toasts);
+            QCoro::waitFor(pane->refreshStatus());
+        }
+    }
+
+    void finishBoth()
+    {
+        settleGitWork();
+        ASSERT_TRUE(serveEventsUntil([this] { return !first->isCommitting() && !second->isCommitting(); }));
+        settleGitWork();
+    }
+
+    QTemporaryDir outside;
+    std::unique_ptr<ChangesPaneViewModel> first;
+    std::unique_ptr<ChangesPaneViewModel> second;
+};
+
+FileChange rowOf(const ChangesPaneViewModel &pane, const QString &path)
+{
+    for (const FileChange &file : pane.unstagedFiles())
+        if (file.path == path)
+            return file;
+    ADD_FAILURE() << "no row for " << path.toStdString();
+    return {};
+}
+
+} // namespace
+
+// Stage All under one spelling, then Commit at once under the other: the commit holds the files.
+TEST_P(ActionsUnderTwoSpellings, AStageThenACommitShareOneOrder)
+{
+    openTwice();
+    first->stageAll();
+    second->setCommitSubject(u"all"_s);
+    second->commit();
+    finishBoth();
+    EXPECT_EQ(status(), u""_s);
+    EXPECT_EQ(lastCommit(), u"all\n\nM\ta.txt\nM\tb.txt\nA\tnewA.txt\n"_s);
+    EXPECT_EQ(shown, QStringList{u"Committed successfully"_s});
+}
+
+// Commit under one spelling, then Stage under the other: the file staged after stays out of it.
+TEST_P(ActionsUnderTwoSpellings, ACommitThenAStageShareOneOrder)
+{
+    repo.git({u"add"_s, u"a.txt"_s});
+    openTwice();
+    first->setCommitSubject(u"one"_s);
+    first->commit();
+    second->stageFile(rowOf(*second, u"b.txt"_s));
+    finishBoth();
+    EXPECT_EQ(lastCommit(), u"one\n\nM\ta.txt\n"_s);
+    EXPECT_EQ(status(), u"M  b.txt\n?? newA.txt\n"_s);
+    EXPECT_EQ(shown, QStringList{u"Committed successfully"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, ActionsUnderTwoSpellings,
+    testing::Values(SpellingCase{"trailingSlash", [](const TempRepo &r, const QTemporaryDir &) -> QString { return r.path() + u"/"_s; }},
+                    SpellingCase{"throughALink",
+                                 [](const TempRepo &r, const QTemporaryDir &outside) -> QString {
+                                     const QString link = outside.filePath(u"link"_s);
+                                     EXPECT_TRUE(QFile::link(r.path(), link));
+                                     return link;
+                                 }}),
+    [](const testing::TestParamInfo<SpellingCase> &info) { return std::string(info.param.name); });

@@ -1,10 +1,13 @@
 #include "Views/Changes/ConflictBanner.h"
 
+#include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Models/ThemeFonts.h"
 #include "Models/ThemeTokens.h"
 #include "Services/LocalizationManager.h"
 #include "ViewModels/ChangesPaneViewModel.h"
 #include "ViewModels/ConflictResolutionViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "Views/Common/DestructiveAlert.h"
 #include "Views/Common/Divider.h"
 #include "Views/Conflict/ConflictResolutionView.h"
@@ -190,6 +193,12 @@ QString ConflictBanner::noTextConflictText()
     return localized(u"No conflicted file can be merged as text. Use Accept Ours or Accept Theirs in the changes list."_s);
 }
 
+QString ConflictBanner::savedDespiteCancelText(const QString &path)
+{
+    return localizedFormat(u"“%@” was saved and staged: its save had already started when Cancel was pressed."_s,
+                           {shownPath(lastPathComponent(path))});
+}
+
 void ConflictBanner::openMergeEditor()
 {
     // Until the check has ended, the first conflict may be one the editor cannot open.
@@ -229,8 +238,13 @@ void ConflictBanner::openMergeEditorOn(const ConflictEntry &conflict)
     connect(editor, &QDialog::finished, this, [this, editor, path = conflict.path](int result) {
         // Saved and staged: the file is resolved now, though the status refresh that follows has
         // yet to say so. Until it does, Open Merge Editor offers the next conflict, if any.
-        if (result == QDialog::Accepted && m_viewModel)
+        if (result == QDialog::Accepted && m_viewModel) {
             m_viewModel->conflictSaved(path);
+            // Cancel came once the save ran: the file is saved all the same, and the window says so.
+            if (editor->cancelledWhileSaving() && m_viewModel->toastManager())
+                m_viewModel->toastManager()->show(savedDespiteCancelText(path), ToastType::notice,
+                                                  toastDuration(ToastType::notice));
+        }
         // However the sheet closed, its model goes with it; the banner refreshes nothing.
         if (m_editor == editor) {
             m_editor = nullptr;

@@ -34,6 +34,8 @@ public:
     static bool isShown(RepositoryState state);
     // Why "Open Merge Editor" is disabled while conflicts are left.
     static QString noTextConflictText();
+    // The notice of a merge editor cancelled while its save already ran.
+    static QString savedDespiteCancelText(const QString &path);
 
     QWidget *strip() const { return m_strip; }
     QLabel *message() const { return m_message; }

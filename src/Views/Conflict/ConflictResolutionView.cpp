@@ -181,9 +181,8 @@ QWidget *ConflictResolutionView::makeHeader()
     row->addWidget(m_cancel);
     row->addWidget(m_save);
     connect(m_toggle, &QPushButton::clicked, this, &View::toggleMode);
-    // Nothing is written or asked: the sheet just closes.
     // Accepted means saved and staged: whoever opened the sheet knows the file is resolved.
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &View::reject);
     connect(m_save, &QPushButton::clicked, this, &View::performSave);
     return header;
 }
@@ -472,7 +471,18 @@ void ConflictResolutionView::performSave()
 {
     if (!canSave() || refuseNonText())
         return;
+    m_cancelledWhileSaving = false;
     save(QPointer(this), m_model, m_mode, rawBuffer());
+}
+
+void ConflictResolutionView::reject()
+{
+    // Once its git runs, a save cannot be taken back: it ends as a save, and the sheet with it.
+    if (m_model->isSaving() && !m_model->withdrawSave()) {
+        m_cancelledWhileSaving = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void ConflictResolutionView::goToPreviousConflict()

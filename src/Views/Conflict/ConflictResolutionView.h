@@ -19,7 +19,8 @@ class TSymbol;
 // The editor keeps no repository data: everything lives in its model, which the caller owns
 // together with it (operations started here keep the model alive until they end, also after the
 // sheet closed). It closes accepted only once a save has written and staged the file; Cancel,
-// Escape and the window's close button reject it.
+// Escape and the window's close button reject it, withdrawing a save that still waits for its
+// turn. A save already running is not stopped: the sheet then closes accepted when it has saved.
 class ConflictResolutionView : public QDialog
 {
     Q_OBJECT
@@ -58,6 +59,11 @@ public:
     void toggleMode();
     // Saves in the current mode; the sheet closes when the file was written and staged.
     void performSave();
+    // Cancel, Escape or the close button: closes the sheet, with a save that waits for its turn
+    // withdrawn. While a save runs, the sheet stays until it ends and closes accepted if it saved.
+    void reject() override;
+    // Cancel was pressed while the save that closed the sheet was already running.
+    bool cancelledWhileSaving() const { return m_cancelledWhileSaving; }
     void retryLoad();
     void goToPreviousConflict();
     void goToNextConflict();
@@ -94,6 +100,7 @@ private:
     Mode m_mode = Mode::merge;
     int m_currentConflictIndex = 0;
     bool m_shownOnce = false;
+    bool m_cancelledWhileSaving = false;
 
     TSymbol *m_symbol = nullptr;
     TSymbol *m_warning = nullptr;

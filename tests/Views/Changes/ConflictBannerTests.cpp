@@ -11,12 +11,14 @@
 #include "Views/Conflict/ConflictResolutionView.h"
 #include "Views/DesignSystem/TButton.h"
 #include "ViewModels/WorkspaceViewModel.h"
+#include "ViewModels/ToastManager.h"
 
 #include "Views/DesignSystem/WindowTheme.h"
 #include "support/DivergedBranches.h"
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
+#include "support/SlowGit.h"
 #include "support/RecordingGitExecutor.h"
 #include "support/RefreshDuringBlobRead.h"
 #include "support/Screenshots.h"
@@ -25,6 +27,7 @@
 #include "support/FileChangeSamples.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -668,4 +671,103 @@ TEST(ConflictBannerGit, AMissingTextFileIsOpenedAndRetryLoadsItOnceRestored)
     EXPECT_EQ(resolution->loadError(), std::nullopt);
     EXPECT_EQ(resolution->conflictHunkIDs().size(), 1);
     shown.banner->mergeEditor()->close();
+}
+
+namespace {
+
+// A merge stopped on t.txt (and a.bin) in a pane over a git that takes 1.5 s to add, with the
+// editor open on t.txt and loaded. Whatever the editor's closing says is kept in `closed`.
+struct EditorOverSlowGit
+{
+    EditorOverSlowGit()
+    {
+        EXPECT_TRUE(mergeStopsOnBinaryThenText(repo));
+        repo.write(u"n.txt"_s, "new\n");
+        executor->setGitPath(slowGit.path());
+        shown = std::make_unique<PaneOverGit>(repo, executor);
+        shown->model.setToastManager(&toasts);
+        QCoro::waitFor(shown->model.refreshStatus());
+        QTest::mouseClick(shown->banner->openMergeEditorButton(), Qt::LeftButton);
+        editor = shown->banner->mergeEditor();
+        resolution = shown->banner->conflictViewModel();
+        EXPECT_TRUE(editor && resolution);
+        if (!editor || !resolution)
+            return;
+        EXPECT_EQ(resolution->conflict().path, u"t.txt"_s);
+        EXPECT_TRUE(serveEventsUntil([&] { return resolution->hasLoaded() || resolution->loadError(); }));
+        QObject::connect(editor, &QDialog::finished, [this](int result) { closed = result; });
+    }
+    ~EditorOverSlowGit() { settleGitWork(); }
+
+    qsizetype adds() const { return slowGit.commands().count(u"add"_s); }
+    void pressCancel() const
+    {
+        QTest::mouseClick(editor->findChild<TButton *>(u"merge-editor.cancel"_s), Qt::LeftButton);
+    }
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (const ToastItem &toast : toasts.toasts())
+            texts.append(toast.message);
+        return texts;
+    }
+
+    TempRepo repo;
+    SlowGit slowGit{u"1.5"_s};
+    std::shared_ptr<SubprocessExecutor> executor = std::make_shared<SubprocessExecutor>(Preferences::shared());
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+    std::unique_ptr<PaneOverGit> shown;
+    QPointer<ConflictResolutionView> editor;
+    std::shared_ptr<ConflictResolutionViewModel> resolution;
+    std::optional<int> closed;
+};
+
+} // namespace
+
+// Cancel while Save & Stage waits for a stage pressed before it: the save is withdrawn, and
+// nothing is written or staged, then or later.
+TEST(ConflictBannerGit, CancelBeforeTheSaveStartsWithdrawsIt)
+{
+    EditorOverSlowGit f;
+    ASSERT_TRUE(f.editor && f.resolution && f.resolution->hasLoaded());
+    const QByteArray before = f.repo.read(u"t.txt"_s);
+    FileChange added;
+    for (const FileChange &file : f.shown->model.unstagedFiles())
+        if (file.path == u"n.txt"_s)
+            added = file;
+    ASSERT_EQ(added.path, u"n.txt"_s);
+    f.shown->model.stageFile(added);
+    ASSERT_TRUE(serveEventsUntil([&] { return f.adds() == 1; }));
+    f.editor->performSave();
+    ASSERT_TRUE(f.resolution->isSaving());
+    f.pressCancel();
+    EXPECT_EQ(f.closed, QDialog::Rejected);
+    EXPECT_EQ(f.shown->banner->mergeEditor(), nullptr);
+
+    ASSERT_TRUE(serveEventsUntil([&] { return !f.resolution->isSaving(); }, std::chrono::seconds(30)));
+    settleGitWork();
+    EXPECT_EQ(f.repo.read(u"t.txt"_s), before);
+    EXPECT_TRUE(f.repo.git({u"ls-files"_s, u"--unmerged"_s}).contains(u"t.txt"_s));
+    EXPECT_EQ(f.repo.git({u"status"_s, u"--porcelain"_s, u"--"_s, u"n.txt"_s}), u"A  n.txt\n"_s);
+    EXPECT_EQ(f.adds(), 1);
+    EXPECT_EQ(f.resolution->saveError(), std::nullopt);
+}
+
+// Cancel once the save's git runs: the editor closes as a save when it ends, and the window says
+// that the file was saved and staged.
+TEST(ConflictBannerGit, CancelOnceTheSaveRunsClosesTheEditorAsASaveAndSaysSo)
+{
+    EditorOverSlowGit f;
+    ASSERT_TRUE(f.editor && f.resolution && f.resolution->hasLoaded());
+    f.editor->performSave();
+    ASSERT_TRUE(serveEventsUntil([&] { return f.adds() == 1; }));
+    f.pressCancel();
+    ASSERT_TRUE(serveEventsUntil([&] { return f.closed.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(f.closed, QDialog::Accepted);
+    settleGitWork();
+    EXPECT_EQ(f.repo.read(u"t.txt"_s), "ours\n");
+    EXPECT_FALSE(f.repo.git({u"ls-files"_s, u"--unmerged"_s}).contains(u"t.txt"_s));
+    EXPECT_EQ(f.toastTexts(),
+              QStringList{u"“t.txt” was saved and staged: its save had already started when Cancel was pressed."_s});
 }
