@@ -98,12 +98,10 @@ QByteArray syntheticFileDiff(int hunks)
     return out;
 }
 
-DiffHunk hunkOfSyntheticFileDiff(int hunk)
+// The hunk as the pane shows it: its numbers and its lines.
+DiffHunk hunkOfSyntheticFileDiff(int hunks, int hunk)
 {
-    DiffHunk target;
-    target.oldStart = target.newStart = 1 + hunk * 40;
-    target.oldCount = target.newCount = 7;
-    return target;
+    return GitOutputParser::parseDiff(QString::fromUtf8(syntheticFileDiff(hunks))).files.value(0).hunks.value(hunk);
 }
 
 QByteArray syntheticBlame(int lines)
@@ -265,7 +263,7 @@ int main(int argc, char **argv)
                           [](const QByteArray &bytes) { return parseBlame(QString::fromUtf8(bytes)).size(); });
         // The patch of one hunk (the last, so the whole diff is read) out of a file's diff.
         registerSynthetic("single-hunk patch of 5000 (memory)", syntheticFileDiff(5000),
-                          [target = hunkOfSyntheticFileDiff(4999)](const QByteArray &bytes) {
+                          [target = hunkOfSyntheticFileDiff(5000, 4999)](const QByteArray &bytes) {
                               return singleHunkPatch(bytes, target).isEmpty() ? 0 : 1;
                           });
         registerSynthetic("stash list 200 entries (memory)", syntheticStashList(200),

@@ -4,7 +4,8 @@
 #include "Parsing/SingleHunkPatch.h"
 
 // Cutting one hunk out of the bytes of a diff, for the hunks the diff parser finds in the same
-// output (as staging a hunk does) and for ranges read from the input's own "@@" lines.
+// output (as staging a hunk does) and for ranges read from the input's own "@@" lines (a hunk
+// without lines, which is never found).
 
 namespace {
 
@@ -32,15 +33,16 @@ void checkPatch(const QByteArray &diff, const DiffHunk &hunk)
     QList<QByteArray> lines = patch.split('\n');
     lines.removeLast();
     FUZZ_CHECK(isOrderedSubset(lines, diff.split('\n')));
-    // One hunk header, and it is the hunk's own.
+    // One hunk header, and the lines after it are the hunk's own.
     qsizetype headers = 0;
     for (const QByteArray &line : lines) {
-        if (line.startsWith("@@")) {
+        if (line.startsWith("@@"))
             ++headers;
-            FUZZ_CHECK(hunkHeaderMatches(line, hunk));
-        }
     }
     FUZZ_CHECK(headers == 1);
+    const qsizetype header = patch.indexOf("\n@@") + 1;
+    const qsizetype body = patch.indexOf('\n', header) + 1;
+    FUZZ_CHECK(body > 0 && hunkLinesMatch(QByteArrayView(patch).sliced(body), hunk));
 
     // Under the new name alone only the header differs: the hunk's lines are the same bytes.
     const QByteArray underNewName = singleHunkPatch(diff, hunk, QString(), HunkPatchNames::newNameOnly);

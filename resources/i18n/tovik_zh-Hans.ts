@@ -253,6 +253,9 @@
     <message><source>Discard Changes?</source><translation>丢弃更改？</translation></message>
     <message><source>This hunk's changes will be permanently lost.</source><translation>此区块的更改将永久丢失。</translation></message>
     <message><source>Hunk Action Failed</source><translation>区块操作失败</translation></message>
+    <message><source>Nothing was staged: “%@” no longer has this hunk among its unstaged changes</source><translation>未暂存任何内容：“%@”的未暂存更改中已没有此区块</translation></message>
+    <message><source>Nothing was unstaged: “%@” no longer has this hunk among its staged changes</source><translation>未取消暂存任何内容：“%@”的已暂存更改中已没有此区块</translation></message>
+    <message><source>Nothing was discarded: “%@” no longer has this hunk among its unstaged changes</source><translation>未丢弃任何内容：“%@”的未暂存更改中已没有此区块</translation></message>
     <message><source>Unified diff</source><translation>统一差异</translation></message>
     <message><source>Side-by-side diff</source><translation>并排差异</translation></message>
     <message><source>Full file view</source><translation>完整文件视图</translation></message>

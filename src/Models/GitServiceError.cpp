@@ -4,6 +4,12 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+const QString hunkNotFoundDetail = u"target hunk not found \u2014 file may have changed since you viewed the diff"_s;
+
+} // namespace
+
 GitServiceError::GitServiceError(Kind kind) : m_kind(kind) {}
 
 GitServiceError GitServiceError::invalidGitPath(const QString &path)
@@ -30,6 +36,16 @@ GitServiceError GitServiceError::parseFailed(const QString &command, const QStri
     error.m_command = command;
     error.m_detail = detail;
     return error;
+}
+
+GitServiceError GitServiceError::hunkNotFound()
+{
+    return parseFailed(u"apply"_s, hunkNotFoundDetail);
+}
+
+bool GitServiceError::isHunkNotFound() const
+{
+    return m_kind == Kind::parseFailed && m_command == u"apply"_s && m_detail == hunkNotFoundDetail;
 }
 
 GitServiceError GitServiceError::invalidInput(const QString &text)

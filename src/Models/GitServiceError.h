@@ -28,6 +28,9 @@ public:
                                          std::optional<int> exitCode = std::nullopt,
                                          const QString &explanation = {});
     static GitServiceError parseFailed(const QString &command, const QString &detail);
+    // A hunk action found no hunk with the shown hunk's lines in git's diff of the moment: the
+    // parseFailed case for "apply" with "target hunk not found — …".
+    static GitServiceError hunkNotFound();
     static GitServiceError invalidInput(const QString &text);
     static GitServiceError unknownRemote(const QString &name);
     static GitServiceError gitNotFound();
@@ -40,6 +43,7 @@ public:
     static QString heldLockAdvice(const QString &lockPath);
 
     Kind kind() const { return m_kind; }
+    bool isHunkNotFound() const;
     // commandFailed and parseFailed: the git command. Empty for the other kinds.
     const QString &command() const { return m_command; }
     // commandFailed: what git wrote to standard error. Empty for the other kinds.

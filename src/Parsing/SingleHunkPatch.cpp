@@ -3,7 +3,9 @@
 #include "Parsing/PathUnquoting.h"
 #include "Parsing/TokenReaders.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -89,7 +91,90 @@ QByteArray newNameOnlyHeader(QByteArrayView all, const Section &section)
     return header;
 }
 
+// The distance between two starts, whatever their signs.
+quint64 gap(qint64 a, qint64 b) { return a > b ? quint64(a) - quint64(b) : quint64(b) - quint64(a); }
+
+// How far a hunk of the fresh diff is from where the shown one was: 0 for the same four numbers,
+// else the smaller shift of its two starts, plus one. A change elsewhere in the file shifts one
+// side's lines and leaves the other's (staging moves the index's, discarding the working
+// tree's), so the hunk the user pressed keeps one start; a twin of its lines further away does not.
+quint64 distanceOf(QByteArrayView headerLine, const DiffHunk &hunk)
+{
+    if (hunkHeaderMatches(headerLine, hunk))
+        return 0;
+    const TokenReaders::HunkHeader<QByteArrayView> header = TokenReaders::hunkHeader(headerLine);
+    const quint64 shift = std::min(gap(*header.oldRange->start, hunk.oldStart), gap(*header.newRange->start, hunk.newStart));
+    return shift == std::numeric_limits<quint64>::max() ? shift : shift + 1;
+}
+
+// The lines of a shown hunk, ready to be compared with git's bytes.
+class ShownLines
+{
+public:
+    explicit ShownLines(const DiffHunk &hunk)
+    {
+        m_lines.reserve(hunk.lines.size());
+        for (const DiffLine &line : hunk.lines) {
+            // A replacement character may stand for bytes that are not UTF-8: such a line is
+            // compared as decoded text, as the pane read it.
+            m_lines.push_back(Line{line.type, line.content.toUtf8(), line.content,
+                                   line.content.contains(QChar::ReplacementCharacter)});
+        }
+    }
+
+    bool match(QByteArrayView body) const
+    {
+        // A hunk always has lines; one without any names none of git's.
+        if (m_lines.empty())
+            return false;
+        // Read as the diff parser reads a hunk's lines: empty lines and lines of no kind are
+        // skipped, the text after the sign is the line's content.
+        size_t next = 0;
+        for (qsizetype start = 0; start <= body.size();) {
+            qsizetype end = body.indexOf('\n', start);
+            if (end < 0)
+                end = body.size();
+            const QByteArrayView line = body.sliced(start, end - start);
+            start = end + 1;
+            if (line.isEmpty())
+                continue;
+            DiffLineType type = DiffLineType::context;
+            QByteArrayView content = line.sliced(1);
+            switch (line.front()) {
+            case ' ': type = DiffLineType::context; break;
+            case '+': type = DiffLineType::addition; break;
+            case '-': type = DiffLineType::deletion; break;
+            case '\\':
+                type = DiffLineType::noNewlineAtEnd;
+                content = line;
+                break;
+            default: continue;
+            }
+            if (next == m_lines.size())
+                return false;
+            const Line &shown = m_lines[next++];
+            if (shown.type != type)
+                return false;
+            if (content != shown.bytes && !(shown.lossy && QString::fromUtf8(content) == shown.text))
+                return false;
+        }
+        return next == m_lines.size();
+    }
+
+private:
+    struct Line
+    {
+        DiffLineType type;
+        QByteArray bytes;
+        QString text;
+        bool lossy;
+    };
+    std::vector<Line> m_lines;
+};
+
 } // namespace
+
+bool hunkLinesMatch(QByteArrayView body, const DiffHunk &hunk) { return ShownLines(hunk).match(body); }
 
 std::optional<std::pair<qint64, qint64>> parseHunkRange(QByteArrayView range)
 {
@@ -116,30 +201,53 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
     //
     // A diff of one path can hold several "diff --git" sections (a symlink replaced by a file is
     // a deletion and an addition): the patch takes the header of the section that holds the hunk
-    // and ends where the next section begins. When several hunks match, the last one counts.
+    // and ends where the next section begins.
+    //
+    // The hunk is found by its lines, never by its numbers alone: an action done since it was
+    // shown moves the lines after it. When several hunks have its lines, the nearest to where it
+    // was counts (the last of equals).
     //
     // One pass over the bytes, remembering where lines are: a hunk's lines follow each other in
     // the diff, so the patch is the section's header lines and one slice of the diff.
     Section current;
     Section target;
-    qsizetype section = 0;
-    qsizetype targetSection = -1;
     qsizetype bodyStart = -1;
     qsizetype bodyEnd = -1;
-    bool inTarget = false;
+    quint64 bestDistance = std::numeric_limits<quint64>::max();
+    // The hunk being read: where its header line begins and ends, and where its last line ends.
+    qsizetype hunkStart = -1;
+    qsizetype hunkHeaderEnd = -1;
+    qsizetype hunkEnd = -1;
     bool metHunkHeader = false;
     bool sectionCounts = true;
     const QByteArrayView all(diff);
+    const ShownLines shown(hunk);
+    const auto finishHunk = [&] {
+        if (hunkStart < 0)
+            return;
+        const QByteArrayView headerLine = all.sliced(hunkStart, hunkHeaderEnd - hunkStart);
+        const QByteArrayView body = hunkEnd > hunkHeaderEnd ? all.sliced(hunkHeaderEnd + 1, hunkEnd - hunkHeaderEnd - 1)
+                                                            : QByteArrayView();
+        if (TokenReaders::hunkHeader(headerLine).wellFormed && shown.match(body)) {
+            const quint64 distance = distanceOf(headerLine, hunk);
+            if (distance <= bestDistance) {
+                bestDistance = distance;
+                target = current;
+                bodyStart = hunkStart;
+                bodyEnd = hunkEnd;
+            }
+        }
+        hunkStart = -1;
+    };
     for (qsizetype start = 0; start <= all.size();) {
         qsizetype end = all.indexOf('\n', start);
         if (end < 0)
             end = all.size();
         const QByteArrayView line = all.sliced(start, end - start);
         if (line.startsWith("diff --git")) {
+            finishHunk();
             current = Section{};
             current.header.push_back(Span{start, line.size()});
-            ++section;
-            inTarget = false;
             metHunkHeader = false;
         } else if (!metHunkHeader && isFileHeaderLine(line)) {
             current.header.push_back(Span{start, line.size()});
@@ -150,6 +258,7 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
             else if (line.startsWith("+++ "))
                 current.newField = Span{start + 4, line.size() - 4};
         } else if (line.startsWith("@@")) {
+            finishHunk();
             if (!metHunkHeader) {
                 // The file names stand before the first hunk header of their section.
                 sectionCounts = path.isEmpty();
@@ -158,22 +267,18 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
                         sectionCounts = true;
                 }
             }
-            inTarget = sectionCounts && hunkHeaderMatches(line, hunk);
-            if (inTarget) {
-                // No header line comes after a hunk header: one copy per section is enough.
-                if (targetSection != section) {
-                    target = current;
-                    targetSection = section;
-                }
-                bodyStart = start;
-                bodyEnd = end;
+            if (sectionCounts) {
+                hunkStart = start;
+                hunkHeaderEnd = end;
+                hunkEnd = end;
             }
             metHunkHeader = true;
-        } else if (inTarget) {
-            bodyEnd = end;
+        } else if (hunkStart >= 0) {
+            hunkEnd = end;
         }
         start = end + 1;
     }
+    finishHunk();
     if (bodyStart < 0)
         return {};
 

@@ -25,16 +25,23 @@ enum class HunkPatchNames {
     newNameOnly,
 };
 
-// The patch of the one hunk whose header carries the hunk's four numbers: its section's header
-// lines, that hunk and a final line end. Empty when no hunk header of the diff matches. With a
-// path, only the sections of that file count (one of its two names is the path): a diff asked
-// for both names of a copy also holds the source's own changes. The file's mode is never part of
-// the patch: a hunk moves its lines only.
+// The patch of the hunk of the diff that holds the hunk's lines (hunkLinesMatch): its section's
+// header lines, that hunk and a final line end. Empty when no hunk of the diff holds them: the
+// hunk was staged, discarded or changed since it was shown. Its numbers only choose among hunks
+// with the same lines: the same four, else the one with the start nearest to the shown one's.
+// With a path, only the sections of that file count (one of its two names is the path): a diff
+// asked for both names of a copy also holds the source's own changes. The file's mode is never
+// part of the patch: a hunk moves its lines only.
 QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const QString &path = QString(),
                            HunkPatchNames names = HunkPatchNames::asShown);
 
+// Whether the lines of one hunk of git's diff (the bytes after its header line) are the hunk's
+// lines: each context, removed, added and "\ No newline" line the same and in the same order,
+// read as the diff parser reads them. A hunk without lines matches none.
+bool hunkLinesMatch(QByteArrayView body, const DiffHunk &hunk);
+
 // Whether a line beginning with "@@" carries the hunk's old and new ranges. The section heading and
-// the hunk's lines are not compared: a hunk is known by its numbers alone.
+// the hunk's lines are not compared.
 bool hunkHeaderMatches(QByteArrayView line, const DiffHunk &hunk);
 
 // One range of a hunk header ("-12,3", "+7"): start and count, the count 1 when it is left out or

@@ -17,9 +17,11 @@
 
 using namespace Qt::StringLiterals;
 
-// Hunk staging and discarding. A hunk operation never trusts the lines the user saw: it takes a
-// fresh diff of the path, finds the hunk by its four header numbers, and lets `git apply` apply a
-// patch of that hunk alone, all inside one queued block so nothing runs in between.
+// Hunk staging and discarding. A hunk operation never trusts the numbers the user saw: it takes a
+// fresh diff of the path, finds the hunk there by its lines (an action done since it was shown
+// may have moved them), and lets `git apply` apply a patch of that hunk alone, all inside one
+// queued block so nothing runs in between. A hunk whose lines are no longer there (staged,
+// discarded, or edited again) is not applied at all.
 
 namespace {
 
@@ -80,10 +82,8 @@ void applyOneHunk(GitExecutorProtocol &executor, const RepoEntry &repo, const QS
     const HunkPatchNames names = action == HunkAction::stage ? HunkPatchNames::asShown : HunkPatchNames::newNameOnly;
     // Bytes, never decoded: the patch must give git back exactly what it printed.
     const QByteArray patch = singleHunkPatch(executor.runRaw(diffArgs, repo.path), hunk, path, names);
-    if (patch.isEmpty()) {
-        throw GitServiceError::parseFailed(
-            u"apply"_s, u"target hunk not found \u2014 file may have changed since you viewed the diff"_s);
-    }
+    if (patch.isEmpty())
+        throw GitServiceError::hunkNotFound();
 
     const QString patchPath = QDir::tempPath() + u"/tovik_hunk_"_s
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + u".patch"_s;

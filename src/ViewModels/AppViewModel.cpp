@@ -10,6 +10,7 @@
 #include "Support/LogRedaction.h"
 #include "Support/ToastErrorText.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/DiffDetailViewModel.h"
 #include "ViewModels/ServiceAnswer.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -186,6 +187,7 @@ void AppViewModel::openTab(const RepoEntry &repo)
     WorkspaceTabState *tab = m_tabFactory(repo, m_service, m_scheduler).release();
     tab->setParent(this);
     tab->changesPaneViewModel()->setToastManager(&m_toastManager);
+    tab->diffViewModel()->setToastManager(&m_toastManager);
     wireActivityReports(*tab);
     tab->loadData();
     m_openTabs.append(tab);

@@ -190,7 +190,9 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
 
     clearCommittedTexts(form);
     m_filledMessage.reset();
-    setAmend(false);
+    // As the texts: Amend ticked while this commit ran is the user's choice for the next one.
+    if (amend)
+        setAmend(false);
     Q_EMIT commitSucceeded();
     co_await refreshStatus();
     if (!self)

@@ -182,6 +182,8 @@ Q_SIGNALS:
 
 private:
     enum class HunkOperation { stage, unstage, discard };
+    // What a hunk action says when the hunk pressed is no longer in git's diff at its turn.
+    static QString hunkGoneText(HunkOperation operation, const QString &path);
     void startHunkAction(HunkOperation operation, const DiffHunk &hunk);
     static QCoro::Task<> runHunkAction(QPointer<DiffPaneModel> self, std::shared_ptr<GitServiceProtocol> service,
                                        QPointer<DiffDetailViewModel> diff, HunkOperation operation, RepoEntry repo,

@@ -1,6 +1,10 @@
 #include "ViewModels/DiffPaneModel.h"
 
+#include "Models/GitServiceError.h"
+#include "Models/LastPathComponent.h"
+#include "Models/ShownPath.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "Support/LogRedaction.h"
@@ -50,6 +54,20 @@ DiffPaneModel::HunkCallbacks DiffPaneModel::hunkCallbacks() const
         };
     }
     return callbacks;
+}
+
+QString DiffPaneModel::hunkGoneText(HunkOperation operation, const QString &path)
+{
+    const QVariantList name{shownPath(lastPathComponent(path))};
+    switch (operation) {
+    case HunkOperation::stage:
+        return localizedFormat(u"Nothing was staged: “%@” no longer has this hunk among its unstaged changes"_s, name);
+    case HunkOperation::unstage:
+        return localizedFormat(u"Nothing was unstaged: “%@” no longer has this hunk among its staged changes"_s, name);
+    case HunkOperation::discard:
+        break;
+    }
+    return localizedFormat(u"Nothing was discarded: “%@” no longer has this hunk among its unstaged changes"_s, name);
 }
 
 std::optional<QString> DiffPaneModel::otherName(const FileChange &file)
@@ -133,8 +151,17 @@ QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::sh
     }
     std::optional<QString> failure;
     std::optional<QString> logged;
+    bool hunkGone = false;
     try {
         co_await action;
+    } catch (const GitServiceError &error) {
+        // Staged, discarded or edited again since it was shown: nothing was done, which is no
+        // failure of git's.
+        hunkGone = error.isHunkNotFound();
+        if (!hunkGone) {
+            logged = logSafeDescription(error);
+            failure = toastErrorText(error);
+        }
     } catch (const std::exception &error) {
         logged = logSafeDescription(error);
         // Paths stay, as the user needs them; a token in a URL does not.
@@ -159,6 +186,16 @@ QCoro::Task<> DiffPaneModel::runHunkAction(QPointer<DiffPaneModel> self, std::sh
         if (self)
             self->setHunkActionError(failure);
         co_return;
+    }
+    if (hunkGone) {
+        switch (operation) {
+        case HunkOperation::stage: Log::ui().info("op=diff.stageHunk status=hunkGone"); break;
+        case HunkOperation::unstage: Log::ui().info("op=diff.unstageHunk status=hunkGone"); break;
+        case HunkOperation::discard: Log::ui().info("op=diff.discardHunk status=hunkGone"); break;
+        }
+        // The tab's model: the word stays when the pane is gone.
+        if (diff)
+            diff->showNotice(hunkGoneText(operation, path));
     }
     if (self)
         co_await self->loadDiff();

@@ -1,5 +1,7 @@
 #include "Parsing/SingleHunkPatch.h"
 
+#include "Parsing/DiffParser.h"
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +16,18 @@ DiffHunk makeHunk(qint64 oldStart, qint64 oldCount, qint64 newStart, qint64 newC
     hunk.newStart = newStart;
     hunk.newCount = newCount;
     return hunk;
+}
+
+// The hunk as the pane showed it: "@@" line and lines, read by the diff parser.
+DiffHunk shown(const QByteArray &hunkText)
+{
+    const DiffResult parsed = GitOutputParser::parseDiff(
+        QString::fromUtf8("diff --git a/s.txt b/s.txt\n--- a/s.txt\n+++ b/s.txt\n" + hunkText));
+    if (parsed.files.size() != 1 || parsed.files[0].hunks.size() != 1) {
+        ADD_FAILURE() << "not one hunk: " << hunkText.toStdString();
+        return {};
+    }
+    return parsed.files[0].hunks[0];
 }
 
 const QByteArray fileHeader = "diff --git a/f.txt b/f.txt\n"
@@ -90,72 +104,104 @@ TEST_P(SingleHunkPatch, CutsTheFileHeaderAndTheOneHunk)
 INSTANTIATE_TEST_SUITE_P(
     Rows, SingleHunkPatch,
     testing::Values(
-        PatchCase{"emptyDiff", QByteArray(), makeHunk(1, 1, 1, 1), QByteArray()},
+        PatchCase{"emptyDiff", QByteArray(), shown(firstHunk), QByteArray()},
         PatchCase{"binaryWithoutHunks",
                   "diff --git a/i.png b/i.png\nindex 1111111..2222222 100644\n"
                   "Binary files a/i.png and b/i.png differ\n",
-                  makeHunk(1, 1, 1, 1), QByteArray()},
-        PatchCase{"otherOldStart", twoHunks, makeHunk(2, 4, 1, 4), QByteArray()},
-        PatchCase{"otherOldCount", twoHunks, makeHunk(1, 3, 1, 4), QByteArray()},
-        PatchCase{"otherNewStart", twoHunks, makeHunk(1, 4, 2, 4), QByteArray()},
-        PatchCase{"otherNewCount", twoHunks, makeHunk(1, 4, 1, 5), QByteArray()},
+                  shown(firstHunk), QByteArray()},
         // Not the last hunk: the patch stops before the next header, and the backslash line that
         // follows the other hunk's lines is dropped with them.
-        PatchCase{"firstOfTwo", twoHunks, makeHunk(1, 4, 1, 4), fileHeader + firstHunk},
+        PatchCase{"firstOfTwo", twoHunks, shown(firstHunk), fileHeader + firstHunk},
         // The last hunk keeps its backslash lines and the empty line after the final line feed.
-        PatchCase{"lastOfTwo", twoHunks, makeHunk(10, 2, 10, 2), fileHeader + lastHunk + "\n"},
+        PatchCase{"lastOfTwo", twoHunks, shown(lastHunk), fileHeader + lastHunk + "\n"},
+        // Another hunk staged or discarded since the pane showed this one moved one side's lines:
+        // the hunk is found by its lines, and the patch carries git's numbers of now.
+        PatchCase{"movedByAStagedHunk", twoHunks,
+                  shown("@@ -8,2 +10,2 @@\n j\n-k\n\\ No newline at end of file\n+K\n"
+                        "\\ No newline at end of file\n"),
+                  fileHeader + lastHunk + "\n"},
+        PatchCase{"movedByADiscardedHunk", twoHunks,
+                  shown("@@ -10,2 +12,2 @@\n j\n-k\n\\ No newline at end of file\n+K\n"
+                        "\\ No newline at end of file\n"),
+                  fileHeader + lastHunk + "\n"},
+        // Its lines are no longer git's: nothing, whatever the numbers.
+        PatchCase{"anAddedLineEditedAgain", twoHunks, shown("@@ -1,4 +1,4 @@ first\n a\n-b\n+B2\n c\n d\n"),
+                  QByteArray()},
+        PatchCase{"aRemovedLineOtherNow", twoHunks, shown("@@ -1,4 +1,4 @@ first\n a\n-b2\n+B\n c\n d\n"),
+                  QByteArray()},
+        PatchCase{"contextEdited", twoHunks, shown("@@ -1,4 +1,4 @@ first\n A\n-b\n+B\n c\n d\n"), QByteArray()},
+        // A change made next to it joined it: git's hunk holds more lines than the one shown.
+        PatchCase{"grownSinceShown", twoHunks, shown("@@ -1,3 +1,3 @@ first\n a\n-b\n+B\n c\n"), QByteArray()},
+        PatchCase{"shrunkSinceShown", twoHunks, shown("@@ -1,5 +1,5 @@ first\n a\n-b\n+B\n c\n d\n e\n"),
+                  QByteArray()},
+        // A last line without its line end is another line.
+        PatchCase{"lineEndAddedSince", twoHunks, shown("@@ -10,2 +10,2 @@\n j\n-k\n+K\n"), QByteArray()},
+        PatchCase{"carriageReturnAddedSince", fileHeader + "@@ -1 +1 @@\n-x\r\n+y\r\n",
+                  shown("@@ -1 +1 @@\n-x\n+y\n"), QByteArray()},
+        // Two hunks with the same lines: the one with the shown numbers, else the one whose start
+        // is nearest to the shown one's.
+        PatchCase{"twinWithTheShownNumbers", fileHeader + "@@ -3 +3 @@\n-x\n+y\n@@ -9 +9 @@\n-x\n+y\n",
+                  shown("@@ -3 +3 @@\n-x\n+y\n"), fileHeader + "@@ -3 +3 @@\n-x\n+y\n"},
+        PatchCase{"twinNearestToTheShownStart", fileHeader + "@@ -3 +3 @@\n-x\n+y\n@@ -11 +9 @@\n-x\n+y\n",
+                  shown("@@ -9 +9 @@\n-x\n+y\n"), fileHeader + "@@ -11 +9 @@\n-x\n+y\n\n"},
         // Each hunk comes with its own section's header and ends where the next section begins.
-        PatchCase{"typeChangeFirstSection", linkDeletion + fileAddition, makeHunk(1, 1, 0, 0),
-                  linkDeletion},
-        PatchCase{"typeChangeSecondSection", linkDeletion + fileAddition, makeHunk(0, 0, 1, 2),
+        PatchCase{"typeChangeFirstSection", linkDeletion + fileAddition,
+                  shown("@@ -1 +0,0 @@\n-target\n\\ No newline at end of file\n"), linkDeletion},
+        PatchCase{"typeChangeSecondSection", linkDeletion + fileAddition, shown("@@ -0,0 +1,2 @@\n+one\n+two\n"),
                   fileAddition + "\n"},
-        // Two sections with a hunk of the same numbers: the last one, with its own header.
+        // Two sections with a hunk of the same numbers: the one with the lines, with its own header.
         PatchCase{"sameNumbersInTwoSections",
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n" + "diff --git a/g.txt b/g.txt\nnew mode 100755\n"
                       + "@@ -3 +3 @@\n-p\n+q\n@@ -9 +9 @@\n-r\n+s",
-                  makeHunk(3, 1, 3, 1), "diff --git a/g.txt b/g.txt\n@@ -3 +3 @@\n-p\n+q\n"},
+                  shown("@@ -3 +3 @@\n-p\n+q\n"), "diff --git a/g.txt b/g.txt\n@@ -3 +3 @@\n-p\n+q\n"},
+        PatchCase{"sameNumbersInTwoSectionsTheFirst",
+                  fileHeader + "@@ -3 +3 @@\n-x\n+y\n" + "diff --git a/g.txt b/g.txt\nnew mode 100755\n"
+                      + "@@ -3 +3 @@\n-p\n+q\n@@ -9 +9 @@\n-r\n+s",
+                  shown("@@ -3 +3 @@\n-x\n+y\n"), fileHeader + "@@ -3 +3 @@\n-x\n+y\n"},
         PatchCase{"countsLeftOut",
-                  fileHeader + "@@ -3 +3 @@\n-x\n+y\n", makeHunk(3, 1, 3, 1),
+                  fileHeader + "@@ -3 +3 @@\n-x\n+y\n", shown("@@ -3 +3 @@\n-x\n+y\n"),
                   fileHeader + "@@ -3 +3 @@\n-x\n+y\n\n"},
         PatchCase{"newFile",
                   "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..8baef1b\n"
                   "--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,5 @@\n+1\n+2\n+3\n+4\n+5\n",
-                  makeHunk(0, 0, 1, 5),
+                  shown("@@ -0,0 +1,5 @@\n+1\n+2\n+3\n+4\n+5\n"),
                   "diff --git a/n.txt b/n.txt\nnew file mode 100644\nindex 0000000..8baef1b\n"
                   "--- /dev/null\n+++ b/n.txt\n@@ -0,0 +1,5 @@\n+1\n+2\n+3\n+4\n+5\n\n"},
         // Without its rename lines git would still rename; without its copy lines it would take the
         // copy's source away. The similarity line is of no use to it.
-        PatchCase{"renameLinesKept", renamed + "@@ -1 +1 @@\n-x\n+y\n", makeHunk(1, 1, 1, 1),
+        PatchCase{"renameLinesKept", renamed + "@@ -1 +1 @@\n-x\n+y\n", shown("@@ -1 +1 @@\n-x\n+y\n"),
                   "diff --git a/old.txt b/new.txt\nrename from old.txt\nrename to new.txt\n"
                   "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n@@ -1 +1 @@\n-x\n+y\n\n"},
-        PatchCase{"copyLinesKept", copied + "@@ -1 +1 @@\n-x\n+y\n", makeHunk(1, 1, 1, 1),
+        PatchCase{"copyLinesKept", copied + "@@ -1 +1 @@\n-x\n+y\n", shown("@@ -1 +1 @@\n-x\n+y\n"),
                   "diff --git a/old.txt b/new.txt\ncopy from old.txt\ncopy to new.txt\n"
                   "index 1111111..2222222 100644\n--- a/old.txt\n+++ b/new.txt\n@@ -1 +1 @@\n-x\n+y\n\n"},
         // A hunk moves its lines, never the file's mode.
         PatchCase{"modeLinesLeftOut",
                   "diff --git a/s.sh b/s.sh\nold mode 100644\nnew mode 100755\nindex 1111111..2222222\n"
                   "--- a/s.sh\n+++ b/s.sh\n@@ -1 +1 @@\n-x\n+y\n",
-                  makeHunk(1, 1, 1, 1),
+                  shown("@@ -1 +1 @@\n-x\n+y\n"),
                   "diff --git a/s.sh b/s.sh\nindex 1111111..2222222\n"
                   "--- a/s.sh\n+++ b/s.sh\n@@ -1 +1 @@\n-x\n+y\n\n"},
         // A new file's mode is part of adding it.
         PatchCase{"newExecutableFile",
                   "diff --git a/n.sh b/n.sh\nnew file mode 100755\nindex 0000000..8baef1b\n"
                   "--- /dev/null\n+++ b/n.sh\n@@ -0,0 +1 @@\n+1\n",
-                  makeHunk(0, 0, 1, 1),
+                  shown("@@ -0,0 +1 @@\n+1\n"),
                   "diff --git a/n.sh b/n.sh\nnew file mode 100755\nindex 0000000..8baef1b\n"
                   "--- /dev/null\n+++ b/n.sh\n@@ -0,0 +1 @@\n+1\n\n"},
         // A deleted line "-- x" shows as "--- x": after the first hunk header it is a body line.
         PatchCase{"bodyLineLikeAFileName",
-                  fileHeader + "@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n", makeHunk(1, 2, 1, 1),
+                  fileHeader + "@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n", shown("@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n"),
                   fileHeader + "@@ -1,2 +1 @@\n--- x\n+++ y\n keep\n\n"},
         PatchCase{"carriageReturnsKept",
-                  fileHeader + "@@ -1 +1 @@\n-x\r\n+y\r\n", makeHunk(1, 1, 1, 1),
+                  fileHeader + "@@ -1 +1 @@\n-x\r\n+y\r\n", shown("@@ -1 +1 @@\n-x\r\n+y\r\n"),
                   fileHeader + "@@ -1 +1 @@\n-x\r\n+y\r\n\n"},
         // Bytes that are not UTF-8 pass through unchanged.
         PatchCase{"latin1Bytes",
-                  fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n", makeHunk(1, 1, 1, 1),
-                  fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n\n"}),
+                  fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n", shown("@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n"),
+                  fileHeader + "@@ -1 +1 @@\n-caf\xe9\n+th\xe9\n\n"},
+        // A hunk the pane never read from git has no lines, and is none of git's.
+        PatchCase{"numbersWithoutLines", twoHunks, makeHunk(1, 4, 1, 4), QByteArray()}),
     [](const testing::TestParamInfo<PatchCase> &info) { return info.param.name; });
 
 struct FileCase
@@ -171,21 +217,22 @@ struct FileCase
 
 class SingleHunkPatchOfOneFile : public testing::TestWithParam<FileCase> {};
 
-// Every row looks for the hunk (1, 1, 1, 1).
+const QByteArray oneLine = "@@ -1 +1 @@\n-x\n+y\n";
+
+// Every row looks for the hunk oneLine.
 TEST_P(SingleHunkPatchOfOneFile, TakesThatFilesSectionUnderTheAskedNames)
 {
-    EXPECT_EQ(singleHunkPatch(GetParam().diff, makeHunk(1, 1, 1, 1), GetParam().path, GetParam().names),
+    EXPECT_EQ(singleHunkPatch(GetParam().diff, shown(oneLine), GetParam().path, GetParam().names),
               GetParam().expected);
 }
 
-const QByteArray oneLine = "@@ -1 +1 @@\n-x\n+y\n";
 // The source of a copy changed too: asked with both names, git shows its own section after the
-// copy's, here with a hunk of the same numbers.
+// copy's, here with a hunk of the same numbers and lines.
 const QByteArray sourceChanged = "diff --git a/old.txt b/old.txt\n"
                                  "index 1111111..3333333 100644\n"
                                  "--- a/old.txt\n"
                                  "+++ b/old.txt\n"
-                                 "@@ -1 +1 @@\n-x\n+z\n";
+                                 "@@ -1 +1 @@\n-x\n+y\n";
 // A name with a space ends its "--- " and "+++ " lines with a TAB; one that is not ASCII is quoted.
 const QByteArray renamedToQuotedName = "diff --git a/old.txt \"b/caf\\303\\251 new.txt\"\n"
                                        "similarity index 85%\n"

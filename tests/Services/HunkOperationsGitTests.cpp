@@ -133,6 +133,113 @@ TEST_F(HunkStagingWithGit, AStaleHunkIsNotFoundAndNothingIsApplied)
     EXPECT_EQ(temporary.entries(), QStringList());
 }
 
+namespace {
+
+enum class HunkStep { stage, unstage, discard };
+
+// Two hunks of a file, the first adding two lines; one action on the first hunk, then one on a
+// hunk as the pane showed it before that action.
+struct MovedHunkCase
+{
+    const char *name;
+    // The hunks are taken from the index side, all changes staged first.
+    bool fromIndex;
+    HunkStep first;
+    HunkStep second;
+    // Which of the two shown hunks the second action is on.
+    int secondHunk;
+    bool found;
+    QString status;
+    QByteArray worktree;
+
+    friend void PrintTo(const MovedHunkCase &row, std::ostream *os) { *os << row.name; }
+};
+
+QByteArray withTwoAdded(const QByteArray &last)
+{
+    return "line 1\nNEW A\nNEW B\n" + numberedLines("line 2", last).sliced(7);
+}
+
+class MovedHunk : public HunkStagingWithGit, public testing::WithParamInterface<MovedHunkCase>
+{
+protected:
+    void act(HunkStep step, const DiffHunk &hunk)
+    {
+        switch (step) {
+        case HunkStep::stage: git.stageHunk(repo.entry(), u"f.txt"_s, std::nullopt, hunk).waitForFinished(); break;
+        case HunkStep::unstage: git.unstageHunk(repo.entry(), u"f.txt"_s, std::nullopt, hunk).waitForFinished(); break;
+        case HunkStep::discard: git.discardHunk(repo.entry(), u"f.txt"_s, std::nullopt, hunk).waitForFinished(); break;
+        }
+    }
+};
+
+} // namespace
+
+// The earlier action moved the lines after its hunk: the later one still finds its hunk by its
+// lines and does what git's two steps would do; a hunk already moved is not found, and nothing
+// is done.
+TEST_P(MovedHunk, IsFoundByItsLines)
+{
+    const MovedHunkCase &row = GetParam();
+    repo.write(u"f.txt"_s, numberedLines("line 1", "line 20"));
+    repo.commitAll(u"base"_s);
+    repo.write(u"f.txt"_s, withTwoAdded("LAST"));
+    if (row.fromIndex)
+        repo.git({u"add"_s, u"f.txt"_s});
+    const QList<DiffHunk> hunks = hunksOf(row.fromIndex ? DiffContext::staged() : DiffContext::unstaged(), u"f.txt"_s);
+    ASSERT_EQ(hunks.size(), 2);
+
+    act(row.first, hunks[0]);
+    bool notFound = false;
+    try {
+        act(row.second, hunks[row.secondHunk]);
+    } catch (const GitServiceError &error) {
+        notFound = error.isHunkNotFound();
+        EXPECT_TRUE(notFound) << error.errorDescription().toStdString();
+    }
+    EXPECT_EQ(notFound, !row.found);
+    EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), row.status);
+    EXPECT_EQ(repo.read(u"f.txt"_s), row.worktree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MovedHunk,
+    testing::Values(
+        MovedHunkCase{"stageThenStageTheOther", false, HunkStep::stage, HunkStep::stage, 1, true, u"M  f.txt\n"_s,
+                      withTwoAdded("LAST")},
+        MovedHunkCase{"stageThenDiscardTheOther", false, HunkStep::stage, HunkStep::discard, 1, true,
+                      u"M  f.txt\n"_s, withTwoAdded("line 20")},
+        MovedHunkCase{"discardThenStageTheOther", false, HunkStep::discard, HunkStep::stage, 1, true,
+                      u"M  f.txt\n"_s, numberedLines("line 1", "LAST")},
+        MovedHunkCase{"unstageThenUnstageTheOther", true, HunkStep::unstage, HunkStep::unstage, 1, true,
+                      u" M f.txt\n"_s, withTwoAdded("LAST")},
+        MovedHunkCase{"stageThenDiscardTheSame", false, HunkStep::stage, HunkStep::discard, 0, false,
+                      u"MM f.txt\n"_s, withTwoAdded("LAST")},
+        MovedHunkCase{"stageThenStageTheSame", false, HunkStep::stage, HunkStep::stage, 0, false,
+                      u"MM f.txt\n"_s, withTwoAdded("LAST")},
+        MovedHunkCase{"unstageThenUnstageTheSame", true, HunkStep::unstage, HunkStep::unstage, 0, false,
+                      u"MM f.txt\n"_s, withTwoAdded("LAST")}),
+    [](const testing::TestParamInfo<MovedHunkCase> &info) { return std::string(info.param.name); });
+
+// A line of the hunk edited again after the hunk was shown: the text never shown is kept.
+TEST_F(HunkStagingWithGit, AHunkWhoseLineWasEditedAgainIsNotDiscarded)
+{
+    repo.write(u"f.txt"_s, numberedLines("line 1", "line 20"));
+    repo.commitAll(u"base"_s);
+    repo.write(u"f.txt"_s, numberedLines("FIRST", "LAST"));
+    const QList<DiffHunk> hunks = hunksOf(DiffContext::unstaged(), u"f.txt"_s);
+    ASSERT_EQ(hunks.size(), 2);
+    repo.write(u"f.txt"_s, numberedLines("FIRST", "LAST, edited again"));
+
+    try {
+        git.discardHunk(repo.entry(), u"f.txt"_s, std::nullopt, hunks[1]).waitForFinished();
+        FAIL() << "a hunk no longer shown was discarded";
+    } catch (const GitServiceError &error) {
+        EXPECT_TRUE(error.isHunkNotFound()) << error.errorDescription().toStdString();
+    }
+    EXPECT_EQ(repo.read(u"f.txt"_s), numberedLines("FIRST", "LAST, edited again"));
+}
+
 TEST_F(HunkStagingWithGit, AHostileConfigurationAndGlobNamesStageTheRightFile)
 {
     repo.write(u"src/a.c"_s, numberedLines("line 1", "line 20"));
@@ -289,8 +396,6 @@ enum class Renaming {
     // git mv staged as it is, both edits in the working tree only.
     renameInIndexEditedInWorktree,
 };
-
-enum class HunkStep { stage, unstage, discard };
 
 struct RenameRow
 {

@@ -2,6 +2,7 @@
 
 #include "Models/FileSystemError.h"
 #include "Models/GitServiceError.h"
+#include "Parsing/DiffParser.h"
 #include "Services/Preferences.h"
 #include "support/FakeGitExecutor.h"
 #include "support/RecordingLogSink.h"
@@ -32,14 +33,10 @@ const QByteArray fileHeader = "diff --git a/f.txt b/f.txt\n"
 const QByteArray firstHunk = "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n";
 const QByteArray secondHunk = "@@ -20,3 +20,3 @@ tail\n x\n-y\n+Y\n z\n";
 
-DiffHunk makeHunk(qint64 oldStart, qint64 oldCount, qint64 newStart, qint64 newCount)
+// The hunk as the pane showed it.
+DiffHunk shown(const QByteArray &hunkText)
 {
-    DiffHunk hunk;
-    hunk.oldStart = oldStart;
-    hunk.oldCount = oldCount;
-    hunk.newStart = newStart;
-    hunk.newCount = newCount;
-    return hunk;
+    return GitOutputParser::parseDiff(QString::fromUtf8(fileHeader + hunkText)).files.value(0).hunks.value(0);
 }
 
 RepoEntry repoAt(const QString &path)
@@ -162,7 +159,7 @@ TEST_P(HunkOperation, AppliesAPrivatePatchOfTheOneHunkAndRemovesIt)
     executor->answerRaw(GetParam().diffArgs, fileHeader + firstHunk + secondHunk);
     watchApply();
 
-    start(makeHunk(20, 3, 20, 3)).waitForFinished();
+    start(shown(secondHunk)).waitForFinished();
 
     const QList<FakeGitExecutor::Call> calls = executor->calls();
     ASSERT_EQ(calls.size(), 2);
@@ -204,9 +201,9 @@ TEST_P(HunkOperation, ARenamedFilesDiffIsAskedWithBothNames)
     watchApply();
 
     switch (GetParam().action) {
-    case Action::stage: git.stageHunk(repo, u"f.txt"_s, u"old.txt"_s, makeHunk(20, 3, 20, 3)).waitForFinished(); break;
-    case Action::unstage: git.unstageHunk(repo, u"f.txt"_s, u"old.txt"_s, makeHunk(20, 3, 20, 3)).waitForFinished(); break;
-    case Action::discard: git.discardHunk(repo, u"f.txt"_s, u"old.txt"_s, makeHunk(20, 3, 20, 3)).waitForFinished(); break;
+    case Action::stage: git.stageHunk(repo, u"f.txt"_s, u"old.txt"_s, shown(secondHunk)).waitForFinished(); break;
+    case Action::unstage: git.unstageHunk(repo, u"f.txt"_s, u"old.txt"_s, shown(secondHunk)).waitForFinished(); break;
+    case Action::discard: git.discardHunk(repo, u"f.txt"_s, u"old.txt"_s, shown(secondHunk)).waitForFinished(); break;
     }
 
     ASSERT_EQ(executor->calls().size(), 2);
@@ -219,15 +216,17 @@ TEST_P(HunkOperation, ARenamedFilesDiffIsAskedWithBothNames)
     EXPECT_EQ(seen()->bytes, header + secondHunk + "\n");
 }
 
+// Its added line was edited again since it was shown.
 TEST_P(HunkOperation, AHunkMissingFromTheFreshDiffFailsWithoutWritingOrApplying)
 {
     executor->answerRaw(GetParam().diffArgs, fileHeader + firstHunk + secondHunk);
     try {
-        start(makeHunk(20, 3, 20, 4)).waitForFinished();
+        start(shown("@@ -20,3 +20,3 @@ tail\n x\n-y\n+Y again\n z\n")).waitForFinished();
         FAIL() << "no error";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::parseFailed);
         EXPECT_EQ(error.errorDescription(), notFound);
+        EXPECT_TRUE(error.isHunkNotFound());
     }
     EXPECT_EQ(executor->argumentLists(), QList<QStringList>{GetParam().diffArgs});
     EXPECT_EQ(temporary.entries(), QStringList());
@@ -241,7 +240,7 @@ TEST_P(HunkOperation, AFailedApplyIsTheOperationsErrorAndLeavesNoPatchBehind)
     executor->setDefaultFailure(applyError);
     watchApply();
     try {
-        start(makeHunk(1, 3, 1, 3)).waitForFinished();
+        start(shown(firstHunk)).waitForFinished();
         FAIL() << "no error";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.kind(), GitServiceError::Kind::commandFailed);
@@ -256,7 +255,7 @@ TEST_P(HunkOperation, AFailedDiffEndsTheOperation)
 {
     executor->fail(GetParam().diffArgs, GitServiceError::commandFailed(u"diff"_s, u"fatal: bad\n"_s));
     try {
-        start(makeHunk(1, 3, 1, 3)).waitForFinished();
+        start(shown(firstHunk)).waitForFinished();
         FAIL() << "no error";
     } catch (const GitServiceError &error) {
         EXPECT_EQ(error.errorDescription(), u"git diff failed: fatal: bad\n"_s);
@@ -275,7 +274,7 @@ TEST_P(HunkOperation, AnUnwritablePatchFailsWithTheFileSystemsError)
     qputenv("TMPDIR", QFile::encodeName(notAFolder));
     executor->answerRaw(GetParam().diffArgs, fileHeader + firstHunk);
     try {
-        start(makeHunk(1, 3, 1, 3)).waitForFinished();
+        start(shown(firstHunk)).waitForFinished();
         FAIL() << "no error";
     } catch (const FileSystemError &error) {
         EXPECT_EQ(error.errorDescription(), qt_error_string(ENOTDIR));

@@ -260,6 +260,9 @@ struct TypedWhileCommittingCase
     // The form once the commit is made.
     QString keptSubject;
     QString keptDescription;
+    // Amend as the user leaves it while the hook runs; none: not touched.
+    std::optional<bool> tickedAmend = std::nullopt;
+    bool keptAmend = false;
 };
 
 std::ostream &operator<<(std::ostream &os, const TypedWhileCommittingCase &c)
@@ -307,7 +310,10 @@ TEST_P(ChangesPaneTypedWhileCommittingGit, KeepsWhatWasTypedAndCommitsTheClicked
         model->setCommitSubject(*c.typedSubject);
     if (c.typedDescription)
         model->setCommitDescription(*c.typedDescription);
-    gate.release();
+    if (c.tickedAmend)
+        model->setAmend(*c.tickedAmend);
+    // With the tick kept, a second commit follows: its hook's line goes in now.
+    gate.release(c.keptAmend ? 2 : 1);
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
 
     ASSERT_EQ(toastMessages(toasts).last(), c.push ? u"Committed and pushed"_s : u"Committed successfully"_s);
@@ -318,7 +324,15 @@ TEST_P(ChangesPaneTypedWhileCommittingGit, KeepsWhatWasTypedAndCommitsTheClicked
     }
     EXPECT_EQ(model->commitSubject(), c.keptSubject);
     EXPECT_EQ(model->commitDescription(), c.keptDescription);
-    EXPECT_FALSE(model->isAmend());
+    EXPECT_EQ(model->isAmend(), c.keptAmend);
+    if (c.keptAmend) {
+        // The next press amends the commit just made with the text typed meanwhile.
+        const QString commits = repo.git({u"rev-list"_s, u"--count"_s, u"HEAD"_s});
+        model->commit();
+        ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+        EXPECT_EQ(repo.git({u"rev-list"_s, u"--count"_s, u"HEAD"_s}), commits);
+        EXPECT_EQ(repo.git({u"log"_s, u"-1"_s, u"--format=%B"_s}).trimmed(), c.keptSubject);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -340,7 +354,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypedWhileCommittingCase{"Amend", true, false, u"Base, reworded"_s, QString(), std::nullopt,
                                  u"Next: the tests"_s, QString(), u"Next: the tests"_s},
         TypedWhileCommittingCase{"CommitAndPush", false, true, u"Fix the parser"_s, QString(), u"Add the tests"_s,
-                                 std::nullopt, u"Add the tests"_s, QString()}),
+                                 std::nullopt, u"Add the tests"_s, QString()},
+        // The tick is the user's choice for the next commit, as the text is.
+        TypedWhileCommittingCase{"AmendTickedForTheNextCommit", false, false, u"Fix the parser"_s, QString(),
+                                 u"Fix the parser, with its tests"_s, std::nullopt, u"Fix the parser, with its tests"_s,
+                                 QString(), true, true},
+        TypedWhileCommittingCase{"AmendUntickedWhileAmending", true, false, u"Base, reworded"_s, QString(),
+                                 std::nullopt, std::nullopt, QString(), QString(), false, false}),
     [](const testing::TestParamInfo<TypedWhileCommittingCase> &info) { return std::string(info.param.name); });
 
 TEST(ChangesPaneControlsGit, AbortsAStoppedCherryPick)

@@ -7,6 +7,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/DiffDetailViewModel.h"
+#include "ViewModels/ToastManager.h"
 #include "ViewModels/WorkspaceViewModel.h"
 
 #include "support/EventLoop.h"
@@ -16,6 +17,7 @@
 #include "support/RecordingLogSink.h"
 #include "support/TempRepo.h"
 #include "support/TemporaryFolderOverride.h"
+#include "support/ToastMessages.h"
 #include "support/UsageSignalTexts.h"
 
 #include <QtCore/QCoreApplication>
@@ -97,6 +99,7 @@ protected:
     {
         initializeUsageAnalytics(u"tests"_s, usage);
         diffViewModel.setRepo(repoAt(repoPath));
+        diffViewModel.setToastManager(&toasts);
         for (const QString &op : {stageOp, unstageOp, discardOp})
             git->hold(op);
     }
@@ -129,6 +132,8 @@ protected:
     RecordingLogSink log;
     std::shared_ptr<RecordingUsageAnalyticsClient> usage = std::make_shared<RecordingUsageAnalyticsClient>();
     std::shared_ptr<HunkRecordingService> git = std::make_shared<HunkRecordingService>();
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
     int refreshes = 0;
@@ -300,6 +305,8 @@ struct FailureCase
     QString operation;
     QString logName;
     std::function<void(DiffPaneModel &, const DiffHunk &)> start;
+    // What the action says when its hunk is no longer in git's diff.
+    QString goneNotice;
 };
 
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
@@ -347,16 +354,43 @@ TEST_P(HunkActionFailure, LogsSignalsAndShowsTheError)
     EXPECT_FALSE(model.hunkActionError());
 }
 
+// The hunk was staged, discarded or edited again before the action's turn: git did nothing, and
+// that is said in a notice, not an alert; the pane and the lists read git again.
+TEST_P(HunkActionFailure, AHunkGoneIsANoticeAndNoFailure)
+{
+    const FailureCase &c = GetParam();
+    workspace.showDiff(changed(u"src/a.c"_s), std::nullopt, false, false);
+    ASSERT_TRUE(idle());
+    const quint64 generation = model.loadGeneration();
+    c.start(model, hunkAt(3, 3));
+    ASSERT_EQ(git->heldCount(c.operation), 1);
+    git->fail(c.operation, 0, GitServiceError::hunkNotFound());
+    ASSERT_TRUE(serveEventsUntil([&] {
+        settle();
+        return refreshes == 1;
+    }));
+
+    EXPECT_EQ(toastMessages(toasts), QStringList{c.goneNotice});
+    EXPECT_FALSE(model.hunkActionError().has_value());
+    EXPECT_EQ(log.lines(u"ui"_s, Log::Level::error), QStringList());
+    EXPECT_TRUE(log.lines(u"ui"_s, Log::Level::info).contains(u"op=diff."_s + c.logName + u" status=hunkGone"_s));
+    EXPECT_EQ(usageSignalTexts(*usage), QStringList());
+    EXPECT_EQ(model.loadGeneration(), generation + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Actions, HunkActionFailure,
-    testing::Values(FailureCase{"stage", stageOp, u"stageHunk"_s, [](DiffPaneModel &m, const DiffHunk &h) { m.stageHunk(h); }},
+    testing::Values(FailureCase{"stage", stageOp, u"stageHunk"_s, [](DiffPaneModel &m, const DiffHunk &h) { m.stageHunk(h); },
+                                u"Nothing was staged: “a.c” no longer has this hunk among its unstaged changes"_s},
                     FailureCase{"unstage", unstageOp, u"unstageHunk"_s,
-                                [](DiffPaneModel &m, const DiffHunk &h) { m.unstageHunk(h); }},
+                                [](DiffPaneModel &m, const DiffHunk &h) { m.unstageHunk(h); },
+                                u"Nothing was unstaged: “a.c” no longer has this hunk among its staged changes"_s},
                     FailureCase{"discard", discardOp, u"discardHunk"_s,
                                 [](DiffPaneModel &m, const DiffHunk &h) {
                                     m.requestDiscardHunk(h);
                                     m.confirmDiscardHunk();
-                                }}),
+                                },
+                                u"Nothing was discarded: “a.c” no longer has this hunk among its unstaged changes"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HunkActionTest, DiscardRunsOnlyWhenConfirmedAndWithTheRequestedHunk)
@@ -455,6 +489,7 @@ struct DiffPaneOverGit
     explicit DiffPaneOverGit(const TempRepo &repo)
     {
         diffViewModel.setRepo(repo.entry());
+        diffViewModel.setToastManager(&toasts);
         QObject::connect(&diffViewModel, &DiffDetailViewModel::needsStatusRefresh, [this] { ++refreshes; });
     }
 
@@ -468,6 +503,8 @@ struct DiffPaneOverGit
     TemporaryFolderOverride temporaryFolder{privateFolder.path()};
     std::shared_ptr<NativeGitService> git = std::make_shared<NativeGitService>(
         std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
     WorkspaceViewModel workspace;
     DiffDetailViewModel diffViewModel{git};
     int refreshes = 0;
@@ -476,7 +513,8 @@ struct DiffPaneOverGit
 
 } // namespace
 
-// Stage, unstage and discard one hunk each against a real repository, then a hunk gone stale.
+// Stage, unstage and discard one hunk each against a real repository, then a hunk moved by an
+// edit elsewhere, and one whose line was edited again.
 TEST(HunkActionsWithGit, ActOnOneHunkAndRefuseAStaleOne)
 {
     TempRepo repo;
@@ -530,14 +568,26 @@ TEST(HunkActionsWithGit, ActOnOneHunkAndRefuseAStaleOne)
     EXPECT_EQ(repo.read(u"f.txt"_s), sixtyLines({{40, "SECOND"}}));
     ASSERT_EQ(shownHunks().size(), 1);
 
-    // The file changes behind the pane: the shown hunk is no longer git's.
-    const DiffHunk stale = shownHunks()[0];
+    // The file changes behind the pane, above the shown hunk: its lines are still git's, one
+    // further down, and it is staged.
+    const DiffHunk moved = shownHunks()[0];
     repo.write(u"f.txt"_s, "new first line\n" + sixtyLines({{40, "SECOND"}}));
+    model.hunkCallbacks().onStageHunk(moved);
+    ASSERT_TRUE(serveEventsUntil([&] { return refreshes == 4; }));
+    EXPECT_FALSE(model.hunkActionError().has_value());
+    EXPECT_EQ(repo.git({u"show"_s, u":f.txt"_s}).toUtf8(), sixtyLines({{40, "SECOND"}}));
+    repo.git({u"reset"_s, u"-q"_s});
+
+    // A line of the shown hunk is edited again: the hunk is no longer git's, and nothing is done.
+    model.retry();
+    ASSERT_TRUE(waitForHunks(2));
+    const DiffHunk stale = shownHunks()[1];
+    repo.write(u"f.txt"_s, "new first line\n" + sixtyLines({{40, "SECOND, edited again"}}));
     model.hunkCallbacks().onStageHunk(stale);
-    ASSERT_TRUE(serveEventsUntil([&] { return model.hunkActionError().has_value(); }));
-    EXPECT_EQ(*model.hunkActionError(),
-              u"Failed to parse git apply: target hunk not found \u2014 file may have changed since you viewed the diff"_s);
-    EXPECT_EQ(refreshes, 3);
+    ASSERT_TRUE(serveEventsUntil([&] { return refreshes == 5; }));
+    EXPECT_FALSE(model.hunkActionError().has_value());
+    EXPECT_EQ(toastMessages(pane.toasts),
+              QStringList{u"Nothing was staged: “f.txt” no longer has this hunk among its unstaged changes"_s});
     EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s}), QString());
 
     EXPECT_EQ(pane.leftInTheTemporaryFolder(), QStringList());
