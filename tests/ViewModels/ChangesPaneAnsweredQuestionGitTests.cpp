@@ -4,6 +4,7 @@
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "ViewModels/ChangesPaneViewModel.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ToastManager.h"
 
 #include "support/EventLoop.h"
@@ -96,8 +97,10 @@ TEST_P(ChangesPaneAnsweredQuestion, DestroysNoMoreThanItNamedAndSaysSo)
     state.perform(c.action, row(c.path));
     ASSERT_TRUE(serveEventsUntil([&] { return (state.*c.question)().has_value(); }));
     c.change(repo);
+    const std::shared_ptr<RepoActionQueue> queue = RepoActionQueue::of(repo.entry().path);
     (state.*c.answer)();
-    ASSERT_TRUE(serveEventsUntil([&] { return !toasts.toasts().isEmpty(); }));
+    // The answer's turn ends with its step: whatever it did is done then.
+    ASSERT_TRUE(serveEventsUntil([&] { return !queue->isBusy(); }));
     settleGitWork();
 
     EXPECT_EQ(status(), c.status);
