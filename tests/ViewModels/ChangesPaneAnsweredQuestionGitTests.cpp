@@ -69,7 +69,11 @@ protected:
         return {};
     }
 
-    QString status() const { return repo.git({u"status"_s, u"--porcelain"_s, u"-uall"_s}); }
+    // Without the index lock, which an action of the pane may be holding.
+    QString status() const
+    {
+        return repo.git({u"--no-optional-locks"_s, u"status"_s, u"--porcelain"_s, u"-uall"_s});
+    }
 
     TempRepo repo;
     std::shared_ptr<NativeGitService> gitService = std::make_shared<NativeGitService>(
