@@ -119,6 +119,11 @@
     <message><source>Stash pop failed: %@</source><translation>弹出储藏失败：%@</translation></message>
     <message><source>Nothing was discarded: “%@” has no unstaged changes</source><translation>未丢弃任何内容：“%@”没有未暂存的更改</translation></message>
     <message><source>Nothing to discard: the working tree has no changes</source><translation>没有可丢弃的内容：工作区没有更改</translation></message>
+    <message><source>Nothing was discarded: “%@” is not tracked</source><translation>未丢弃任何内容：“%@”未被跟踪</translation></message>
+    <message><source>Nothing was deleted: “%@” is now a folder</source><translation>未删除任何内容：“%@”现在是一个文件夹</translation></message>
+    <message><source>Nothing was discarded and branch '%@' was not created: more files have uncommitted changes than when you were asked. Create the branch again to be asked about them.</source><translation>未丢弃任何内容，也未创建分支“%@”：有未提交更改的文件比询问时更多。请重新创建该分支，以便就这些更改再次询问。</translation></message>
+    <message><source>Nothing was reset: “%@” is no longer checked out</source><translation>未重置任何内容：“%@”已不再被检出</translation></message>
+    <message><source>Nothing was reset: “%@” has been checked out since you were asked</source><translation>未重置任何内容：询问之后已检出“%@”</translation></message>
     <message><source>Stash pop conflict in %d file(s)</source><translation>弹出储藏时 %d 个文件有冲突</translation></message>
     <message><source>Stash popped</source><translation>储藏已弹出</translation></message>
     <message><source>Creating tag '%@'…</source><translation>正在创建标签“%@”…</translation></message>

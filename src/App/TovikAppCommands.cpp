@@ -103,7 +103,7 @@ void TovikApp::confirmMenuDiscardAndCreateBranch()
     m_menuDiscardConfirmPending.reset();
     if (!pending)
         return;
-    m_flows->runCreateBranch(CommandRoute::menu, pending->name, pending->checkout, pending->localChanges);
+    m_flows->runCreateBranch(CommandRoute::menu, *pending);
 }
 
 void TovikApp::cancelMenuDiscardAndCreateBranch()

@@ -178,6 +178,15 @@ KeptAnswer repositoryKeptAtOnce(const QString &root, const QString &path)
     return keptAtOnce(itemPath(root, *relative), *relative);
 }
 
+bool isFolder(const QString &root, const QString &path)
+{
+    const std::optional<QString> relative = relativeItem(path);
+    if (!relative)
+        return false;
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(itemPath(root, *relative), error));
+}
+
 std::optional<QString> removeItem(const QString &root, const QString &path)
 {
     return removeItemUnder(root, QFileInfo(root).canonicalFilePath(), path);

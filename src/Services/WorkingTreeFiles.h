@@ -27,6 +27,10 @@ std::optional<QString> appendToGitignore(const QString &root, const QString &pat
 // repositoryKept gives a reason.
 std::optional<QString> removeItem(const QString &root, const QString &path);
 
+// Whether <root>/<path> is a folder now; a symbolic link, even to a folder, is not one. False for
+// a path that removeItem refuses.
+bool isFolder(const QString &root, const QString &path);
+
 // Why removeItem keeps the item at <root>/<path> whatever anyone answers: it is or holds, at any
 // depth, an entry named ".git" (a folder or a file), and a repository's own commits, or a
 // submodule's uncommitted work, would go with it. A folder that cannot be read whole is kept

@@ -194,6 +194,10 @@ public:
     static QString undecodableNameText(const FileChange &file);
     // What a discard of one file says when, by its turn, the file had nothing left to discard.
     static QString nothingToDiscardText(const QString &path);
+    // What a discard of a tracked file's changes says when, by its turn, git no longer tracks it.
+    static QString untrackedKeptText(const QString &path);
+    // What a deletion of a file says when, by its turn, a folder has taken the file's place.
+    static QString folderKeptText(const QString &path);
     // Why a discard leaves a changed submodule as it is.
     static QString submoduleDiscardText(const FileChange &file);
     // A file whose name is not UTF-8 is never handed to git or the file system by its shown
@@ -216,6 +220,8 @@ public:
     void stageAll();
     void unstageAll();
     // An untracked file is deleted; any other gets its working-tree copy back from the index.
+    // What the row was when asked bounds it: a tracked file's discard that finds the file
+    // untracked at its turn keeps it and says so.
     void discardFile(const FileChange &file);
     // Appends the path to the repository's .gitignore, at once.
     void ignoreFile(const FileChange &file);
@@ -230,7 +236,8 @@ public:
     void skipRebase();
     void abortCherryPick();
     void abortRevert();
-    // Removes the file from disk, at once.
+    // Removes the file from disk, at once. A file's row never removes a folder that has taken
+    // its place by the turn: that is kept and said.
     void deleteFile(const FileChange &file);
     // Unstages everything, restores every changed file and deletes new ones; one run at a time.
     void discardAll();
@@ -326,7 +333,7 @@ private:
     QCoro::Task<> finishFileOperation(std::function<QFuture<void>()> start, const char *name,
                                       const Log::Logger &logger, QString failureFormat,
                                       std::function<void()> afterSuccess = {});
-    QCoro::Task<> runDiscardFile(QString path);
+    QCoro::Task<> runDiscardFile(QString path, bool askedUntracked);
     QCoro::Task<> runIgnoreFile(QString path);
     QCoro::Task<> runDeleteFile(FileChange file);
     QCoro::Task<> runDiscardAll();

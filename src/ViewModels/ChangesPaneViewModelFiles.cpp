@@ -366,6 +366,16 @@ QString ChangesPaneViewModel::nothingToDiscardText(const QString &path)
                            {shownPath(lastPathComponent(path))});
 }
 
+QString ChangesPaneViewModel::untrackedKeptText(const QString &path)
+{
+    return localizedFormat(u"Nothing was discarded: “%@” is not tracked"_s, {shownPath(lastPathComponent(path))});
+}
+
+QString ChangesPaneViewModel::folderKeptText(const QString &path)
+{
+    return localizedFormat(u"Nothing was deleted: “%@” is now a folder"_s, {shownPath(lastPathComponent(path))});
+}
+
 void ChangesPaneViewModel::discardFile(const FileChange &file)
 {
     if (refuseUndecodableNames({file}, u"Discard failed: %@"_s))
@@ -381,10 +391,10 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
     Log::staging().info("op=discard.file scope=file");
     sendUsageSignal(u"discard.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
-    runDiscardFile(path);
+    runDiscardFile(path, std::holds_alternative<FileStatusKind::Untracked>(file.status));
 }
 
-QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path)
+QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path, bool askedUntracked)
 {
     QPointer self(this);
     const std::shared_ptr<GitServiceProtocol> service = m_service;
@@ -392,6 +402,7 @@ QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path)
     const std::shared_ptr<RepoActionQueue> actions = m_actions;
     std::optional<OperationFailure> failure;
     bool nothingToDiscard = false;
+    bool untrackedKept = false;
     {
         RepoActionQueue::Turn turn = co_await actions->turn();
         // What the file is now decides how it is discarded: an action asked for before this one
@@ -405,7 +416,11 @@ QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path)
             if (!index) {
                 nothingToDiscard = true;
             } else if (std::holds_alternative<FileStatusKind::Untracked>(unstaged.at(*index).status)) {
-                if (const std::optional<QString> removal = WorkingTreeFiles::removeItem(repo.path, path))
+                // git brings a tracked file back from the index or HEAD; a file that left the index
+                // since is in neither, and only a question about an untracked file removes one.
+                if (!askedUntracked)
+                    untrackedKept = true;
+                else if (const std::optional<QString> removal = WorkingTreeFiles::removeItem(repo.path, path))
                     failure = OperationFailure::from(FileSystemError(*removal));
             } else {
                 failure = co_await failureOf(service->discardChanges(repo, path));
@@ -421,6 +436,9 @@ QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path)
     } else if (nothingToDiscard) {
         Log::staging().info("op=discard.file status=nothingToDiscard");
         showToast(nothingToDiscardText(path), ToastType::notice);
+    } else if (untrackedKept) {
+        Log::staging().info("op=discard.file status=untrackedKept");
+        showToast(untrackedKeptText(path), ToastType::notice);
     }
     co_await refreshStatus();
 }
@@ -511,13 +529,23 @@ QCoro::Task<> ChangesPaneViewModel::runDeleteFile(FileChange file)
     QPointer self(this);
     const QString root = m_repo.path;
     std::optional<QString> failure;
+    // The question named a file: a folder that took its place was never asked about.
+    bool folderKept = false;
     {
         // After the actions asked for before it: a stage of the file runs first, as in a terminal.
         RepoActionQueue::Turn turn = co_await m_actions->turn();
-        failure = WorkingTreeFiles::removeItem(root, file.path);
+        folderKept = !file.isFolder() && WorkingTreeFiles::isFolder(root, file.path);
+        if (!folderKept)
+            failure = WorkingTreeFiles::removeItem(root, file.path);
     }
     if (!self)
         co_return;
+    if (folderKept) {
+        Log::staging().info("op=file.refused reason=folderInPlace");
+        showToast(folderKeptText(file.path), ToastType::warning);
+        co_await refreshStatus();
+        co_return;
+    }
     if (failure) {
         Log::staging().error("op=delete.file reason=%{public}s", logSafeDescription(*failure));
         sendUsageSignal(u"delete.file"_s, {{u"result"_s, u"error"_s}});

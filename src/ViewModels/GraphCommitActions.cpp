@@ -3,6 +3,7 @@
 #include "Models/CommitRow.h"
 #include "Models/StatusResult.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "Services/UsageAnalytics.h"
 #include "Support/Log.h"
 #include "ViewModels/OperationFailure.h"
@@ -33,6 +34,18 @@ QCoro::Task<bool> GraphCommitActions::hasUncommittedChanges()
     const ServiceAnswer<StatusResult> status = co_await answerOf(request);
     // A status that cannot be read may hide changes: the user is asked, as for a dirty tree.
     co_return !status.value || !status.value->files.isEmpty();
+}
+
+GraphCommitActions::AskedHead GraphCommitActions::shownHead() const
+{
+    for (const GraphCommit &commit : m_model.commitsByHash()) {
+        if (!commit.isHead)
+            continue;
+        for (const GraphRef &ref : commit.refs)
+            if (ref.isCurrent && ref.type == GraphRefType::localBranch)
+                return {ref.name};
+    }
+    return {};
 }
 
 std::optional<RepoEntry> GraphCommitActions::actionRepo(ToastManager &toasts) const
@@ -73,9 +86,23 @@ const ReplayTexts &replayTexts(bool revert)
 
 const QMap<QString, QString> kErrorParameters{{u"result"_s, u"error"_s}};
 
+// Why a reset asked on one HEAD must not run on the HEAD git has now; none when they agree.
+QCoro::Task<std::optional<QString>> headMovedText(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
+                                                  GraphCommitActions::AskedHead asked)
+{
+    const ServiceAnswer<std::optional<QString>> now = co_await answerOf(service->currentBranch(repo));
+    if (now.value && *now.value == asked.branch)
+        co_return std::nullopt;
+    if (asked.branch)
+        co_return localizedFormat(u"Nothing was reset: “%@” is no longer checked out"_s, {*asked.branch});
+    co_return localizedFormat(u"Nothing was reset: “%@” has been checked out since you were asked"_s,
+                              {now.value && *now.value ? **now.value : u"HEAD"_s});
+}
+
 } // namespace
 
-QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManager &toasts)
+QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManager &toasts,
+                                        std::optional<AskedHead> askedOn)
 {
     const std::optional<RepoEntry> repo = actionRepo(toasts);
     if (!repo)
@@ -84,6 +111,17 @@ QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManag
     QPointer<ToastManager> toastGuard(&toasts);
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
+    if (askedOn) {
+        // Every mode moves the branch HEAD is on: another branch than the one asked about is
+        // never moved back.
+        const std::optional<QString> moved = co_await headMovedText(service, *repo, *askedOn);
+        if (moved) {
+            Log::ops().info("op=commit.reset status=headMoved");
+            if (toastGuard)
+                toasts.show(*moved, ToastType::warning, 4);
+            co_return;
+        }
+    }
     std::optional<OperationFailure> failure = co_await failureOf(service->reset(*repo, hash, mode));
     if (!toastGuard)
         co_return;

@@ -26,9 +26,21 @@ public:
     explicit GraphCommitActions(RepoGraphPaneViewModel &model, QObject *parent = nullptr);
     ~GraphCommitActions() override;
 
+    // Where HEAD was when a reset was asked: the branch it was on, none when detached.
+    struct AskedHead
+    {
+        std::optional<QString> branch;
+        bool operator==(const AskedHead &) const = default;
+    };
+
     // Whether the working tree has any change (untracked files count); false when it cannot tell.
     QCoro::Task<bool> hasUncommittedChanges();
-    QCoro::Task<> reset(QString hash, ResetMode mode, ToastManager &toasts);
+    // HEAD as the graph shows it now; detached when the graph shows no branch at HEAD.
+    AskedHead shownHead() const;
+    // A reset asked by a question passes the HEAD it was asked on: it moves that branch only,
+    // and when another is checked out by its turn it does nothing and says so.
+    QCoro::Task<> reset(QString hash, ResetMode mode, ToastManager &toasts,
+                        std::optional<AskedHead> askedOn = std::nullopt);
     QCoro::Task<> cherryPick(QString hash, ToastManager &toasts);
     QCoro::Task<> revert(QString hash, ToastManager &toasts);
     QCoro::Task<> createBranch(QString name, QString hash, ToastManager &toasts);

@@ -96,7 +96,13 @@ public:
     // Creates the branch at the start point (HEAD without one) of the active repository, first
     // stashing or discarding the uncommitted changes as asked, then checks it out when asked and
     // reapplies what this run stashed. Every outcome ends in toasts.
+    // A discard throws away no more than its question counted: called this way it names nothing.
     QCoro::Task<> runCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option,
+                                  std::optional<QString> startPoint = {});
+    // The creation the user confirmed. When git lists more changes at its turn than the question
+    // counted, or one it did not count, nothing is discarded, no branch is created, and a toast
+    // says so: the question can be asked again.
+    QCoro::Task<> runCreateBranch(CommandRoute route, PendingBranchCreation confirmed,
                                   std::optional<QString> startPoint = {});
     // After a change of the stash: the active tab's status, graph and stash list.
     void reloadAfterStash();
@@ -157,6 +163,9 @@ private:
         QString stashHash;
         // Saved by this run and not reapplied yet.
         bool stashOutstanding = false;
+        // What a discard's question counted.
+        int askedCount = 0;
+        QStringList askedPaths;
     };
 
     QCoro::Task<> runRemoteCommand(CommandRoute route, RemoteCommand command);

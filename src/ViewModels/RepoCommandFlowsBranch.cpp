@@ -20,6 +20,8 @@
 
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -49,6 +51,16 @@ QString savedStashHash(const QList<StashEntry> &before, const QList<StashEntry> 
     return fallback;
 }
 
+// The paths of the changes a hard reset to HEAD throws away: every listed one but the untracked.
+QStringList discardedPathsOf(const StatusResult &status)
+{
+    QStringList paths;
+    for (const FileChange &file : status.files)
+        if (!std::holds_alternative<FileStatusKind::Untracked>(file.status))
+            paths.append(file.path);
+    return paths;
+}
+
 } // namespace
 
 QCoro::Task<std::optional<PendingBranchCreation>>
@@ -63,14 +75,16 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
         co_await std::move(run);
         co_return std::nullopt;
     }
-    PendingBranchCreation pending{name, checkout, option, 0};
+    PendingBranchCreation pending{name, checkout, option, 0, {}};
     if (repo) {
         // A status that fails counts nothing; the user is still asked.
         try {
             const ServiceAnswer<StatusResult> status = co_await answerOf(m_model.service()->status(*repo));
             status.rethrow();
-            if (status.value)
+            if (status.value) {
                 pending.fileCount = int(status.value->files.size());
+                pending.discardedPaths = discardedPathsOf(*status.value);
+            }
         } catch (const std::exception &) {
         }
     }
@@ -80,13 +94,25 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
 QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, QString name, bool checkout,
                                                 LocalChangesOption option, std::optional<QString> startPoint)
 {
+    return runCreateBranch(route, PendingBranchCreation{std::move(name), checkout, option, 0, {}},
+                           std::move(startPoint));
+}
+
+QCoro::Task<> RepoCommandFlows::runCreateBranch(CommandRoute route, PendingBranchCreation confirmed,
+                                                std::optional<QString> startPoint)
+{
     if (!m_model.activeRepository())
         co_return;
     const RepoEntry repo = *m_model.activeRepository();
+    const QString name = confirmed.name;
+    const bool checkout = confirmed.checkout;
+    const LocalChangesOption option = confirmed.localChanges;
     const QString activity = localizedFormat(u"Creating branch '%@'…"_s, {name});
     const QPointer<RepoCommandFlows> self(this);
     const QPointer<AppViewModel> model(&m_model);
     auto run = std::make_shared<BranchRun>();
+    run->askedCount = confirmed.fileCount;
+    run->askedPaths = confirmed.discardedPaths;
     std::optional<BranchStep> failed;
 
     if (route == CommandRoute::menu) {
@@ -214,6 +240,29 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
         }
         run->stashOutstanding = run->didStash;
     } else if (option == LocalChangesOption::discard) {
+        // Decided on git's changes at this turn, within what the question counted.
+        bool grown = false;
+        try {
+            const ServiceAnswer<StatusResult> status = co_await answerOf(service->status(repo));
+            const StatusResult &now = status.valueOrThrow();
+            const QStringList discarded = discardedPathsOf(now);
+            grown = now.files.size() > run->askedCount
+                    || std::any_of(discarded.cbegin(), discarded.cend(),
+                                   [&](const QString &path) { return !run->askedPaths.contains(path); });
+        } catch (const std::exception &error) {
+            fail(BranchStep::discard, error);
+        }
+        if (grown) {
+            Log::app().info("op=createBranch.discard status=changesGrew");
+            if (model)
+                model->toastManager().show(
+                    localizedFormat(u"Nothing was discarded and branch '%@' was not created: more files have "
+                                    u"uncommitted changes than when you were asked. Create the branch again to be "
+                                    u"asked about them."_s,
+                                    {name}),
+                    ToastType::warning, 5);
+            throw BranchStepFailed{BranchStep::discard};
+        }
         try {
             QFuture<void> reset = service->reset(repo, u"HEAD"_s, ResetMode::hard);
             co_await reset;

@@ -550,7 +550,7 @@ TEST_F(TovikAppMenuCommandsTest, NewBranchOverDiscardedChangesAsksFirst)
     EXPECT_EQ(alert()->informativeText(),
               u"Discard 1 uncommitted change(s)? This cannot be undone. Stashing is safer."_s);
     EXPECT_EQ(app->menuDiscardConfirmPending(),
-              (PendingBranchCreation{u"fresh"_s, true, LocalChangesOption::discard, 1}));
+              (PendingBranchCreation{u"fresh"_s, true, LocalChangesOption::discard, 1, {u"a.txt"_s}}));
     alert()->findChild<QAbstractButton *>(u"alert.cancel"_s)->click();
     EXPECT_FALSE(app->showMenuDiscardConfirmAlert());
     EXPECT_EQ(app->menuDiscardConfirmPending(), std::nullopt);

@@ -198,6 +198,19 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   u"M  a.txt\n M b.txt\n?? newA.txt\n"_s, untouchedHistory, tipCommit,
                   {u"Nothing was discarded: “a.txt” has no unstaged changes"_s}},
+        // The discard's question was about the file's changes: once the unstage leaves the file
+        // in no commit and no index, nothing could bring it back.
+        OrderCase{"UnstageANewFileThenDiscardItsChanges",
+                  [](ActionOrder &t) {
+                      t.repo.git({u"add"_s, u"newA.txt"_s});
+                      t.repo.write(u"newA.txt"_s, "edited\n");
+                      QCoro::waitFor(t.model->refreshStatus());
+                      const FileChange changedRow = t.row(u"newA.txt"_s);
+                      t.model->unstageFile(t.row(u"newA.txt"_s, true));
+                      t.model->discardFile(changedRow);
+                  },
+                  u" M a.txt\n M b.txt\n?? newA.txt\n"_s, untouchedHistory, tipCommit,
+                  {u"Nothing was discarded: “newA.txt” is not tracked"_s}},
         OrderCase{"StageANewFileThenDeleteIt",
                   [](ActionOrder &t) {
                       const FileChange shownRow = t.row(u"newA.txt"_s);

@@ -7,6 +7,7 @@
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
+#include "support/FileChangeSamples.h"
 #include "support/Submodules.h"
 
 #include <QtCore/QFile>
@@ -16,6 +17,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using FileChangeSamples::modifiedAt;
+using FileChangeSamples::untrackedAt;
 
 StashEntry stashEntry(const QString &hash)
 {
@@ -212,11 +216,12 @@ TEST_P(CreateBranchRoutes, DiscardAsksWithTheCountOfEveryListedFile)
     };
     request();
     StatusResult status;
-    status.files.resize(3);
+    status.files = {modifiedAt(u"a"_s), untrackedAt(u"u"_s), modifiedAt(u"m"_s)};
     answer(u"status"_s, status);
     ASSERT_TRUE(asked.has_value());
     ASSERT_TRUE(asked->has_value());
-    EXPECT_EQ(**asked, (PendingBranchCreation{u"b"_s, false, LocalChangesOption::discard, 3}));
+    // The untracked file is counted, but the discard leaves it.
+    EXPECT_EQ(**asked, (PendingBranchCreation{u"b"_s, false, LocalChangesOption::discard, 3, {u"a"_s, u"m"_s}}));
     EXPECT_EQ(git.heldCount(u"reset"_s), 0) << "nothing runs before the user confirms";
 
     // A failing status still asks, with 0.
@@ -278,6 +283,31 @@ protected:
     {
         runToEnd([&] { return realFlows->runCreateBranch(route, name, checkout, option, startPoint); });
     }
+
+    // The discard's question, as the sheet asks it; nothing runs until it is confirmed.
+    PendingBranchCreation ask(CommandRoute route, const QString &name, bool checkout)
+    {
+        std::optional<PendingBranchCreation> pending;
+        bool asked = false;
+        auto request = [&]() -> QCoro::Task<> {
+            QCoro::Task<std::optional<PendingBranchCreation>> task =
+                realFlows->requestCreateBranch(route, name, checkout, LocalChangesOption::discard);
+            pending = co_await std::move(task);
+            asked = true;
+        };
+        request();
+        EXPECT_TRUE(serveEventsUntil([&] { return asked; }));
+        EXPECT_TRUE(pending.has_value());
+        return pending.value_or(PendingBranchCreation{});
+    }
+
+    // The question's answer.
+    void confirm(CommandRoute route, const PendingBranchCreation &pending)
+    {
+        runToEnd([&] { return realFlows->runCreateBranch(route, pending); });
+    }
+
+    QString status() const { return repo.git({u"status"_s, u"--porcelain"_s, u"-uall"_s}); }
 };
 
 TEST_F(CreateBranchRealGit, StashAndReapplyCarriesTheChangesOntoTheNewBranch)
@@ -399,21 +429,11 @@ TEST_F(CreateBranchRealGit, DiscardCountsUntrackedFilesAndKeepsThem)
     repo.write(u"a.txt"_s, "changed\n");
     repo.write(u"b.txt"_s, "changed\n");
     repo.write(u"new.txt"_s, "untracked\n");
-    std::optional<PendingBranchCreation> pending;
-    bool asked = false;
-    auto request = [&]() -> QCoro::Task<> {
-        QCoro::Task<std::optional<PendingBranchCreation>> task =
-            realFlows->requestCreateBranch(CommandRoute::menu, u"clean-start"_s, false, LocalChangesOption::discard);
-        pending = co_await std::move(task);
-        asked = true;
-    };
-    request();
-    ASSERT_TRUE(serveEventsUntil([&] { return asked; }));
-    ASSERT_TRUE(pending.has_value());
-    EXPECT_EQ(pending->fileCount, 3);
+    const PendingBranchCreation pending = ask(CommandRoute::menu, u"clean-start"_s, false);
+    EXPECT_EQ(pending.fileCount, 3);
     EXPECT_EQ(repo.read(u"a.txt"_s), "changed\n") << "asking changes nothing";
 
-    run(CommandRoute::menu, pending->name, pending->checkout, pending->localChanges);
+    confirm(CommandRoute::menu, pending);
     EXPECT_EQ(repo.read(u"a.txt"_s), "a\n");
     EXPECT_EQ(repo.read(u"b.txt"_s), "b\n");
     EXPECT_EQ(repo.read(u"new.txt"_s), "untracked\n");
@@ -455,5 +475,76 @@ TEST_P(CreateBranchRealGitRoutes, AnExistingNameLeavesTheChangesOnTheStash)
 
 INSTANTIATE_TEST_SUITE_P(Twins, CreateBranchRealGitRoutes, testing::Values(CommandRoute::menu, CommandRoute::toolbar),
                          [](const auto &info) { return routeName(info.param).toStdString(); });
+
+// A Discard and Create Branch confirmed after more files changed than its question counted.
+struct GrownCase
+{
+    const char *name;
+    CommandRoute route;
+    // Made while the question is open, as in a terminal.
+    std::function<void(const TempRepo &)> change;
+    QString status;
+};
+
+void PrintTo(const GrownCase &row, std::ostream *os) { *os << row.name; }
+
+class CreateBranchDiscardAfterAChange : public CreateBranchRealGit, public testing::WithParamInterface<GrownCase>
+{
+};
+
+TEST_P(CreateBranchDiscardAfterAChange, DiscardsNothingCreatesNoBranchAndSaysSo)
+{
+    const GrownCase &c = GetParam();
+    repo.write(u"a.txt"_s, "changed\n");
+    const PendingBranchCreation pending = ask(c.route, u"feat"_s, true);
+    ASSERT_EQ(pending.fileCount, 1);
+    c.change(repo);
+
+    confirm(c.route, pending);
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(repo.read(u"n.txt"_s), "in no commit\n");
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"main"_s);
+    EXPECT_TRUE(repo.git({u"branch"_s, u"--list"_s, u"feat"_s}).trimmed().isEmpty());
+    EXPECT_EQ(toasts(), QStringList{u"Nothing was discarded and branch 'feat' was not created: more files have "
+                                    u"uncommitted changes than when you were asked. Create the branch again to be "
+                                    u"asked about them."_s});
+}
+
+void editBAndStageANewFile(const TempRepo &repo)
+{
+    repo.write(u"b.txt"_s, "edited\n");
+    repo.write(u"n.txt"_s, "in no commit\n");
+    repo.git({u"add"_s, u"n.txt"_s});
+}
+
+// As many changes as were counted, but one of them was never counted.
+void restoreAAndStageANewFile(const TempRepo &repo)
+{
+    repo.git({u"checkout"_s, u"--"_s, u"a.txt"_s});
+    repo.write(u"n.txt"_s, "in no commit\n");
+    repo.git({u"add"_s, u"n.txt"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, CreateBranchDiscardAfterAChange,
+    testing::Values(GrownCase{"GrownMenu", CommandRoute::menu, editBAndStageANewFile,
+                              u" M a.txt\n M b.txt\nA  n.txt\n"_s},
+                    GrownCase{"GrownToolbar", CommandRoute::toolbar, editBAndStageANewFile,
+                              u" M a.txt\n M b.txt\nA  n.txt\n"_s},
+                    GrownCase{"SameCountAnotherFile", CommandRoute::toolbar, restoreAAndStageANewFile,
+                              u"A  n.txt\n"_s}),
+    [](const testing::TestParamInfo<GrownCase> &info) { return std::string(info.param.name); });
+
+// Changes that were counted may change again: the discard still runs on what git has.
+TEST_F(CreateBranchRealGit, ADiscardOfTheCountedFilesEditedAgainRuns)
+{
+    repo.write(u"a.txt"_s, "changed\n");
+    const PendingBranchCreation pending = ask(CommandRoute::toolbar, u"feat"_s, true);
+    repo.write(u"a.txt"_s, "changed again\n");
+    confirm(CommandRoute::toolbar, pending);
+    EXPECT_EQ(status(), u""_s);
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"feat"_s);
+    EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'feat'"_s});
+}
 
 } // namespace

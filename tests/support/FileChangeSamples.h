@@ -7,6 +7,14 @@
 // Rows of the changes lists as a status read would give them, for tests that need one row.
 namespace FileChangeSamples {
 
+inline FileChange modifiedAt(const QString &path)
+{
+    FileChange file;
+    file.id = file.path = path;
+    file.status = FileStatusKind::tracked(TrackedStatus::unmodified, TrackedStatus::modified);
+    return file;
+}
+
 inline FileChange untrackedAt(const QString &path)
 {
     FileChange file;

@@ -129,7 +129,7 @@ void WorkspaceSidebar::showDiscardAlert(const PendingBranchCreation &pending)
     m_discardAlert =
         CommandSheets::openDiscardAlert(this, u"sidebar.discard-alert"_s, pending.fileCount, [flows, pending] {
             if (flows)
-                flows->runCreateBranch(CommandRoute::menu, pending.name, pending.checkout, pending.localChanges);
+                flows->runCreateBranch(CommandRoute::menu, pending);
         });
 }
 

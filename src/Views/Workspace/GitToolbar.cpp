@@ -394,8 +394,7 @@ void GitToolbar::confirmDiscardAndCreateBranch()
         return;
     RepoCommandFlows *flows = &m_flows;
     GitToolbarButton::start([flows, pending]() -> QCoro::Task<> {
-        QCoro::Task<> run = flows->runCreateBranch(CommandRoute::toolbar, pending->name, pending->checkout,
-                                                   pending->localChanges);
+        QCoro::Task<> run = flows->runCreateBranch(CommandRoute::toolbar, *pending);
         co_await std::move(run);
     });
 }

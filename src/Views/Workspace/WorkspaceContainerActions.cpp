@@ -111,6 +111,8 @@ ConfirmationSetup WorkspaceContainerView::confirmationSetup(Confirmation kind)
 void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash)
 {
     m_targets[int(kind)] = hash;
+    if (m_graph)
+        m_askedHeads[int(kind)] = m_graph->actions()->shownHead();
     m_confirmations[int(kind)]->sync();
 }
 
@@ -121,15 +123,16 @@ void WorkspaceContainerView::confirm(Confirmation kind)
     if (!hash || !m_graph)
         return;
     ToastManager &toasts = m_context.toasts;
+    const GraphCommitActions::AskedHead askedOn = m_askedHeads[int(kind)];
     switch (kind) {
     case Confirmation::resetHard:
-        startDetached(m_graph->actions()->reset(*hash, ResetMode::hard, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::hard, toasts, askedOn));
         return;
     case Confirmation::resetSoft:
-        startDetached(m_graph->actions()->reset(*hash, ResetMode::soft, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::soft, toasts, askedOn));
         return;
     case Confirmation::resetMixed:
-        startDetached(m_graph->actions()->reset(*hash, ResetMode::mixed, toasts));
+        startDetached(m_graph->actions()->reset(*hash, ResetMode::mixed, toasts, askedOn));
         return;
     case Confirmation::cherryPick:
         startDetached(m_graph->actions()->cherryPick(*hash, toasts));
@@ -218,8 +221,7 @@ void WorkspaceContainerView::showDiscardAlert(const PendingBranchCreation &pendi
     m_discardAlert = CommandSheets::openDiscardAlert(
         this, u"workspace.discard-alert"_s, pending.fileCount, [self, flows, pending, hash] {
             if (self)
-                startDetached(
-                    flows->runCreateBranch(CommandRoute::menu, pending.name, true, pending.localChanges, hash));
+                startDetached(flows->runCreateBranch(CommandRoute::menu, pending, hash));
         });
 }
 

@@ -4,6 +4,7 @@
 #include "Models/PendingBranchCreation.h"
 #include "Models/RepoEntry.h"
 #include "Models/ResetMode.h"
+#include "ViewModels/GraphCommitActions.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -169,6 +170,8 @@ private:
     std::optional<QString> m_contextMenuTargetHash;
     // What each confirmation asks about; none while nothing waits.
     std::array<std::optional<QString>, 5> m_targets;
+    // HEAD as the graph showed it when each question was asked: a reset moves only that branch.
+    std::array<GraphCommitActions::AskedHead, 5> m_askedHeads;
     std::array<ConfirmationBinding *, 5> m_confirmations{};
     QPointer<CreateBranchSheet> m_branchSheet;
     QPointer<CreateTagSheet> m_tagSheet;

@@ -15,6 +15,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/FakeWorkspaceTab.h"
+#include "support/FileChangeSamples.h"
 #include "support/ManualScheduler.h"
 #include "support/Screenshots.h"
 #include "support/TestThemeEngine.h"
@@ -224,10 +225,11 @@ TEST_F(GitToolbarCommandsTest, DiscardingAsksWithTheCountAndCancelRunsNothing)
     toolbar->requestCreateBranch(u"b"_s, false, LocalChangesOption::discard);
     ASSERT_EQ(git.heldCount(u"status"_s), 1);
     StatusResult status;
-    status.files.resize(2);
+    status.files = {FileChangeSamples::modifiedAt(u"a"_s), FileChangeSamples::modifiedAt(u"b"_s)};
     git.finish(u"status"_s, 0, status);
     ASSERT_TRUE(serveEventsUntil([&] { return toolbar->showDiscardConfirmAlert(); }));
-    EXPECT_EQ(toolbar->discardConfirmPending(), (PendingBranchCreation{u"b"_s, false, LocalChangesOption::discard, 2}));
+    const PendingBranchCreation asked{u"b"_s, false, LocalChangesOption::discard, 2, {u"a"_s, u"b"_s}};
+    EXPECT_EQ(toolbar->discardConfirmPending(), asked);
     QMessageBox *alert = toolbar->findChild<QMessageBox *>(u"git-toolbar.discard-alert"_s);
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), u"Discard Uncommitted Changes?"_s);
@@ -244,14 +246,17 @@ TEST_F(GitToolbarCommandsTest, DiscardingAsksWithTheCountAndCancelRunsNothing)
     ManualScheduler::settle();
     EXPECT_EQ(git.heldCount(u"reset"_s), 0);
 
-    toolbar->setDiscardConfirmPending(PendingBranchCreation{u"b"_s, false, LocalChangesOption::discard, 2});
+    toolbar->setDiscardConfirmPending(asked);
     toolbar->setShowDiscardConfirmAlert(true);
     ASSERT_TRUE(serveEventsUntil([&] { return toolbar->findChild<QMessageBox *>(u"git-toolbar.discard-alert"_s); }));
     toolbar->findChild<QMessageBox *>(u"git-toolbar.discard-alert"_s)
         ->findChild<QAbstractButton *>(u"alert.confirm"_s)
         ->click();
+    // The discard reads git's changes at its turn: the counted ones.
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"status"_s) == 2; }));
+    git.finish(u"status"_s, 1, status);
     ManualScheduler::settle();
-    ASSERT_EQ(git.heldCount(u"reset"_s), 1);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"reset"_s) == 1; }));
     EXPECT_EQ(git.heldCall(u"reset"_s, 0).arguments.mid(0, 2), (QStringList{u"/r/a"_s, u"HEAD"_s}));
     EXPECT_EQ(toolbar->discardConfirmPending(), std::nullopt);
 }

@@ -110,6 +110,9 @@ protected:
     {
         if (load)
             loadWith(MockGitService::longHistorySampleGraph());
+        // git's HEAD is on the branch the graph shows it on.
+        git->hasCurrentBranchOverride = true;
+        git->currentBranchOverride = model.actions()->shownHead().branch;
         container = std::make_unique<WorkspaceContainerView>(context(), standIns());
         WindowTheme::attach(container.get(), &theme.engine());
         container->resize(1200, 700);
