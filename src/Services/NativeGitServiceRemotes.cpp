@@ -503,6 +503,9 @@ FetchedUpstream fetchedUpstream(GitExecutorProtocol &exec, const QString &repoPa
     const QString merge = configValue(exec, repoPath, u"branch."_s + branch + u".merge"_s);
     // A branch of this repository itself is its own upstream's tip.
     QString tracking = remote == u"."_s ? merge : trackingRefOf(exec, repoPath, remote, merge);
+    // The ref comes from the configuration and goes to git as an argument: never as an option.
+    if (tracking.startsWith(u'-'))
+        tracking.clear();
     if (!tracking.isEmpty()) {
         try {
             exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, tracking}, repoPath);
