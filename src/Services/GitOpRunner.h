@@ -54,9 +54,10 @@ public:
         // A long read that changes nothing (a commit search): starts at once, beside both lanes,
         // and nothing waits for it. Its caller ends it by cancelling its future.
         beside,
-        // Changes what a fetch reads and writes (a remote added or removed): on the remote lane,
-        // so it waits for the fetches and pushes before it while local work goes on; and, as an
-        // operation of both lanes does, it stops a yielding one instead of waiting for it.
+        // Changes what a fetch reads and writes (a remote added or removed), or a fetch someone
+        // waits for (a pull's): on the remote lane, so it waits for the fetches and pushes before
+        // it while local work goes on; and, as an operation of both lanes does, it stops a
+        // yielding one instead of waiting for it.
         remoteSetting,
     };
 

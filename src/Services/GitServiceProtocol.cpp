@@ -25,6 +25,11 @@ QFuture<void> GitServiceProtocol::backgroundFetch(const RepoEntry &repo, const Q
     return fetch(repo, remote, prune);
 }
 
+QFuture<void> GitServiceProtocol::fetchForPull(const RepoEntry &repo, const QString &remote)
+{
+    return fetch(repo, remote, false);
+}
+
 QFuture<MergeResult> GitServiceProtocol::pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
 {
     return pull(repo, remote, strategy);

@@ -116,6 +116,9 @@ public:
     // The same fetch as work nobody waits for: a pull or a change of the remotes, started while
     // it runs or waits, stops it, and it ends cancelled (the default is a plain fetch).
     virtual QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune);
+    // The fetch of a pull: as fetch, except that it stops a background fetch instead of waiting
+    // for it (the default is a plain fetch). Pruned only where the configuration says so.
+    virtual QFuture<void> fetchForPull(const RepoEntry &repo, const QString &remote);
     virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
     // The local half of a pull, after a fetch of `remote`: merges or rebases what that fetch
     // brought of the current branch's upstream, as "git pull" would, with its settings and its

@@ -169,6 +169,7 @@ public:
     QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
+    QFuture<void> fetchForPull(const RepoEntry &repo, const QString &remote) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<MergeResult> pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;

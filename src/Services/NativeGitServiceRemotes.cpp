@@ -15,6 +15,8 @@
 #include <QtCore/QPromise>
 #include <QtCore/QRegularExpression>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 // Remotes, fetch, pull and push. Remote and branch names go to git as the caller gave them, each
@@ -407,36 +409,17 @@ QFuture<void> queueFetch(const GitOpRunner &runner, const std::shared_ptr<GitExe
     });
 }
 
-} // namespace
-
-QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
+// A pull on the runner's lanes the runner was made for: `arguments` gives its command when its turn
+// comes (or throws git's refusal), and git's conflicts end it as a conflict.
+QFuture<MergeResult> queuePull(const GitOpRunner &runner, const std::shared_ptr<GitExecutorProtocol> &executor,
+                               const RepoEntry &repo, std::function<QStringList(GitExecutorProtocol &)> arguments)
 {
-    return queueFetch(m_remoteWork, m_executor, repo, remote, prune);
-}
-
-QFuture<void> NativeGitService::backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune)
-{
-    return queueFetch(m_background, m_executor, repo, remote, prune);
-}
-
-QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
-{
-    Log::ops().debug("pull: %s strategy=%s in %s", remote, rawValue(strategy), repo.path);
-    if (auto failed = optionLikeFailure<MergeResult>({remote}))
-        return *failed;
-
-    QStringList args{u"pull"_s};
-    if (const std::optional<QString> flag = pullFlag(strategy))
-        args.append(*flag);
-    args.append(remote);
-
     auto promise = GitOpRunner::startedPromise<MergeResult>();
     QFuture<MergeResult> future = promise->future();
-    // Both lanes: a pull changes the working tree, and its fetch writes FETCH_HEAD and the
-    // remote-tracking refs that another fetch would write at the same time.
-    m_bothLanes.serializedExecuteThen<MergeResult>(
+    runner.serializedExecuteThen<MergeResult>(
         repo.path,
-        [exec = m_executor, repo, args] {
+        [exec = executor, repo, arguments] {
+            const QStringList args = arguments(*exec);
             std::optional<MergeResult> result;
             const std::optional<QList<ConflictEntry>> conflicts =
                 runWithConflictRule(*exec, repo, [&] { result = runPull(*exec, repo.path, args); });
@@ -451,6 +434,41 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
         },
         {}, QFuture<void>(future));
     return future;
+}
+
+} // namespace
+
+QFuture<void> NativeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
+{
+    return queueFetch(m_remoteWork, m_executor, repo, remote, prune);
+}
+
+QFuture<void> NativeGitService::backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune)
+{
+    return queueFetch(m_background, m_executor, repo, remote, prune);
+}
+
+QFuture<void> NativeGitService::fetchForPull(const RepoEntry &repo, const QString &remote)
+{
+    // On the remote lane like a change of the remotes: a background fetch beside it would write
+    // the same refs, and a pull the user asked for does not wait for one that may never end.
+    return queueFetch(m_remoteSettings, m_executor, repo, remote, false);
+}
+
+QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
+{
+    Log::ops().debug("pull: %s strategy=%s in %s", remote, rawValue(strategy), repo.path);
+    if (auto failed = optionLikeFailure<MergeResult>({remote}))
+        return *failed;
+
+    QStringList args{u"pull"_s};
+    if (const std::optional<QString> flag = pullFlag(strategy))
+        args.append(*flag);
+    args.append(remote);
+
+    // Both lanes: a pull changes the working tree, and its fetch writes FETCH_HEAD and the
+    // remote-tracking refs that another fetch would write at the same time.
+    return queuePull(m_bothLanes, m_executor, repo, [args](GitExecutorProtocol &) { return args; });
 }
 
 // --- The local half of a pull
@@ -588,28 +606,11 @@ QFuture<MergeResult> NativeGitService::pullFetched(const RepoEntry &repo, const 
     if (auto failed = optionLikeFailure<MergeResult>({remote}))
         return *failed;
 
-    auto promise = GitOpRunner::startedPromise<MergeResult>();
-    QFuture<MergeResult> future = promise->future();
     // Among the repository's local work: the fetch before it has already reached the remote.
-    m_opRunner.serializedExecuteThen<MergeResult>(
-        repo.path,
-        [exec = m_executor, repo, remote, strategy] {
-            const FetchedUpstream upstream = fetchedUpstream(*exec, repo.path, remote);
-            std::optional<MergeResult> result;
-            const std::optional<QList<ConflictEntry>> conflicts = runWithConflictRule(*exec, repo, [&] {
-                result = runPull(*exec, repo.path, localPullArguments(*exec, repo.path, upstream, strategy));
-            });
-            if (conflicts)
-                return MergeResult::conflict(*conflicts);
-            return *result;
-        },
-        [promise](GitOpRunner::Outcome<MergeResult> outcome) {
-            if (outcome.value)
-                Log::ops().debug("pull result: %s", outcome.value->description());
-            GitOpRunner::settle(*promise, std::move(outcome));
-        },
-        {}, QFuture<void>(future));
-    return future;
+    const QString repoPath = repo.path;
+    return queuePull(m_opRunner, m_executor, repo, [repoPath, remote, strategy](GitExecutorProtocol &exec) {
+        return localPullArguments(exec, repoPath, fetchedUpstream(exec, repoPath, remote), strategy);
+    });
 }
 
 // --- Push

@@ -13,8 +13,7 @@ QCoro::Task<MergeResult> pullInTurns(std::shared_ptr<GitServiceProtocol> service
 {
     const std::shared_ptr<RepoActionQueue> actions = RepoActionQueue::of(repo.path);
     RepoActionQueue::Turn handOn = co_await actions->turn();
-    // As "git pull" fetches: pruned only where the repository's configuration says so.
-    QFuture<void> fetching = service->fetch(repo, remote, false);
+    QFuture<void> fetching = service->fetchForPull(repo, remote);
     handOn.release();
     running->hold(fetching);
     co_await fetching;

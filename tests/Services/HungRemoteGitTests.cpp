@@ -367,6 +367,26 @@ TEST_F(HungRemotes, APullStopsTheBackgroundFetchAndRuns)
     EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
 }
 
+// The two halves of a pull as the window runs them: its fetch stops a background fetch that hangs
+// rather than wait for it, and the merge of what it brought follows.
+TEST_F(HungRemotes, APullsFetchStopsTheBackgroundFetchAndItsMergeRuns)
+{
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
+    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
+    mine.git({u"remote"_s, u"add"_s, u"local"_s, upstream.path()});
+    mine.git({u"config"_s, u"branch.main.remote"_s, u"local"_s});
+    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
+
+    QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, true);
+    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+
+    EXPECT_NO_THROW(waitForResult(git.fetchForPull(mine.entry(), u"local"_s), 30s));
+    EXPECT_TRUE(endedCancelled(background));
+    EXPECT_NO_THROW(waitForResult(git.pullFetched(mine.entry(), u"local"_s, PullStrategy::merge), 30s));
+    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
+}
+
 // A fetch the user started, still waiting behind a background fetch that hangs, is cancelled at
 // once: it leaves the queue without running git, and the background fetch goes on.
 TEST_F(HungRemotes, AFetchWaitingItsTurnIsCancelledAtOnce)
