@@ -422,7 +422,7 @@ QFuture<MergeResult> queuePull(const GitOpRunner &runner, const std::shared_ptr<
             const QStringList args = arguments(*exec);
             std::optional<MergeResult> result;
             const std::optional<QList<ConflictEntry>> conflicts =
-                runWithConflictRule(*exec, repo, [&] { result = runPull(*exec, repo.path, args); });
+                NativeGitService::runWithConflictRule(*exec, repo, [&] { result = runPull(*exec, repo.path, args); });
             if (conflicts)
                 return MergeResult::conflict(*conflicts);
             return *result;
