@@ -104,6 +104,8 @@ protected:
             break;
         case Command::pull:
             flows->pull(route, strategy);
+            // Its fetch answers, and its merge is asked for in a turn of its own.
+            ManualScheduler::settle();
             break;
         case Command::push:
             flows->push(route, force);
@@ -333,7 +335,7 @@ TEST_P(PullResults, EachResultHasItsToastAndTheTabIsRefreshed)
     git.hold(u"pull"_s);
     events.clear();
     clearRecords();
-    flows->pull(route, PullStrategy::merge);
+    start(Command::pull, route);
     git.finish(u"pull"_s, 0, row.result);
     ManualScheduler::settle();
     advance(RepoCommandFlows::minimumActivityMilliseconds);

@@ -108,6 +108,10 @@ TEST_F(GitToolbarCommandsTest, ChoosingAStrategyPullsWithItAtOnceAndTheMainPartK
     entry(menu, u"git-toolbar.pull.rebase"_s)->trigger();
     ManualScheduler::settle();
     EXPECT_EQ(toolbar->selectedPullStrategy(), PullStrategy::rebase);
+    // The pull fetches first, then merges what came in the strategy chosen.
+    ASSERT_EQ(git.heldCount(u"fetch"_s), 1);
+    git.finish(u"fetch"_s, 0);
+    ManualScheduler::settle();
     ASSERT_EQ(git.heldCount(u"pull"_s), 1);
     EXPECT_EQ(git.heldCall(u"pull"_s, 0).arguments, (QStringList{u"/r/a"_s, u"origin"_s, u"rebase"_s}));
 
@@ -115,7 +119,12 @@ TEST_F(GitToolbarCommandsTest, ChoosingAStrategyPullsWithItAtOnceAndTheMainPartK
     toolbar->fillPullStrategyMenu(again);
     EXPECT_EQ(texts(again), (QStringList{u"Pull"_s, u"Pull (Rebase) ✓"_s, u"Pull (FF Only)"_s, u"Pull (Use Config)"_s}));
 
+    git.finish(u"pull"_s, 0, MergeResult::alreadyUpToDate());
+    ManualScheduler::settle();
     QTest::mouseClick(toolbar->pullButton(), Qt::LeftButton, {}, toolbar->pullButton()->mainRect().center());
+    ManualScheduler::settle();
+    ASSERT_EQ(git.heldCount(u"fetch"_s), 2);
+    git.finish(u"fetch"_s, 1);
     ManualScheduler::settle();
     ASSERT_EQ(git.heldCount(u"pull"_s), 2);
     EXPECT_EQ(git.heldCall(u"pull"_s, 1).arguments.last(), u"rebase"_s);
