@@ -382,6 +382,7 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
         return;
     // The file may be an entry of the lists that this call rewrites.
     const QString path = file.path;
+    const bool untracked = std::holds_alternative<FileStatusKind::Untracked>(file.status);
     if (file.isChangedSubmodule()) {
         // Said, not run: git restores no submodule's checkout or content from outside it.
         Log::staging().info("op=file.refused reason=changedSubmodule");
@@ -391,7 +392,7 @@ void ChangesPaneViewModel::discardFile(const FileChange &file)
     Log::staging().info("op=discard.file scope=file");
     sendUsageSignal(u"discard.file"_s, {{u"scope"_s, u"file"_s}});
     removeUnstagedWithPath(path);
-    runDiscardFile(path, std::holds_alternative<FileStatusKind::Untracked>(file.status));
+    runDiscardFile(path, untracked);
 }
 
 QCoro::Task<> ChangesPaneViewModel::runDiscardFile(QString path, bool askedUntracked)
