@@ -315,7 +315,16 @@ TEST_F(SilentRemoteProgram, CommitAndPushLeavesTheFormFreeAndItsPushCanBeCancell
     EXPECT_TRUE(stillHung());
 
     ASSERT_TRUE(serveEventsUntil([&] { return cancel->isVisible(); }));
-    QTest::mouseClick(cancel, Qt::LeftButton);
+    // The push's own message shows again, and the cancel stops it.
+    EXPECT_TRUE(serveEventsUntil([&] { return status->activityMessage() == u"Pushing…"_s; }));
+    QStringList others;
+    for (const ToolbarStatusView::OtherCancel &other : status->otherCancels())
+        others.append(other.message);
+    EXPECT_EQ(others, QStringList()) << others.join(u" | "_s).toStdString();
+    if (others.isEmpty())
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else
+        status->cancelChoices().front()->trigger();
     EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
     EXPECT_TRUE(serveEventsUntil([&] { return !pane->isCommitting(); }, 30s));
     QStringList toasts;
