@@ -349,8 +349,19 @@ INSTANTIATE_TEST_SUITE_P(Operations, BesideAHungRemote, testing::ValuesIn(hangin
                          [](const testing::TestParamInfo<HangingCase> &info) { return info.param.work.name; });
 
 // A pull waits for the fetch submitted before it, and stops a background fetch instead: it would
-// write FETCH_HEAD and the remote-tracking refs beside it.
-TEST_F(HungRemotes, APullStopsTheBackgroundFetchAndRuns)
+// write FETCH_HEAD and the remote-tracking refs beside it. So do the two halves of a pull as the
+// window runs them: its fetch, then the merge of what it brought.
+struct PullOverBackgroundCase
+{
+    const char *name;
+    std::function<void(NativeGitService &, const RepoEntry &)> pull;
+};
+
+class PullOverBackground : public HungRemotes, public testing::WithParamInterface<PullOverBackgroundCase>
+{
+};
+
+TEST_P(PullOverBackground, StopsTheBackgroundFetchAndRuns)
 {
     const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
     mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
@@ -362,30 +373,25 @@ TEST_F(HungRemotes, APullStopsTheBackgroundFetchAndRuns)
     ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
     const std::vector<pid_t> sleepers = sleeperIds(markers.path());
 
-    EXPECT_NO_THROW(waitForResult(git.pull(mine.entry(), u"local"_s, PullStrategy::merge), 30s));
+    GetParam().pull(git, mine.entry());
     EXPECT_TRUE(endedCancelled(background));
     EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
 }
 
-// The two halves of a pull as the window runs them: its fetch stops a background fetch that hangs
-// rather than wait for it, and the merge of what it brought follows.
-TEST_F(HungRemotes, APullsFetchStopsTheBackgroundFetchAndItsMergeRuns)
-{
-    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"sleeper"_s));
-    mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, u"ssh://hung.invalid/r.git"_s});
-    mine.git({u"remote"_s, u"add"_s, u"local"_s, upstream.path()});
-    mine.git({u"config"_s, u"branch.main.remote"_s, u"local"_s});
-    NativeGitService git{std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared()};
-
-    QFuture<void> background = git.backgroundFetch(mine.entry(), u"origin"_s, true);
-    ASSERT_TRUE(serveEventsUntil([&] { return sleeperCount(markers.path()) > 0; }, 30s));
-    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
-
-    EXPECT_NO_THROW(waitForResult(git.fetchForPull(mine.entry(), u"local"_s), 30s));
-    EXPECT_TRUE(endedCancelled(background));
-    EXPECT_NO_THROW(waitForResult(git.pullFetched(mine.entry(), u"local"_s, PullStrategy::merge), 30s));
-    EXPECT_TRUE(serveEventsUntil([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30s));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pulls, PullOverBackground,
+    testing::Values(
+        PullOverBackgroundCase{"InOneCall",
+                               [](NativeGitService &git, const RepoEntry &repo) {
+                                   EXPECT_NO_THROW(waitForResult(git.pull(repo, u"local"_s, PullStrategy::merge), 30s));
+                               }},
+        PullOverBackgroundCase{"FetchThenMerge",
+                               [](NativeGitService &git, const RepoEntry &repo) {
+                                   EXPECT_NO_THROW(waitForResult(git.fetchForPull(repo, u"local"_s), 30s));
+                                   EXPECT_NO_THROW(
+                                       waitForResult(git.pullFetched(repo, u"local"_s, PullStrategy::merge), 30s));
+                               }}),
+    [](const testing::TestParamInfo<PullOverBackgroundCase> &info) { return std::string(info.param.name); });
 
 // A fetch the user started, still waiting behind a background fetch that hangs, is cancelled at
 // once: it leaves the queue without running git, and the background fetch goes on.
