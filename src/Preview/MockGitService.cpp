@@ -380,7 +380,7 @@ QFuture<void> MockGitService::checkoutNewBranch(const RepoEntry &, const QString
     return answerLater();
 }
 
-QFuture<void> MockGitService::deleteBranch(const RepoEntry &, const QString &name, bool)
+QFuture<void> MockGitService::deleteBranch(const RepoEntry &, const QString &name, bool, const std::optional<QString> &)
 {
     if (shouldThrowOnDelete)
         return answerLater<void>(failure(u"branch"_s, u"Cannot delete"_s));
@@ -401,7 +401,8 @@ QFuture<void> MockGitService::renameBranch(const RepoEntry &, const QString &old
     return answerLater();
 }
 
-QFuture<void> MockGitService::deleteRemoteBranch(const RepoEntry &, const QString &remote, const QString &name)
+QFuture<void> MockGitService::deleteRemoteBranch(const RepoEntry &, const QString &remote, const QString &name,
+                                                const std::optional<QString> &)
 {
     deletedRemoteBranches.append({remote, name});
     return answerLater();
@@ -420,7 +421,8 @@ QFuture<MergeResult> MockGitService::mergeIntoBranch(const RepoEntry &repo, cons
     return merge(repo, ref);
 }
 
-QFuture<MergeResult> MockGitService::fastForwardMerge(const RepoEntry &, const QString &ref)
+QFuture<MergeResult> MockGitService::fastForwardMerge(const RepoEntry &, const QString &ref,
+                                                     const std::optional<QString> &)
 {
     mergedRefs.append(ref);
     return answerLater(fastForwardResult);
@@ -432,6 +434,11 @@ QFuture<RebaseResult> MockGitService::rebase(const RepoEntry &, const QString &o
         return answerLater<RebaseResult>(failure(u"rebase"_s, u"Rebase failed"_s));
     rebasedOnto.append(onto);
     return answerLater(rebaseResult);
+}
+
+QFuture<RebaseResult> MockGitService::rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &)
+{
+    return rebase(repo, onto);
 }
 
 QFuture<QList<RebaseTodoEntry>> MockGitService::rebaseTodoList(const RepoEntry &, const QString &)
@@ -527,7 +534,7 @@ QFuture<void> MockGitService::addRemote(const RepoEntry &, const QString &name, 
     return answerLater();
 }
 
-QFuture<void> MockGitService::removeRemote(const RepoEntry &, const QString &name)
+QFuture<void> MockGitService::removeRemote(const RepoEntry &, const QString &name, const std::optional<QString> &)
 {
     removedRemotes.append(name);
     remoteEntries.removeIf([&name](const RemoteEntry &entry) { return entry.name == name; });
@@ -601,7 +608,7 @@ QFuture<QStringList> MockGitService::remoteTagNames(const RepoEntry &, const QSt
     return answerLater(remoteTags);
 }
 
-QFuture<void> MockGitService::deleteTag(const RepoEntry &, const QString &name)
+QFuture<void> MockGitService::deleteTag(const RepoEntry &, const QString &name, const std::optional<QString> &)
 {
     deletedTags.append(name);
     return answerLater();

@@ -91,25 +91,40 @@ public:
                                        const std::optional<QString> &startPoint) = 0;
     virtual QFuture<void> checkoutBranch(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> checkoutNewBranch(const RepoEntry &repo, const QString &name, const QString &from) = 0;
-    virtual QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) = 0;
+    // With `expectedTip` the branch is deleted only while it still points at that commit; else
+    // nothing is deleted and the call fails with StaleRefError (moved).
+    virtual QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force,
+                                       const std::optional<QString> &expectedTip = std::nullopt) = 0;
     virtual QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) = 0;
-    virtual QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) = 0;
+    // With `expectedTip` (the tip as last fetched) the remote deletes its branch only while it still
+    // has that tip; else nothing is deleted and the call fails with StaleRefError (movedOnRemote).
+    virtual QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name,
+                                             const std::optional<QString> &expectedTip = std::nullopt) = 0;
     // A branch given by its full ref ("refs/heads/x", "refs/remotes/origin/x") is the one merged
     // whatever else shares its short name, and a merge commit's message names it as
     // "git merge x" (or "git merge origin/x") would.
     virtual QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) = 0;
-    // The same merge, refused with git's words when `branch` is no longer the current branch by
-    // its turn.
+    // The same merge, refused with StaleRefError (notCheckedOut) when `branch` is no longer the
+    // current branch by its turn.
     virtual QFuture<MergeResult> mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch) = 0;
-    virtual QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) = 0;
+    // With `intoBranch`, refused with StaleRefError (notCheckedOut) when that branch is no longer
+    // the current branch by its turn.
+    virtual QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref,
+                                                  const std::optional<QString> &intoBranch = std::nullopt) = 0;
     virtual QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) = 0;
+    // The same rebase of the current branch, refused with StaleRefError (notCheckedOut) when
+    // `branch` is no longer the current branch by its turn.
+    virtual QFuture<RebaseResult> rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch) = 0;
     virtual QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) = 0;
     virtual QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) = 0;
     virtual QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) = 0;
     virtual QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) = 0;
     virtual QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) = 0;
-    virtual QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) = 0;
+    // With `expectedURL` (its fetch URL as listed) the remote is removed only while it still has
+    // that URL; else nothing is removed and the call fails with StaleRefError (moved).
+    virtual QFuture<void> removeRemote(const RepoEntry &repo, const QString &name,
+                                       const std::optional<QString> &expectedURL = std::nullopt) = 0;
     virtual QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) = 0;
     // A fetch or push runs beside the reads and local work of its repository: it starts after the
     // work submitted before it, and only another fetch or push (or a pull) waits for it.
@@ -150,7 +165,10 @@ public:
     // The names of the tags the remote has, as it answers now. Asks the remote, so it can wait
     // long; cancelling the future ends the wait. It runs beside the repository's other work.
     virtual QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) = 0;
-    virtual QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) = 0;
+    // With `expectedObject` (the object the tag ref named) the tag is deleted only while it still
+    // names that object; else nothing is deleted and the call fails with StaleRefError (moved).
+    virtual QFuture<void> deleteTag(const RepoEntry &repo, const QString &name,
+                                    const std::optional<QString> &expectedObject = std::nullopt) = 0;
     virtual QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) = 0;
     virtual QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message,
                                     bool includeUntracked) = 0;

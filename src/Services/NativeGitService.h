@@ -109,16 +109,19 @@ public:
     QFuture<void> checkoutBranch(const RepoEntry &repo, const QString &name) override;
     QFuture<std::optional<QString>> currentBranch(const RepoEntry &repo) override;
     QFuture<void> checkoutNewBranch(const RepoEntry &repo, const QString &name, const QString &from) override;
-    QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) override;
+    QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force,
+                               const std::optional<QString> &expectedTip = std::nullopt) override;
     QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) override;
-    QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) override;
+    QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name,
+                                     const std::optional<QString> &expectedTip = std::nullopt) override;
     QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
     QFuture<QList<TagEntry>> listTags(const RepoEntry &repo) override;
     QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash,
                             const std::optional<QString> &message) override;
     QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) override;
-    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name,
+                            const std::optional<QString> &expectedObject = std::nullopt) override;
     QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<std::optional<QString>> defaultBranch(const RepoEntry &repo) override;
     QFuture<QStringList> mergedBranches(const RepoEntry &repo, const QString &into) override;
@@ -133,6 +136,16 @@ public:
     // being unstaged.
     static bool hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath);
 
+    // The object `name` resolves to; absent on git's quiet "no such revision" (exit 1, nothing on
+    // standard error). Any other failure is thrown.
+    static std::optional<QString> resolvedObject(GitExecutorProtocol &exec, const QString &repoPath,
+                                                 const QString &name);
+
+    // Throws StaleRefError (notCheckedOut) unless HEAD is the branch `branch`; `verb` ("merged",
+    // "rebased") ends its description. For a check inside the turn of the change it guards.
+    static void requireCheckedOut(GitExecutorProtocol &exec, const QString &repoPath, const QString &branch,
+                                  const QString &verb);
+
     // The names of a "branch --merged --format=%(refname:lstrip=2)" output: each line trimmed of
     // spaces and tabs, without empty lines and without the one written exactly as `excluding`.
     static QStringList filterMergedBranches(const QString &output, const QString &excluding);
@@ -145,7 +158,8 @@ public:
     // in the repository until it is continued or aborted.
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch) override;
-    QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref,
+                                          const std::optional<QString> &intoBranch = std::nullopt) override;
     QFuture<OperationResult> cherryPick(const RepoEntry &repo, const QString &hash) override;
     QFuture<OperationResult> revert(const RepoEntry &repo, const QString &hash) override;
     QFuture<void> reset(const RepoEntry &repo, const QString &hash, ResetMode mode) override;
@@ -156,6 +170,7 @@ public:
     // ends. A rebase it started that stops keeps its new messages and comment character inside
     // git's rebase folder, and continue and skip go on with them.
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
+    QFuture<RebaseResult> rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
@@ -166,7 +181,8 @@ public:
     QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
-    QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> removeRemote(const RepoEntry &repo, const QString &name,
+                               const std::optional<QString> &expectedURL = std::nullopt) override;
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<void> fetchForPull(const RepoEntry &repo, const QString &remote) override;
@@ -281,13 +297,16 @@ private:
     // --- Remotes (NativeGitServiceRemotes.cpp)
     // Queues a "remote add" or "remote remove"; once it has succeeded, the repository's cached
     // remote names are forgotten.
-    QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args);
+    // `check` runs first in the same turn; what it throws ends the change before git runs.
+    QFuture<void> changeRemotes(const QString &repoPath, const QStringList &args,
+                                std::function<void(GitExecutorProtocol &)> check = {});
     using PushPlan = std::function<PlannedPush(GitExecutorProtocol &exec, const QString &repoPath)>;
     // Queues a push as two operations under one future: the plan, read at the push's place among
     // the repository's local work, and on the remote lane "git push" with exactly the plan's
     // arguments (or the plan's error). Cancelling the future withdraws or stops both.
     // A merge of ref, refused when given a branch that is no longer the current one.
     QFuture<MergeResult> queueMerge(const RepoEntry &repo, const QString &ref, const std::optional<QString> &branch);
+    QFuture<RebaseResult> queueRebase(const RepoEntry &repo, const QString &onto, const std::optional<QString> &branch);
     QFuture<void> queuePush(const QString &repoPath, PushPlan plan);
 
     // --- Stashes (NativeGitServiceStash.cpp)

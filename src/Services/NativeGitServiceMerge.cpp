@@ -39,20 +39,6 @@ std::optional<QString> branchDescription(const QString &ref)
     return std::nullopt;
 }
 
-// The object `name` resolves to; absent on git's quiet "no such revision" (exit 1, nothing on
-// standard error). Any other failure is thrown.
-std::optional<QString> resolvedObject(GitExecutorProtocol &exec, const QString &repoPath, const QString &name)
-{
-    try {
-        return exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, name}, repoPath).trimmed();
-    } catch (const GitServiceError &error) {
-        if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
-            || !error.standardError().isEmpty())
-            throw;
-        return std::nullopt;
-    }
-}
-
 std::unique_ptr<QTemporaryFile> temporaryFileWith(const QByteArray &bytes)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + u"/tovik-merge-XXXXXX"_s);
@@ -73,9 +59,9 @@ std::optional<QByteArray> shortNameMergeMessage(GitExecutorProtocol &exec, const
                                                 const QString &ref)
 {
     const std::optional<QString> description = branchDescription(ref);
-    if (!description || !resolvedObject(exec, repoPath, u"HEAD"_s))
+    if (!description || !NativeGitService::resolvedObject(exec, repoPath, u"HEAD"_s))
         return std::nullopt;
-    const std::optional<QString> tip = resolvedObject(exec, repoPath, ref);
+    const std::optional<QString> tip = NativeGitService::resolvedObject(exec, repoPath, ref);
     if (!tip)
         return std::nullopt;
     const auto merged = temporaryFileWith((*tip + u"\t\t"_s + *description + u" of .\n"_s).toUtf8());
@@ -134,20 +120,8 @@ QFuture<MergeResult> NativeGitService::queueMerge(const RepoEntry &repo, const Q
         return *failed;
     return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref, branch] {
         // Checked in the merge's own turn: nothing runs between the check and the merge.
-        if (branch) {
-            QString head;
-            try {
-                head = exec->run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repo.path).trimmed();
-            } catch (const GitServiceError &) {
-            }
-            if (head != u"refs/heads/"_s + *branch) {
-                const QString now = head.startsWith(u"refs/heads/"_s) ? u"'"_s + head.sliced(11) + u"'"_s
-                                                                      : u"a detached HEAD"_s;
-                throw GitServiceError::commandFailed(
-                    u"merge"_s, u"'"_s + *branch + u"' is no longer checked out (now "_s + now
-                                    + u"); nothing was merged"_s);
-            }
-        }
+        if (branch)
+            requireCheckedOut(*exec, repo.path, *branch, u"merged"_s);
         std::optional<MergeResult> result;
         // The rev-parse after a merge is part of the command: its failure is explained by the
         // unmerged paths just as the merge's own would be. A refusal because of unmerged paths
@@ -175,12 +149,15 @@ QFuture<MergeResult> NativeGitService::queueMerge(const RepoEntry &repo, const Q
     });
 }
 
-QFuture<MergeResult> NativeGitService::fastForwardMerge(const RepoEntry &repo, const QString &ref)
+QFuture<MergeResult> NativeGitService::fastForwardMerge(const RepoEntry &repo, const QString &ref,
+                                                       const std::optional<QString> &intoBranch)
 {
     Log::ops().debug("fastForwardMerge: %s in %s", ref, repo.path);
-    if (auto failed = optionLikeFailure<MergeResult>({ref}))
+    if (auto failed = optionLikeFailure<MergeResult>({ref, intoBranch.value_or(QString())}))
         return *failed;
-    return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref] {
+    return m_opRunner.serializedExecute<MergeResult>(repo.path, [exec = m_executor, repo, ref, intoBranch] {
+        if (intoBranch)
+            requireCheckedOut(*exec, repo.path, *intoBranch, u"fast-forwarded"_s);
         // git refuses a branch that cannot move forward without touching the working tree, so a
         // failure is always the refusal itself, never a conflict.
         const QString output = exec->run({u"merge"_s, u"--ff-only"_s, ref}, repo.path);

@@ -347,9 +347,27 @@ QList<RebaseTodoEntry> todoEntriesFromLog(const QString &output)
 QFuture<RebaseResult> NativeGitService::rebase(const RepoEntry &repo, const QString &onto)
 {
     Log::ops().debug("rebase: onto %s in %s", onto, repo.path);
+    return queueRebase(repo, onto, std::nullopt);
+}
+
+QFuture<RebaseResult> NativeGitService::rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch)
+{
+    Log::ops().debug("rebaseBranch: %s onto %s in %s", branch, onto, repo.path);
+    if (auto failed = optionLikeFailure<RebaseResult>({branch}))
+        return *failed;
+    return queueRebase(repo, onto, branch);
+}
+
+QFuture<RebaseResult> NativeGitService::queueRebase(const RepoEntry &repo, const QString &onto,
+                                                    const std::optional<QString> &branch)
+{
     if (auto failed = optionLikeFailure<RebaseResult>({onto}))
         return *failed;
-    return m_opRunner.serializedExecute<RebaseResult>(repo.path, [exec = m_executor, repo, onto] {
+    return m_opRunner.serializedExecute<RebaseResult>(repo.path, [exec = m_executor, repo, onto, branch] {
+        // Checked in the rebase's own turn; "git rebase <onto> <branch>" would check the branch
+        // out instead of refusing.
+        if (branch)
+            requireCheckedOut(*exec, repo.path, *branch, u"rebased"_s);
         bool upToDate = false;
         const auto conflicts = runWithConflictRule(*exec, repo, [&] {
             upToDate = exec->run({u"rebase"_s, onto}, repo.path).contains(u"is up to date"_s);

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/StaleRefError.h"
 #include "Parsing/RefListParser.h"
 #include "Services/OptionLikeArguments.h"
 #include "Support/Log.h"
@@ -13,6 +14,19 @@ using namespace Qt::StringLiterals;
 // tracked file would make git restore that file from the index and drop its edits.
 
 namespace {
+
+// Throws StaleRefError (moved) when `fullRef` names another object than `expected`. False when
+// the ref is gone: git's own command then says so in its words. Called in the turn of the change
+// it guards.
+bool requireRefAt(GitExecutorProtocol &exec, const QString &repoPath, const QString &fullRef, const QString &shownName,
+                  const QString &expected)
+{
+    const std::optional<QString> now = NativeGitService::resolvedObject(exec, repoPath, fullRef);
+    if (!now || *now == expected)
+        return now.has_value();
+    throw StaleRefError(StaleRefError::Reason::moved, shownName,
+                        u"'"_s + shownName + u"' no longer points at "_s + expected.left(7) + u"; nothing was deleted"_s);
+}
 
 // The main line of a repository: the branch origin's HEAD names, else main, master or the first
 // local branch, in that order; absent when there is no branch yet.
@@ -40,17 +54,37 @@ std::optional<QString> readDefaultBranch(GitExecutorProtocol &exec, const QStrin
 
 } // namespace
 
-bool NativeGitService::hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath)
+std::optional<QString> NativeGitService::resolvedObject(GitExecutorProtocol &exec, const QString &repoPath,
+                                                       const QString &name)
 {
     try {
-        exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD"_s}, repoPath);
+        return exec.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, name}, repoPath).trimmed();
     } catch (const GitServiceError &error) {
         if (error.kind() != GitServiceError::Kind::commandFailed || error.exitCode() != 1
             || !error.standardError().isEmpty())
             throw;
-        return false;
+        return std::nullopt;
     }
-    return true;
+}
+
+bool NativeGitService::hasHeadCommit(GitExecutorProtocol &exec, const QString &repoPath)
+{
+    return resolvedObject(exec, repoPath, u"HEAD"_s).has_value();
+}
+
+void NativeGitService::requireCheckedOut(GitExecutorProtocol &exec, const QString &repoPath, const QString &branch,
+                                         const QString &verb)
+{
+    QString head;
+    try {
+        head = exec.run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+    }
+    if (head == u"refs/heads/"_s + branch)
+        return;
+    const QString now = head.startsWith(u"refs/heads/"_s) ? u"'"_s + head.sliced(11) + u"'"_s : u"a detached HEAD"_s;
+    throw StaleRefError(StaleRefError::Reason::notCheckedOut, branch,
+                        u"'"_s + branch + u"' is no longer checked out (now "_s + now + u"); nothing was "_s + verb);
 }
 
 std::optional<QString> NativeGitService::branchNameOfHead(GitExecutorProtocol &exec, const QString &repoPath)
@@ -126,12 +160,17 @@ QFuture<void> NativeGitService::checkoutNewBranch(const RepoEntry &repo, const Q
     });
 }
 
-QFuture<void> NativeGitService::deleteBranch(const RepoEntry &repo, const QString &name, bool force)
+QFuture<void> NativeGitService::deleteBranch(const RepoEntry &repo, const QString &name, bool force,
+                                             const std::optional<QString> &expectedTip)
 {
     Log::refs().debug("deleteBranch: %s force=%{bool}d in %s", name, force, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force] {
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, force, expectedTip] {
+        // git's delete takes no old tip, and a plain ref delete would leave the branch's settings
+        // and delete a branch another worktree has checked out: the check comes first in this turn.
+        if (expectedTip)
+            requireRefAt(*exec, repo.path, u"refs/heads/"_s + name, name, *expectedTip);
         exec->run({u"branch"_s, force ? u"-D"_s : u"-d"_s, name}, repo.path);
     });
 }
@@ -148,14 +187,28 @@ QFuture<void> NativeGitService::renameBranch(const RepoEntry &repo, const QStrin
 }
 
 QFuture<void> NativeGitService::deleteRemoteBranch(const RepoEntry &repo, const QString &remote,
-                                                   const QString &name)
+                                                   const QString &name, const std::optional<QString> &expectedTip)
 {
     Log::refs().debug("deleteRemoteBranch: %s/%s in %s", remote, name, repo.path);
-    if (auto failed = optionLikeFailure<void>({remote, name}))
+    if (auto failed = optionLikeFailure<void>({remote, name, expectedTip.value_or(QString())}))
         return *failed;
-    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, name] {
+    return m_remoteWork.serializedExecute<void>(repo.path, [exec = m_executor, repo, remote, name, expectedTip] {
         // The remote may have a tag of the same name; the bare name would match both.
-        exec->run({u"push"_s, remote, u"--delete"_s, u"refs/heads/"_s + name}, repo.path);
+        const QString ref = u"refs/heads/"_s + name;
+        QStringList args{u"push"_s};
+        // The remote refuses when its branch is no longer at the tip last fetched: a push made
+        // since by someone else is never deleted unseen.
+        if (expectedTip)
+            args << u"--force-with-lease="_s + ref + u':' + *expectedTip;
+        try {
+            exec->run(args << remote << u"--delete"_s << ref, repo.path);
+        } catch (const GitServiceError &error) {
+            if (expectedTip && error.standardError().contains(u"(stale info)"_s))
+                throw StaleRefError(StaleRefError::Reason::movedOnRemote, remote + u'/' + name,
+                                    u"'"_s + remote + u'/' + name
+                                        + u"' has changed on the remote since it was last fetched; nothing was deleted"_s);
+            throw;
+        }
     });
 }
 
@@ -220,13 +273,20 @@ QFuture<void> NativeGitService::pushTag(const RepoEntry &repo, const QString &na
     });
 }
 
-QFuture<void> NativeGitService::deleteTag(const RepoEntry &repo, const QString &name)
+QFuture<void> NativeGitService::deleteTag(const RepoEntry &repo, const QString &name,
+                                          const std::optional<QString> &expectedObject)
 {
     Log::refs().debug("deleteTag: %s in %s", name, repo.path);
-    if (auto failed = optionLikeFailure<void>({name}))
+    if (auto failed = optionLikeFailure<void>({name, expectedObject.value_or(QString())}))
         return *failed;
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name] {
-        exec->run({u"tag"_s, u"-d"_s, name}, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, name, expectedObject] {
+        // A tag has no reflog: one moved meanwhile would be lost for good. The ref is deleted
+        // only while it holds the object asked about, also against a change after the check.
+        const QString ref = u"refs/tags/"_s + name;
+        if (expectedObject && requireRefAt(*exec, repo.path, ref, name, *expectedObject))
+            exec->run({u"update-ref"_s, u"-d"_s, ref, *expectedObject}, repo.path);
+        else
+            exec->run({u"tag"_s, u"-d"_s, name}, repo.path);
     });
 }
 

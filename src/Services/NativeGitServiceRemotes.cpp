@@ -2,6 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Models/OperationCancelledError.h"
+#include "Models/StaleRefError.h"
 #include "Services/AskpassRuns.h"
 #include "Services/GitThreadPool.h"
 #include "Services/OptionLikeArguments.h"
@@ -347,15 +348,26 @@ QFuture<void> NativeGitService::addRemote(const RepoEntry &repo, const QString &
     return changeRemotes(repo.path, {u"remote"_s, u"add"_s, name, url});
 }
 
-QFuture<void> NativeGitService::removeRemote(const RepoEntry &repo, const QString &name)
+QFuture<void> NativeGitService::removeRemote(const RepoEntry &repo, const QString &name,
+                                             const std::optional<QString> &expectedURL)
 {
     Log::ops().debug("removeRemote: %s in %s", name, repo.path);
     if (auto failed = optionLikeFailure<void>({name}))
         return *failed;
-    return changeRemotes(repo.path, {u"remote"_s, u"remove"_s, name});
+    std::function<void(GitExecutorProtocol &)> check;
+    // A remote pointed elsewhere since it was listed is not the one the user chose to remove.
+    if (expectedURL)
+        check = [repoPath = repo.path, name, url = *expectedURL](GitExecutorProtocol &exec) {
+            for (const RemoteEntry &remote : parseRemoteList(exec.run({u"remote"_s, u"-v"_s}, repoPath)))
+                if (remote.name == name && remote.fetchURL != url)
+                    throw StaleRefError(StaleRefError::Reason::moved, name,
+                                        u"'"_s + name + u"' has another URL now; nothing was removed"_s);
+        };
+    return changeRemotes(repo.path, {u"remote"_s, u"remove"_s, name}, std::move(check));
 }
 
-QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QStringList &args)
+QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QStringList &args,
+                                              std::function<void(GitExecutorProtocol &)> check)
 {
     auto promise = GitOpRunner::startedPromise<void>();
     QFuture<void> future = promise->future();
@@ -363,7 +375,12 @@ QFuture<void> NativeGitService::changeRemotes(const QString &repoPath, const QSt
     // remote that is being added or removed. Local work goes on meanwhile, so a remote that
     // does not answer holds up only its own lane.
     m_remoteSettings.serializedExecuteThen<void>(
-        repoPath, [exec = m_executor, repoPath, args] { exec->run(args, repoPath); },
+        repoPath,
+        [exec = m_executor, repoPath, args, check] {
+            if (check)
+                check(*exec);
+            exec->run(args, repoPath);
+        },
         [cache = m_remoteNames, repoPath, promise](GitOpRunner::Outcome<void> outcome) {
             // Forgotten once the turn has ended and before the caller hears of it, so the next
             // graph load reads the remotes afresh. A failed change leaves the names as they were.

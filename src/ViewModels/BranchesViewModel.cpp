@@ -77,8 +77,9 @@ QCoro::Task<> BranchesViewModel::checkout(BranchEntry branch, RepoEntry repo)
 QCoro::Task<> BranchesViewModel::deleteBranch(BranchEntry branch, RepoEntry repo)
 {
     GitServiceProtocol &service = m_service;
-    std::function<QFuture<void>()> change = [&service, repo, name = branch.name] {
-        return service.deleteBranch(repo, name, false);
+    // Only the tip the list showed: a branch moved since is not deleted.
+    std::function<QFuture<void>()> change = [&service, repo, name = branch.name, tip = branch.hash] {
+        return service.deleteBranch(repo, name, false, tip.isEmpty() ? std::nullopt : std::optional(tip));
     };
     QCoro::Task<> run = changeThenReload(std::move(change), repo, "op=ui.branches.deleteFailed reason=%{public}s");
     co_await std::move(run);

@@ -1,5 +1,6 @@
 #include "ViewModels/ManageRemotesSheetModel.h"
 
+#include "Models/StaleRefError.h"
 #include "Models/TextTrimming.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
@@ -74,7 +75,7 @@ QCoro::Task<> ManageRemotesSheetModel::performAddRemote(QString name, QString ur
     bool dropped = false;
     const QString shown = localizedFormat(u"Adding remote '%@'…"_s, {name});
     std::function<QFuture<void>()> adding = [this, name, url] { return m_service->addRemote(m_repo, name, url); };
-    const std::optional<OperationFailure> failure = co_await runChange(shown, std::move(adding), &dropped);
+    const std::optional<OperationFailure> failure = (co_await runChange(shown, std::move(adding), &dropped)).failure;
     // A call the service dropped (it is shutting down) neither failed nor added anything.
     if (dropped)
         co_return;
@@ -92,17 +93,33 @@ QCoro::Task<> ManageRemotesSheetModel::performAddRemote(QString name, QString ur
     Q_EMIT remotesChanged();
 }
 
-void ManageRemotesSheetModel::removeRemote(const QString &name) { performRemoveRemote(name); }
+void ManageRemotesSheetModel::removeRemote(const QString &name, const std::optional<QString> &shownURL)
+{
+    performRemoveRemote(name, shownURL);
+}
 
-QCoro::Task<> ManageRemotesSheetModel::performRemoveRemote(QString name)
+QCoro::Task<> ManageRemotesSheetModel::performRemoveRemote(QString name, std::optional<QString> shownURL)
 {
     const std::shared_ptr<ManageRemotesSheetModel> keep = shared_from_this();
     bool dropped = false;
     const QString shown = localizedFormat(u"Removing remote '%@'…"_s, {name});
-    std::function<QFuture<void>()> removing = [this, name] { return m_service->removeRemote(m_repo, name); };
-    const std::optional<OperationFailure> failure = co_await runChange(shown, std::move(removing), &dropped);
+    std::function<QFuture<void>()> removing = [this, name, shownURL] {
+        return m_service->removeRemote(m_repo, name, shownURL);
+    };
+    const ServiceAnswer<ServiceDone> answer = co_await runChange(shown, std::move(removing), &dropped);
+    const std::optional<OperationFailure> &failure = answer.failure;
     if (dropped)
         co_return;
+    if (staleRefOf(answer.error)) {
+        // Pointed elsewhere since the sheet listed it: not the remote the user chose.
+        if (m_toastManager)
+            m_toastManager->show(
+                localizedFormat(u"Nothing was removed: “%@” has another URL since you were asked"_s, {name}),
+                ToastType::warning, toastDuration(ToastType::warning));
+        if (!m_windowClosed)
+            co_await loadRemotes();
+        co_return;
+    }
     if (failure) {
         if (m_toastManager)
             m_toastManager->show(localizedFormat(u"Remove remote failed: %@"_s, {removeUserInfo(failure->description)}),
@@ -116,7 +133,7 @@ QCoro::Task<> ManageRemotesSheetModel::performRemoveRemote(QString name)
 
 void ManageRemotesSheetModel::windowClosed() { m_windowClosed = true; }
 
-QCoro::Task<std::optional<OperationFailure>>
+QCoro::Task<ServiceAnswer<ServiceDone>>
 ManageRemotesSheetModel::runChange(QString shown, std::function<QFuture<void>()> start, bool *dropped)
 {
     m_pendingChanges.append(shown);
@@ -126,11 +143,11 @@ ManageRemotesSheetModel::runChange(QString shown, std::function<QFuture<void>()>
     RepoActionQueue::Turn handOn = co_await RepoActionQueue::of(m_repo.path)->turn();
     QFuture<void> changing = start();
     handOn.release();
-    const std::optional<OperationFailure> failure = co_await failureOf(changing);
-    *dropped = changing.isCanceled() && !failure;
+    const ServiceAnswer<ServiceDone> answer = co_await answerOf(changing);
+    *dropped = changing.isCanceled() && !answer.failure;
     m_pendingChanges.removeOne(shown);
     Q_EMIT pendingChangesChanged();
-    co_return failure;
+    co_return answer;
 }
 
 void ManageRemotesSheetModel::setAddError(const std::optional<QString> &error)

@@ -4,6 +4,7 @@
 #include "Models/RepoEntry.h"
 
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QFuture>
@@ -55,7 +56,9 @@ public:
     // Adds the remote of the typed texts, trimmed of spaces and tabs. Nothing happens while either
     // is blank; a name already listed is refused before git is asked.
     void submitNewRemote(const QString &typedName, const QString &typedURL);
-    void removeRemote(const QString &name);
+    // Removes the remote; with `shownURL` (its fetch URL as the sheet listed it) only while it
+    // still has that URL, else nothing is removed and a notice says so.
+    void removeRemote(const QString &name, const std::optional<QString> &shownURL = std::nullopt);
     void windowClosed();
 
 Q_SIGNALS:
@@ -70,12 +73,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> performAddRemote(QString name, QString url);
-    QCoro::Task<> performRemoveRemote(QString name);
+    QCoro::Task<> performRemoveRemote(QString name, std::optional<QString> shownURL);
     void setAddError(const std::optional<QString> &error);
     // Hands the change to the service in a turn of the repository that ends at once, and waits
     // for it outside the turn, shown among the pending changes while it waits.
-    QCoro::Task<std::optional<OperationFailure>> runChange(QString shown, std::function<QFuture<void>()> start,
-                                                           bool *dropped);
+    QCoro::Task<ServiceAnswer<ServiceDone>> runChange(QString shown, std::function<QFuture<void>()> start,
+                                                      bool *dropped);
 
     std::shared_ptr<GitServiceProtocol> m_service;
     RepoEntry m_repo;

@@ -139,10 +139,18 @@ public:
     QCoro::Task<> checkoutRemoteBranch(BranchEntry branch, ToastManager *toasts);
     QCoro::Task<> checkoutTag(TagEntry tag, ToastManager *toasts);
     QCoro::Task<> pushTag(TagEntry tag, ToastManager *toasts);
-    QCoro::Task<> fastForward(BranchEntry branch, ToastManager *toasts);
     QCoro::Task<> pushBranch(BranchEntry branch, ToastManager *toasts);
-    QCoro::Task<> merge(QString name, ToastManager *toasts);
-    QCoro::Task<> rebase(QString onto, ToastManager *toasts);
+    // The branch current when a menu was shown; none on a detached HEAD.
+    struct AskedHead
+    {
+        std::optional<QString> branch;
+    };
+    // Fast-forwards or merges the current branch to the branch, or rebases it onto the branch, at
+    // its turn; asked on a head, that head only: when another is checked out by then, nothing is
+    // done and a notice says so.
+    QCoro::Task<> fastForward(BranchEntry branch, ToastManager *toasts, std::optional<AskedHead> askedOn = std::nullopt);
+    QCoro::Task<> merge(QString name, ToastManager *toasts, std::optional<AskedHead> askedOn = std::nullopt);
+    QCoro::Task<> rebase(QString onto, ToastManager *toasts, std::optional<AskedHead> askedOn = std::nullopt);
     // The commits a rebase onto the branch would replay; empty without a repository or on failure
     // (a failure toast only when a manager is given).
     QCoro::Task<QList<RebaseTodoEntry>> loadRebaseTodo(QString onto, ToastManager *toasts = nullptr);

@@ -117,10 +117,7 @@ QCoro::Task<> SidebarViewModel::checkoutBranch(QString name, ToastManager *toast
                          + u"'). Resolve in terminal."_s,
                      ToastType::warning);
     }
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
 QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastManager *toastManager)
@@ -181,10 +178,7 @@ QCoro::Task<> SidebarViewModel::checkoutRemoteBranch(BranchEntry branch, ToastMa
         report.done({remoteScope, {u"localExists"_s, u"false"_s}},
                     u"Created and switched to '"_s + localName + u"' tracking '"_s + shortRef + u"'"_s);
     }
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
 QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastManager)
@@ -212,10 +206,7 @@ QCoro::Task<> SidebarViewModel::checkoutTag(TagEntry tag, ToastManager *toastMan
     if (!report.passed(done))
         co_return;
     report.done({}, u"Checked out tag '"_s + tag.name + u"' (detached HEAD)"_s);
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
 QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager)
@@ -237,7 +228,7 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
     }
     report.done({}, u"Pushed tag '"_s + tag.name + u"' to "_s + remote);
     self->insertRemoteTagName(tag.name);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, std::nullopt);
 }
 
 QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toastManager)
@@ -258,6 +249,5 @@ QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toa
         co_return;
     }
     report.done({}, u"Pushed '"_s + branch.name + u"' to "_s + remote);
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }

@@ -34,6 +34,14 @@ const Field kFastForward{u"result"_s, u"fastForward"_s};
 const Field kMerged{u"result"_s, u"merged"_s};
 const Field kSuccess{u"result"_s, u"success"_s};
 
+const QString kFastForwardNotCheckedOut = u"Nothing was fast-forwarded: “%@” is no longer checked out"_s;
+const QString kFastForwardCheckedOut =
+    u"Nothing was fast-forwarded: “%@” has been checked out since you were asked"_s;
+const QString kMergeNotCheckedOut = u"Nothing was merged: “%@” is no longer checked out"_s;
+const QString kRebaseNotCheckedOut = u"Nothing was rebased: “%@” is no longer checked out"_s;
+const QString kMergeCheckedOut = u"Nothing was merged: “%@” has been checked out since you were asked"_s;
+const QString kRebaseCheckedOut = u"Nothing was rebased: “%@” has been checked out since you were asked"_s;
+
 // The conflict count of a merge-like result, when it stopped on conflicts.
 std::optional<qsizetype> conflictCount(const MergeResult &result)
 {
@@ -44,7 +52,8 @@ std::optional<qsizetype> conflictCount(const MergeResult &result)
 
 } // namespace
 
-QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *toastManager)
+QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *toastManager,
+                                            std::optional<AskedHead> askedOn)
 {
     const QPointer<ToastManager> toasts(toastManager);
     const std::optional<RepoEntry> repo = operationRepo(toasts);
@@ -57,10 +66,14 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
     // git's own reason: the branches may have diverged, or local changes stand in the way.
     const OperationReport report(Log::ops(), u"branch.fastforward"_s, toasts, u"Cannot fast-forward: "_s);
 
+    if (co_await SidebarOperations::leftDetachedHead(service, *repo, askedOn, report, kFastForwardCheckedOut))
+        co_return;
+
     // The full name: a tag of the same name would otherwise be the one merged.
-    QFuture<MergeResult> request = service->fastForwardMerge(*repo, branch.fullRefName);
+    QFuture<MergeResult> request =
+        service->fastForwardMerge(*repo, branch.fullRefName, askedOn ? askedOn->branch : std::nullopt);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
-    if (!report.passed(answer))
+    if (SidebarOperations::reportedStale(report, answer.error, kFastForwardNotCheckedOut) || !report.passed(answer))
         co_return;
     if (std::holds_alternative<MergeResult::AlreadyUpToDate>(answer.value->base())) {
         report.done({kAlreadyUpToDate}, u"Already up to date with '"_s + name + u"'"_s);
@@ -70,13 +83,10 @@ QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *to
         report.done({kFastForward}, u"Fast-forwarded to '"_s + name + u"'"_s);
     else
         report.done({kMerged}, u"Merged '"_s + name + u"'"_s);
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
-QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
+QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager, std::optional<AskedHead> askedOn)
 {
     const QPointer<ToastManager> toasts(toastManager);
     const std::optional<RepoEntry> repo = operationRepo(toasts);
@@ -87,17 +97,20 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::ops(), u"merge"_s, toasts, u"Merge failed: "_s);
     const QString shown = refNameWithoutNamespace(name);
+    if (co_await SidebarOperations::leftDetachedHead(service, *repo, askedOn, report, kMergeCheckedOut))
+        co_return;
 
-    QFuture<MergeResult> request = service->merge(*repo, name);
+    // Into the branch the menu named, checked in the merge's own turn.
+    QFuture<MergeResult> request = askedOn && askedOn->branch ? service->mergeIntoBranch(*repo, name, *askedOn->branch)
+                                                              : service->merge(*repo, name);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(request);
-    if (!report.passed(answer))
+    if (SidebarOperations::reportedStale(report, answer.error, kMergeNotCheckedOut) || !report.passed(answer))
         co_return;
     const MergeResult &result = *answer.value;
     if (const std::optional<qsizetype> conflicts = conflictCount(result)) {
         report.done({kConflict, {u"conflictCount"_s, count(*conflicts)}},
                     u"Merge conflict in "_s + count(*conflicts) + u" file(s)"_s, ToastType::error);
-        if (self)
-            Q_EMIT self->checkoutCompleted();
+        SidebarOperations::headChanged(self, std::nullopt);
         co_return;
     }
     if (std::holds_alternative<MergeResult::AlreadyUpToDate>(result.base())) {
@@ -108,13 +121,10 @@ QCoro::Task<> SidebarViewModel::merge(QString name, ToastManager *toastManager)
         report.done({kFastForward}, u"Fast-forward merged '"_s + shown + u"'"_s);
     else
         report.done({kMerged}, u"Merged '"_s + shown + u"'"_s);
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
-QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
+QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager, std::optional<AskedHead> askedOn)
 {
     const QPointer<ToastManager> toasts(toastManager);
     const std::optional<RepoEntry> repo = operationRepo(toasts);
@@ -125,18 +135,21 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::ops(), u"rebase"_s, toasts, u"Rebase failed: "_s);
     const QString shown = refNameWithoutNamespace(onto);
+    if (co_await SidebarOperations::leftDetachedHead(service, *repo, askedOn, report, kRebaseCheckedOut))
+        co_return;
 
-    QFuture<RebaseResult> request = service->rebase(*repo, onto);
+    // Of the branch the menu named, checked in the rebase's own turn.
+    QFuture<RebaseResult> request = askedOn && askedOn->branch ? service->rebaseBranch(*repo, onto, *askedOn->branch)
+                                                               : service->rebase(*repo, onto);
     const ServiceAnswer<RebaseResult> answer = co_await answerOf(request);
-    if (!report.passed(answer))
+    if (SidebarOperations::reportedStale(report, answer.error, kRebaseNotCheckedOut) || !report.passed(answer))
         co_return;
     const RebaseResult &result = *answer.value;
     if (const auto *conflict = std::get_if<RebaseResult::Conflict>(&result.base())) {
         const qsizetype n = conflict->files.size();
         report.done({kConflict, {u"conflictCount"_s, count(n)}},
                     u"Rebase conflict in "_s + count(n) + u" file(s) \u2014 resolve and continue"_s, ToastType::error);
-        if (self)
-            Q_EMIT self->checkoutCompleted();
+        SidebarOperations::headChanged(self, std::nullopt);
         co_return;
     }
     if (std::holds_alternative<RebaseResult::AlreadyUpToDate>(result.base())) {
@@ -144,10 +157,7 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager)
         co_return;
     }
     report.done({kSuccess}, u"Rebased onto '"_s + shown + u"'"_s);
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
 QCoro::Task<QList<RebaseTodoEntry>> SidebarViewModel::loadRebaseTodo(QString onto, ToastManager *toastManager)
@@ -186,8 +196,7 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
         const QString total = count(stop->totalSteps);
         report.done({{u"result"_s, u"editStop"_s}, {u"step"_s, step}, {u"total"_s, total}},
                     u"Rebase paused at step "_s + step + u"/"_s + total + u" \u2014 amend and continue"_s);
-        if (self)
-            Q_EMIT self->checkoutCompleted();
+        SidebarOperations::headChanged(self, std::nullopt);
         co_return;
     }
     if (const auto *conflict = std::get_if<InteractiveRebaseResult::Conflict>(&result.base())) {
@@ -198,15 +207,11 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
                     u"Rebase conflict at step "_s + step + u"/"_s + total + u" in "_s + files
                         + u" file(s) \u2014 resolve and continue"_s,
                     ToastType::error);
-        if (self)
-            Q_EMIT self->checkoutCompleted();
+        SidebarOperations::headChanged(self, std::nullopt);
         co_return;
     }
     report.done({kSuccess}, u"Interactive rebase completed"_s);
-    if (!self)
-        co_return;
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }
 
 QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toastManager)
@@ -266,7 +271,7 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     QFuture<MergeResult> merging = head.value && *head.value ? service->mergeIntoBranch(*repo, ref, **head.value)
                                                              : service->merge(*repo, ref);
     const ServiceAnswer<MergeResult> answer = co_await answerOf(merging);
-    if (!self || !report.passed(answer))
+    if (!self || SidebarOperations::reportedStale(report, answer.error, kMergeNotCheckedOut) || !report.passed(answer))
         co_return;
     const MergeResult &result = *answer.value;
     if (const std::optional<qsizetype> conflicts = conflictCount(result)) {
@@ -279,6 +284,5 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     } else {
         report.done({kMerged}, u"Pulled '"_s + shortRef + u"'"_s);
     }
-    self->loadBranches(*repo);
-    Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, *repo);
 }

@@ -1,6 +1,9 @@
 #include "ViewModels/SidebarViewModelOperations.h"
 
+#include "Models/StaleRefError.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
+#include "ViewModels/OperationReport.h"
 #include "ViewModels/ToastManager.h"
 #include "ViewModels/ToastType.h"
 
@@ -42,6 +45,52 @@ resolveRemoteBranch(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
         }
     }
     co_return resolved;
+}
+
+void headChanged(const QPointer<SidebarViewModel> &self, const std::optional<RepoEntry> &reload)
+{
+    if (!self)
+        return;
+    if (reload)
+        self->loadBranches(*reload);
+    Q_EMIT self->checkoutCompleted();
+}
+
+std::optional<QString> shown(const QString &hash)
+{
+    return hash.isEmpty() ? std::nullopt : std::optional(hash);
+}
+
+namespace {
+
+const OperationReport::Field kStale{u"result"_s, u"stale"_s};
+
+void reportStale(const OperationReport &report, const QString &format, const QString &name)
+{
+    report.done({kStale}, localizedFormat(format, {name}), ToastType::warning);
+}
+
+} // namespace
+
+bool reportedStale(const OperationReport &report, const std::exception_ptr &error, const QString &format)
+{
+    const std::optional<StaleRefError> stale = staleRefOf(error);
+    if (stale)
+        reportStale(report, format, stale->ref());
+    return stale.has_value();
+}
+
+QCoro::Task<bool> leftDetachedHead(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
+                                   std::optional<SidebarViewModel::AskedHead> askedOn, const OperationReport &report,
+                                   QString format)
+{
+    if (!askedOn || askedOn->branch)
+        co_return false;
+    const ServiceAnswer<std::optional<QString>> now = co_await answerOf(service->currentBranch(repo));
+    if (!now.value || !*now.value)
+        co_return false;
+    reportStale(report, format, **now.value);
+    co_return true;
 }
 
 } // namespace SidebarOperations

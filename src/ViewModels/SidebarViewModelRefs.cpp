@@ -24,6 +24,11 @@ using Field = OperationReport::Field;
 const Field kLocal{u"scope"_s, u"local"_s};
 const Field kConfirmed{u"confirmed"_s, u"true"_s};
 
+// Each delete acts only on the tip or object the user saw when asking.
+const QString kBranchMoved = u"Nothing was deleted: “%@” has new commits since you were asked"_s;
+const QString kRemoteBranchMoved = u"Nothing was deleted: “%@” has changed on the remote since it was last fetched"_s;
+const QString kTagMoved = u"Nothing was deleted: “%@” has moved since you were asked"_s;
+
 } // namespace
 
 QCoro::Task<> SidebarViewModel::createBranch(QString name, ToastManager *toastManager)
@@ -77,8 +82,10 @@ QCoro::Task<> SidebarViewModel::deleteBranch(BranchEntry branch, ToastManager *t
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const OperationReport report(Log::refs(), u"branch.deleted"_s, toasts, u"Delete failed: "_s, {kLocal});
 
-    QFuture<void> request = service->deleteBranch(*repo, branch.name, false);
+    QFuture<void> request = service->deleteBranch(*repo, branch.name, false, SidebarOperations::shown(branch.hash));
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
+    if (SidebarOperations::reportedStale(report, done.error, kBranchMoved))
+        co_return;
     if (done.failure) {
         // git runs untranslated, so its refusal of an unmerged branch reads the same everywhere.
         // Without the model nobody can be asked to force it: the refusal is said instead.
@@ -109,9 +116,10 @@ QCoro::Task<> SidebarViewModel::confirmForceDeleteBranch(ToastManager *toastMana
     const OperationReport::Fields forced{kLocal, {u"force"_s, u"true"_s}};
     const OperationReport report(Log::refs(), u"branch.deleted"_s, toasts, u"Force delete failed: "_s, forced);
 
-    QFuture<void> request = service->deleteBranch(repo, branch->name, true);
+    // The tip the question was asked about: the one the refused delete found.
+    QFuture<void> request = service->deleteBranch(repo, branch->name, true, SidebarOperations::shown(branch->hash));
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!report.passed(done))
+    if (SidebarOperations::reportedStale(report, done.error, kBranchMoved) || !report.passed(done))
         co_return;
     report.done(forced, u"Force deleted branch '"_s + branch->name + u"'"_s, ToastType::notice, {kConfirmed});
     if (self)
@@ -136,10 +144,12 @@ QCoro::Task<> SidebarViewModel::confirmDeleteRemoteBranch(ToastManager *toastMan
     const ServiceAnswer<RemoteBranchRef> target = co_await SidebarOperations::resolveRemoteBranch(service, repo, *branch);
     if (!self || !report.passed(target))
         co_return;
-    QFuture<void> request = service->deleteRemoteBranch(repo, target.value->remote, target.value->branch);
+    // Held to the tip as last fetched, which the row showed.
+    QFuture<void> request = service->deleteRemoteBranch(repo, target.value->remote, target.value->branch,
+                                                        SidebarOperations::shown(branch->hash));
     m_remoteCalls.add(request);
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!self || !report.passed(done))
+    if (!self || SidebarOperations::reportedStale(report, done.error, kRemoteBranchMoved) || !report.passed(done))
         co_return;
     report.done({remoteScope},
                 u"Deleted remote branch '"_s + target.value->remote + u'/' + target.value->branch + u"'"_s,
@@ -189,9 +199,9 @@ QCoro::Task<> SidebarViewModel::confirmDeleteTag(ToastManager *toastManager)
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
     const OperationReport report(Log::refs(), u"tag.deleted"_s, toasts, u"Delete tag failed: "_s);
 
-    QFuture<void> request = service->deleteTag(repo, tag->name);
+    QFuture<void> request = service->deleteTag(repo, tag->name, SidebarOperations::shown(tag->hash));
     const ServiceAnswer<ServiceDone> done = co_await answerOf(request);
-    if (!report.passed(done))
+    if (SidebarOperations::reportedStale(report, done.error, kTagMoved) || !report.passed(done))
         co_return;
     report.done({}, u"Deleted tag '"_s + tag->name + u"'"_s);
     if (!self)

@@ -92,8 +92,7 @@ QCoro::Task<> SidebarViewModel::applyStash(StashEntry stash, ToastManager *toast
     } else {
         report.done({{u"result"_s, u"success"_s}}, u"Applied stash: "_s + stash.message);
     }
-    if (self)
-        Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, std::nullopt);
 }
 
 QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager *toastManager)
@@ -122,13 +121,11 @@ QCoro::Task<> SidebarViewModel::applyAndDropStash(StashEntry stash, ToastManager
         const QString files = QString::number(conflict->files.size());
         applying.done({{u"applyResult"_s, u"conflict"_s}, {u"conflictCount"_s, files}},
                       u"Stash apply conflict in "_s + files + u" file(s) \u2014 stash kept"_s, ToastType::error);
-        if (self)
-            Q_EMIT self->checkoutCompleted();
+        SidebarOperations::headChanged(self, std::nullopt);
         co_return;
     }
     applying.done({{u"applyResult"_s, u"success"_s}}, u"Applied stash: "_s + stash.message);
-    if (self)
-        Q_EMIT self->checkoutCompleted();
+    SidebarOperations::headChanged(self, std::nullopt);
 
     // The apply took time: look the stash up again before dropping it.
     const std::optional<int> again = co_await findStash(self, service, *repo, stash, dropping);

@@ -202,3 +202,37 @@ TEST_F(ManageRemotesSheetModelHeld, AnAddOutlivesItsWindowAndTellsWithoutReading
     EXPECT_FALSE(watched) << "and lets it go once it has told";
     EXPECT_EQ(git.heldCount(u"listRemotes"_s), 1);
 }
+
+// The sheet listed origin at one URL; a terminal points it elsewhere while the removal's question
+// is open: the remote then kept is not the one asked about. Unchanged, it is removed.
+TEST_F(ManageRemotesSheetModelGit, RemovesARemoteOnlyWhileItHasTheURLTheSheetListed)
+{
+    for (const bool repointed : {true, false}) {
+        SCOPED_TRACE(repointed ? "repointed" : "unchanged");
+        repo.git({u"remote"_s, u"add"_s, u"fork"_s, u"/srv/fork.git"_s});
+        told.clear();
+        const std::shared_ptr<ManageRemotesSheetModel> model = makeModel(repo.entry());
+        load(*model);
+        const RemoteEntry shown = model->remotes().at(0);
+        ASSERT_EQ(shown.name, u"fork"_s);
+        if (repointed)
+            repo.git({u"remote"_s, u"set-url"_s, u"fork"_s, u"/srv/other.git"_s});
+
+        model->removeRemote(shown.name, shown.fetchURL);
+        ASSERT_TRUE(serveEventsUntil([&] {
+            return model->pendingChanges().isEmpty() && !model->isLoading() && (repointed || !told.isEmpty());
+        }));
+
+        const TempRepo::Result url = repo.gitResult({u"config"_s, u"remote.fork.url"_s});
+        if (repointed) {
+            EXPECT_EQ(url.out.trimmed(), "/srv/other.git");
+            ASSERT_EQ(toasts.toasts().size(), 1);
+            EXPECT_EQ(toasts.toasts().at(0).message,
+                      u"Nothing was removed: “fork” has another URL since you were asked"_s);
+            repo.git({u"remote"_s, u"remove"_s, u"fork"_s});
+        } else {
+            EXPECT_NE(url.exitCode, 0) << "removed";
+            EXPECT_EQ(told, QStringList{u"origin"_s});
+        }
+    }
+}

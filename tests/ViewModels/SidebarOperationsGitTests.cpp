@@ -188,8 +188,8 @@ TEST_F(SidebarOperationsGit, APullWhoseFetchWaitsMergesIntoNoBranchCheckedOutMea
     uploadPack.answer();
     QCoro::waitFor(std::move(pulling));
 
-    EXPECT_EQ(toastMessages(toasts), QStringList{u"Pull failed: git merge failed: '"_s + mainBranch
-                                                 + u"' is no longer checked out (now 'topic'); nothing was merged"_s});
+    EXPECT_EQ(toastMessages(toasts),
+              QStringList{u"Nothing was merged: “"_s + mainBranch + u"” is no longer checked out"_s});
     EXPECT_EQ(repo.git({u"rev-parse"_s, u"refs/heads/topic"_s}).trimmed(), tip);
     EXPECT_EQ(repo.git({u"rev-parse"_s, u"refs/heads/"_s + mainBranch}).trimmed(), tip);
 }

@@ -44,6 +44,7 @@ const QSet<QString> &operationNames()
         u"mergeIntoBranch"_s,
         u"fastForwardMerge"_s,
         u"rebase"_s,
+        u"rebaseBranch"_s,
         u"rebaseTodoList"_s,
         u"interactiveRebase"_s,
         u"pushBranch"_s,
@@ -99,6 +100,14 @@ void requireKnown(const QString &operation)
 {
     if (!operationNames().contains(operation))
         throw std::invalid_argument("FakeGitService: unknown operation " + operation.toStdString());
+}
+
+// A held call's arguments, with the tip or object it expects last when one was given.
+QStringList withExpected(QStringList arguments, const std::optional<QString> &expected)
+{
+    if (expected)
+        arguments.append(*expected);
+    return arguments;
 }
 
 } // namespace
@@ -401,11 +410,12 @@ QFuture<void> FakeGitService::checkoutNewBranch(const RepoEntry &repo, const QSt
     return MockGitService::checkoutNewBranch(repo, name, from);
 }
 
-QFuture<void> FakeGitService::deleteBranch(const RepoEntry &repo, const QString &name, bool force)
+QFuture<void> FakeGitService::deleteBranch(const RepoEntry &repo, const QString &name, bool force,
+                                           const std::optional<QString> &expectedTip)
 {
     if (isHeld(u"deleteBranch"))
-        return holdCall<void>(u"deleteBranch", {repo.path, name, QString::number(force)});
-    return MockGitService::deleteBranch(repo, name, force);
+        return holdCall<void>(u"deleteBranch", withExpected({repo.path, name, QString::number(force)}, expectedTip));
+    return MockGitService::deleteBranch(repo, name, force, expectedTip);
 }
 
 QFuture<void> FakeGitService::renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName)
@@ -415,11 +425,12 @@ QFuture<void> FakeGitService::renameBranch(const RepoEntry &repo, const QString 
     return MockGitService::renameBranch(repo, oldName, newName);
 }
 
-QFuture<void> FakeGitService::deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name)
+QFuture<void> FakeGitService::deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name,
+                                                 const std::optional<QString> &expectedTip)
 {
     if (isHeld(u"deleteRemoteBranch"))
-        return holdCall<void>(u"deleteRemoteBranch", {repo.path, remote, name});
-    return MockGitService::deleteRemoteBranch(repo, remote, name);
+        return holdCall<void>(u"deleteRemoteBranch", withExpected({repo.path, remote, name}, expectedTip));
+    return MockGitService::deleteRemoteBranch(repo, remote, name, expectedTip);
 }
 
 QFuture<MergeResult> FakeGitService::merge(const RepoEntry &repo, const QString &ref)
@@ -436,17 +447,25 @@ QFuture<MergeResult> FakeGitService::mergeIntoBranch(const RepoEntry &repo, cons
     return MockGitService::merge(repo, ref);
 }
 
-QFuture<MergeResult> FakeGitService::fastForwardMerge(const RepoEntry &repo, const QString &ref)
+QFuture<MergeResult> FakeGitService::fastForwardMerge(const RepoEntry &repo, const QString &ref,
+                                                     const std::optional<QString> &intoBranch)
 {
     if (isHeld(u"fastForwardMerge"))
-        return holdCall<MergeResult>(u"fastForwardMerge", {repo.path, ref});
-    return MockGitService::fastForwardMerge(repo, ref);
+        return holdCall<MergeResult>(u"fastForwardMerge", withExpected({repo.path, ref}, intoBranch));
+    return MockGitService::fastForwardMerge(repo, ref, intoBranch);
 }
 
 QFuture<RebaseResult> FakeGitService::rebase(const RepoEntry &repo, const QString &onto)
 {
     if (isHeld(u"rebase"))
         return holdCall<RebaseResult>(u"rebase", {repo.path, onto});
+    return MockGitService::rebase(repo, onto);
+}
+
+QFuture<RebaseResult> FakeGitService::rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch)
+{
+    if (isHeld(u"rebaseBranch"))
+        return holdCall<RebaseResult>(u"rebaseBranch", {repo.path, onto, branch});
     return MockGitService::rebase(repo, onto);
 }
 
@@ -492,11 +511,12 @@ QFuture<void> FakeGitService::addRemote(const RepoEntry &repo, const QString &na
     return MockGitService::addRemote(repo, name, url);
 }
 
-QFuture<void> FakeGitService::removeRemote(const RepoEntry &repo, const QString &name)
+QFuture<void> FakeGitService::removeRemote(const RepoEntry &repo, const QString &name,
+                                           const std::optional<QString> &expectedURL)
 {
     if (isHeld(u"removeRemote"))
-        return holdCall<void>(u"removeRemote", {repo.path, name});
-    return MockGitService::removeRemote(repo, name);
+        return holdCall<void>(u"removeRemote", withExpected({repo.path, name}, expectedURL));
+    return MockGitService::removeRemote(repo, name, expectedURL);
 }
 
 QFuture<void> FakeGitService::fetch(const RepoEntry &repo, const QString &remote, bool prune)
@@ -593,11 +613,12 @@ QFuture<void> FakeGitService::pushTag(const RepoEntry &repo, const QString &name
     return MockGitService::pushTag(repo, name, remote);
 }
 
-QFuture<void> FakeGitService::deleteTag(const RepoEntry &repo, const QString &name)
+QFuture<void> FakeGitService::deleteTag(const RepoEntry &repo, const QString &name,
+                                        const std::optional<QString> &expectedObject)
 {
     if (isHeld(u"deleteTag"))
-        return holdCall<void>(u"deleteTag", {repo.path, name});
-    return MockGitService::deleteTag(repo, name);
+        return holdCall<void>(u"deleteTag", withExpected({repo.path, name}, expectedObject));
+    return MockGitService::deleteTag(repo, name, expectedObject);
 }
 
 QFuture<void> FakeGitService::checkoutTag(const RepoEntry &repo, const QString &name)

@@ -112,20 +112,25 @@ public:
     QFuture<void> createBranch(const RepoEntry &repo, const QString &name, const std::optional<QString> &startPoint) override;
     QFuture<void> checkoutBranch(const RepoEntry &repo, const QString &name) override;
     QFuture<void> checkoutNewBranch(const RepoEntry &repo, const QString &name, const QString &from) override;
-    QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force) override;
+    QFuture<void> deleteBranch(const RepoEntry &repo, const QString &name, bool force,
+                              const std::optional<QString> &expectedTip = std::nullopt) override;
     QFuture<void> renameBranch(const RepoEntry &repo, const QString &oldName, const QString &newName) override;
-    QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name) override;
+    QFuture<void> deleteRemoteBranch(const RepoEntry &repo, const QString &remote, const QString &name,
+                                    const std::optional<QString> &expectedTip = std::nullopt) override;
     QFuture<MergeResult> merge(const RepoEntry &repo, const QString &ref) override;
     QFuture<MergeResult> mergeIntoBranch(const RepoEntry &repo, const QString &ref, const QString &branch) override;
-    QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref) override;
+    QFuture<MergeResult> fastForwardMerge(const RepoEntry &repo, const QString &ref,
+                                          const std::optional<QString> &intoBranch = std::nullopt) override;
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
+    QFuture<RebaseResult> rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
     QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) override;
     QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) override;
     QFuture<QList<RemoteEntry>> listRemotes(const RepoEntry &repo) override;
     QFuture<void> addRemote(const RepoEntry &repo, const QString &name, const QString &url) override;
-    QFuture<void> removeRemote(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> removeRemote(const RepoEntry &repo, const QString &name,
+                               const std::optional<QString> &expectedURL = std::nullopt) override;
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
@@ -140,7 +145,8 @@ public:
     QFuture<QStringList> remoteTagNames(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> createTag(const RepoEntry &repo, const QString &name, const std::optional<QString> &hash, const std::optional<QString> &message) override;
     QFuture<void> pushTag(const RepoEntry &repo, const QString &name, const QString &remote) override;
-    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name) override;
+    QFuture<void> deleteTag(const RepoEntry &repo, const QString &name,
+                           const std::optional<QString> &expectedObject = std::nullopt) override;
     QFuture<void> checkoutTag(const RepoEntry &repo, const QString &name) override;
     QFuture<void> stashSave(const RepoEntry &repo, const std::optional<QString> &message, bool includeUntracked) override;
     QFuture<OperationResult> stashPop(const RepoEntry &repo) override;

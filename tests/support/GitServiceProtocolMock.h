@@ -48,21 +48,26 @@ public:
     MOCK_METHOD(QFuture<void>, createBranch, (const RepoEntry &, const QString &, const std::optional<QString> &), (override));
     MOCK_METHOD(QFuture<void>, checkoutBranch, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, checkoutNewBranch, (const RepoEntry &, const QString &, const QString &), (override));
-    MOCK_METHOD(QFuture<void>, deleteBranch, (const RepoEntry &, const QString &, bool), (override));
+    MOCK_METHOD(QFuture<void>, deleteBranch, (const RepoEntry &, const QString &, bool, const std::optional<QString> &),
+                (override));
     MOCK_METHOD(QFuture<void>, renameBranch, (const RepoEntry &, const QString &, const QString &), (override));
-    MOCK_METHOD(QFuture<void>, deleteRemoteBranch, (const RepoEntry &, const QString &, const QString &), (override));
+    MOCK_METHOD(QFuture<void>, deleteRemoteBranch,
+                (const RepoEntry &, const QString &, const QString &, const std::optional<QString> &), (override));
     MOCK_METHOD(QFuture<MergeResult>, merge, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<MergeResult>, mergeIntoBranch, (const RepoEntry &, const QString &, const QString &),
                 (override));
-    MOCK_METHOD(QFuture<MergeResult>, fastForwardMerge, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<MergeResult>, fastForwardMerge, (const RepoEntry &, const QString &, const std::optional<QString> &),
+                (override));
     MOCK_METHOD(QFuture<RebaseResult>, rebase, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<RebaseResult>, rebaseBranch, (const RepoEntry &, const QString &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<RebaseTodoEntry>>, rebaseTodoList, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<InteractiveRebaseResult>, interactiveRebase, (const RepoEntry &, const RebasePlan &), (override));
     MOCK_METHOD(QFuture<void>, pushBranch, (const RepoEntry &, const QString &, const QString &), (override));
     MOCK_METHOD(QFuture<QString>, tagDetail, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<QList<RemoteEntry>>, listRemotes, (const RepoEntry &), (override));
     MOCK_METHOD(QFuture<void>, addRemote, (const RepoEntry &, const QString &, const QString &), (override));
-    MOCK_METHOD(QFuture<void>, removeRemote, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<void>, removeRemote, (const RepoEntry &, const QString &, const std::optional<QString> &),
+                (override));
     MOCK_METHOD(QFuture<void>, fetch, (const RepoEntry &, const QString &, bool), (override));
     MOCK_METHOD(QFuture<MergeResult>, pull, (const RepoEntry &, const QString &, PullStrategy), (override));
     MOCK_METHOD(QFuture<void>, push, (const RepoEntry &, const QString &), (override));
@@ -78,7 +83,7 @@ public:
     MOCK_METHOD(QFuture<QStringList>, remoteTagNames, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, createTag, (const RepoEntry &, const QString &, const std::optional<QString> &, const std::optional<QString> &), (override));
     MOCK_METHOD(QFuture<void>, pushTag, (const RepoEntry &, const QString &, const QString &), (override));
-    MOCK_METHOD(QFuture<void>, deleteTag, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<void>, deleteTag, (const RepoEntry &, const QString &, const std::optional<QString> &), (override));
     MOCK_METHOD(QFuture<void>, checkoutTag, (const RepoEntry &, const QString &), (override));
     MOCK_METHOD(QFuture<void>, stashSave, (const RepoEntry &, const std::optional<QString> &, bool), (override));
     MOCK_METHOD(QFuture<OperationResult>, stashPop, (const RepoEntry &), (override));

@@ -274,9 +274,9 @@ void ManageRemotesSheet::confirmRemoveRemote()
 {
     if (!m_remoteToDelete)
         return;
-    const QString name = m_remoteToDelete->name;
+    const RemoteEntry remote = *m_remoteToDelete;
     m_remoteToDelete.reset();
-    m_model->removeRemote(name);
+    m_model->removeRemote(remote.name, remote.fetchURL);
 }
 
 void ManageRemotesSheet::copyToClipboard(const QString &url)

@@ -115,7 +115,10 @@ private:
     void applyTheme();
     void installSearchBar();
     void showSearchResults();
-    void runBranchAction(int action, const BranchEntry &branch, bool isLocal, const QString &rowId);
+    // `shownHead`: the branch the menu named as current (none on a detached HEAD); a merge or
+    // rebase acts on that one or on none.
+    void runBranchAction(int action, const BranchEntry &branch, bool isLocal, const QString &rowId,
+                         const std::optional<QString> &shownHead);
     QCoro::Task<> createBranchWithCheckout(QString name, LocalChangesOption option);
     void showDiscardAlert(const PendingBranchCreation &pending);
 

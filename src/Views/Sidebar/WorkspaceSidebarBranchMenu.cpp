@@ -34,7 +34,9 @@ QMenu *WorkspaceSidebar::makeBranchMenu(const QModelIndex &index, QWidget *paren
     const QString rowId = index.data(SidebarTreeModel::IdRole).toString();
     auto *menu = new QMenu(parent);
     menu->setObjectName((isLocal ? u"branch-"_s : u"remote-branch-"_s) + branch->name + u".menu"_s);
-    for (const BranchRowMenu::Entry &entry : BranchRowMenu::entries(*branch, isLocal, currentBranchName())) {
+    const QString current = currentBranchName();
+    const std::optional<QString> shownHead = current.isEmpty() ? std::nullopt : std::optional(current);
+    for (const BranchRowMenu::Entry &entry : BranchRowMenu::entries(*branch, isLocal, current)) {
         if (entry.action == BranchRowMenu::Action::separator) {
             menu->addSeparator();
             continue;
@@ -43,14 +45,16 @@ QMenu *WorkspaceSidebar::makeBranchMenu(const QModelIndex &index, QWidget *paren
         action->setObjectName(entry.objectName);
         action->setEnabled(entry.enabled);
         // The entry acts on the record as the row held it, never on the row.
-        connect(action, &QAction::triggered, this, [this, kind = int(entry.action), record = *branch, isLocal, rowId] {
-            runBranchAction(kind, record, isLocal, rowId);
-        });
+        connect(action, &QAction::triggered, this,
+                [this, kind = int(entry.action), record = *branch, isLocal, rowId, shownHead] {
+                    runBranchAction(kind, record, isLocal, rowId, shownHead);
+                });
     }
     return menu;
 }
 
-void WorkspaceSidebar::runBranchAction(int action, const BranchEntry &branch, bool isLocal, const QString &rowId)
+void WorkspaceSidebar::runBranchAction(int action, const BranchEntry &branch, bool isLocal, const QString &rowId,
+                                       const std::optional<QString> &shownHead)
 {
     using Action = BranchRowMenu::Action;
     const QString ref = BranchRowMenu::refArgument(branch, isLocal);
@@ -64,7 +68,7 @@ void WorkspaceSidebar::runBranchAction(int action, const BranchEntry &branch, bo
             m_model.checkoutRemoteBranch(branch, m_toasts);
         break;
     case Action::fastForward:
-        m_model.fastForward(branch, m_toasts);
+        m_model.fastForward(branch, m_toasts, SidebarViewModel::AskedHead{shownHead});
         break;
     case Action::push:
         m_model.pushBranch(branch, m_toasts);
@@ -73,10 +77,10 @@ void WorkspaceSidebar::runBranchAction(int action, const BranchEntry &branch, bo
         m_model.pullBranch(branch, m_toasts);
         break;
     case Action::merge:
-        m_model.merge(ref, m_toasts);
+        m_model.merge(ref, m_toasts, SidebarViewModel::AskedHead{shownHead});
         break;
     case Action::rebase:
-        m_model.rebase(ref, m_toasts);
+        m_model.rebase(ref, m_toasts, SidebarViewModel::AskedHead{shownHead});
         break;
     case Action::interactiveRebase:
         startInteractiveRebase(ref);
