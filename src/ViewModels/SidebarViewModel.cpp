@@ -169,6 +169,15 @@ std::optional<BranchEntry> SidebarViewModel::currentBranch() const
     return std::nullopt;
 }
 
+SidebarViewModel::AskedHead SidebarViewModel::shownHead() const
+{
+    // git lists a detached HEAD as a current entry of its own, "(HEAD detached at …)".
+    const std::optional<BranchEntry> current = currentBranch();
+    if (current && current->fullRefName.startsWith(u"refs/heads/"_s))
+        return {current->name};
+    return {};
+}
+
 std::optional<UpstreamInfo> SidebarViewModel::currentUpstream() const
 {
     const std::optional<BranchEntry> current = currentBranch();

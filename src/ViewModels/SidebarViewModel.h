@@ -110,8 +110,16 @@ public:
     const QList<RemoteBranchGroup> &remoteGroupedTree() const { return m_remoteGroupedTree; }
     const QList<RemoteBranchTree> &remoteGroupedTreeNodes() const { return m_remoteGroupedTreeNodes; }
 
+    // The branch current when a menu was shown; none on a detached HEAD.
+    struct AskedHead
+    {
+        std::optional<QString> branch;
+    };
+
     // The first current local branch of the last applied load, and its upstream.
     std::optional<BranchEntry> currentBranch() const;
+    // What a menu shown now names as current, for an action that acts on it or on nothing.
+    AskedHead shownHead() const;
     std::optional<UpstreamInfo> currentUpstream() const;
 
     quint64 loadBranchesGeneration() const { return m_loadBranchesGeneration; }
@@ -140,11 +148,6 @@ public:
     QCoro::Task<> checkoutTag(TagEntry tag, ToastManager *toasts);
     QCoro::Task<> pushTag(TagEntry tag, ToastManager *toasts);
     QCoro::Task<> pushBranch(BranchEntry branch, ToastManager *toasts);
-    // The branch current when a menu was shown; none on a detached HEAD.
-    struct AskedHead
-    {
-        std::optional<QString> branch;
-    };
     // Fast-forwards or merges the current branch to the branch, or rebases it onto the branch, at
     // its turn; asked on a head, that head only: when another is checked out by then, nothing is
     // done and a notice says so.

@@ -4,18 +4,13 @@
 
 #include "ViewModels/SidebarViewModel.h"
 
-#include "Services/NativeGitService.h"
-#include "Services/Preferences.h"
-#include "Services/SubprocessExecutor.h"
 #include "ViewModels/ToastManager.h"
 
-#include "support/EventLoop.h"
-#include "support/ManualScheduler.h"
+#include "support/SidebarGitFixture.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
 
 #include <QCoro/QCoroTask>
-#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,14 +24,11 @@ namespace {
 
 // main, and feat, side, feat2 (unmerged) and done (merged) beside it; a tag v1 on main; a
 // bare upstream with main and rfeat, fetched.
-class SidebarChangedMeanwhile : public testing::Test
+class SidebarChangedMeanwhile : public SidebarGitFixture
 {
 protected:
     SidebarChangedMeanwhile()
     {
-        repo.write(u"a.txt"_s, "1\n");
-        repo.commitAll(u"base"_s);
-        mainBranch = repo.publishTo(upstream.path());
         repo.git({u"branch"_s, u"done"_s});
         for (const QString &name : {u"feat"_s, u"side"_s, u"feat2"_s}) {
             repo.git({u"checkout"_s, u"-q"_s, u"-b"_s, name, mainBranch});
@@ -49,12 +41,6 @@ protected:
         repo.git({u"tag"_s, u"-a"_s, u"-m"_s, u"release"_s, u"v1"_s});
         repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"feat:refs/heads/rfeat"_s});
         repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
-    }
-
-    void load()
-    {
-        model.loadBranches(repo.entry());
-        ASSERT_TRUE(serveEventsUntil([&] { return !model.isLoading() && !model.isLoadingDetails(); }));
     }
 
     // The rows as the sidebar lists them now.
@@ -71,30 +57,13 @@ protected:
     QString refs() const
     {
         return repo.git({u"for-each-ref"_s, u"--format=%(refname) %(objectname)"_s, u"refs/heads"_s, u"refs/tags"_s})
-               + repo.gitResult({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}).out + repo.head();
-    }
-
-    QString upstreamRef(const QString &ref) const
-    {
-        return QString::fromUtf8(
-            TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"for-each-ref"_s, u"--format=%(objectname)"_s, ref},
-                             upstream.path())
-                .out.trimmed());
+               + QString::fromUtf8(repo.gitResult({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}).out) + repo.head();
     }
 
     bool contains(const QString &branch, const QString &commit) const
     {
         return repo.gitResult({u"merge-base"_s, u"--is-ancestor"_s, commit, branch}).exitCode == 0;
     }
-
-    QTemporaryDir upstream;
-    TempRepo repo;
-    QString mainBranch;
-    std::shared_ptr<NativeGitService> git = std::make_shared<NativeGitService>(
-        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    ManualScheduler scheduler;
-    ToastManager toasts{scheduler};
-    SidebarViewModel model{git, scheduler};
 };
 
 // A merge of feat from its menu ("Merge into 'main'"), a rebase on main from main's menu ("Rebase
@@ -125,8 +94,7 @@ TEST_P(SidebarChangedHead, MergesOrRebasesOnlyTheBranchTheMenuNamed)
     else
         repo.git({u"checkout"_s, u"-q"_s, param.shownOn == u"main"_s ? mainBranch : param.shownOn});
     load();
-    const std::optional<BranchEntry> current = model.currentBranch();
-    const SidebarViewModel::AskedHead asked{current ? std::optional(current->name) : std::nullopt};
+    const SidebarViewModel::AskedHead asked = model.shownHead();
     const QString target = param.shownOn == u"main"_s ? mainBranch : param.shownOn;
     const bool rebase = param.action == HeadAction::rebase;
     const QString other = rebase ? mainBranch : u"feat"_s;
@@ -263,7 +231,7 @@ protected:
                                        u"refs/tags/v1"_s};
         const QString ref = refs[int(kind)];
         if (kind == Delete::remoteBranch)
-            return upstreamRef(ref);
+            return upstreamGit({u"for-each-ref"_s, u"--format=%(objectname)"_s, ref});
         return QString::fromUtf8(repo.gitResult({u"for-each-ref"_s, u"--format=%(*objectname)%(objectname)"_s, ref})
                                      .out.trimmed())
             .left(40);

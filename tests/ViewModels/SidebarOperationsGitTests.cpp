@@ -1,15 +1,12 @@
 #include "ViewModels/SidebarViewModel.h"
 
-#include "Services/NativeGitService.h"
-#include "Services/Preferences.h"
-#include "Services/SubprocessExecutor.h"
 #include "ViewModels/BranchRowMenu.h"
 #include "ViewModels/SidebarTreeModel.h"
 #include "ViewModels/ToastManager.h"
 
 #include "support/EventLoop.h"
 #include "support/LateRemote.h"
-#include "support/ManualScheduler.h"
+#include "support/SidebarGitFixture.h"
 #include "support/TempRepo.h"
 #include "support/ToastMessages.h"
 #include "support/WaitForResult.h"
@@ -36,38 +33,14 @@ BranchEntry remoteRow(const QString &name, const QString &fullRefName)
 }
 
 // A clone of a bare upstream that holds main and feature/x.
-class SidebarOperationsGit : public testing::Test
+class SidebarOperationsGit : public SidebarGitFixture
 {
 protected:
     SidebarOperationsGit()
     {
-        repo.write(u"a.txt"_s, "1\n");
-        repo.commitAll(u"base"_s);
-        mainBranch = repo.publishTo(upstream.path());
         repo.git({u"push"_s, u"-q"_s, u"origin"_s, u"HEAD:refs/heads/feature/x"_s});
         repo.git({u"fetch"_s, u"-q"_s, u"origin"_s});
     }
-
-    void load()
-    {
-        model.loadBranches(repo.entry());
-        ASSERT_TRUE(serveEventsUntil([&] { return !model.isLoading() && !model.isLoadingDetails(); }));
-    }
-
-    QString upstreamGit(const QStringList &args) const
-    {
-        return QString::fromUtf8(
-            TempRepo::runGit(QStringList{u"--git-dir"_s, upstream.path()} + args, upstream.path()).out.trimmed());
-    }
-
-    QTemporaryDir upstream;
-    TempRepo repo;
-    QString mainBranch;
-    std::shared_ptr<NativeGitService> git = std::make_shared<NativeGitService>(
-        std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    ManualScheduler scheduler;
-    ToastManager toasts{scheduler};
-    SidebarViewModel model{git, scheduler};
 };
 
 TEST_F(SidebarOperationsGit, CheckingOutARemoteBranchCreatesALocalOneTrackingIt)

@@ -379,23 +379,23 @@ const QList<OutcomeCase> outcomeCases{
      u"renameBranch"_s, {u"a"_s, u"b2"_s}, failWithToken(), u"error: Rename failed: %E"_s, u"refs"_s,
      {u"op=branch.renamed reason=%L"_s}, {u"branch.renamed {result=error}"_s}, false, false},
     {"branchDeleted", nullptr, [](SidebarViewModel &m, ToastManager *t) { return m.deleteBranch(local(u"topic"_s), t); },
-     u"deleteBranch"_s, {u"topic"_s, u"0"_s}, finishVoid(), u"notice: Deleted branch 'topic'"_s, u"refs"_s,
+     u"deleteBranch"_s, {u"topic"_s, u"0"_s, hashA}, finishVoid(), u"notice: Deleted branch 'topic'"_s, u"refs"_s,
      {u"op=branch.deleted scope=local force=false"_s}, {u"branch.deleted {force=false, scope=local}"_s}, true, false},
     {"branchDeleteFailed", nullptr,
      [](SidebarViewModel &m, ToastManager *t) { return m.deleteBranch(local(u"topic"_s), t); }, u"deleteBranch"_s,
-     {u"topic"_s, u"0"_s}, nullptr, u"error: Delete failed: %E"_s, u"refs"_s,
+     {u"topic"_s, u"0"_s, hashA}, nullptr, u"error: Delete failed: %E"_s, u"refs"_s,
      {u"op=branch.deleted scope=local reason=%L"_s}, {u"branch.deleted {result=error, scope=local}"_s}, false, false,
      GitServiceError::commandFailed(u"git branch"_s, u"error: branch 'topic' not found."_s)},
     {"forceDeleted",
      [](FakeGitService &, SidebarViewModel &m) { m.setPendingForceDeleteBranch(local(u"topic"_s)); },
      [](SidebarViewModel &m, ToastManager *t) { return m.confirmForceDeleteBranch(t); }, u"deleteBranch"_s,
-     {u"topic"_s, u"1"_s}, finishVoid(), u"notice: Force deleted branch 'topic'"_s, u"refs"_s,
+     {u"topic"_s, u"1"_s, hashA}, finishVoid(), u"notice: Force deleted branch 'topic'"_s, u"refs"_s,
      {u"op=branch.deleted scope=local force=true confirmed=true"_s}, {u"branch.deleted {force=true, scope=local}"_s},
      true, false},
     {"forceDeleteFailed",
      [](FakeGitService &, SidebarViewModel &m) { m.setPendingForceDeleteBranch(local(u"topic"_s)); },
      [](SidebarViewModel &m, ToastManager *t) { return m.confirmForceDeleteBranch(t); }, u"deleteBranch"_s,
-     {u"topic"_s, u"1"_s}, failWithToken(), u"error: Force delete failed: %E"_s, u"refs"_s,
+     {u"topic"_s, u"1"_s, hashA}, failWithToken(), u"error: Force delete failed: %E"_s, u"refs"_s,
      {u"op=branch.deleted scope=local force=true reason=%L"_s},
      {u"branch.deleted {force=true, result=error, scope=local}"_s}, false, false},
     {"remoteBranchDeleted",
@@ -403,14 +403,14 @@ const QList<OutcomeCase> outcomeCases{
          m.setPendingRemoteDeleteBranch(remoteBranch(u"refs/remotes/origin/feature/login"_s, u"feature/login"_s));
      },
      [](SidebarViewModel &m, ToastManager *t) { return m.confirmDeleteRemoteBranch(t); }, u"deleteRemoteBranch"_s,
-     {u"origin"_s, u"feature/login"_s}, finishVoid(), u"notice: Deleted remote branch 'origin/feature/login'"_s,
+     {u"origin"_s, u"feature/login"_s, hashA}, finishVoid(), u"notice: Deleted remote branch 'origin/feature/login'"_s,
      u"refs"_s, {u"op=branch.deleted scope=remote confirmed=true"_s}, {u"branch.deleted {scope=remote}"_s}, true, false},
     {"remoteBranchDeleteFailed",
      [](FakeGitService &, SidebarViewModel &m) {
          m.setPendingRemoteDeleteBranch(remoteBranch(u"refs/remotes/origin/feature/login"_s, u"feature/login"_s));
      },
      [](SidebarViewModel &m, ToastManager *t) { return m.confirmDeleteRemoteBranch(t); }, u"deleteRemoteBranch"_s,
-     {u"origin"_s, u"feature/login"_s}, failWithToken(), u"error: Delete remote branch failed: %E"_s,
+     {u"origin"_s, u"feature/login"_s, hashA}, failWithToken(), u"error: Delete remote branch failed: %E"_s,
      u"refs"_s, {u"op=branch.deleted scope=remote reason=%L"_s},
      {u"branch.deleted {result=error, scope=remote}"_s}, false, false},
     // Pull merges the remote branch itself after fetching its remote, into the branch that was
@@ -449,10 +449,10 @@ const QList<OutcomeCase> outcomeCases{
      {u"op=branch.pull reason=%L"_s}, {u"branch.pull {result=error}"_s}, false, false},
     // Tags
     {"tagDeleted", [](FakeGitService &, SidebarViewModel &m) { m.setPendingDeleteTag(tag(u"v1"_s)); },
-     [](SidebarViewModel &m, ToastManager *t) { return m.confirmDeleteTag(t); }, u"deleteTag"_s, {u"v1"_s},
+     [](SidebarViewModel &m, ToastManager *t) { return m.confirmDeleteTag(t); }, u"deleteTag"_s, {u"v1"_s, hashA},
      finishVoid(), u"notice: Deleted tag 'v1'"_s, u"refs"_s, {u"op=tag.deleted"_s}, {u"tag.deleted"_s}, false, false},
     {"tagDeleteFailed", [](FakeGitService &, SidebarViewModel &m) { m.setPendingDeleteTag(tag(u"v1"_s)); },
-     [](SidebarViewModel &m, ToastManager *t) { return m.confirmDeleteTag(t); }, u"deleteTag"_s, {u"v1"_s},
+     [](SidebarViewModel &m, ToastManager *t) { return m.confirmDeleteTag(t); }, u"deleteTag"_s, {u"v1"_s, hashA},
      failWithToken(), u"error: Delete tag failed: %E"_s, u"refs"_s, {u"op=tag.deleted reason=%L"_s},
      {u"tag.deleted {result=error}"_s}, false, false},
     {"tagCreateFailed", nullptr,
@@ -725,7 +725,7 @@ TEST_F(SidebarOperationsTest, AnUnmergedBranchBecomesAForceDeleteThatIsConfirmed
     QCoro::Task<> again = model.confirmForceDeleteBranch(&toasts);
     ManualScheduler::settle();
     ASSERT_EQ(git->heldCount(u"deleteBranch"_s), 2) << "the second press finds nothing";
-    EXPECT_EQ(git->heldCall(u"deleteBranch"_s, 1).arguments, (QStringList{u"/r"_s, u"topic"_s, u"1"_s}));
+    EXPECT_EQ(git->heldCall(u"deleteBranch"_s, 1).arguments, (QStringList{u"/r"_s, u"topic"_s, u"1"_s, hashA}));
     git->finish(u"deleteBranch"_s, 1);
     run(std::move(confirm));
     run(std::move(again));
@@ -746,7 +746,7 @@ TEST_F(SidebarOperationsTest, AConfirmationActsOnWhatWasPendingWhenItStarted)
     ManualScheduler::settle();
     git->finish(u"deleteTag"_s, 0);
     run(std::move(task));
-    EXPECT_EQ(git->heldCall(u"deleteTag"_s, 0).arguments, (QStringList{u"/r"_s, u"v1"_s}));
+    EXPECT_EQ(git->heldCall(u"deleteTag"_s, 0).arguments, (QStringList{u"/r"_s, u"v1"_s, hashA}));
     EXPECT_EQ(model.pendingDeleteTag()->name, u"v2"_s);
     EXPECT_EQ(toastTexts(toasts), QStringList{u"notice: Deleted tag 'v1'"_s});
 }

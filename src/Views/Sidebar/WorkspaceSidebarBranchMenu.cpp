@@ -34,9 +34,8 @@ QMenu *WorkspaceSidebar::makeBranchMenu(const QModelIndex &index, QWidget *paren
     const QString rowId = index.data(SidebarTreeModel::IdRole).toString();
     auto *menu = new QMenu(parent);
     menu->setObjectName((isLocal ? u"branch-"_s : u"remote-branch-"_s) + branch->name + u".menu"_s);
-    const QString current = currentBranchName();
-    const std::optional<QString> shownHead = current.isEmpty() ? std::nullopt : std::optional(current);
-    for (const BranchRowMenu::Entry &entry : BranchRowMenu::entries(*branch, isLocal, current)) {
+    const std::optional<QString> shownHead = m_model.shownHead().branch;
+    for (const BranchRowMenu::Entry &entry : BranchRowMenu::entries(*branch, isLocal, currentBranchName())) {
         if (entry.action == BranchRowMenu::Action::separator) {
             menu->addSeparator();
             continue;

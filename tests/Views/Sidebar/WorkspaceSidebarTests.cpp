@@ -262,15 +262,16 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmationCase{"forceDelete", Confirmation::forceDeleteBranch, u"Branch 'topic' is not fully merged"_s,
                          u"This branch has commits that have not been merged. Force deleting will permanently "
                          "discard those commits once the reflog expires. This cannot be undone."_s,
-                         u"Force Delete"_s, u"deleteBranch"_s, {u"/r"_s, u"topic"_s, u"1"_s}},
+                         u"Force Delete"_s, u"deleteBranch"_s, {u"/r"_s, u"topic"_s, u"1"_s, QString(40, u'a')}},
         ConfirmationCase{"remoteDelete", Confirmation::remoteDeleteBranch,
                          u"Delete remote branch 'origin/feature'?"_s,
                          u"This will delete the branch on the remote. This action cannot be undone locally."_s,
-                         u"Delete on Remote"_s, u"deleteRemoteBranch"_s, {u"/r"_s, u"origin"_s, u"feature"_s}},
+                         u"Delete on Remote"_s, u"deleteRemoteBranch"_s,
+                         {u"/r"_s, u"origin"_s, u"feature"_s, QString(40, u'a')}},
         ConfirmationCase{"deleteTag", Confirmation::deleteTag, u"Delete tag 'v1.0'?"_s,
                          u"Tags do not have a reflog; this action cannot be undone locally. The remote tag (if "
                          "any) is not affected."_s,
-                         u"Delete Tag"_s, u"deleteTag"_s, {u"/r"_s, u"v1.0"_s}},
+                         u"Delete Tag"_s, u"deleteTag"_s, {u"/r"_s, u"v1.0"_s, QString(40, u'b')}},
         ConfirmationCase{"dropStash", Confirmation::dropStash, u"Drop stash?"_s,
                          u"'On feature/a: before the rebase' will be permanently discarded. Stash drops cannot be "
                          "undone."_s,
