@@ -244,7 +244,9 @@ TEST_F(ManageRemotesSheetTest, RemovalClosesTheAlertThenRunsGitThenReloadsThenTe
     EXPECT_FALSE(alert->isVisible());
     EXPECT_FALSE(sheet->remoteToDelete().has_value());
     ASSERT_EQ(git.heldCount(u"removeRemote"_s), 1);
-    EXPECT_EQ(git.heldCall(u"removeRemote"_s, 0).arguments, (QStringList{u"/work/repo"_s, u"upstream"_s}));
+    // With the URL the row showed: a remote pointed elsewhere since is not removed.
+    EXPECT_EQ(git.heldCall(u"removeRemote"_s, 0).arguments,
+              (QStringList{u"/work/repo"_s, u"upstream"_s, u"git@h:o/r.git"_s}));
     EXPECT_EQ(sheet->contentState(), ManageRemotesSheet::ContentState::list) << "no reload before git is done";
 
     git.finish(u"removeRemote"_s, 0);
