@@ -257,8 +257,8 @@ MergeResult joinFetched(GitExecutorProtocol &exec, const QString &repoPath, cons
     QStringList args;
     std::unique_ptr<QTemporaryFile> messageFile;
     if (!rebase.isEmpty() && !canFastForward) {
-        // From the fork point when the upstream was rewritten under the branch: only the
-        // branch's own commits are replayed.
+        // From the fork point when the upstream was rewritten under the branch (the fork point
+        // is not in the history they share): only the branch's own commits are replayed.
         QString from = heads.first();
         if (!pull.forkPoint.isEmpty()) {
             QString base;
@@ -266,7 +266,7 @@ MergeResult joinFetched(GitExecutorProtocol &exec, const QString &repoPath, cons
                 base = exec.run({u"merge-base"_s, u"HEAD"_s, heads.first()}, repoPath).trimmed();
             } catch (const GitServiceError &) {
             }
-            if (pull.forkPoint != base)
+            if (base.isEmpty() || !NativeGitService::isAncestor(exec, repoPath, pull.forkPoint, base))
                 from = pull.forkPoint;
         }
         args = {u"rebase"_s};

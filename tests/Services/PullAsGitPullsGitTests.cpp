@@ -184,6 +184,16 @@ INSTANTIATE_TEST_SUITE_P(
                      commitMine(mine);
                      commitTheirs(theirs, u"t.txt"_s, "t\n");
                  }},
+        // The branch took the remote's commit by its address, so the remote-tracking ref's
+        // reflog knows only an older fork point.
+        TwinCase{"a rebase whose fork point is older than the history both share", PullStrategy::rebase,
+                 [](const TempRepo &mine, const TempRepo &theirs, const QString &) {
+                     commitTheirs(theirs, u"t.txt"_s, "t\n");
+                     mine.git({u"fetch"_s, u"-q"_s, mine.git({u"remote"_s, u"get-url"_s, u"origin"_s}).trimmed(), u"main"_s});
+                     mine.git({u"merge"_s, u"-q"_s, u"FETCH_HEAD"_s});
+                     commitMine(mine);
+                     commitTheirs(theirs, u"later.txt"_s, "later\n");
+                 }},
         TwinCase{"the upstream deleted on the remote, its old remote-tracking ref kept", PullStrategy::merge,
                  [](const TempRepo &mine, const TempRepo &theirs, const QString &) {
                      theirs.git({u"checkout"_s, u"-q"_s, u"-b"_s, u"topic"_s});
