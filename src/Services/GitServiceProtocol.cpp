@@ -1,5 +1,10 @@
 #include "Services/GitServiceProtocol.h"
 
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QPromise>
+
+#include <memory>
+
 QFuture<void> GitServiceProtocol::stashSave(const RepoEntry &repo, const std::optional<QString> &message)
 {
     return stashSave(repo, message, true);
@@ -25,14 +30,46 @@ QFuture<void> GitServiceProtocol::backgroundFetch(const RepoEntry &repo, const Q
     return fetch(repo, remote, prune);
 }
 
-QFuture<void> GitServiceProtocol::fetchForPull(const RepoEntry &repo, const QString &remote)
+QFuture<FetchedPull> GitServiceProtocol::fetchForPull(const RepoEntry &repo, const QString &remote,
+                                                      PullStrategy strategy)
 {
-    return fetch(repo, remote, false);
+    QFuture<void> fetching = fetch(repo, remote, false);
+    auto promise = std::make_shared<QPromise<FetchedPull>>();
+    promise->start();
+    const QFuture<FetchedPull> future = promise->future();
+    // Watched on the caller's thread: a continuation attached to a future that finishes meanwhile
+    // may run twice.
+    auto *watcher = new QFutureWatcher<void>();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, promise, fetching, remote, strategy]() mutable {
+                         watcher->deleteLater();
+                         if (fetching.isCanceled()) {
+                             promise->future().cancel();
+                         } else {
+                             try {
+                                 fetching.waitForFinished();
+                                 FetchedPull whole;
+                                 whole.remote = remote;
+                                 whole.strategy = strategy;
+                                 whole.whole = true;
+                                 promise->addResult(whole);
+                             } catch (...) {
+                                 promise->setException(std::current_exception());
+                             }
+                         }
+                         promise->finish();
+                     });
+    // A cancel of the pull's future reaches the fetch.
+    auto *canceller = new QFutureWatcher<FetchedPull>(watcher);
+    QObject::connect(canceller, &QFutureWatcherBase::canceled, watcher, [fetching]() mutable { fetching.cancel(); });
+    canceller->setFuture(future);
+    watcher->setFuture(fetching);
+    return future;
 }
 
-QFuture<MergeResult> GitServiceProtocol::pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
+QFuture<MergeResult> GitServiceProtocol::pullFetched(const RepoEntry &repo, const FetchedPull &fetched)
 {
-    return pull(repo, remote, strategy);
+    return pull(repo, fetched.remote, fetched.strategy);
 }
 
 QFuture<DiffResult> GitServiceProtocol::diff(const RepoEntry &repo, const DiffContext &context)

@@ -9,6 +9,7 @@
 #include "Models/DiffContext.h"
 #include "Models/DiffLineStat.h"
 #include "Models/DiffResult.h"
+#include "Models/FetchedPull.h"
 #include "Models/FileChange.h"
 #include "Models/FileInspection.h"
 #include "Models/ForcePushLease.h"
@@ -131,15 +132,20 @@ public:
     // The same fetch as work nobody waits for: a pull or a change of the remotes, started while
     // it runs or waits, stops it, and it ends cancelled (the default is a plain fetch).
     virtual QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune);
-    // The fetch of a pull: as fetch, except that it stops a background fetch instead of waiting
-    // for it (the default is a plain fetch). Pruned only where the configuration says so.
-    virtual QFuture<void> fetchForPull(const RepoEntry &repo, const QString &remote);
     virtual QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) = 0;
-    // The local half of a pull, after a fetch of `remote`: merges or rebases what that fetch
-    // brought of the current branch's upstream, as "git pull" would, with its settings and its
-    // refusals. It reaches no remote, so it runs among the repository's local work. The default
-    // pulls in full, for services whose remotes never keep them waiting.
-    virtual QFuture<MergeResult> pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy);
+    // The fetch of a pull asked for now. It reads, at the pull's place among the repository's
+    // local work, the current branch and git's pull settings as "git pull" reads them before its
+    // fetch; then fetches `remote` as "git pull" does, on the remote lane, stopping a background
+    // fetch instead of waiting for it, and keeps what that fetch brought for the branch. Refuses
+    // in git's words where "git pull" refuses before it fetches. The default fetches and leaves
+    // the pull to be made whole by pullFetched.
+    virtual QFuture<FetchedPull> fetchForPull(const RepoEntry &repo, const QString &remote, PullStrategy strategy);
+    // The local half of that pull: merges or rebases onto what its fetch brought, as "git pull"
+    // does after its fetch (its commit, message, reflog entry and refusals), into the branch it
+    // was asked on; refused when another branch is checked out by then. It reaches no remote, so
+    // it runs among the repository's local work. The default pulls in full, for services whose
+    // remotes never keep them waiting.
+    virtual QFuture<MergeResult> pullFetched(const RepoEntry &repo, const FetchedPull &fetched);
     // push, forcePush and pushBranch publish a branch only where "git push" itself would: to an
     // upstream of another name only when push.default is "upstream", else under its own name.
     // Each sends the branch that was current (or named) when it was called, by its full name:

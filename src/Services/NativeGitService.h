@@ -6,6 +6,7 @@
 #include "Services/RemoteNameCache.h"
 
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryFile>
 
 #include <functional>
 #include <memory>
@@ -185,9 +186,7 @@ public:
                                const std::optional<QString> &expectedURL = std::nullopt) override;
     QFuture<void> fetch(const RepoEntry &repo, const QString &remote, bool prune) override;
     QFuture<void> backgroundFetch(const RepoEntry &repo, const QString &remote, bool prune) override;
-    QFuture<void> fetchForPull(const RepoEntry &repo, const QString &remote) override;
     QFuture<MergeResult> pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
-    QFuture<MergeResult> pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
     QFuture<void> push(const RepoEntry &repo, const QString &remote) override;
     QFuture<void> forcePush(const RepoEntry &repo, const QString &remote,
                             const std::optional<ForcePushLease> &expected = std::nullopt) override;
@@ -213,6 +212,24 @@ public:
     QFuture<ConflictSides> conflictSides(const RepoEntry &repo) override;
     QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
+
+    // --- The two halves of a pull (NativeGitServicePull.cpp)
+    QFuture<FetchedPull> fetchForPull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;
+    QFuture<MergeResult> pullFetched(const RepoEntry &repo, const FetchedPull &fetched) override;
+
+    // What a pull's merge or rebase that printed `output` did: nothing, a fast-forward, a merge,
+    // or, when `rebased` says so of the new head, a rebase.
+    static MergeResult pullOutcome(GitExecutorProtocol &exec, const QString &repoPath, const QString &output,
+                                   const std::function<bool(const QString &head)> &rebased);
+    // Whether `ancestor` is in the history of `commit`; false when either names nothing.
+    static bool isAncestor(GitExecutorProtocol &exec, const QString &repoPath, const QString &ancestor,
+                           const QString &commit);
+    // The message git's merge writes, without an editor, for what the lines in FETCH_HEAD's form
+    // name: git's formatter's text, without its last line end and its credit comment lines.
+    static QByteArray formattedMergeMessage(GitExecutorProtocol &exec, const QString &repoPath,
+                                            const QByteArray &fetchHeadLines);
+    // A temporary file that holds the bytes, open until it is destroyed.
+    static std::unique_ptr<QTemporaryFile> temporaryFileWith(const QByteArray &bytes);
 
     // --- Shared by the operations that can stop with conflicts (NativeGitServiceShared.cpp).
     // They run inside the caller's queued block, straight on the executor: a block queued under

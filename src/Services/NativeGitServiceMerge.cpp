@@ -39,14 +39,6 @@ std::optional<QString> branchDescription(const QString &ref)
     return std::nullopt;
 }
 
-std::unique_ptr<QTemporaryFile> temporaryFileWith(const QByteArray &bytes)
-{
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + u"/tovik-merge-XXXXXX"_s);
-    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
-        throw FileSystemError(file->errorString());
-    return file;
-}
-
 // The message "git merge <short name>" writes, for a branch given by its full ref. git's message
 // names the branch as it was typed ("Merge branch 'refs/heads/x'"), and that text stays in the
 // history and is pushed; the short name itself would reach a tag or another ref of that name
@@ -64,21 +56,8 @@ std::optional<QByteArray> shortNameMergeMessage(GitExecutorProtocol &exec, const
     const std::optional<QString> tip = NativeGitService::resolvedObject(exec, repoPath, ref);
     if (!tip)
         return std::nullopt;
-    const auto merged = temporaryFileWith((*tip + u"\t\t"_s + *description + u" of .\n"_s).toUtf8());
-    // Bytes: subjects that merge.log lists reach the commit as git wrote them.
-    QByteArray message = exec.runRaw({u"fmt-merge-msg"_s, u"-F"_s, merged->fileName()}, repoPath);
-    // git drops the formatter's last line end before it appends the conflict list to MERGE_MSG.
-    if (message.endsWith('\n'))
-        message.chop(1);
-    // The formatter run alone credits other authors and committers in comment lines ("# By ...",
-    // "# Via ...") meant for an editor to strip; a merge that opens no editor writes none, and
-    // with commit.cleanup verbatim or scissors nothing would strip them. They stand between the
-    // title's blank line and the first "* <branch>:" line of merge.log.
-    if (const qsizetype blank = message.indexOf("\n\n"); blank >= 0) {
-        const qsizetype start = blank + 2;
-        if (const qsizetype list = message.indexOf("\n* ", blank + 1); list >= 0)
-            message.remove(start, list + 1 - start);
-    }
+    const QByteArray message = NativeGitService::formattedMergeMessage(
+        exec, repoPath, (*tip + u"\t\t"_s + *description + u" of .\n"_s).toUtf8());
     if (message.isEmpty())
         return std::nullopt;
     return message;
@@ -130,7 +109,7 @@ QFuture<MergeResult> NativeGitService::queueMerge(const RepoEntry &repo, const Q
             QStringList args{u"merge"_s};
             std::unique_ptr<QTemporaryFile> messageFile;
             if (const std::optional<QByteArray> message = shortNameMergeMessage(*exec, repo.path, ref)) {
-                messageFile = temporaryFileWith(*message);
+                messageFile = NativeGitService::temporaryFileWith(*message);
                 // --no-log: the message already holds what merge.log asks for.
                 args << u"--no-log"_s << u"-F"_s << messageFile->fileName();
             }
@@ -196,4 +175,33 @@ QFuture<void> NativeGitService::reset(const RepoEntry &repo, const QString &hash
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, hash, mode] {
         exec->run({u"reset"_s, resetFlag(mode), hash}, repo.path);
     });
+}
+
+std::unique_ptr<QTemporaryFile> NativeGitService::temporaryFileWith(const QByteArray &bytes)
+{
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + u"/tovik-merge-XXXXXX"_s);
+    if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
+        throw FileSystemError(file->errorString());
+    return file;
+}
+
+QByteArray NativeGitService::formattedMergeMessage(GitExecutorProtocol &exec, const QString &repoPath,
+                                                   const QByteArray &fetchHeadLines)
+{
+    const auto merged = temporaryFileWith(fetchHeadLines);
+    // Bytes: subjects that merge.log lists reach the commit as git wrote them.
+    QByteArray message = exec.runRaw({u"fmt-merge-msg"_s, u"-F"_s, merged->fileName()}, repoPath);
+    // git drops the formatter's last line end before it appends the conflict list to MERGE_MSG.
+    if (message.endsWith('\n'))
+        message.chop(1);
+    // The formatter run alone credits other authors and committers in comment lines ("# By ...",
+    // "# Via ...") meant for an editor to strip; a merge that opens no editor writes none, and
+    // with commit.cleanup verbatim or scissors nothing would strip them. They stand between the
+    // title's blank line and the first "* <branch>:" line of merge.log.
+    if (const qsizetype blank = message.indexOf("\n\n"); blank >= 0) {
+        const qsizetype start = blank + 2;
+        if (const qsizetype list = message.indexOf("\n* ", blank + 1); list >= 0)
+            message.remove(start, list + 1 - start);
+    }
+    return message;
 }

@@ -6,6 +6,7 @@
 #include "Services/AskpassRuns.h"
 #include "Services/GitThreadPool.h"
 #include "Services/OptionLikeArguments.h"
+#include "Services/ReadThenRemote.h"
 #include "Services/RemoteUrlValidation.h"
 #include "Services/RunCancellation.h"
 #include "Support/Log.h"
@@ -66,27 +67,6 @@ QList<RemoteEntry> parseRemoteList(const QString &output)
     return entries;
 }
 
-// The line that "git pull --rebase" prints when there is nothing to replay. It lacks the
-// "Already up to date" of a merging pull, yet nothing changed.
-bool saysRebaseIsUpToDate(const QString &output)
-{
-    for (const QStringView line : QStringView(output).split(u'\n'))
-        if (line.startsWith(u"Current branch "_s) && line.endsWith(u" is up to date."_s))
-            return true;
-    return false;
-}
-
-// Whether `ancestor` is in the history of `commit`.
-bool isAncestor(GitExecutorProtocol &exec, const QString &repoPath, const QString &ancestor, const QString &commit)
-{
-    try {
-        exec.run({u"merge-base"_s, u"--is-ancestor"_s, ancestor, commit}, repoPath);
-        return true;
-    } catch (const GitServiceError &) {
-        return false;
-    }
-}
-
 MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QStringList &args)
 {
     // Left to the configuration, a pull may rebase: what ran is told by where the branch's old
@@ -101,17 +81,13 @@ MergeResult runPull(GitExecutorProtocol &exec, const QString &repoPath, const QS
         }
     }
     const QString output = exec.run(args, repoPath);
-    if (output.contains(u"Already up to date"_s) || saysRebaseIsUpToDate(output))
-        return MergeResult::alreadyUpToDate();
-    const QString head = exec.run({u"rev-parse"_s, u"HEAD"_s}, repoPath).trimmed();
-    if (output.contains(u"Fast-forward"_s))
-        return MergeResult::fastForward(head);
-    if (args.contains(u"--rebase"_s) && !output.contains(u"Merge made by"_s))
-        return MergeResult::rebased(head);
-    // A merge keeps the old head as a parent; a rebase replays its commits, leaving it behind.
-    if (!before.isEmpty() && !isAncestor(exec, repoPath, before, head))
-        return MergeResult::rebased(head);
-    return MergeResult::merged(head);
+    const auto rebased = [&](const QString &head) {
+        if (args.contains(u"--rebase"_s) && !output.contains(u"Merge made by"_s))
+            return true;
+        // A merge keeps the old head as a parent; a rebase replays its commits, leaving it behind.
+        return !before.isEmpty() && !NativeGitService::isAncestor(exec, repoPath, before, head);
+    };
+    return NativeGitService::pullOutcome(exec, repoPath, output, rebased);
 }
 
 // The checks before a push of the current branch: a branch is checked out and the remote is
@@ -465,13 +441,6 @@ QFuture<void> NativeGitService::backgroundFetch(const RepoEntry &repo, const QSt
     return queueFetch(m_background, m_executor, repo, remote, prune);
 }
 
-QFuture<void> NativeGitService::fetchForPull(const RepoEntry &repo, const QString &remote)
-{
-    // On the remote lane like a change of the remotes: a background fetch beside it would write
-    // the same refs, and a pull the user asked for does not wait for one that may never end.
-    return queueFetch(m_remoteSettings, m_executor, repo, remote, false);
-}
-
 QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
 {
     Log::ops().debug("pull: %s strategy=%s in %s", remote, rawValue(strategy), repo.path);
@@ -488,194 +457,23 @@ QFuture<MergeResult> NativeGitService::pull(const RepoEntry &repo, const QString
     return queuePull(m_bothLanes, m_executor, repo, [args](GitExecutorProtocol &) { return args; });
 }
 
-// --- The local half of a pull
-
-namespace {
-
-// git's refusal when a pull finds nothing of the upstream among what it fetched, in its own
-// words (the runner runs git in the C locale).
-GitServiceError nothingToPull(const QString &text)
-{
-    return GitServiceError::commandFailed(u"pull"_s, text, 1);
-}
-
-// A configuration value, or nothing when it is unset.
-QString configValue(GitExecutorProtocol &exec, const QString &repoPath, const QString &key)
-{
-    try {
-        return NativeGitService::trimmedLines(exec.run({u"config"_s, u"--get-all"_s, key}, repoPath)).value(0);
-    } catch (const GitServiceError &) {
-        return {};
-    }
-}
-
-struct FetchedUpstream
-{
-    // The current branch, without "refs/heads/".
-    QString branch;
-    // Where the fetch of the remote put the upstream's tip.
-    QString trackingRef;
-};
-
-// The current branch and the ref that the fetch of `remote` wrote for its upstream; git's own
-// refusal when the branch has no upstream there, as "git pull <remote>" gives it after its fetch.
-FetchedUpstream fetchedUpstream(GitExecutorProtocol &exec, const QString &repoPath, const QString &remote)
-{
-    QString head;
-    try {
-        head = exec.run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
-    } catch (const GitServiceError &) {
-    }
-    static const QString branchPrefix = u"refs/heads/"_s;
-    if (!head.startsWith(branchPrefix))
-        throw nothingToPull(u"You are not currently on a branch.\nPlease specify which branch you want to merge with.\n"
-                            u"See git-pull(1) for details.\n\n    git pull <remote> <branch>\n\n"_s);
-    const QString branch = head.sliced(branchPrefix.size());
-    if (configValue(exec, repoPath, u"branch."_s + branch + u".remote"_s) != remote)
-        throw nothingToPull(u"You asked to pull from the remote '"_s + remote
-                            + u"', but did not specify\na branch. Because this is not the default configured remote\n"
-                              u"for your current branch, you must specify a branch on the command line.\n"_s);
-    const QString merge = configValue(exec, repoPath, u"branch."_s + branch + u".merge"_s);
-    // A branch of this repository itself is its own upstream's tip.
-    QString tracking = remote == u"."_s ? merge : trackingRefOf(exec, repoPath, remote, merge);
-    // The ref comes from the configuration and goes to git as an argument: never as an option.
-    if (tracking.startsWith(u'-'))
-        tracking.clear();
-    if (!tracking.isEmpty()) {
-        try {
-            exec.run({u"rev-parse"_s, u"--verify"_s, u"-q"_s, tracking}, repoPath);
-        } catch (const GitServiceError &) {
-            tracking.clear();
-        }
-    }
-    if (merge.isEmpty() || tracking.isEmpty())
-        throw nothingToPull(u"Your configuration specifies to merge with the ref '"_s + merge
-                            + u"'\nfrom the remote, but no such ref was fetched.\n"_s);
-    return {branch, tracking};
-}
-
-// How the configuration has a pull rebase ("true" or "merges"), or nothing when it merges or
-// leaves that to git (an unset, false, interactive or unreadable value).
-std::optional<QString> configuredRebase(GitExecutorProtocol &exec, const QString &repoPath, const QString &branch)
-{
-    QString value = configValue(exec, repoPath, u"branch."_s + branch + u".rebase"_s);
-    if (value.isEmpty())
-        value = configValue(exec, repoPath, u"pull.rebase"_s);
-    // As git reads it: the yes-words in any letter case, "merges" exactly.
-    if (value == u"merges"_s || value == u"m"_s)
-        return u"merges"_s;
-    const QString word = value.toLower();
-    if (word == u"true"_s || word == u"yes"_s || word == u"on"_s || word == u"1"_s)
-        return u"true"_s;
-    return std::nullopt;
-}
-
-// The point where the branch forked from its upstream as the upstream's reflog tells it, when
-// that differs from their merge base: the upstream was rewritten, and "git pull --rebase" then
-// replays only the branch's own commits. "git pull" from this repository itself cannot know it.
-std::optional<QString> rewrittenForkPoint(GitExecutorProtocol &exec, const QString &repoPath, const QString &upstream)
-{
-    QString fork;
-    QString base;
-    try {
-        fork = exec.run({u"merge-base"_s, u"--fork-point"_s, upstream, u"HEAD"_s}, repoPath).trimmed();
-        base = exec.run({u"merge-base"_s, u"HEAD"_s, upstream}, repoPath).trimmed();
-    } catch (const GitServiceError &) {
-        return std::nullopt;
-    }
-    if (fork.isEmpty() || fork == base)
-        return std::nullopt;
-    return fork;
-}
-
-// The command of the local half: "git pull" from this repository itself, which never reaches a
-// remote and keeps git's pull settings, of the upstream's remote-tracking ref; or, for a rebase
-// over a rewritten upstream, the "git rebase" that "git pull --rebase" would run.
-QStringList localPullArguments(GitExecutorProtocol &exec, const QString &repoPath, const FetchedUpstream &upstream,
-                               PullStrategy strategy)
-{
-    std::optional<QString> rebase;
-    if (strategy == PullStrategy::rebase)
-        rebase = u"true"_s;
-    else if (strategy == PullStrategy::useConfig)
-        rebase = configuredRebase(exec, repoPath, upstream.branch);
-    if (rebase && isAncestor(exec, repoPath, u"HEAD"_s, upstream.trackingRef))
-        rebase.reset(); // nothing of its own to replay: git fast-forwards, as a pull does
-    if (rebase) {
-        if (const std::optional<QString> fork = rewrittenForkPoint(exec, repoPath, upstream.trackingRef)) {
-            QStringList args{u"rebase"_s};
-            if (*rebase == u"merges"_s)
-                args.append(u"--rebase-merges"_s);
-            return args + QStringList{u"--onto"_s, upstream.trackingRef, *fork};
-        }
-    }
-    QStringList args{u"pull"_s};
-    if (const std::optional<QString> flag = pullFlag(strategy))
-        args.append(*flag);
-    return args + QStringList{u"."_s, upstream.trackingRef};
-}
-
-} // namespace
-
-QFuture<MergeResult> NativeGitService::pullFetched(const RepoEntry &repo, const QString &remote, PullStrategy strategy)
-{
-    Log::ops().debug("pullFetched: %s strategy=%s in %s", remote, rawValue(strategy), repo.path);
-    if (auto failed = optionLikeFailure<MergeResult>({remote}))
-        return *failed;
-
-    // Among the repository's local work: the fetch before it has already reached the remote.
-    const QString repoPath = repo.path;
-    return queuePull(m_opRunner, m_executor, repo, [repoPath, remote, strategy](GitExecutorProtocol &exec) {
-        return localPullArguments(exec, repoPath, fetchedUpstream(exec, repoPath, remote), strategy);
-    });
-}
-
 // --- Push
 
 QFuture<void> NativeGitService::queuePush(const QString &repoPath, PushPlan plan)
 {
-    auto promise = GitOpRunner::startedPromise<void>();
-    QFuture<void> future = promise->future();
-    // Written by the read, read by the push: the push starts only after the read has ended.
-    struct Planned
-    {
-        std::optional<PlannedPush> push;
-        std::exception_ptr error;
-    };
-    auto planned = std::make_shared<Planned>();
-    // The read takes the push's place among the repository's local work, so a checkout or a
-    // commit asked for later cannot change what it reads. Its outcome is kept inside its turn:
-    // the runner lets the push start before a next step would run.
-    m_opRunner.serializedExecuteThen<void>(
-        repoPath,
-        [exec = m_executor, repoPath, plan = std::move(plan), planned] {
+    return queueReadThenRemote<PlannedPush, void>(
+        m_opRunner, m_remoteWork, m_executor, repoPath,
+        [repoPath, plan = std::move(plan)](GitExecutorProtocol &exec) { return plan(exec, repoPath); },
+        [repoPath](GitExecutorProtocol &exec, const PlannedPush &push) {
             try {
-                planned->push = plan(*exec, repoPath);
-            } catch (...) {
-                planned->error = std::current_exception();
-            }
-        },
-        [](GitOpRunner::Outcome<void>) {}, {}, QFuture<void>(future));
-    m_remoteWork.serializedExecuteThen<void>(
-        repoPath,
-        [exec = m_executor, repoPath, planned] {
-            if (planned->error)
-                std::rethrow_exception(planned->error);
-            // The read was withdrawn or skipped: its caller cancelled.
-            if (!planned->push)
-                throw OperationCancelledError();
-            try {
-                exec->run(QStringList{u"push"_s} + planned->push->args, repoPath);
+                exec.run(QStringList{u"push"_s} + push.args, repoPath);
             } catch (const GitServiceError &error) {
-                if (planned->push->lease != PushLease::none && error.kind() == GitServiceError::Kind::commandFailed
+                if (push.lease != PushLease::none && error.kind() == GitServiceError::Kind::commandFailed
                     && refusedAsStale(error.standardError()))
                     throw staleLeaseError(error);
                 throw;
             }
-        },
-        [promise](GitOpRunner::Outcome<void> outcome) { GitOpRunner::settle(*promise, std::move(outcome)); }, {},
-        QFuture<void>(future));
-    return future;
+        });
 }
 
 QFuture<void> NativeGitService::push(const RepoEntry &repo, const QString &remote)

@@ -333,6 +333,24 @@ QUuid AppViewModel::pushActivity(const QString &message, std::function<void()> c
     return id;
 }
 
+QUuid AppViewModel::pushActivity(const QString &message, const std::shared_ptr<RunningCall> &running)
+{
+    const QUuid id = pushActivity(message, [running] { running->cancel(); });
+    running->whenUnstoppable([self = QPointer(this), id] {
+        if (!self)
+            return;
+        const auto found = std::find_if(self->m_activityStack.begin(), self->m_activityStack.end(),
+                                        [&](const Activity &activity) { return activity.id == id; });
+        if (found == self->m_activityStack.end())
+            return;
+        found->cancellable = false;
+        self->m_activityCancels.remove(id);
+        Q_EMIT self->canCancelActivityChanged(self->canCancelActivity());
+        Q_EMIT self->olderCancellableActivitiesChanged();
+    });
+    return id;
+}
+
 void AppViewModel::popActivity(const QUuid &id)
 {
     m_activityStack.removeIf([&](const Activity &activity) { return activity.id == id; });

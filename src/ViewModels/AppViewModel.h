@@ -87,6 +87,9 @@ public:
     // `cancel`, the user may stop the operation while it is the newest: cancelActivity() calls
     // it, once.
     QUuid pushActivity(const QString &message, std::function<void()> cancel = {});
+    // The same for a remote call the user may stop: its cancel is offered until the call becomes
+    // unstoppable.
+    QUuid pushActivity(const QString &message, const std::shared_ptr<RunningCall> &running);
     // Removes the activity wherever it stands; an id not on the stack changes nothing.
     void popActivity(const QUuid &id);
     // Whether the newest activity can be cancelled and has not been yet.

@@ -251,6 +251,7 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
     std::optional<QUuid> activity;
     std::optional<RepoEntry> repo;
     std::optional<MergeResult> pulled;
+    QString notMerged;
     std::optional<QString> reason;
     std::optional<QString> shownError;
     bool cancelled = false;
@@ -274,13 +275,15 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         // The user may stop the call from the toolbar: a remote can keep it waiting for ever.
         const auto running = std::make_shared<RunningCall>();
         tieToRepository(repo->path, running);
-        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, [running] { running->cancel(); });
+        activity = pushActivity(pulling ? u"Pulling…"_s : u"Fetching…"_s, running);
         if (pulling) {
             // Its wait for the remote holds up no local work.
-            QCoro::Task<MergeResult> pull = pullInTurns(m_service, *repo, remote, PullStrategy::merge, running);
-            pulled = co_await std::move(pull);
+            QCoro::Task<PullOutcome> pull = pullInTurns(m_service, *repo, remote, PullStrategy::merge, running);
+            const PullOutcome outcome = co_await std::move(pull);
             if (!self)
                 co_return;
+            pulled = outcome.result;
+            notMerged = outcome.notMerged;
         } else {
             QFuture<void> fetch = m_service->fetch(*repo, remote); // never prunes
             running->hold(fetch);
@@ -329,6 +332,9 @@ QCoro::Task<> AppViewModel::runOpenWith(QString path, FollowUp followUp)
         // The repository is now mid-merge: that is no silent success.
         m_toastManager.show(localizedFormat(u"Pull conflict in %d file(s)"_s, {qint64(conflict->files.size())}),
                             ToastType::error, 5);
+    } else if (!notMerged.isEmpty()) {
+        Log::git().info("op=pull.manual status=branchMoved");
+        m_toastManager.show(notMerged, ToastType::warning, 4);
     } else if (pulling) {
         Log::git().info("op=pull.manual status=success");
     } else {

@@ -9,6 +9,7 @@
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
 #include "ViewModels/RunningCall.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
@@ -255,6 +256,10 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force,
     m_pushes.insert(run, running);
     m_remoteCalls.add(running);
     setActivity(run, localized(u"Pushing…"_s), true);
+    // After the pulls asked for before it have merged: it publishes what they brought.
+    co_await RepoActionQueue::of(m_repo.path)->afterPulls();
+    if (!self || m_remoteCalls.isCancelled())
+        co_return;
     const QList<BranchEntry> branches = co_await branchesOrNone(m_service, m_repo);
     if (!self || m_remoteCalls.isCancelled())
         co_return;

@@ -2,28 +2,38 @@
 
 #include "Models/OperationCancelledError.h"
 #include "Services/GitServiceProtocol.h"
+#include "Services/LocalizationManager.h"
 #include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/RunningCall.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
 
-QCoro::Task<MergeResult> pullInTurns(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo, QString remote,
+using namespace Qt::StringLiterals;
+
+QCoro::Task<PullOutcome> pullInTurns(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo, QString remote,
                                      PullStrategy strategy, std::shared_ptr<RunningCall> running)
 {
     const std::shared_ptr<RepoActionQueue> actions = RepoActionQueue::of(repo.path);
     RepoActionQueue::Turn handOn = co_await actions->turn();
-    QFuture<void> fetching = service->fetchForPull(repo, remote);
+    const RepoActionQueue::PullHold hold = actions->holdForPull();
+    QFuture<FetchedPull> fetching = service->fetchForPull(repo, remote, strategy);
     handOn.release();
-    running->hold(fetching);
-    co_await fetching;
-    RunningCall::rethrowOutcome(fetching);
+    running->hold(QFuture<void>(fetching));
+    const ServiceAnswer<FetchedPull> fetched = co_await answerOf(fetching);
+    const FetchedPull &pull = fetched.valueOrThrow();
 
     RepoActionQueue::Turn turn = co_await actions->turn();
     // Stopped while it waited for the work asked for before it: nothing is merged.
     if (running->isCancelled())
         throw OperationCancelledError();
-    QFuture<MergeResult> merging = service->pullFetched(repo, remote, strategy);
-    const ServiceAnswer<MergeResult> merged = co_await answerOf(merging);
-    co_return merged.valueOrThrow();
+    running->becomeUnstoppable();
+    if (!pull.branch.isEmpty()) {
+        const ServiceAnswer<std::optional<QString>> now = co_await answerOf(service->currentBranch(repo));
+        if (!now.value || *now.value != pull.branch)
+            co_return PullOutcome{std::nullopt,
+                                  localizedFormat(u"Nothing was merged: “%@” is no longer checked out"_s, {pull.branch})};
+    }
+    const ServiceAnswer<MergeResult> merged = co_await answerOf(service->pullFetched(repo, pull));
+    co_return PullOutcome{merged.valueOrThrow(), {}};
 }

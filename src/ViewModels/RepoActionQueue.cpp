@@ -4,6 +4,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QMetaObject>
 
+#include <utility>
+
 RepoActionQueue::Turn &RepoActionQueue::Turn::operator=(Turn &&other) noexcept
 {
     if (this != &other) {
@@ -63,4 +65,35 @@ QCoro::Task<std::optional<OperationFailure>> RepoActionQueue::runStep(std::funct
     Turn turn = co_await self->turn();
     std::optional<OperationFailure> failure = co_await failureOf(start());
     co_return failure;
+}
+
+void RepoActionQueue::PullHold::release()
+{
+    const std::shared_ptr<RepoActionQueue> queue = std::move(m_queue);
+    if (!queue)
+        return;
+    queue->m_openPulls.erase(m_number);
+    // Each waiter looks again from the event loop: it may still wait for an older pull.
+    for (const std::coroutine_handle<> waiter : std::exchange(queue->m_pullWaiters, {}))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+RepoActionQueue::PullHold RepoActionQueue::holdForPull()
+{
+    const quint64 number = ++m_nextPull;
+    m_openPulls.insert(number);
+    return PullHold(shared_from_this(), number);
+}
+
+bool RepoActionQueue::pullsOpenBefore(quint64 number) const
+{
+    return !m_openPulls.empty() && *m_openPulls.begin() <= number;
+}
+
+QCoro::Task<> RepoActionQueue::afterPulls()
+{
+    const std::shared_ptr<RepoActionQueue> self = shared_from_this();
+    const quint64 last = m_nextPull;
+    while (self->pullsOpenBefore(last))
+        co_await PullsAwaiter(*self);
 }

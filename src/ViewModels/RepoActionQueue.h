@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <vector>
 
 // The order of what the user asks of one repository. An action takes its turn before it reads
 // what it decides on, and keeps it until its last local step (git or the file system) has ended:
@@ -55,6 +57,27 @@ public:
         std::shared_ptr<RepoActionQueue> m_queue;
     };
 
+    // Held by a pull from the turn that hands its fetch on until its merge has ended. A push asked
+    // for meanwhile publishes what that merge makes: it waits for it (afterPulls), though local
+    // actions never wait for the pull's remote.
+    class PullHold
+    {
+    public:
+        PullHold() = default;
+        PullHold(std::shared_ptr<RepoActionQueue> queue, quint64 number) : m_queue(std::move(queue)), m_number(number) {}
+        PullHold(PullHold &&other) noexcept : m_queue(std::move(other.m_queue)), m_number(other.m_number) {}
+        PullHold &operator=(PullHold &&) = delete;
+        PullHold(const PullHold &) = delete;
+        PullHold &operator=(const PullHold &) = delete;
+        ~PullHold() { release(); }
+
+        void release();
+
+    private:
+        std::shared_ptr<RepoActionQueue> m_queue;
+        quint64 m_number = 0;
+    };
+
     // The queue of the repository at the path (as RepoEntry::path gives it), made on first use
     // and shared while anyone holds it.
     static std::shared_ptr<RepoActionQueue> of(const QString &repoPath);
@@ -67,6 +90,10 @@ public:
     // step is taken whether or not its asker is still there; it was asked for.
     QCoro::Task<std::optional<OperationFailure>> runStep(std::function<QFuture<void>()> start);
 
+    PullHold holdForPull();
+    // Resumes once every pull held before this call has released its hold: at once when none.
+    QCoro::Task<> afterPulls();
+
     // A turn is held, or asked for.
     bool isBusy() const { return m_held; }
     qsizetype waitingCount() const { return qsizetype(m_waiting.size()); }
@@ -77,7 +104,23 @@ public:
 
 private:
     void pass();
+    bool pullsOpenBefore(quint64 number) const;
+
+    class PullsAwaiter
+    {
+    public:
+        explicit PullsAwaiter(RepoActionQueue &queue) : m_queue(queue) {}
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { m_queue.m_pullWaiters.push_back(waiter); }
+        void await_resume() const {}
+
+    private:
+        RepoActionQueue &m_queue;
+    };
 
     bool m_held = false;
     std::deque<std::coroutine_handle<>> m_waiting;
+    quint64 m_nextPull = 0;
+    std::set<quint64> m_openPulls;
+    std::vector<std::coroutine_handle<>> m_pullWaiters;
 };

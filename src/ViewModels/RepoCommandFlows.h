@@ -54,11 +54,11 @@ public:
 
     // Shows the message while the operation runs, and on success for at least 1.5 s after it was
     // shown; a failure removes it at once and is rethrown unchanged. With `cancel`, the user may
-    // stop the operation from the toolbar while it runs.
+    // stop the operation from the toolbar while it runs, until it becomes unstoppable.
     QCoro::Task<> withActivity(QString message, std::function<QCoro::Task<>()> operation);
     template <class T>
     QCoro::Task<T> withActivity(QString message, std::function<QCoro::Task<T>()> operation,
-                                std::function<void()> cancel = {});
+                                std::shared_ptr<RunningCall> running = nullptr);
 
     // Refreshes the active tab now and whichever tab is active 0.8 s later.
     void refreshActiveTab();
@@ -184,11 +184,11 @@ private:
 
 template <class T>
 QCoro::Task<T> RepoCommandFlows::withActivity(QString message, std::function<QCoro::Task<T>()> operation,
-                                              std::function<void()> cancel)
+                                              std::shared_ptr<RunningCall> running)
 {
     const QPointer<RepoCommandFlows> self(this);
     const QPointer<AppViewModel> model(&m_model);
-    const QUuid id = m_model.pushActivity(message, std::move(cancel));
+    const QUuid id = running ? m_model.pushActivity(message, running) : m_model.pushActivity(message);
     const qint64 start = m_scheduler.now();
     std::optional<T> value;
     std::exception_ptr failure;

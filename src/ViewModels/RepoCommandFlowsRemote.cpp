@@ -122,8 +122,9 @@ QCoro::Task<> RepoCommandFlows::pull(CommandRoute route, PullStrategy strategy)
     RemoteCommand command{RemoteKind::pull, repo.path, localizedFormat(u"Pulling from %@…"_s, {remote}), u"Pull failed: %@"_s,
                           [service, model, repo, remote, used](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
                               // Its wait for the remote holds up no local work.
-                              const MergeResult pulled = co_await pullInTurns(service, repo, remote, used, running);
-                              const Toast toast = pullResultToast(pulled);
+                              const PullOutcome pulled = co_await pullInTurns(service, repo, remote, used, running);
+                              const Toast toast = pulled.result ? pullResultToast(*pulled.result)
+                                                                : Toast{pulled.notMerged, ToastType::warning, 4};
                               if (model)
                                   model->readRemoteTags(repo, remote);
                               co_return toast;
@@ -145,8 +146,11 @@ QCoro::Task<> RepoCommandFlows::push(CommandRoute route, bool force, std::option
     RemoteCommand command{
         RemoteKind::push, repo.path, forced ? localized(u"Force pushing…"_s) : localized(u"Pushing…"_s), u"Push failed: %@"_s,
         [service, model, repo, remote, forced, lease](std::shared_ptr<RunningCall> running) -> QCoro::Task<Toast> {
-            // After the actions asked for before it: a commit still being made is pushed with the rest.
-            RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo.path)->turn();
+            // After the actions asked for before it: a commit still being made is pushed with the
+            // rest, and so is what a pull asked for before it merges.
+            const std::shared_ptr<RepoActionQueue> actions = RepoActionQueue::of(repo.path);
+            co_await actions->afterPulls();
+            RepoActionQueue::Turn turn = co_await actions->turn();
             QFuture<void> pushed = forced ? service->forcePush(repo, remote, lease) : service->push(repo, remote);
             turn.release();
             running->hold(pushed);
@@ -173,15 +177,14 @@ QCoro::Task<> RepoCommandFlows::runRemoteCommand(CommandRoute route, RemoteComma
     // The user may stop a command that talks to a remote, which can wait for ever.
     const auto running = std::make_shared<RunningCall>();
     m_model.tieToRepository(command.repoPath, running);
-    const std::function<void()> cancel = [running] { running->cancel(); };
     const std::function<QCoro::Task<Toast>()> call = [call = command.call, running] { return call(running); };
     try {
         if (route == CommandRoute::menu) {
-            activity = m_model.pushActivity(command.activity, cancel);
+            activity = m_model.pushActivity(command.activity, running);
             QCoro::Task<Toast> calling = call();
             outcome = co_await std::move(calling);
         } else {
-            QCoro::Task<Toast> calling = withActivity<Toast>(command.activity, call, cancel);
+            QCoro::Task<Toast> calling = withActivity<Toast>(command.activity, call, running);
             outcome = co_await std::move(calling);
         }
     } catch (const OperationCancelledError &) {

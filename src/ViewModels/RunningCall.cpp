@@ -13,9 +13,26 @@ void RunningCall::hold(QFuture<void> future)
 
 void RunningCall::cancel()
 {
+    if (m_unstoppable)
+        return;
     m_cancelled = true;
     if (m_future)
         m_future->cancel();
+}
+
+void RunningCall::whenUnstoppable(std::function<void()> withdraw)
+{
+    if (m_unstoppable)
+        withdraw();
+    else
+        m_withdraws.push_back(std::move(withdraw));
+}
+
+void RunningCall::becomeUnstoppable()
+{
+    m_unstoppable = true;
+    for (const std::function<void()> &withdraw : std::exchange(m_withdraws, {}))
+        withdraw();
 }
 
 void RunningCall::rethrowOutcome(QFuture<void> finished)

@@ -3,6 +3,7 @@
 #include <QtCore/QFuture>
 #include <QtCore/QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,8 +16,14 @@ class RunningCall
 {
 public:
     void hold(QFuture<void> future);
+    // Does nothing once the call has become unstoppable.
     void cancel();
     bool isCancelled() const { return m_cancelled; }
+    // From now on the call cannot be cut short (its merge has started): `withdraw`, given by
+    // whoever offers its cancel, takes that offer away; it is called at once when the call has
+    // already become so.
+    void whenUnstoppable(std::function<void()> withdraw);
+    void becomeUnstoppable();
     // Its future is held and has finished.
     bool hasEnded() const { return m_future && m_future->isFinished(); }
 
@@ -27,6 +34,8 @@ public:
 private:
     std::optional<QFuture<void>> m_future;
     bool m_cancelled = false;
+    bool m_unstoppable = false;
+    std::vector<std::function<void()>> m_withdraws;
 };
 
 // The calls that one owner waits for (a tab's pushes and fetches), ended together when the owner

@@ -55,6 +55,11 @@ quint64 SidebarViewModel::beginActivity(const QString &message, const std::share
     const quint64 run = ++m_nextActivityRun;
     m_activityRuns.insert(run, running);
     Q_EMIT activityChanged(run, message, true);
+    // Its merge has started: the cancel is no longer offered.
+    running->whenUnstoppable([self = QPointer(this), run, message] {
+        if (self && self->m_activityRuns.contains(run))
+            Q_EMIT self->activityChanged(run, message, false);
+    });
     return run;
 }
 

@@ -219,6 +219,10 @@ QCoro::Task<> SidebarViewModel::pushTag(TagEntry tag, ToastManager *toastManager
     const OperationReport report(Log::refs(), u"tag.push"_s, toasts, u"Push tag failed: "_s);
     const QString remote = pushRemoteForCurrentBranch(m_localBranches);
 
+    // After the pulls asked for before it have merged: it publishes what they brought.
+    co_await RepoActionQueue::of(repo->path)->afterPulls();
+    if (!self)
+        co_return;
     QFuture<void> push = m_service->pushTag(*repo, tag.name, remote);
     const ServiceAnswer<ServiceDone> done = co_await shownRemoteCall(push, localized(u"Pushing…"_s));
     if (!self || !report.passed(done)) {
@@ -241,6 +245,10 @@ QCoro::Task<> SidebarViewModel::pushBranch(BranchEntry branch, ToastManager *toa
     const OperationReport report(Log::refs(), u"branch.push"_s, toasts, u"Push failed: "_s);
     const QString remote = remoteNameForBranch(branch.name, m_localBranches);
 
+    // After the pulls asked for before it have merged: it publishes what they brought.
+    co_await RepoActionQueue::of(repo->path)->afterPulls();
+    if (!self)
+        co_return;
     QFuture<void> push = m_service->pushBranch(*repo, branch.name, remote);
     const ServiceAnswer<ServiceDone> done = co_await shownRemoteCall(push, localized(u"Pushing…"_s));
     if (!self || !report.passed(done)) {

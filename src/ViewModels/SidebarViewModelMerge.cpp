@@ -238,6 +238,7 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
     RepoActionQueue::Turn handOn = co_await actions->turn();
     if (!self)
         co_return;
+    const RepoActionQueue::PullHold hold = actions->holdForPull();
     // Shown in the toolbar while it runs, where the user can stop it as any other pull.
     const auto running = std::make_shared<RunningCall>();
     m_remoteCalls.add(running);
@@ -266,6 +267,7 @@ QCoro::Task<> SidebarViewModel::pullBranch(BranchEntry branch, ToastManager *toa
         report.toast(localized(u"Pull cancelled"_s));
         co_return;
     }
+    running->becomeUnstoppable();
     // The full name: a local branch or a tag called "origin/x" would be read before it.
     const QString ref = u"refs/remotes/"_s + shortRef;
     QFuture<MergeResult> merging = head.value && *head.value ? service->mergeIntoBranch(*repo, ref, **head.value)

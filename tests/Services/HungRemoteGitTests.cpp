@@ -387,9 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
                                }},
         PullOverBackgroundCase{"FetchThenMerge",
                                [](NativeGitService &git, const RepoEntry &repo) {
-                                   EXPECT_NO_THROW(waitForResult(git.fetchForPull(repo, u"local"_s), 30s));
-                                   EXPECT_NO_THROW(
-                                       waitForResult(git.pullFetched(repo, u"local"_s, PullStrategy::merge), 30s));
+                                   std::optional<FetchedPull> fetched;
+                                   EXPECT_NO_THROW(fetched = waitForResult(
+                                                       git.fetchForPull(repo, u"local"_s, PullStrategy::merge), 30s));
+                                   ASSERT_TRUE(fetched);
+                                   EXPECT_NO_THROW(waitForResult(git.pullFetched(repo, *fetched), 30s));
                                }}),
     [](const testing::TestParamInfo<PullOverBackgroundCase> &info) { return std::string(info.param.name); });
 

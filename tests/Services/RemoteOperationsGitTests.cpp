@@ -99,9 +99,12 @@ QFuture<MergeResult> pullBy(PullRoute route, NativeGitService &git, const RepoEn
 {
     if (route == PullRoute::oneCall)
         return git.pull(repo, u"origin"_s, strategy);
-    QFuture<void> fetched = git.fetch(repo, u"origin"_s, false);
-    fetched.waitForFinished();
-    return git.pullFetched(repo, u"origin"_s, strategy);
+    QFuture<FetchedPull> fetched = git.fetchForPull(repo, u"origin"_s, strategy);
+    try {
+        return git.pullFetched(repo, fetched.result());
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<MergeResult>(std::current_exception());
+    }
 }
 
 class PullWithGit : public RemotesRealGit, public testing::WithParamInterface<std::tuple<PullCase, PullRoute>>
@@ -314,10 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RemotesRealGit, TheLocalStepOfAPullReachesNoRemote)
 {
     const QString theirsHead = commitTheirs(theirs, u"t.txt"_s, "t\n");
-    git.fetch(mine.entry(), u"origin"_s, false).waitForFinished();
+    const FetchedPull fetched = git.fetchForPull(mine.entry(), u"origin"_s, PullStrategy::merge).result();
     mine.git({u"remote"_s, u"set-url"_s, u"origin"_s, mine.path() + u"/no-such-remote"_s});
 
-    const MergeResult result = git.pullFetched(mine.entry(), u"origin"_s, PullStrategy::merge).result();
+    const MergeResult result = git.pullFetched(mine.entry(), fetched).result();
 
     EXPECT_TRUE(std::holds_alternative<MergeResult::FastForward>(result.base())) << result.description().toStdString();
     EXPECT_EQ(mine.head(), theirsHead);

@@ -5,6 +5,7 @@
 #include "Models/OperationResults.h"
 #include "Services/NativeGitService.h"
 #include "Services/SubprocessExecutor.h"
+#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/SidebarViewModel.h"
 #include "ViewModels/WorkspaceTabState.h"
@@ -902,6 +903,151 @@ TEST_F(RemoteCommandsRealGit, AFetchWaitingBehindASilentRemoteIsCancelledAtOnce)
     // Nothing is left running.
     background.cancel();
     EXPECT_TRUE(serveEventsUntil([&] { return background.isFinished(); }));
+}
+
+// --- A pull acts on the branch it was pressed on, and what is pressed after it follows it
+
+// main is one commit behind its upstream; the remote's answer to the pull's fetch waits until the
+// test lets it go.
+class PullWhileTheRemoteWaits : public RemoteCommandsRealGit
+{
+protected:
+    void SetUp() override
+    {
+        RemoteCommandsRealGit::SetUp();
+        seed.write(u"f.txt"_s, "two\n");
+        theirs = seed.commitAll(u"two"_s);
+        seed.git({u"push"_s, upstream.path(), u"HEAD:refs/heads/main"_s});
+        clone.git({u"config"_s, u"remote.origin.uploadpack"_s, uploadPack.path()});
+        sidebar = realModel->activeTab()->sidebarViewModel();
+    }
+
+    void loadSidebar()
+    {
+        sidebar->loadBranches(*realModel->activeRepository());
+        ASSERT_TRUE(serveEventsUntil([&] { return !sidebar->isLoading() && !sidebar->localBranches().isEmpty(); }));
+    }
+
+    // Checks the branch out through the sidebar, and waits for its toast.
+    void checkOut(const QString &branch)
+    {
+        sidebar->checkoutBranch(branch, &realModel->toastManager());
+        ASSERT_TRUE(serveEventsUntil([&] { return lastToast().contains(branch); })) << lastToast().toStdString();
+    }
+
+    QString tipOf(const QString &ref) const { return clone.git({u"rev-parse"_s, ref}).trimmed(); }
+
+    const LateRemoteProgram uploadPack{u"upload-pack"_s};
+    QString theirs;
+    SidebarViewModel *sidebar = nullptr;
+};
+
+struct CheckoutDuringPullCase
+{
+    const char *label;
+    // Made before the pull, from the clone's main.
+    QStringList branchArgs;
+    // Checked out while the fetch waits, in this order.
+    QStringList checkouts;
+    bool mainMerges;
+};
+
+void PrintTo(const CheckoutDuringPullCase &row, std::ostream *os)
+{
+    *os << row.label;
+}
+
+class CheckoutDuringPull : public PullWhileTheRemoteWaits, public testing::WithParamInterface<CheckoutDuringPullCase>
+{
+};
+
+TEST_P(CheckoutDuringPull, MergesOnlyIntoTheBranchItWasPressedOn)
+{
+    const CheckoutDuringPullCase &row = GetParam();
+    clone.git(QStringList{u"branch"_s} + row.branchArgs);
+    const QString other = row.branchArgs.first();
+    const QString mainBefore = tipOf(u"main"_s);
+    loadSidebar();
+
+    realFlows->pull(CommandRoute::toolbar, PullStrategy::merge);
+    ASSERT_TRUE(serveEventsUntil([&] { return uploadPack.started(); }));
+    for (const QString &branch : row.checkouts)
+        checkOut(branch);
+    uploadPack.answer();
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return lastToast().startsWith(u"Nothing"_s) || lastToast().startsWith(u"Pull"_s)
+               || lastToast().startsWith(u"Already"_s);
+    })) << lastToast().toStdString();
+
+    EXPECT_EQ(tipOf(other), mainBefore) << "the branch checked out meanwhile moved";
+    if (row.mainMerges) {
+        EXPECT_EQ(lastToast(), u"Pulled (fast-forward)"_s);
+        EXPECT_EQ(tipOf(u"main"_s), theirs);
+    } else {
+        EXPECT_EQ(lastToast(), u"Nothing was merged: “main” is no longer checked out"_s);
+        EXPECT_EQ(tipOf(u"main"_s), mainBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckoutDuringPull,
+    testing::Values(
+        CheckoutDuringPullCase{"a branch tracking the same upstream", {u"--track"_s, u"feat2"_s, u"origin/main"_s},
+                               {u"feat2"_s}, false},
+        CheckoutDuringPullCase{"a branch without an upstream", {u"plain"_s}, {u"plain"_s}, false},
+        CheckoutDuringPullCase{"a checkout back to main before the merge's turn",
+                               {u"--track"_s, u"feat2"_s, u"origin/main"_s}, {u"feat2"_s, u"main"_s}, true}),
+    [](const testing::TestParamInfo<CheckoutDuringPullCase> &info) {
+        std::string name;
+        for (const char c : std::string(info.param.label))
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        return name;
+    });
+
+// The remote and the clone each have a commit the other lacks. Pull, then Push at once: the push
+// waits for the pull's merge and sends it, as "git pull; git push" would.
+TEST_F(PullWhileTheRemoteWaits, APushPressedAfterAPullSendsItsMerge)
+{
+    clone.write(u"g.txt"_s, "mine\n");
+    clone.commitAll(u"mine"_s);
+
+    realFlows->pull(CommandRoute::toolbar, PullStrategy::merge);
+    ASSERT_TRUE(serveEventsUntil([&] { return uploadPack.started(); }));
+    realFlows->push(CommandRoute::toolbar, false);
+    uploadPack.answer();
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return lastToast().startsWith(u"Push"_s);
+    })) << lastToast().toStdString();
+
+    EXPECT_EQ(lastToast(), u"Pushed to origin"_s);
+    const QString merge = tipOf(u"main"_s);
+    EXPECT_EQ(clone.git({u"rev-list"_s, u"--parents"_s, u"-n"_s, u"1"_s, u"main"_s}).split(u' ').size(), 3);
+    EXPECT_EQ(upstream.git({u"rev-parse"_s, u"main"_s}).trimmed(), merge);
+}
+
+// Once its merge has started, a pull offers no cancel.
+TEST_F(PullWhileTheRemoteWaits, ThePullsCancelIsGoneOnceItsMergeStarts)
+{
+    realFlows->pull(CommandRoute::toolbar, PullStrategy::merge);
+    ASSERT_TRUE(serveEventsUntil([&] { return uploadPack.started(); }));
+    EXPECT_TRUE(realModel->canCancelActivity());
+    // The merge's turn waits behind a turn held here.
+    std::optional<RepoActionQueue::Turn> held;
+    [&]() -> QCoro::Task<> { held = co_await RepoActionQueue::of(clone.path())->turn(); }();
+    uploadPack.answer();
+    ASSERT_TRUE(serveEventsUntil([&] { return RepoActionQueue::of(clone.path())->waitingCount() > 0; }));
+    EXPECT_TRUE(realModel->canCancelActivity()) << "waiting for its turn, it can still be stopped";
+    held.reset();
+    ASSERT_TRUE(serveEventsUntil([&] { return !realModel->canCancelActivity(); }));
+    realModel->cancelActivity();
+    ASSERT_TRUE(serveEventsUntil([&] {
+        scheduler.advance(100);
+        return !lastToast().isEmpty();
+    }));
+    EXPECT_EQ(lastToast(), u"Pulled (fast-forward)"_s);
 }
 
 } // namespace
