@@ -124,6 +124,16 @@
     <message><source>Nothing was discarded and branch '%@' was not created: more files have uncommitted changes than when you were asked. Create the branch again to be asked about them.</source><translation>未丢弃任何内容，也未创建分支“%@”：有未提交更改的文件比询问时更多。请重新创建该分支，以便就这些更改再次询问。</translation></message>
     <message><source>Nothing was reset: “%@” is no longer checked out</source><translation>未重置任何内容：“%@”已不再被检出</translation></message>
     <message><source>Nothing was reset: “%@” has been checked out since you were asked</source><translation>未重置任何内容：询问之后已检出“%@”</translation></message>
+    <message><source>Nothing was reset: “%@” has new commits since you were asked</source><translation>未重置任何内容：询问之后“%@”有了新的提交</translation></message>
+    <message><source>Nothing was reset: HEAD has moved since you were asked</source><translation>未重置任何内容：询问之后 HEAD 已移动</translation></message>
+    <message><source>Nothing was cherry-picked: “%@” is no longer checked out</source><translation>未拣选任何内容：“%@”已不再被检出</translation></message>
+    <message><source>Nothing was cherry-picked: “%@” has been checked out since you were asked</source><translation>未拣选任何内容：询问之后已检出“%@”</translation></message>
+    <message><source>Nothing was reverted: “%@” is no longer checked out</source><translation>未还原任何内容：“%@”已不再被检出</translation></message>
+    <message><source>Nothing was reverted: “%@” has been checked out since you were asked</source><translation>未还原任何内容：询问之后已检出“%@”</translation></message>
+    <message><source>Nothing was discarded and branch '%@' was not created: a branch named '%@' already exists</source><translation>未丢弃任何内容，也未创建分支“%@”：已存在名为“%@”的分支</translation></message>
+    <message><source>Nothing was stashed and branch '%@' was not created: a branch named '%@' already exists</source><translation>未储藏任何内容，也未创建分支“%@”：已存在名为“%@”的分支</translation></message>
+    <message><source>Nothing was discarded and branch '%@' was not created: it is not a valid branch name</source><translation>未丢弃任何内容，也未创建分支“%@”：它不是有效的分支名称</translation></message>
+    <message><source>Nothing was stashed and branch '%@' was not created: it is not a valid branch name</source><translation>未储藏任何内容，也未创建分支“%@”：它不是有效的分支名称</translation></message>
     <message><source>Stash pop conflict in %d file(s)</source><translation>弹出储藏时 %d 个文件有冲突</translation></message>
     <message><source>Stash popped</source><translation>储藏已弹出</translation></message>
     <message><source>Creating tag '%@'…</source><translation>正在创建标签“%@”…</translation></message>

@@ -1,5 +1,6 @@
 #include "ViewModels/GraphCommitActions.h"
 
+#include "Models/CommitEntry.h"
 #include "Models/CommitRow.h"
 #include "Models/StatusResult.h"
 #include "Services/GitServiceProtocol.h"
@@ -43,7 +44,8 @@ GraphCommitActions::AskedHead GraphCommitActions::shownHead() const
             continue;
         for (const GraphRef &ref : commit.refs)
             if (ref.isCurrent && ref.type == GraphRefType::localBranch)
-                return {ref.name};
+                return {ref.name, commit.hash};
+        return {std::nullopt, commit.hash};
     }
     return {};
 }
@@ -64,39 +66,54 @@ struct ReplayTexts
     const char *doneLine;
     const char *conflictLine;
     const char *failedLine;
+    const char *headMovedLine;
     QString doneSignal;
     QString signal;
     QString donePrefix;
     QString conflictPrefix;
     QString failedPrefix;
+    QString nothingDone;
 };
 
 const ReplayTexts &replayTexts(bool revert)
 {
     static const ReplayTexts cherryPick{
         "op=commit.cherryPicked", "op=commit.cherryPick result=conflict conflictCount=%ld",
-        "op=commit.cherryPick reason=%{public}s", u"commit.cherryPicked"_s, u"commit.cherryPick"_s,
-        u"Cherry-picked "_s, u"Cherry-pick conflict in "_s, u"Cherry-pick failed: "_s};
+        "op=commit.cherryPick reason=%{public}s", "op=commit.cherryPick status=headMoved", u"commit.cherryPicked"_s,
+        u"commit.cherryPick"_s, u"Cherry-picked "_s, u"Cherry-pick conflict in "_s, u"Cherry-pick failed: "_s,
+        u"Nothing was cherry-picked"_s};
     static const ReplayTexts reverting{
         "op=commit.reverted", "op=commit.revert result=conflict conflictCount=%ld",
-        "op=commit.revert reason=%{public}s", u"commit.reverted"_s, u"commit.revert"_s,
-        u"Reverted "_s, u"Revert conflict in "_s, u"Revert failed: "_s};
+        "op=commit.revert reason=%{public}s", "op=commit.revert status=headMoved", u"commit.reverted"_s,
+        u"commit.revert"_s, u"Reverted "_s, u"Revert conflict in "_s, u"Revert failed: "_s, u"Nothing was reverted"_s};
     return revert ? reverting : cherryPick;
 }
 
 const QMap<QString, QString> kErrorParameters{{u"result"_s, u"error"_s}};
 
-// Why a reset asked on one HEAD must not run on the HEAD git has now; none when they agree.
+// Why an action asked on one HEAD must not run on the HEAD git has now; none when they agree.
+// `nothingDone` opens the words ("Nothing was reset"). With `sameTip` the branch must also be
+// where it was: a reset moves it from whatever tip it has, and one that moved since the question
+// would lose commits the user never saw.
 QCoro::Task<std::optional<QString>> headMovedText(std::shared_ptr<GitServiceProtocol> service, RepoEntry repo,
-                                                  GraphCommitActions::AskedHead asked)
+                                                  GraphCommitActions::AskedHead asked, QString nothingDone,
+                                                  bool sameTip)
 {
     const ServiceAnswer<std::optional<QString>> now = co_await answerOf(service->currentBranch(repo));
-    if (now.value && *now.value == asked.branch)
+    if (!now.value || *now.value != asked.branch) {
+        if (asked.branch)
+            co_return localizedFormat(nothingDone + u": “%@” is no longer checked out"_s, {*asked.branch});
+        co_return localizedFormat(nothingDone + u": “%@” has been checked out since you were asked"_s,
+                                  {now.value && *now.value ? **now.value : u"HEAD"_s});
+    }
+    if (!sameTip || asked.tip.isEmpty())
+        co_return std::nullopt;
+    const ServiceAnswer<QList<CommitEntry>> head = co_await answerOf(service->commitHistory(repo, 1));
+    if (head.value && !head.value->isEmpty() && head.value->first().hash == asked.tip)
         co_return std::nullopt;
     if (asked.branch)
-        co_return localizedFormat(u"Nothing was reset: “%@” is no longer checked out"_s, {*asked.branch});
-    co_return localizedFormat(u"Nothing was reset: “%@” has been checked out since you were asked"_s,
-                              {now.value && *now.value ? **now.value : u"HEAD"_s});
+        co_return localizedFormat(nothingDone + u": “%@” has new commits since you were asked"_s, {*asked.branch});
+    co_return localized(nothingDone + u": HEAD has moved since you were asked"_s);
 }
 
 } // namespace
@@ -112,9 +129,10 @@ QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManag
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     if (askedOn) {
-        // Every mode moves the branch HEAD is on: another branch than the one asked about is
-        // never moved back.
-        const std::optional<QString> moved = co_await headMovedText(service, *repo, *askedOn);
+        // Every mode moves the branch HEAD is on: another branch than the one asked about, or
+        // commits made on it since, are never moved back.
+        const std::optional<QString> moved =
+            co_await headMovedText(service, *repo, *askedOn, u"Nothing was reset"_s, true);
         if (moved) {
             Log::ops().info("op=commit.reset status=headMoved");
             if (toastGuard)
@@ -139,17 +157,18 @@ QCoro::Task<> GraphCommitActions::reset(QString hash, ResetMode mode, ToastManag
         Q_EMIT resetCompleted();
 }
 
-QCoro::Task<> GraphCommitActions::cherryPick(QString hash, ToastManager &toasts)
+QCoro::Task<> GraphCommitActions::cherryPick(QString hash, ToastManager &toasts, std::optional<AskedHead> askedOn)
 {
-    return replay(false, std::move(hash), toasts);
+    return replay(false, std::move(hash), toasts, std::move(askedOn));
 }
 
-QCoro::Task<> GraphCommitActions::revert(QString hash, ToastManager &toasts)
+QCoro::Task<> GraphCommitActions::revert(QString hash, ToastManager &toasts, std::optional<AskedHead> askedOn)
 {
-    return replay(true, std::move(hash), toasts);
+    return replay(true, std::move(hash), toasts, std::move(askedOn));
 }
 
-QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager &toasts)
+QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager &toasts,
+                                         std::optional<AskedHead> askedOn)
 {
     const std::optional<RepoEntry> repo = actionRepo(toasts);
     if (!repo)
@@ -159,6 +178,17 @@ QCoro::Task<> GraphCommitActions::replay(bool revert, QString hash, ToastManager
     const std::shared_ptr<GitServiceProtocol> service = m_model.service();
     RepoActionQueue::Turn turn = co_await RepoActionQueue::of(repo->path)->turn();
     const ReplayTexts &texts = replayTexts(revert);
+    if (askedOn) {
+        // The commit lands on the branch the graph showed checked out, or nowhere.
+        const std::optional<QString> moved =
+            co_await headMovedText(service, *repo, *askedOn, texts.nothingDone, false);
+        if (moved) {
+            Log::ops().info(texts.headMovedLine);
+            if (toastGuard)
+                toasts.show(*moved, ToastType::warning, 4);
+            co_return;
+        }
+    }
     QFuture<OperationResult> request = revert ? service->revert(*repo, hash) : service->cherryPick(*repo, hash);
     const ServiceAnswer<OperationResult> answer = co_await answerOf(request);
     const std::optional<OperationResult> &result = answer.value;

@@ -26,10 +26,12 @@ public:
     explicit GraphCommitActions(RepoGraphPaneViewModel &model, QObject *parent = nullptr);
     ~GraphCommitActions() override;
 
-    // Where HEAD was when a reset was asked: the branch it was on, none when detached.
+    // Where HEAD was when a reset was asked: the branch it was on, none when detached, and the
+    // commit it pointed at (empty when the graph showed none).
     struct AskedHead
     {
         std::optional<QString> branch;
+        QString tip;
         bool operator==(const AskedHead &) const = default;
     };
 
@@ -37,12 +39,14 @@ public:
     QCoro::Task<bool> hasUncommittedChanges();
     // HEAD as the graph shows it now; detached when the graph shows no branch at HEAD.
     AskedHead shownHead() const;
-    // A reset asked by a question passes the HEAD it was asked on: it moves that branch only,
-    // and when another is checked out by its turn it does nothing and says so.
+    // A reset asked by a question passes the HEAD it was asked on: it moves that branch from that
+    // tip only, and when another is checked out or the branch has moved by its turn it does
+    // nothing and says so.
     QCoro::Task<> reset(QString hash, ResetMode mode, ToastManager &toasts,
                         std::optional<AskedHead> askedOn = std::nullopt);
-    QCoro::Task<> cherryPick(QString hash, ToastManager &toasts);
-    QCoro::Task<> revert(QString hash, ToastManager &toasts);
+    // Passed the HEAD they were asked on, they apply the commit on that branch only.
+    QCoro::Task<> cherryPick(QString hash, ToastManager &toasts, std::optional<AskedHead> askedOn = std::nullopt);
+    QCoro::Task<> revert(QString hash, ToastManager &toasts, std::optional<AskedHead> askedOn = std::nullopt);
     QCoro::Task<> createBranch(QString name, QString hash, ToastManager &toasts);
     // No hash tags the current HEAD.
     QCoro::Task<> createTag(QString name, std::optional<QString> hash, std::optional<QString> message,
@@ -56,7 +60,7 @@ private:
     // The repository of an action, or the "No repository loaded" toast.
     std::optional<RepoEntry> actionRepo(ToastManager &toasts) const;
     // Cherry-pick or revert: the same course in other words.
-    QCoro::Task<> replay(bool revert, QString hash, ToastManager &toasts);
+    QCoro::Task<> replay(bool revert, QString hash, ToastManager &toasts, std::optional<AskedHead> askedOn);
 
     RepoGraphPaneViewModel &m_model;
 };

@@ -136,6 +136,11 @@ public:
                                                         const QList<BranchEntry> &remoteBranches);
 
 private:
+    // Why git would refuse to create the branch `name` in the repository now (a branch of that name,
+    // or a clash with one, or a name against git's rules), in the words of a creation that stashes
+    // or discards nothing for it; none when git would create it. Throws when the branches cannot
+    // be read.
+    QCoro::Task<std::optional<QString>> refusedCreation(RepoEntry repo, QString name, LocalChangesOption option);
     // Runs one git step under the route's activity message and returns its failure, if any. The
     // toolbar's message ends with the step; the menu's is left in `activityID` for the caller to
     // remove once it has shown the outcome.

@@ -2,6 +2,8 @@
 
 #include "ViewModels/RepoCommandFlows.h"
 
+#include "Models/BranchEntry.h"
+#include "Models/BranchNameValidator.h"
 #include "Models/NothingStashedError.h"
 #include "Models/OperationCancelledError.h"
 #include "Models/OperationResults.h"
@@ -61,7 +63,52 @@ QStringList discardedPathsOf(const StatusResult &status)
     return paths;
 }
 
+// The local branch that keeps git from creating `name`: one of that name, or one whose name
+// takes `name` as a folder or lies in a folder named `name`; `name` itself when it breaks a rule
+// of ref names. None when git would create it.
+std::optional<QString> clashingBranch(const QList<BranchEntry> &branches, const QString &name)
+{
+    if (!BranchNameValidator::validate(name).isEmpty())
+        return name;
+    for (const BranchEntry &branch : branches)
+        if (!branch.isRemote
+            && (branch.name == name || branch.name.startsWith(name + u'/') || name.startsWith(branch.name + u'/')))
+            return branch.name;
+    return std::nullopt;
+}
+
+// Why a branch creation that would stash or discard the changes first does neither.
+QString refusedCreationText(const QString &name, const QString &clash, LocalChangesOption option)
+{
+    if (clash == name && !BranchNameValidator::validate(name).isEmpty())
+        return option == LocalChangesOption::stashAndReapply
+                   ? localizedFormat(u"Nothing was stashed and branch '%@' was not created: it is not a valid "
+                                     u"branch name"_s,
+                                     {name})
+                   : localizedFormat(u"Nothing was discarded and branch '%@' was not created: it is not a valid "
+                                     u"branch name"_s,
+                                     {name});
+    return option == LocalChangesOption::stashAndReapply
+               ? localizedFormat(u"Nothing was stashed and branch '%@' was not created: a branch named '%@' already "
+                                 u"exists"_s,
+                                 {name, clash})
+               : localizedFormat(u"Nothing was discarded and branch '%@' was not created: a branch named '%@' "
+                                 u"already exists"_s,
+                                 {name, clash});
+}
+
 } // namespace
+
+QCoro::Task<std::optional<QString>> RepoCommandFlows::refusedCreation(RepoEntry repo, QString name,
+                                                                     LocalChangesOption option)
+{
+    const ServiceAnswer<QList<BranchEntry>> branches = co_await answerOf(m_model.service()->branches(repo));
+    branches.rethrow();
+    const std::optional<QString> clash = clashingBranch(branches.value.value_or(QList<BranchEntry>()), name);
+    if (!clash)
+        co_return std::nullopt;
+    co_return refusedCreationText(name, *clash, option);
+}
 
 QCoro::Task<std::optional<PendingBranchCreation>>
 RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool checkout, LocalChangesOption option,
@@ -77,6 +124,19 @@ RepoCommandFlows::requestCreateBranch(CommandRoute route, QString name, bool che
     }
     PendingBranchCreation pending{name, checkout, option, 0, {}};
     if (repo) {
+        // A name git would refuse is said before the question: the user is asked about the
+        // changes only for a branch that can be made. A listing that fails leaves it to the turn.
+        std::optional<QString> refused;
+        try {
+            QCoro::Task<std::optional<QString>> check = refusedCreation(*repo, name, option);
+            refused = co_await std::move(check);
+        } catch (const std::exception &) {
+        }
+        if (refused) {
+            Log::app().info("op=createBranch status=nameTaken phase=question");
+            m_model.toastManager().show(*refused, ToastType::warning, 5);
+            co_return std::nullopt;
+        }
         // A status that fails counts nothing; the user is still asked.
         try {
             const ServiceAnswer<StatusResult> status = co_await answerOf(m_model.service()->status(*repo));
@@ -212,6 +272,24 @@ QCoro::Task<> RepoCommandFlows::createBranchSteps(CommandRoute route, RepoEntry 
         model->toastManager().show(localizedFormat(format, {shown}), ToastType::error, 5);
         throw BranchStepFailed{step};
     };
+
+    if (option != LocalChangesOption::dontChange) {
+        // Checked at this turn, before any stash or discard: a branch made meanwhile, in a
+        // terminal too, would leave the changes stashed or gone and no branch made.
+        std::optional<QString> refused;
+        try {
+            QCoro::Task<std::optional<QString>> check = refusedCreation(repo, name, option);
+            refused = co_await std::move(check);
+        } catch (const std::exception &error) {
+            fail(BranchStep::create, error);
+        }
+        if (refused) {
+            Log::app().info("op=createBranch status=nameTaken");
+            if (model)
+                model->toastManager().show(*refused, ToastType::warning, 5);
+            throw BranchStepFailed{BranchStep::create};
+        }
+    }
 
     if (option == LocalChangesOption::stashAndReapply) {
         const QString message = u"Auto-stash before creating branch '"_s + name + u"'"_s;

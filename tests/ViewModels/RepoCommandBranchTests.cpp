@@ -455,26 +455,87 @@ TEST_F(CreateBranchRealGit, AStartPointCreatesTheBranchThereAndChecksItOut)
     EXPECT_EQ(toasts(), QStringList{u"Created and checked out 'from-base'"_s});
 }
 
-class CreateBranchRealGitRoutes : public CreateBranchRealGit, public testing::WithParamInterface<CommandRoute>
+// A branch creation that git would refuse for its name: the name made before the sheet opened
+// or while the discard's question was open, by plain git.
+struct TakenCase
 {
+    const char *name;
+    CommandRoute route;
+    LocalChangesOption option;
+    // The branch that is in the way of "feat".
+    QString taken;
+    bool madeWhileAsked;
+    QString toast;
 };
 
-TEST_P(CreateBranchRealGitRoutes, AnExistingNameLeavesTheChangesOnTheStash)
+void PrintTo(const TakenCase &row, std::ostream *os) { *os << row.name; }
+
+class CreateBranchNameTaken : public CreateBranchRealGit, public testing::WithParamInterface<TakenCase>
 {
-    repo.branch(u"taken"_s);
+protected:
+    std::optional<PendingBranchCreation> request(CommandRoute route, const QString &name)
+    {
+        std::optional<PendingBranchCreation> pending;
+        runToEnd([&]() -> QCoro::Task<> {
+            QCoro::Task<std::optional<PendingBranchCreation>> task =
+                realFlows->requestCreateBranch(route, name, true, LocalChangesOption::discard);
+            pending = co_await std::move(task);
+        });
+        return pending;
+    }
+};
+
+TEST_P(CreateBranchNameTaken, StashesAndDiscardsNothingAndSaysWhy)
+{
+    const TakenCase &c = GetParam();
     repo.write(u"a.txt"_s, "changed\n");
-    run(GetParam(), u"taken"_s, true, LocalChangesOption::stashAndReapply);
-    const QStringList shown = toasts();
-    ASSERT_EQ(shown.size(), 2) << shown.join(u"\n"_s).toStdString();
-    EXPECT_TRUE(shown[0].startsWith(u"Create branch failed: "_s)) << shown[0].toStdString();
-    EXPECT_EQ(shown[1], u"Your changes were auto-stashed before the failed operation. Reapply from the Stash section "
-                        u"to recover them."_s);
-    EXPECT_TRUE(stashList().contains(u"Auto-stash before creating branch 'taken'"_s)) << stashList().toStdString();
-    EXPECT_EQ(repo.read(u"a.txt"_s), "a\n") << "nothing was reapplied";
+    repo.write(u"new.txt"_s, "untracked\n");
+    const QString changes = status();
+    if (!c.madeWhileAsked)
+        repo.branch(c.taken);
+    if (c.option == LocalChangesOption::discard) {
+        const std::optional<PendingBranchCreation> pending = request(c.route, u"feat"_s);
+        if (c.madeWhileAsked) {
+            ASSERT_TRUE(pending.has_value());
+            repo.branch(c.taken);
+            confirm(c.route, *pending);
+        } else {
+            EXPECT_FALSE(pending.has_value()) << "the changes were asked about for a name git refuses";
+        }
+    } else {
+        run(c.route, u"feat"_s, true, c.option);
+    }
+    EXPECT_EQ(status(), changes);
+    EXPECT_EQ(repo.read(u"a.txt"_s), "changed\n");
+    EXPECT_TRUE(stashList().trimmed().isEmpty()) << stashList().toStdString();
+    EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), u"main"_s);
+    EXPECT_EQ(repo.git({u"for-each-ref"_s, u"--format=%(refname:short)"_s, u"refs/heads"_s}),
+              c.taken + u"\nmain\n"_s);
+    EXPECT_EQ(toasts(), QStringList{c.toast});
 }
 
-INSTANTIATE_TEST_SUITE_P(Twins, CreateBranchRealGitRoutes, testing::Values(CommandRoute::menu, CommandRoute::toolbar),
-                         [](const auto &info) { return routeName(info.param).toStdString(); });
+const QString discardRefused =
+    u"Nothing was discarded and branch 'feat' was not created: a branch named 'feat' already exists"_s;
+const QString stashRefused =
+    u"Nothing was stashed and branch 'feat' was not created: a branch named 'feat' already exists"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CreateBranchNameTaken,
+    testing::Values(
+        TakenCase{"DiscardMadeWhileAskedMenu", CommandRoute::menu, LocalChangesOption::discard, u"feat"_s, true,
+                  discardRefused},
+        TakenCase{"DiscardMadeWhileAskedToolbar", CommandRoute::toolbar, LocalChangesOption::discard, u"feat"_s, true,
+                  discardRefused},
+        TakenCase{"DiscardAFolderMadeWhileAsked", CommandRoute::toolbar, LocalChangesOption::discard, u"feat/x"_s,
+                  true,
+                  u"Nothing was discarded and branch 'feat' was not created: a branch named 'feat/x' already exists"_s},
+        TakenCase{"DiscardTakenBeforeTheSheet", CommandRoute::toolbar, LocalChangesOption::discard, u"feat"_s, false,
+                  discardRefused},
+        TakenCase{"StashTakenBeforeMenu", CommandRoute::menu, LocalChangesOption::stashAndReapply, u"feat"_s, false,
+                  stashRefused},
+        TakenCase{"StashTakenBeforeToolbar", CommandRoute::toolbar, LocalChangesOption::stashAndReapply, u"feat"_s,
+                  false, stashRefused}),
+    [](const testing::TestParamInfo<TakenCase> &info) { return std::string(info.param.name); });
 
 // A Discard and Create Branch confirmed after more files changed than its question counted.
 struct GrownCase

@@ -108,10 +108,13 @@ ConfirmationSetup WorkspaceContainerView::confirmationSetup(Confirmation kind)
     return setup;
 }
 
-void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash)
+void WorkspaceContainerView::requestConfirmation(Confirmation kind, const QString &hash,
+                                                 std::optional<GraphCommitActions::AskedHead> askedOn)
 {
     m_targets[int(kind)] = hash;
-    if (m_graph)
+    if (askedOn)
+        m_askedHeads[int(kind)] = *askedOn;
+    else if (m_graph)
         m_askedHeads[int(kind)] = m_graph->actions()->shownHead();
     m_confirmations[int(kind)]->sync();
 }
@@ -135,10 +138,10 @@ void WorkspaceContainerView::confirm(Confirmation kind)
         startDetached(m_graph->actions()->reset(*hash, ResetMode::mixed, toasts, askedOn));
         return;
     case Confirmation::cherryPick:
-        startDetached(m_graph->actions()->cherryPick(*hash, toasts));
+        startDetached(m_graph->actions()->cherryPick(*hash, toasts, askedOn));
         return;
     case Confirmation::revert:
-        startDetached(m_graph->actions()->revert(*hash, toasts));
+        startDetached(m_graph->actions()->revert(*hash, toasts, askedOn));
         return;
     }
 }
@@ -150,15 +153,19 @@ QCoro::Task<> WorkspaceContainerView::cherryPickOrRevert(bool revert, QString ha
     ToastManager *toasts = &m_context.toasts;
     if (!graph)
         co_return;
+    // The branch the graph showed checked out when the menu was pressed is the one the commit
+    // lands on.
+    const GraphCommitActions::AskedHead askedOn = graph->actions()->shownHead();
     QCoro::Task<bool> check = graph->actions()->hasUncommittedChanges();
     const bool dirty = co_await std::move(check);
     if (!self || !graph)
         co_return;
     if (dirty) {
-        self->requestConfirmation(revert ? Confirmation::revert : Confirmation::cherryPick, hash);
+        self->requestConfirmation(revert ? Confirmation::revert : Confirmation::cherryPick, hash, askedOn);
         co_return;
     }
-    QCoro::Task<> run = revert ? graph->actions()->revert(hash, *toasts) : graph->actions()->cherryPick(hash, *toasts);
+    QCoro::Task<> run = revert ? graph->actions()->revert(hash, *toasts, askedOn)
+                               : graph->actions()->cherryPick(hash, *toasts, askedOn);
     co_await std::move(run);
 }
 

@@ -133,7 +133,9 @@ private:
     void selectedCommitChanged();
     void closeSearchOnEscape();
     ConfirmationSetup confirmationSetup(Confirmation kind);
-    void requestConfirmation(Confirmation kind, const QString &hash);
+    // The HEAD the question is about is the graph's now, unless the press saw it earlier.
+    void requestConfirmation(Confirmation kind, const QString &hash,
+                             std::optional<GraphCommitActions::AskedHead> askedOn = std::nullopt);
     void confirm(Confirmation kind);
     QCoro::Task<> cherryPickOrRevert(bool revert, QString hash);
     void openCreateBranchSheet();
@@ -170,7 +172,8 @@ private:
     std::optional<QString> m_contextMenuTargetHash;
     // What each confirmation asks about; none while nothing waits.
     std::array<std::optional<QString>, 5> m_targets;
-    // HEAD as the graph showed it when each question was asked: a reset moves only that branch.
+    // HEAD as the graph showed it when each question was asked: a reset moves only that branch
+    // from that tip, a cherry-pick or revert lands only on that branch.
     std::array<GraphCommitActions::AskedHead, 5> m_askedHeads;
     std::array<ConfirmationBinding *, 5> m_confirmations{};
     QPointer<CreateBranchSheet> m_branchSheet;

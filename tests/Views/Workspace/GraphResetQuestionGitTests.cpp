@@ -37,7 +37,8 @@ struct ResetCase
     GraphContextMenuAction (*action)(const QString &hash);
     // Made while the question is open.
     std::function<void(const TempRepo &)> change;
-    // Where main and the branch checked out at the end point, and what was said.
+    // Whether main ends at the commit asked for (else where it was once the change was made, with
+    // the working tree as the change left it), the branch checked out at the end, and what was said.
     bool mainMoved;
     QString checkedOut;
     QString toast;
@@ -50,10 +51,11 @@ QWidget *standIn(QWidget *parent)
     return new QWidget(parent);
 }
 
-class GraphResetQuestion : public testing::TestWithParam<ResetCase>
+// main and other, each a commit past base, with main checked out.
+class GraphQuestion : public testing::Test
 {
 protected:
-    GraphResetQuestion()
+    GraphQuestion()
     {
         repo.write(u"a.txt"_s, "base\n");
         base = repo.commitAll(u"base"_s);
@@ -65,7 +67,7 @@ protected:
         otherTip = repo.commitAll(u"other work"_s);
         repo.checkout(u"main"_s);
     }
-    ~GraphResetQuestion() override
+    ~GraphQuestion() override
     {
         view.reset();
         settleGitWork();
@@ -103,6 +105,10 @@ protected:
     QString otherTip;
 };
 
+class GraphResetQuestion : public GraphQuestion, public testing::WithParamInterface<ResetCase>
+{
+};
+
 } // namespace
 
 TEST_P(GraphResetQuestion, MovesOnlyTheBranchItWasAskedOn)
@@ -113,12 +119,16 @@ TEST_P(GraphResetQuestion, MovesOnlyTheBranchItWasAskedOn)
     QMessageBox *alert = view->openConfirmation();
     ASSERT_NE(alert, nullptr);
     c.change(repo);
+    const QString mainBeforeAnswer = tipOf(u"main"_s);
+    const QString statusBeforeAnswer = repo.git({u"status"_s, u"--porcelain"_s});
     alert->findChild<QAbstractButton *>(u"alert.confirm"_s)->click();
     ASSERT_TRUE(serveEventsUntil([&] { return !toasts.toasts().isEmpty(); }));
     settleGitWork();
 
     EXPECT_EQ(tipOf(u"other"_s), otherTip) << "the branch checked out meanwhile was moved";
-    EXPECT_EQ(tipOf(u"main"_s), c.mainMoved ? base : mainTip);
+    EXPECT_EQ(tipOf(u"main"_s), c.mainMoved ? base : mainBeforeAnswer);
+    if (!c.mainMoved)
+        EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), statusBeforeAnswer) << "the working tree was touched";
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), c.checkedOut);
     // A reset that ran names the commit it moved to.
     EXPECT_EQ(toastMessages(toasts), QStringList{c.mainMoved ? c.toast + base.left(7) : c.toast});
@@ -133,7 +143,16 @@ void checkOutOther(const TempRepo &repo)
 
 void nothing(const TempRepo &) {}
 
+// A commit made on main in a terminal, and a file edited after it.
+void commitOnMain(const TempRepo &repo)
+{
+    repo.write(u"a.txt"_s, "made meanwhile\n");
+    repo.commitAll(u"made meanwhile"_s);
+    repo.write(u"a.txt"_s, "edited after\n");
+}
+
 const QString mainLeft = u"Nothing was reset: “main” is no longer checked out"_s;
+const QString mainGrew = u"Nothing was reset: “main” has new commits since you were asked"_s;
 
 } // namespace
 
@@ -147,9 +166,78 @@ INSTANTIATE_TEST_SUITE_P(
         ResetCase{"DetachedAfterAsking", GraphContextMenuAction::resetHard,
                   [](const TempRepo &repo) { repo.git({u"checkout"_s, u"-q"_s, u"--detach"_s}); }, false, u""_s,
                   mainLeft},
-        // Still on the branch it was asked on: the reset runs.
+        ResetCase{"HardAfterACommit", GraphContextMenuAction::resetHard, commitOnMain, false, u"main"_s, mainGrew},
+        ResetCase{"SoftAfterACommit", GraphContextMenuAction::resetSoft, commitOnMain, false, u"main"_s, mainGrew},
+        ResetCase{"MixedAfterACommit", GraphContextMenuAction::resetMixed, commitOnMain, false, u"main"_s, mainGrew},
+        // Still on the branch it was asked on, at the tip it showed: the reset runs.
         ResetCase{"HardOnTheSameBranch", GraphContextMenuAction::resetHard, nothing, true, u"main"_s,
                   u"Reset hard to "_s},
         ResetCase{"MixedOnTheSameBranch", GraphContextMenuAction::resetMixed, nothing, true, u"main"_s,
                   u"Reset mixed to "_s}),
     [](const testing::TestParamInfo<ResetCase> &info) { return std::string(info.param.name); });
+
+// A cherry-pick or a revert asked over a dirty tree lands on the branch that was checked out when
+// its question was asked, or nowhere.
+
+namespace {
+
+struct ReplayCase
+{
+    const char *name;
+    GraphContextMenuAction (*action)(const QString &hash);
+    // The commit applied: a side branch's own commit, else main's tip.
+    bool sideCommit;
+    bool checkOutOtherMeanwhile;
+    // What was said; a replay that ran names its commit after this.
+    QString toast;
+};
+
+void PrintTo(const ReplayCase &row, std::ostream *os) { *os << row.name; }
+
+class GraphReplayQuestion : public GraphQuestion, public testing::WithParamInterface<ReplayCase>
+{
+};
+
+} // namespace
+
+TEST_P(GraphReplayQuestion, LandsOnlyOnTheBranchItWasAskedOn)
+{
+    const ReplayCase &c = GetParam();
+    repo.git({u"branch"_s, u"side"_s, base});
+    repo.checkout(u"side"_s);
+    repo.write(u"s.txt"_s, "side\n");
+    const QString sideTip = repo.commitAll(u"side work"_s);
+    repo.checkout(u"main"_s);
+    repo.write(u"u.txt"_s, "in no commit\n");
+    const QString target = c.sideCommit ? sideTip : mainTip;
+    open();
+    view->perform(c.action(target));
+    ASSERT_TRUE(serveEventsUntil([&] { return view->openConfirmation() != nullptr; }));
+    if (c.checkOutOtherMeanwhile)
+        repo.checkout(u"other"_s);
+    const QString statusBeforeAnswer = repo.git({u"status"_s, u"--porcelain"_s});
+    view->openConfirmation()->findChild<QAbstractButton *>(u"alert.confirm"_s)->click();
+    ASSERT_TRUE(serveEventsUntil([&] { return !toasts.toasts().isEmpty(); }));
+    settleGitWork();
+
+    EXPECT_EQ(tipOf(u"other"_s), otherTip) << "the branch checked out meanwhile got the commit";
+    if (c.checkOutOtherMeanwhile) {
+        EXPECT_EQ(tipOf(u"main"_s), mainTip);
+        EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), statusBeforeAnswer);
+        EXPECT_EQ(toastMessages(toasts), QStringList{c.toast});
+    } else {
+        EXPECT_EQ(tipOf(u"main^"_s), mainTip);
+        EXPECT_EQ(toastMessages(toasts), QStringList{c.toast + target.left(7)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, GraphReplayQuestion,
+    testing::Values(
+        ReplayCase{"CherryPickAfterACheckout", GraphContextMenuAction::cherryPick, true, true,
+                   u"Nothing was cherry-picked: “main” is no longer checked out"_s},
+        ReplayCase{"RevertAfterACheckout", GraphContextMenuAction::revert, false, true,
+                   u"Nothing was reverted: “main” is no longer checked out"_s},
+        ReplayCase{"CherryPickOnTheSameBranch", GraphContextMenuAction::cherryPick, true, false, u"Cherry-picked "_s},
+        ReplayCase{"RevertOnTheSameBranch", GraphContextMenuAction::revert, false, false, u"Reverted "_s}),
+    [](const testing::TestParamInfo<ReplayCase> &info) { return std::string(info.param.name); });
