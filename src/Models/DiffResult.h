@@ -6,6 +6,7 @@
 #include <QtCore/QStringView>
 #include <QtCore/QUuid>
 
+#include <memory>
 #include <optional>
 
 // The kind of change of one file in a diff. Its raw value is git's one-letter status.
@@ -52,6 +53,14 @@ struct DiffLine
     std::optional<qint64> newLineNumber;
 };
 
+// One hunk of a file's diff as far as finding hunks again needs: a digest of its lines and how
+// many lines it adds to the file (negative: removes).
+struct HunkOutline
+{
+    size_t linesDigest = 0;
+    qint64 gained = 0;
+};
+
 // One hunk. The four range numbers are the header's own; they find the hunk again in fresh output.
 struct DiffHunk
 {
@@ -62,6 +71,11 @@ struct DiffHunk
     qint64 newCount = 0;
     std::optional<QString> sectionHeader;
     QList<DiffLine> lines;
+    // Where it stood among its file's changes when it was read: the outlines of all the hunks of
+    // that diff of the file, in order, and its own place among them. None for a hunk that was not
+    // read from git's diff.
+    std::shared_ptr<const QList<HunkOutline>> fileHunks = nullptr;
+    qsizetype place = -1;
 };
 
 // One file of a diff. Paths are relative to the repository root; a side that is /dev/null is empty.

@@ -1,5 +1,6 @@
 #include "Parsing/DiffParser.h"
 
+#include "Parsing/HunkPlace.h"
 #include "Parsing/PathUnquoting.h"
 #include "Parsing/TokenReaders.h"
 #include "Support/Log.h"
@@ -448,6 +449,7 @@ void Parser::finishFile()
         m_deletedMode.reset();
         return;
     }
+    placeHunks(m_file.hunks);
     m_files.append(FileDiff{QUuid::createUuid(), m_file.oldPath, m_file.newPath, m_file.status,
                             m_file.isBinary, std::move(m_file.hunks), m_file.additions,
                             m_file.deletions, m_file.hasUndecodableName, false});

@@ -1,5 +1,6 @@
 #include "Parsing/SingleHunkPatch.h"
 
+#include "Parsing/HunkPlace.h"
 #include "Parsing/PathUnquoting.h"
 #include "Parsing/TokenReaders.h"
 
@@ -107,6 +108,50 @@ quint64 distanceOf(QByteArrayView headerLine, const DiffHunk &hunk)
     return shift == std::numeric_limits<quint64>::max() ? shift : shift + 1;
 }
 
+// Reads a hunk's lines (the bytes after its header line) as the diff parser reads them: empty
+// lines and lines of no kind are skipped, the text after the sign is the line's content, a
+// backslash line is its whole text. Stops when `line` returns false, and says whether it went on
+// to the end.
+template <typename Reader>
+bool readHunkLines(QByteArrayView body, Reader line)
+{
+    for (qsizetype start = 0; start <= body.size();) {
+        qsizetype end = body.indexOf('\n', start);
+        if (end < 0)
+            end = body.size();
+        const QByteArrayView text = body.sliced(start, end - start);
+        start = end + 1;
+        if (text.isEmpty())
+            continue;
+        DiffLineType type = DiffLineType::context;
+        QByteArrayView content = text.sliced(1);
+        switch (text.front()) {
+        case ' ': type = DiffLineType::context; break;
+        case '+': type = DiffLineType::addition; break;
+        case '-': type = DiffLineType::deletion; break;
+        case '\\':
+            type = DiffLineType::noNewlineAtEnd;
+            content = text;
+            break;
+        default: continue;
+        }
+        if (!line(type, content))
+            return false;
+    }
+    return true;
+}
+
+// The outline of a hunk of git's bytes, as the parsed hunk's outline would be.
+HunkOutline outlineOf(const TokenReaders::HunkHeader<QByteArrayView> &header, QByteArrayView body)
+{
+    size_t digest = 0;
+    readHunkLines(body, [&](DiffLineType type, QByteArrayView content) {
+        digest = withHunkLine(digest, type, QString::fromUtf8(content));
+        return true;
+    });
+    return HunkOutline{digest, header.newRange->count.value_or(1) - header.oldRange->count.value_or(1)};
+}
+
 // The lines of a shown hunk, ready to be compared with git's bytes.
 class ShownLines
 {
@@ -127,38 +172,15 @@ public:
         // A hunk always has lines; one without any names none of git's.
         if (m_lines.empty())
             return false;
-        // Read as the diff parser reads a hunk's lines: empty lines and lines of no kind are
-        // skipped, the text after the sign is the line's content.
         size_t next = 0;
-        for (qsizetype start = 0; start <= body.size();) {
-            qsizetype end = body.indexOf('\n', start);
-            if (end < 0)
-                end = body.size();
-            const QByteArrayView line = body.sliced(start, end - start);
-            start = end + 1;
-            if (line.isEmpty())
-                continue;
-            DiffLineType type = DiffLineType::context;
-            QByteArrayView content = line.sliced(1);
-            switch (line.front()) {
-            case ' ': type = DiffLineType::context; break;
-            case '+': type = DiffLineType::addition; break;
-            case '-': type = DiffLineType::deletion; break;
-            case '\\':
-                type = DiffLineType::noNewlineAtEnd;
-                content = line;
-                break;
-            default: continue;
-            }
+        const bool same = readHunkLines(body, [&](DiffLineType type, QByteArrayView content) {
             if (next == m_lines.size())
                 return false;
             const Line &shown = m_lines[next++];
-            if (shown.type != type)
-                return false;
-            if (content != shown.bytes && !(shown.lossy && QString::fromUtf8(content) == shown.text))
-                return false;
-        }
-        return next == m_lines.size();
+            return shown.type == type
+                && (content == shown.bytes || (shown.lossy && QString::fromUtf8(content) == shown.text));
+        });
+        return same && next == m_lines.size();
     }
 
 private:
@@ -204,8 +226,9 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
     // and ends where the next section begins.
     //
     // The hunk is found by its lines, never by its numbers alone: an action done since it was
-    // shown moves the lines after it. When several hunks have its lines, the nearest to where it
-    // was counts (the last of equals).
+    // shown moves the lines after it. It is found only where the changes since can have moved it:
+    // another hunk with its lines elsewhere is another change. When several hunks can be it, the
+    // nearest to where it was counts (the last of equals).
     //
     // One pass over the bytes, remembering where lines are: a hunk's lines follow each other in
     // the diff, so the patch is the section's header lines and one slice of the diff.
@@ -220,6 +243,8 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
     qsizetype hunkEnd = -1;
     bool metHunkHeader = false;
     bool sectionCounts = true;
+    // The hunks of the section read so far: where a hunk with the shown lines stands among them.
+    std::vector<HunkOutline> hunksBefore;
     const QByteArrayView all(diff);
     const ShownLines shown(hunk);
     const auto finishHunk = [&] {
@@ -228,7 +253,8 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
         const QByteArrayView headerLine = all.sliced(hunkStart, hunkHeaderEnd - hunkStart);
         const QByteArrayView body = hunkEnd > hunkHeaderEnd ? all.sliced(hunkHeaderEnd + 1, hunkEnd - hunkHeaderEnd - 1)
                                                             : QByteArrayView();
-        if (TokenReaders::hunkHeader(headerLine).wellFormed && shown.match(body)) {
+        const TokenReaders::HunkHeader<QByteArrayView> header = TokenReaders::hunkHeader(headerLine);
+        if (header.wellFormed && shown.match(body) && canBeTheShownHunk(hunk, hunksBefore, *header.oldRange->start)) {
             const quint64 distance = distanceOf(headerLine, hunk);
             if (distance <= bestDistance) {
                 bestDistance = distance;
@@ -237,6 +263,8 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
                 bodyEnd = hunkEnd;
             }
         }
+        if (header.wellFormed && hunk.fileHunks)
+            hunksBefore.push_back(outlineOf(header, body));
         hunkStart = -1;
     };
     for (qsizetype start = 0; start <= all.size();) {
@@ -248,6 +276,7 @@ QByteArray singleHunkPatch(const QByteArray &diff, const DiffHunk &hunk, const Q
             finishHunk();
             current = Section{};
             current.header.push_back(Span{start, line.size()});
+            hunksBefore.clear();
             metHunkHeader = false;
         } else if (!metHunkHeader && isFileHeaderLine(line)) {
             current.header.push_back(Span{start, line.size()});

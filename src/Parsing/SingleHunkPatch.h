@@ -26,9 +26,10 @@ enum class HunkPatchNames {
 };
 
 // The patch of the hunk of the diff that holds the hunk's lines (hunkLinesMatch): its section's
-// header lines, that hunk and a final line end. Empty when no hunk of the diff holds them: the
-// hunk was staged, discarded or changed since it was shown. Its numbers only choose among hunks
-// with the same lines: the same four, else the one with the start nearest to the shown one's.
+// header lines, that hunk and a final line end. Empty when no hunk of the diff holds them where
+// the hunk can be now (canBeTheShownHunk): the hunk was staged, discarded or changed since it was
+// shown, whatever other hunk has the same lines. Its numbers only choose among the hunks that can
+// be it: the same four, else the one with the start nearest to the shown one's.
 // With a path, only the sections of that file count (one of its two names is the path): a diff
 // asked for both names of a copy also holds the source's own changes. The file's mode is never
 // part of the patch: a hunk moves its lines only.

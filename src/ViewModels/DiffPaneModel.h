@@ -202,6 +202,8 @@ private:
     QCoro::Task<> runLoad(LoadKind kind = LoadKind::fresh);
     QCoro::Task<> loadDiff(LoadKind kind);
     void applyResults(LoadResults results, LoadKind kind);
+    // An untracked file's content, or its stand-in, shown as a load's results.
+    QCoro::Task<> loadUntracked(LoadResults results, LoadKind kind, quint64 generation, RepoEntry repo, QString path);
     QCoro::Task<> readLargeUntracked(quint64 generation, QString fullPath, QStringConverter::Encoding encoding);
     void selectedFileChanged();
     void setRenderMarkdown(bool render);

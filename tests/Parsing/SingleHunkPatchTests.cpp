@@ -30,6 +30,19 @@ DiffHunk shown(const QByteArray &hunkText)
     return parsed.files[0].hunks[0];
 }
 
+// Hunk `place` of a diff of one file as the pane showed it, read by the diff parser: it knows the
+// hunks shown around it.
+DiffHunk shownIn(const QByteArray &hunksText, qsizetype place)
+{
+    const DiffResult parsed = GitOutputParser::parseDiff(
+        QString::fromUtf8("diff --git a/s.txt b/s.txt\n--- a/s.txt\n+++ b/s.txt\n" + hunksText));
+    if (parsed.files.size() != 1 || parsed.files[0].hunks.size() <= place) {
+        ADD_FAILURE() << "no hunk " << place << ": " << hunksText.toStdString();
+        return {};
+    }
+    return parsed.files[0].hunks[place];
+}
+
 const QByteArray fileHeader = "diff --git a/f.txt b/f.txt\n"
                               "index 1111111..2222222 100644\n"
                               "--- a/f.txt\n"
@@ -48,6 +61,11 @@ const QByteArray lastHunk = "@@ -10,2 +10,2 @@\n"
                             "+K\n"
                             "\\ No newline at end of file\n";
 const QByteArray twoHunks = fileHeader + firstHunk + lastHunk;
+// A hunk between the two that adds two lines.
+const QByteArray addsTwo = "@@ -6 +6,3 @@\n f\n+g\n+h\n";
+// The same change twice, each adding a line.
+const QByteArray twins = "@@ -3,2 +3,3 @@\n a\n+u\n b\n@@ -9,2 +10,3 @@\n a\n+u\n b\n";
+const QByteArray secondTwinAfterTheFirstStaged = "@@ -10,2 +10,3 @@\n a\n+u\n b\n";
 
 // A rename and a copy as `git diff -M` and `git diff -C` print them.
 const QByteArray renamed = "diff --git a/old.txt b/new.txt\n"
@@ -114,16 +132,31 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"firstOfTwo", twoHunks, shown(firstHunk), fileHeader + firstHunk},
         // The last hunk keeps its backslash lines and the empty line after the final line feed.
         PatchCase{"lastOfTwo", twoHunks, shown(lastHunk), fileHeader + lastHunk + "\n"},
-        // Another hunk staged or discarded since the pane showed this one moved one side's lines:
-        // the hunk is found by its lines, and the patch carries git's numbers of now.
+        // Another hunk staged, discarded or unstaged since the pane showed this one moved one
+        // side's lines: the hunk is found by its lines, and the patch carries git's numbers of now.
         PatchCase{"movedByAStagedHunk", twoHunks,
-                  shown("@@ -8,2 +10,2 @@\n j\n-k\n\\ No newline at end of file\n+K\n"
-                        "\\ No newline at end of file\n"),
+                  shownIn(firstHunk + addsTwo + "@@ -8,2 +10,2 @@\n j\n-k\n\\ No newline at end of file\n+K\n"
+                                                "\\ No newline at end of file\n",
+                          2),
                   fileHeader + lastHunk + "\n"},
         PatchCase{"movedByADiscardedHunk", twoHunks,
-                  shown("@@ -10,2 +12,2 @@\n j\n-k\n\\ No newline at end of file\n+K\n"
-                        "\\ No newline at end of file\n"),
+                  shownIn(firstHunk + addsTwo + "@@ -10,2 +12,2 @@\n j\n-k\n\\ No newline at end of file\n+K\n"
+                                                "\\ No newline at end of file\n",
+                          2),
                   fileHeader + lastHunk + "\n"},
+        // Unstaged, a hunk that added two lines leaves the index and comes back to the working
+        // tree's diff: the old side lost its lines.
+        PatchCase{"movedByAnUnstagedHunk", fileHeader + "@@ -1 +1,3 @@\n a\n+n\n+m\n" + "@@ -3 +5 @@\n-x\n+y\n",
+                  shownIn("@@ -5 +5 @@\n-x\n+y\n", 0), fileHeader + "@@ -3 +5 @@\n-x\n+y\n\n"},
+        // Its twin, the same lines further on, is another change: staged or discarded since, the
+        // hunk is gone, whichever twin it was.
+        PatchCase{"theFirstTwinStaged", fileHeader + secondTwinAfterTheFirstStaged, shownIn(twins, 0), QByteArray()},
+        PatchCase{"theFirstTwinDiscarded", fileHeader + "@@ -9,2 +9,3 @@\n a\n+u\n b\n", shownIn(twins, 0),
+                  QByteArray()},
+        PatchCase{"theSecondTwinStaged", fileHeader + "@@ -3,2 +3,3 @@\n a\n+u\n b\n", shownIn(twins, 1),
+                  QByteArray()},
+        PatchCase{"theSecondTwinAfterTheFirstStaged", fileHeader + secondTwinAfterTheFirstStaged, shownIn(twins, 1),
+                  fileHeader + secondTwinAfterTheFirstStaged + "\n"},
         // Its lines are no longer git's: nothing, whatever the numbers.
         PatchCase{"anAddedLineEditedAgain", twoHunks, shown("@@ -1,4 +1,4 @@ first\n a\n-b\n+B2\n c\n d\n"),
                   QByteArray()},
@@ -142,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         // is nearest to the shown one's.
         PatchCase{"twinWithTheShownNumbers", fileHeader + "@@ -3 +3 @@\n-x\n+y\n@@ -9 +9 @@\n-x\n+y\n",
                   shown("@@ -3 +3 @@\n-x\n+y\n"), fileHeader + "@@ -3 +3 @@\n-x\n+y\n"},
-        PatchCase{"twinNearestToTheShownStart", fileHeader + "@@ -3 +3 @@\n-x\n+y\n@@ -11 +9 @@\n-x\n+y\n",
-                  shown("@@ -9 +9 @@\n-x\n+y\n"), fileHeader + "@@ -11 +9 @@\n-x\n+y\n\n"},
+        PatchCase{"twinNearestToTheShownStart", fileHeader + "@@ -3 +3 @@\n-x\n+y\n@@ -11 +11 @@\n-x\n+y\n",
+                  shownIn("@@ -3 +3 @@\n-x\n+y\n" + addsTwo + "@@ -9 +11 @@\n-x\n+y\n", 2),
+                  fileHeader + "@@ -11 +11 @@\n-x\n+y\n\n"},
         // Each hunk comes with its own section's header and ends where the next section begins.
         PatchCase{"typeChangeFirstSection", linkDeletion + fileAddition,
                   shown("@@ -1 +0,0 @@\n-target\n\\ No newline at end of file\n"), linkDeletion},

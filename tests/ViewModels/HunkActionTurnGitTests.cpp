@@ -183,3 +183,49 @@ TEST_F(HunkActionTurn, ALineEditedAgainAfterItWasShownIsNotDiscarded)
     EXPECT_FALSE(model.hunkActionError().has_value());
     EXPECT_FALSE(slowGit.commands().contains(u"apply"_s));
 }
+
+namespace {
+
+// The same change made twice, far enough apart to be two hunks with the same lines.
+QByteArray twinText(bool unlocked)
+{
+    QByteArray block = "\n  if (err) {\n    log();\n";
+    if (unlocked)
+        block += "    unlock();\n";
+    block += "    cleanup();\n  }\n\n";
+    QByteArray between;
+    for (int i = 1; i <= 13; ++i)
+        between += "  step(" + QByteArray::number(i) + ");\n";
+    return "int handle() {\n" + block + between + block + "}\n";
+}
+
+class TwinHunkTurn : public HunkActionTurn, public testing::WithParamInterface<int>
+{
+};
+
+} // namespace
+
+// Stage on one of two hunks with the same lines, then at once Discard on it: staged by the
+// discard's turn, it is gone, and its twin is another change that stays in the file.
+TEST_P(TwinHunkTurn, TheDiscardOfAStagedHunkLeavesItsTwin)
+{
+    const int pressed = GetParam();
+    repo.write(u"a.txt"_s, twinText(false));
+    repo.commitAll(u"twins"_s);
+    repo.write(u"a.txt"_s, twinText(true));
+    const QList<DiffHunk> hunks = shownHunks();
+    ASSERT_EQ(hunks.size(), 2);
+
+    model.hunkCallbacks().onStageHunk(hunks[pressed]);
+    discard(hunks[pressed]);
+    finish();
+
+    EXPECT_EQ(repo.read(u"a.txt"_s), twinText(true));
+    EXPECT_EQ(status(), u"MM a.txt\n"_s);
+    EXPECT_EQ(repo.git({u"diff"_s, u"--cached"_s, u"--numstat"_s}), u"1\t0\ta.txt\n"_s);
+    EXPECT_EQ(toastMessages(toasts),
+              QStringList{u"Nothing was discarded: “a.txt” no longer has this hunk among its unstaged changes"_s});
+    EXPECT_EQ(slowGit.commands().count(u"apply"_s), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachTwin, TwinHunkTurn, testing::Values(0, 1));
