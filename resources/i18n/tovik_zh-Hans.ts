@@ -121,6 +121,8 @@
     <message><source>Nothing to discard: the working tree has no changes</source><translation>没有可丢弃的内容：工作区没有更改</translation></message>
     <message><source>Nothing was discarded: “%@” is not tracked</source><translation>未丢弃任何内容：“%@”未被跟踪</translation></message>
     <message><source>Nothing was deleted: “%@” is now a folder</source><translation>未删除任何内容：“%@”现在是一个文件夹</translation></message>
+    <message><source>Discarded %d file(s). %d file(s) changed since you were asked were kept.</source><translation>已丢弃 %d 个文件。询问之后有更改的 %d 个文件已保留。</translation></message>
+    <message><source>Nothing was discarded: %d file(s) changed since you were asked were kept</source><translation>未丢弃任何内容：询问之后有更改的 %d 个文件已保留</translation></message>
     <message><source>Nothing was discarded and branch '%@' was not created: more files have uncommitted changes than when you were asked. Create the branch again to be asked about them.</source><translation>未丢弃任何内容，也未创建分支“%@”：有未提交更改的文件比询问时更多。请重新创建该分支，以便就这些更改再次询问。</translation></message>
     <message><source>Nothing was reset: “%@” is no longer checked out</source><translation>未重置任何内容：“%@”已不再被检出</translation></message>
     <message><source>Nothing was reset: “%@” has been checked out since you were asked</source><translation>未重置任何内容：询问之后已检出“%@”</translation></message>

@@ -14,6 +14,7 @@
 #include <QtCore/QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -41,21 +42,22 @@ QString blobText(const QByteArray &bytes)
     return text;
 }
 
-// Whether the path is unmerged and has no entry at the stage ("2" ours, "3" theirs).
-bool unmergedWithoutStage(GitExecutorProtocol &executor, const QString &repoPath, const QString &path, QChar stage)
+// Whether the path has an entry at the stage ("2" ours, "3" theirs); none when it is not unmerged.
+std::optional<bool> unmergedWithStage(GitExecutorProtocol &executor, const QString &repoPath, const QString &path,
+                                      QChar stage)
 {
     // Records of "<mode> <object> <stage>\t<path>", each ended by NUL.
     const QString listing = executor.run({u"ls-files"_s, u"-u"_s, u"-z"_s, u"--"_s, path}, repoPath);
-    bool unmerged = false;
+    std::optional<bool> found;
     for (const QStringView record : QStringView(listing).tokenize(u'\0', Qt::SkipEmptyParts)) {
         const qsizetype tab = record.indexOf(u'\t');
         if (tab < 1 || record.sliced(tab + 1) != path)
             continue;
-        unmerged = true;
         if (record[tab - 1] == stage)
-            return false;
+            return true;
+        found = false;
     }
-    return unmerged;
+    return found;
 }
 
 // Hexadecimal digits only, as many as git's object names may have.
@@ -96,7 +98,13 @@ QFuture<void> NativeGitService::takeSide(const RepoEntry &repo, const QString &p
         // A side that deleted the file has no stage to check out: taking it removes the file,
         // as "git rm" resolves a delete/modify conflict.
         const QChar wanted = side == u"--ours"_s ? u'2' : u'3';
-        if (unmergedWithoutStage(*exec, repo.path, path, wanted)) {
+        const std::optional<bool> hasSide = unmergedWithStage(*exec, repo.path, path, wanted);
+        // Resolved since the row was shown: a checkout would put the index's copy over whatever
+        // the file holds now.
+        if (!hasSide)
+            throw GitServiceError::commandFailed(
+                u"checkout"_s, u"“"_s + path + u"” is no longer in conflict; nothing was changed"_s);
+        if (!*hasSide) {
             exec->run({u"rm"_s, u"-q"_s, u"--"_s, path}, repo.path);
             return;
         }

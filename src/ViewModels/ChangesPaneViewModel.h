@@ -198,6 +198,8 @@ public:
     static QString untrackedKeptText(const QString &path);
     // What a deletion of a file says when, by its turn, a folder has taken the file's place.
     static QString folderKeptText(const QString &path);
+    // What Discard All says when it kept files that changed after it was asked.
+    static QString changedSinceKeptText(qint64 discarded, qint64 kept);
     // Why a discard leaves a changed submodule as it is.
     static QString submoduleDiscardText(const FileChange &file);
     // A file whose name is not UTF-8 is never handed to git or the file system by its shown
@@ -239,8 +241,12 @@ public:
     // Removes the file from disk, at once. A file's row never removes a folder that has taken
     // its place by the turn: that is kept and said.
     void deleteFile(const FileChange &file);
-    // Unstages everything, restores every changed file and deletes new ones; one run at a time.
+    // Throws away the changes of the listed files (the pane's lists when the question was asked),
+    // in whatever state git has them at its turn: unstaged, restored, or deleted when git does
+    // not track them. A file changed since and not listed is kept, and a notice says how many
+    // were. One run at a time. Without a list, the pane's lists as they are now.
     void discardAll();
+    void discardAll(const QList<FileChange> &listed);
 
     // Reads the status and fills both lists; a newer refresh wins. Never fails to its caller.
     QCoro::Task<> refreshStatus();
@@ -336,7 +342,7 @@ private:
     QCoro::Task<> runDiscardFile(QString path, bool askedUntracked);
     QCoro::Task<> runIgnoreFile(QString path);
     QCoro::Task<> runDeleteFile(FileChange file);
-    QCoro::Task<> runDiscardAll();
+    QCoro::Task<> runDiscardAll(QList<FileChange> listed);
     void setActivity(quint64 run, const std::optional<QString> &message, bool cancellable = false);
     void setRecordingRun(quint64 run);
     void setPendingAmendPushConfirmation(bool pending);

@@ -334,6 +334,24 @@ TEST_F(StashAndConflictsWithGit, StashingOneFileLeavesTheOthers)
     EXPECT_FALSE(stashes.at(1).includesUntracked);
 }
 
+// A side is taken only of a path still in conflict: one resolved and edited since keeps both its
+// staged resolution and the edit, whichever side is asked for.
+TEST_F(StashAndConflictsWithGit, TakingASideOfAPathResolvedSinceChangesNothing)
+{
+    mergeConflict(u"f"_s, "base\n", "ours\n", "theirs\n");
+    repo.write(u"f"_s, "resolved\n");
+    repo.git({u"add"_s, u"f"_s});
+    repo.write(u"f"_s, "resolved, then edited\n");
+
+    for (const bool ours : {true, false}) {
+        const GitServiceError error = failure(ours ? git.resolveConflictUsingOurs(repo.entry(), u"f"_s)
+                                                   : git.resolveConflictUsingTheirs(repo.entry(), u"f"_s));
+        EXPECT_EQ(error.errorDescription(), u"git checkout failed: “f” is no longer in conflict; nothing was changed"_s);
+        EXPECT_EQ(repo.read(u"f"_s), "resolved, then edited\n");
+        EXPECT_EQ(repo.git({u"show"_s, u":f"_s}), u"resolved\n"_s);
+    }
+}
+
 TEST_F(StashAndConflictsWithGit, TakingOurSideWritesItsExactBytesAndStagesIt)
 {
     mergeConflict(u"f"_s, "base\n", "ours\r\n", "theirs\n");

@@ -28,6 +28,14 @@ QStringList stagesArgs(const QString &path)
 {
     return {u"ls-files"_s, u"-u"_s, u"-z"_s, u"--"_s, path};
 }
+// The path is unmerged with the three stages.
+void answerAllStages(FakeGitExecutor &fake, const QString &path)
+{
+    QString listing;
+    for (const QChar stage : {u'1', u'2', u'3'})
+        listing += u"100644 "_s + QString(40, stage) + u' ' + stage + u'\t' + path + QChar(0);
+    fake.answer(stagesArgs(path), listing);
+}
 const QStringList popArgs{u"stash"_s, u"pop"_s};
 // Read before a command that can stop on conflicts, so earlier unmerged paths are not its own.
 const QStringList unmergedIndexArgs{u"ls-files"_s, u"--unmerged"_s, u"-z"_s};
@@ -249,13 +257,24 @@ INSTANTIATE_TEST_SUITE_P(
                     return git.resolveConflictUsingOurs(repo, u"f.txt"_s);
                 }),
                 {stagesArgs(u"f.txt"_s), oursArgs, {u"add"_s, u"--"_s, u"f.txt"_s}},
-                {u"resolveConflictUsingOurs: f.txt in /r"_s}},
+                {u"resolveConflictUsingOurs: f.txt in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) { answerAllStages(fake, u"f.txt"_s); }},
+        // Resolved since it was shown: the file keeps what it holds now.
+        RunCase{"ours of a path no longer unmerged", waitFor([](NativeGitService &git, const RepoEntry &repo) {
+                    return git.resolveConflictUsingOurs(repo, u"f.txt"_s);
+                }),
+                {stagesArgs(u"f.txt"_s)},
+                {u"resolveConflictUsingOurs: f.txt in /r"_s},
+                u"git checkout failed: “f.txt” is no longer in conflict; nothing was changed"_s},
         RunCase{"theirs", waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.resolveConflictUsingTheirs(repo, u"-f.txt"_s);
                 }),
                 {stagesArgs(u"-f.txt"_s), {u"checkout"_s, u"--theirs"_s, u"--"_s, u"-f.txt"_s},
                  {u"add"_s, u"--"_s, u"-f.txt"_s}},
-                {u"resolveConflictUsingTheirs: -f.txt in /r"_s}},
+                {u"resolveConflictUsingTheirs: -f.txt in /r"_s},
+                std::nullopt,
+                [](FakeGitExecutor &fake) { answerAllStages(fake, u"-f.txt"_s); }},
         // They deleted it: their side is the file's removal.
         RunCase{"theirs deleted", waitFor([](NativeGitService &git, const RepoEntry &repo) {
                     return git.resolveConflictUsingTheirs(repo, u"f.txt"_s);
@@ -276,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"resolveConflictUsingOurs: f.txt in /r"_s},
                 u"git checkout failed: error: path 'f.txt' does not have our version\n"_s,
                 [](FakeGitExecutor &fake) {
+                    answerAllStages(fake, u"f.txt"_s);
                     fake.fail(oursArgs, GitServiceError::commandFailed(
                                             u"checkout"_s, u"error: path 'f.txt' does not have our version\n"_s));
                 }},

@@ -349,15 +349,17 @@ TEST_F(ChangesPaneDiscardAll, RunsOnceAtATimeAndCountsDistinctFailedPaths)
     model->setSearchActive(true);
     model->setSearchText(u"zzz"_s);
     model->setSelectedFiles({model->unstagedFiles()[0]});
-    git.hold(u"unstageAll"_s);
+    git.hold(u"unstageFiles"_s);
     git.hold(u"discardChanges"_s);
 
     model->discardAll();
     model->discardAll();
     EXPECT_TRUE(model->isDiscardingAll());
     EXPECT_TRUE(model->selectedFiles().isEmpty());
-    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"unstageAll"_s) == 1; }));
-    git.fail(u"unstageAll"_s, 0, GitServiceError::commandFailed(u"reset"_s, u"locked"_s));
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"unstageFiles"_s) == 1; }));
+    // Only the listed files leave the index.
+    EXPECT_EQ(git.heldCall(u"unstageFiles"_s, 0).arguments.value(1), u"a,b"_s);
+    git.fail(u"unstageFiles"_s, 0, GitServiceError::commandFailed(u"reset"_s, u"locked"_s));
     // The lists as they were, the filter notwithstanding: a, hidden, then a and b again.
     QStringList restored;
     for (qsizetype i = 0; i < 4; ++i) {
@@ -381,9 +383,11 @@ TEST_F(ChangesPaneDiscardAll, NothingStagedNeedsNoUnstage)
     git.fileChanges = {untrackedAt(u"u.txt"_s)};
     model->setUnstagedFiles(git.fileChanges);
     git.hold(u"unstageAll"_s);
+    git.hold(u"unstageFiles"_s);
     model->discardAll();
     ASSERT_TRUE(serveEventsUntil([&] { return !model->isDiscardingAll(); }));
     EXPECT_EQ(git.heldCount(u"unstageAll"_s), 0);
+    EXPECT_EQ(git.heldCount(u"unstageFiles"_s), 0);
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(u"u.txt"_s)));
     EXPECT_TRUE(toasts.toasts().isEmpty());
 }

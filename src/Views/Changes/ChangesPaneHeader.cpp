@@ -141,12 +141,15 @@ void ChangesPaneHeader::confirmDiscardAll()
     if (m_confirmation)
         return;
     const QPointer<ChangesPaneViewModel> model(m_viewModel);
+    // The files listed as the question opens are the ones it asks about: what shows up while it is
+    // open was never asked about.
+    const QList<FileChange> listed = m_viewModel->unstagedFiles() + m_viewModel->stagedFiles();
     m_confirmation = openDestructiveAlert(
         this, localized(u"Discard All Changes"_s),
         localized(u"Are you sure you want to discard all changes? This cannot be undone."_s),
-        localized(u"Discard All"_s), [model] {
+        localized(u"Discard All"_s), [model, listed] {
             if (model)
-                model->discardAll();
+                model->discardAll(listed);
         });
     m_confirmation->setObjectName(u"changes-header.discard-all-confirmation"_s);
 }

@@ -140,6 +140,29 @@ TEST_F(ChangesPaneHeaderTest, ConfirmedDiscardAllCoversFilesTheFilterHides)
     EXPECT_EQ(discarded, (QStringList{u"lib/util.c"_s, u"src/main.c"_s}));
 }
 
+// The question asks about the files listed as it opens: a file the list gains while it is open
+// (a refresh behind it) is not discarded by its answer.
+TEST_F(ChangesPaneHeaderTest, ConfirmedDiscardAllDiscardsTheFilesListedWhenAsked)
+{
+    const auto changedInTree = [](const QString &path) {
+        FileChange file = modifiedAt(path);
+        file.status = FileStatusKind::tracked(TrackedStatus::unmodified, TrackedStatus::modified);
+        return file;
+    };
+    git.hold(u"discardChanges"_s);
+    model.setUnstagedFiles({changedInTree(u"src/main.c"_s)});
+    build();
+    header->discardAllButton()->click();
+    git.fileChanges = {changedInTree(u"src/main.c"_s), changedInTree(u"lib/util.c"_s)};
+    model.setUnstagedFiles(git.fileChanges);
+    press(u"alert.confirm"_s);
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"discardChanges"_s) == 1; }));
+    EXPECT_EQ(git.heldCall(u"discardChanges"_s, 0).arguments.value(1), u"src/main.c"_s);
+    git.finish(u"discardChanges"_s, 0);
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isDiscardingAll(); }));
+    EXPECT_EQ(git.heldCount(u"discardChanges"_s), 1);
+}
+
 TEST_F(ChangesPaneHeaderTest, CancelledDiscardAllChangesNothing)
 {
     git.hold(u"discardChanges"_s);
