@@ -1,5 +1,7 @@
 #include "App/TovikApp.h"
 
+#include <QtGui/QPalette>
+
 #include "App/AppMenus.h"
 #include "App/ProgramFixture.h"
 #include "App/WindowRegistry.h"
