@@ -84,17 +84,7 @@ TEST_F(CloneOnClosing, ClosingTheMainWindowEndsTheProgramAndTheClone)
 
     MainView &window = *app->mainWindow();
     QTimer::singleShot(0, &window, [&window] { window.close(); });
-    // Guards the test: a run that does not end on its own fails it instead of hanging.
-    QTimer guard;
-    bool timedOut = false;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
-        timedOut = true;
-        QCoreApplication::quit();
-    });
-    guard.start(60000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(runUntilQuit(), std::optional(0));
 
     const bool gitEnded = gitThreadPool()->waitForDone(30000);
     const bool sshEnded =
