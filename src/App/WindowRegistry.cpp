@@ -65,6 +65,9 @@ QWidget *WindowRegistry::open(const QString &identifier)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    // Only the main window keeps the run going: closing it ends the program with whatever these
+    // windows began, instead of leaving a clone or a fetch to go on with no window to show it.
+    window->setAttribute(Qt::WA_QuitOnClose, false);
     m_windows.insert(identifier, window);
     window->show();
     window->raise();

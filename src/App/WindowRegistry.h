@@ -12,7 +12,8 @@ class QWidget;
 
 // The program's secondary windows by identifier. Each is made on demand from its factory and
 // exists only while open (one that keeps its window, from its first opening on); opening one that
-// is open brings it forward instead.
+// is open brings it forward instead. None of them keeps the program running once the main window
+// has closed.
 class WindowRegistry : public QObject
 {
     Q_OBJECT

@@ -58,6 +58,12 @@ CloneSheetModel::CloneSheetModel(GitServiceProtocol &service, Preferences &prefe
 {
 }
 
+CloneSheetModel::~CloneSheetModel()
+{
+    if (m_cloneCall && !m_cloneCall->hasEnded())
+        m_cloneCall->cancel();
+}
+
 void CloneSheetModel::setUrlText(const QString &text)
 {
     if (m_urlText == text)

@@ -35,6 +35,8 @@ public:
     // after the model has gone (the sheet closes before the repository opens).
     CloneSheetModel(GitServiceProtocol &service, Preferences &preferences, Scheduler &scheduler, Opener open,
                     QString homeDirectory, QObject *parent = nullptr);
+    // A clone still running ends as Cancel ends it: nothing would show it or open what it made.
+    ~CloneSheetModel() override;
 
     QString urlText() const { return m_urlText; }
     // Proposes <home>/<name> as the destination whenever the address has a name.

@@ -295,17 +295,7 @@ TEST_F(TovikAppTest, ClosingTheMainWindowQuitsAndStopsTheCredentialBridge)
     MainView &window = app->showMainWindow();
     ASSERT_EQ(askpassFolders(temporary()).size(), 1);
     QTimer::singleShot(0, &window, [&window] { window.close(); });
-    // Guards the test: a loop that does not end on its own fails it instead of hanging.
-    QTimer guard;
-    bool timedOut = false;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
-        timedOut = true;
-        QCoreApplication::quit();
-    });
-    guard.start(60000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(runUntilQuit(), std::optional(0));
     EXPECT_TRUE(askpassFolders(temporary()).isEmpty());
 }
 
@@ -345,11 +335,7 @@ TEST_F(TovikAppTest, QuittingDuringAFetchFromASilentRemoteEndsItsGitAndSsh)
     ASSERT_TRUE(sshStarted);
     const std::vector<pid_t> sleepers = sleeperIds(markers.path());
     QTimer::singleShot(0, &window, [this] { app->menus()->quitAction()->trigger(); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::quit(); });
-    guard.start(60000);
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(runUntilQuit(), std::optional(0));
 
     // The guards only keep a failure from hanging: the sleepers outlast them.
     const bool gitEnded = gitThreadPool()->waitForDone(30000);

@@ -4,15 +4,20 @@
 #include "Models/GitServiceError.h"
 #include "Models/OperationCancelledError.h"
 #include "Preview/MockGitService.h"
+#include "Services/GitThreadPool.h"
 #include "Services/NativeGitService.h"
 #include "Services/Preferences.h"
 #include "Services/SubprocessExecutor.h"
 #include "Services/UsageAnalytics.h"
 #include "ViewModels/GeneralSettingsViewModel.h"
 
+#include "support/EventLoop.h"
 #include "support/FakeGitService.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingLogSink.h"
+#include "support/ScopedEnvironmentVariable.h"
+#include "support/ScriptFolder.h"
+#include "support/Sleepers.h"
 #include "support/TempRepo.h"
 #include "support/UsageSignalTexts.h"
 
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -488,6 +494,42 @@ TEST_F(RealGitSheets, AnEmptyCloneGetsItsFirstCommitPushedToTheUpstreamsBranch)
     EXPECT_EQ(readme.out, "# widgets\n");
     scheduler.advance(100);
     EXPECT_EQ(opened, QStringList{work.filePath(u"widgets"_s)});
+}
+
+// The sheet goes (its window closed) while git waits on a remote whose ssh never answers: the
+// clone ends as Cancel ends it, leaves no folder, and nothing opens.
+TEST_F(RealGitSheets, ASheetThatGoesWhileCloningEndsTheClone)
+{
+    QTemporaryDir markers;
+    ASSERT_TRUE(markers.isValid());
+    ScriptFolder scripts;
+    scripts.write(u"ssh"_s, sleeperBody(markers.path()));
+    const ScopedEnvironmentVariable ssh("GIT_SSH_COMMAND", scripts.shellPath(u"ssh"_s));
+    const QString destination = work.filePath(u"widgets"_s);
+    auto model = makeClone(service, work.path());
+    model->setUrlText(u"ssh://silent.invalid/team/widgets.git"_s);
+    model->setDestinationPath(destination);
+    model->startClone();
+    const bool sshStarted = serveEventsUntil([&] { return sleeperCount(markers.path()) == 1; });
+    if (!sshStarted)
+        killSleepers(markers.path());
+    ASSERT_TRUE(sshStarted);
+    ASSERT_TRUE(QFileInfo::exists(destination));
+    const std::vector<pid_t> sleepers = sleeperIds(markers.path());
+
+    model.reset();
+
+    // The guards only keep a failure from hanging: the sleepers outlast them.
+    const bool gitEnded = gitThreadPool()->waitForDone(30000);
+    const bool sshEnded =
+        QTest::qWaitFor([&] { return std::none_of(sleepers.begin(), sleepers.end(), processAlive); }, 30000);
+    killSleepers(markers.path());
+    settleGitWork();
+    scheduler.advance(100);
+    EXPECT_TRUE(gitEnded);
+    EXPECT_TRUE(sshEnded);
+    EXPECT_FALSE(QFileInfo::exists(destination));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(RealGitSheets, TypedRelativeFoldersCreateNothingInTheWorkingDirectory)
