@@ -157,6 +157,7 @@ public:
     // git's rebase folder, and continue and skip go on with them.
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
+    QFuture<RebaseListing> rebaseListing(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
@@ -197,6 +198,9 @@ public:
     QFuture<ConflictSides> conflictSides(const RepoEntry &repo) override;
     QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
+    QFuture<ConflictSaveOutcome> saveLoadedConflict(const RepoEntry &repo, const QString &path,
+                                                    const LoadedConflict &loaded,
+                                                    const ConflictResolution &resolution) override;
 
     // --- Shared by the operations that can stop with conflicts (NativeGitServiceShared.cpp).
     // They run inside the caller's queued block, straight on the executor: a block queued under
