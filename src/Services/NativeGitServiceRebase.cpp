@@ -343,6 +343,16 @@ QList<RebaseTodoEntry> todoEntriesFromLog(const QString &output)
 }
 
 
+// One pick per commit of the range, oldest first. Merges are left out as git's own todo does:
+// picking a merge stops the rebase. The format names its fields, so no decoration that
+// log.decorate would add joins them; the whole message comes along for the reword editor, which
+// starts from it.
+QList<RebaseTodoEntry> todoEntriesIn(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &range)
+{
+    return todoEntriesFromLog(exec.run(
+        {u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"-z"_s, u"--format=%h%x00%s%x00%B"_s, range}, repo.path));
+}
+
 // The full ref name of the branch checked out; empty for a detached HEAD.
 QString checkedOutBranch(GitExecutorProtocol &exec, const RepoEntry &repo)
 {
@@ -373,13 +383,7 @@ RebaseListing listRebase(GitExecutorProtocol &exec, const RepoEntry &repo, const
         exec.run({u"rev-parse"_s, u"--verify"_s, onto + u"^{commit}"_s}, repo.path);
         exec.run({u"rev-parse"_s, u"--verify"_s, u"HEAD^{commit}"_s}, repo.path);
     }
-    // Merges are left out as git's own todo does: picking a merge stops the rebase. The format
-    // names its fields, so no decoration that log.decorate would add joins them; the whole
-    // message comes along for the reword editor, which starts from it.
-    QList<RebaseTodoEntry> entries = todoEntriesFromLog(
-        exec.run({u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"-z"_s, u"--format=%h%x00%s%x00%B"_s,
-                  basis.base + u".."_s + basis.tip},
-                 repo.path));
+    QList<RebaseTodoEntry> entries = todoEntriesIn(exec, repo, basis.base + u".."_s + basis.tip);
     return RebaseListing{std::move(basis), std::move(entries)};
 }
 
@@ -438,7 +442,7 @@ QFuture<QList<RebaseTodoEntry>> NativeGitService::rebaseTodoList(const RepoEntry
     if (auto failed = optionLikeFailure<QList<RebaseTodoEntry>>({onto}))
         return *failed;
     return m_opRunner.serializedExecute<QList<RebaseTodoEntry>>(repo.path, [exec = m_executor, repo, onto] {
-        return listRebase(*exec, repo, onto).entries;
+        return todoEntriesIn(*exec, repo, onto + u"..HEAD"_s);
     });
 }
 

@@ -139,14 +139,14 @@ QCoro::Task<bool> ConflictResolutionViewModel::saveInTurn(ConflictResolution res
     if (saved)
         co_return true;
     if (done.withdrawn) {
-        Log::ops().info("op=mergeEditor.%s status=withdrawn", step);
+        Log::ops().info("op=mergeEditor.%{public}s status=withdrawn", step);
     } else if (done.failure) {
         setSaveError(done.failure->description);
-        Log::ops().error("op=mergeEditor.%s reason=%{public}s", step, done.failure->logSafeDescription);
+        Log::ops().error("op=mergeEditor.%{public}s reason=%{public}s", step, done.failure->logSafeDescription);
         sendUsageSignal(u"mergeEditor."_s + step, {{u"result"_s, u"error"_s}});
     } else {
         setSaveError(notSavedText(done.outcome, m_conflict.path));
-        Log::ops().info("op=mergeEditor.%s status=notSaved reason=%s", step, outcomeName(done.outcome));
+        Log::ops().info("op=mergeEditor.%{public}s status=notSaved reason=%{public}s", step, outcomeName(done.outcome));
     }
     setIsSaving(false);
     co_return false;
