@@ -180,6 +180,11 @@ const MeanwhileCase meanwhileCases[] = {
     {"fileTouchedUnchanged", [](const TempRepo &repo) { repo.write(u"f"_s, repo.read(u"f"_s)); }, std::nullopt},
 };
 
+void PrintTo(const MeanwhileCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
 enum class SaveMode { merged, byHand };
 
 class EditorSaveMeanwhile : public ConflictResolutionWithGit,

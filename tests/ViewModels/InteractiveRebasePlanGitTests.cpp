@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +68,11 @@ struct MovedCase
     std::function<void(InteractiveRebasePlanGit &)> change;
     QString notice;
 };
+
+void PrintTo(const MovedCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
 
 class InteractiveRebaseMoved : public InteractiveRebasePlanGit, public testing::WithParamInterface<MovedCase>
 {
