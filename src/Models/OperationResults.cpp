@@ -61,6 +61,10 @@ QString InteractiveRebaseResult::description() const
             [](const EditStop &c) -> QString {
                 return u"editStop("_s + stopFields(u"hash"_s, c.hash, c.currentStep, c.totalSteps) + u')';
             },
+            [](const Outdated &c) -> QString {
+                return u"outdated(change: "_s + QString::number(int(c.change)) + u", checkedOut: "_s + c.checkedOut
+                    + u')';
+            },
         },
         base());
 }

@@ -93,18 +93,36 @@ struct EditStop
     qint64 currentStep = 0;
     qint64 totalSteps = 0;
 };
+// Nothing was rebased: the repository no longer stands where the plan was listed.
+struct Outdated
+{
+    enum class Change {
+        // Another branch, or a detached HEAD, is checked out.
+        branchSwitched,
+        // The branch's tip has commits on top of the listed one.
+        newCommits,
+        // The branch's tip no longer holds the listed one (an amend, a reset, a rebase).
+        rewritten,
+        // The base names another commit than the one listed, or none.
+        baseMoved,
+    };
+    Change change = Change::newCommits;
+    // The branch checked out now, short; empty for a detached HEAD.
+    QString checkedOut;
+};
 } // namespace InteractiveRebaseResultCase
 
 // An interactive rebase, or continuing or skipping one that stopped. The steps are git's own
 // numbers of the step it stopped at and of the whole plan.
 struct InteractiveRebaseResult
     : std::variant<InteractiveRebaseResultCase::Success, InteractiveRebaseResultCase::Conflict,
-                   InteractiveRebaseResultCase::EditStop>
+                   InteractiveRebaseResultCase::EditStop, InteractiveRebaseResultCase::Outdated>
 {
     using Success = InteractiveRebaseResultCase::Success;
     using Conflict = InteractiveRebaseResultCase::Conflict;
     using EditStop = InteractiveRebaseResultCase::EditStop;
-    using Base = std::variant<Success, Conflict, EditStop>;
+    using Outdated = InteractiveRebaseResultCase::Outdated;
+    using Base = std::variant<Success, Conflict, EditStop, Outdated>;
     using Base::Base;
 
     static InteractiveRebaseResult success() { return Success{}; }

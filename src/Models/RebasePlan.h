@@ -6,6 +6,26 @@
 #include <QtCore/QString>
 
 #include <map>
+#include <optional>
+
+// Where an interactive rebase stood when its commits were listed: the branch checked out (its
+// full ref name; empty for a detached HEAD), its tip and the commit the base named, all as full
+// hashes. git drops a commit its todo list leaves out, so a plan runs only while these hold.
+struct RebaseBasis
+{
+    QString branch;
+    QString tip;
+    QString base;
+
+    bool operator==(const RebaseBasis &) const = default;
+};
+
+// The commits of a rebase as listed, and where the repository stood when they were.
+struct RebaseListing
+{
+    RebaseBasis basis;
+    QList<RebaseTodoEntry> entries;
+};
 
 // An interactive rebase as the user planned it: the base and the todo entries in the order git
 // runs them, oldest commit first. A plain value, copied between the sheet and the service.
@@ -14,6 +34,9 @@ struct RebasePlan
     // The base the entries are replayed onto, as the user chose it.
     QString onto;
     QList<RebaseTodoEntry> entries;
+    // Where the listing stood. With it the rebase runs onto the base commit listed, and only
+    // while HEAD is still that branch at that tip and the base still names that commit.
+    std::optional<RebaseBasis> basis{};
 
     // The todo list git reads: one line per entry, each ended by a line feed ("\n" alone for no
     // entries). Nothing is trimmed, quoted or checked.

@@ -86,3 +86,29 @@ QFuture<std::optional<QString>> GitServiceProtocol::preparedCommitMessage(const 
 {
     return QtFuture::makeReadyFuture(std::optional<QString>());
 }
+
+QFuture<RebaseListing> GitServiceProtocol::rebaseListing(const RepoEntry &repo, const QString &onto)
+{
+    return rebaseTodoList(repo, onto).then([](const QList<RebaseTodoEntry> &entries) {
+        return RebaseListing{RebaseBasis(), entries};
+    });
+}
+
+QFuture<ConflictSaveOutcome> GitServiceProtocol::saveLoadedConflict(const RepoEntry &repo, const QString &path,
+                                                                    const LoadedConflict &,
+                                                                    const ConflictResolution &resolution)
+{
+    QFuture<void> written;
+    switch (resolution.side) {
+    case ConflictResolution::Side::ours:
+        written = resolveConflictUsingOurs(repo, path);
+        break;
+    case ConflictResolution::Side::theirs:
+        written = resolveConflictUsingTheirs(repo, path);
+        break;
+    case ConflictResolution::Side::none:
+        written = writeResolvedFile(repo, path, resolution.text);
+        break;
+    }
+    return written.then([] { return ConflictSaveOutcome::saved; });
+}

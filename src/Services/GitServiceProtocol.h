@@ -14,6 +14,7 @@
 #include "Models/FileInspection.h"
 #include "Models/ForcePushLease.h"
 #include "Models/GraphCommit.h"
+#include "Models/LoadedConflict.h"
 #include "Models/OperationResults.h"
 #include "Models/PullStrategy.h"
 #include "Models/RebasePlan.h"
@@ -117,6 +118,10 @@ public:
     // `branch` is no longer the current branch by its turn.
     virtual QFuture<RebaseResult> rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch) = 0;
     virtual QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) = 0;
+    // The same commits with where the repository stood when they were listed, read together; a
+    // plan that carries the basis runs only while it holds. By default the list alone, with an
+    // empty basis.
+    virtual QFuture<RebaseListing> rebaseListing(const RepoEntry &repo, const QString &onto);
     virtual QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) = 0;
     virtual QFuture<void> pushBranch(const RepoEntry &repo, const QString &name, const QString &remote) = 0;
     virtual QFuture<QString> tagDetail(const RepoEntry &repo, const QString &name) = 0;
@@ -211,6 +216,13 @@ public:
     // stands; absent when there is none (the default answers with none).
     virtual QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo);
     virtual QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) = 0;
+    // The merge editor's save: the resolution written and staged (as writeResolvedFile, or as
+    // taking a side), only while the path is still unmerged with the stages loaded and its file
+    // holds the bytes loaded, checked in the save's own turn. Otherwise nothing is written and the
+    // answer says what changed. By default nothing is checked.
+    virtual QFuture<ConflictSaveOutcome> saveLoadedConflict(const RepoEntry &repo, const QString &path,
+                                                            const LoadedConflict &loaded,
+                                                            const ConflictResolution &resolution);
     virtual QFuture<QList<CommitEntry>> fileHistory(const RepoEntry &repo, const QString &path, int limit) = 0;
     virtual QFuture<QList<CommitEntry>> searchCommits(const RepoEntry &repo, const QString &query,
                                                       CommitSearchType searchType, int limit) = 0;

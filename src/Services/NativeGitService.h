@@ -173,6 +173,7 @@ public:
     QFuture<RebaseResult> rebase(const RepoEntry &repo, const QString &onto) override;
     QFuture<RebaseResult> rebaseBranch(const RepoEntry &repo, const QString &onto, const QString &branch) override;
     QFuture<QList<RebaseTodoEntry>> rebaseTodoList(const RepoEntry &repo, const QString &onto) override;
+    QFuture<RebaseListing> rebaseListing(const RepoEntry &repo, const QString &onto) override;
     QFuture<InteractiveRebaseResult> interactiveRebase(const RepoEntry &repo, const RebasePlan &plan) override;
     QFuture<InteractiveRebaseResult> rebaseContinue(const RepoEntry &repo) override;
     QFuture<InteractiveRebaseResult> rebaseSkip(const RepoEntry &repo) override;
@@ -212,6 +213,9 @@ public:
     QFuture<ConflictSides> conflictSides(const RepoEntry &repo) override;
     QFuture<std::optional<QString>> preparedCommitMessage(const RepoEntry &repo) override;
     QFuture<void> writeResolvedFile(const RepoEntry &repo, const QString &path, const QString &content) override;
+    QFuture<ConflictSaveOutcome> saveLoadedConflict(const RepoEntry &repo, const QString &path,
+                                                    const LoadedConflict &loaded,
+                                                    const ConflictResolution &resolution) override;
 
     // --- The two halves of a pull (NativeGitServicePull.cpp)
     QFuture<FetchedPull> fetchForPull(const RepoEntry &repo, const QString &remote, PullStrategy strategy) override;

@@ -76,6 +76,78 @@ void writeAtomically(const QString &filePath, const QByteArray &bytes)
         throw FileSystemError(file.errorString());
 }
 
+// A plain join: even a path that begins with "/" stays inside the working tree.
+QString workingTreeFile(const RepoEntry &repo, const QString &path)
+{
+    QString filePath = repo.path;
+    if (!filePath.endsWith(u'/'))
+        filePath += u'/';
+    return filePath + path;
+}
+
+void writeAndStage(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &path, const QString &content)
+{
+    writeAtomically(workingTreeFile(repo, path), content.toUtf8());
+    exec.run({u"add"_s, u"--"_s, path}, repo.path);
+}
+
+// side: "--ours" or "--theirs".
+void takeSideNow(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &path, const QString &side)
+{
+    // A side that deleted the file has no stage to check out: taking it removes the file, as
+    // "git rm" resolves a delete/modify conflict.
+    const QChar wanted = side == u"--ours"_s ? u'2' : u'3';
+    const std::optional<bool> hasSide = unmergedWithStage(exec, repo.path, path, wanted);
+    // Resolved since the row was shown: a checkout would put the index's copy over whatever the
+    // file holds now.
+    if (!hasSide)
+        throw GitServiceError::commandFailed(
+            u"checkout"_s, u"“"_s + path + u"” is no longer in conflict; nothing was changed"_s);
+    if (!*hasSide) {
+        exec.run({u"rm"_s, u"-q"_s, u"--"_s, path}, repo.path);
+        return;
+    }
+    // The path is marked resolved only once its file holds the chosen side.
+    exec.run({u"checkout"_s, side, u"--"_s, path}, repo.path);
+    exec.run({u"add"_s, u"--"_s, path}, repo.path);
+}
+
+// Whether the index holds the path unmerged with exactly the stages loaded.
+bool holdsLoadedStages(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &path,
+                       const LoadedConflict &loaded)
+{
+    std::optional<QString> stages[3];
+    bool unmerged = false;
+    const QString listing = exec.run({u"ls-files"_s, u"-u"_s, u"-z"_s, u"--"_s, path}, repo.path);
+    for (const QStringView record : QStringView(listing).tokenize(u'\0', Qt::SkipEmptyParts)) {
+        const qsizetype tab = record.indexOf(u'\t');
+        if (tab < 3 || record.sliced(tab + 1) != path)
+            continue;
+        const QList<QStringView> fields = record.first(tab).split(u' ');
+        const int stage = fields.size() == 3 ? fields[2].toInt() : 0;
+        if (stage < 1 || stage > 3)
+            return false;
+        stages[stage - 1] = fields[1].toString();
+        unmerged = true;
+    }
+    return unmerged && stages[0] == loaded.baseHash && stages[1] == loaded.oursHash
+           && stages[2] == loaded.theirsHash;
+}
+
+// Whether the working-tree file holds the bytes loaded, or already those about to be written (a
+// save whose staging failed, asked again); a file gone holds neither.
+bool holdsLoadedBytes(const RepoEntry &repo, const QString &path, const LoadedConflict &loaded,
+                      const std::optional<QByteArray> &toWrite)
+{
+    QFile file(workingTreeFile(repo, path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    return LoadedConflict::digestOf(bytes) == loaded.fileDigest || (toWrite && bytes == *toWrite);
+}
+
 } // namespace
 
 // --- Taking a side
@@ -95,22 +167,7 @@ QFuture<void> NativeGitService::resolveConflictUsingTheirs(const RepoEntry &repo
 QFuture<void> NativeGitService::takeSide(const RepoEntry &repo, const QString &path, const QString &side)
 {
     return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, side] {
-        // A side that deleted the file has no stage to check out: taking it removes the file,
-        // as "git rm" resolves a delete/modify conflict.
-        const QChar wanted = side == u"--ours"_s ? u'2' : u'3';
-        const std::optional<bool> hasSide = unmergedWithStage(*exec, repo.path, path, wanted);
-        // Resolved since the row was shown: a checkout would put the index's copy over whatever
-        // the file holds now.
-        if (!hasSide)
-            throw GitServiceError::commandFailed(
-                u"checkout"_s, u"“"_s + path + u"” is no longer in conflict; nothing was changed"_s);
-        if (!*hasSide) {
-            exec->run({u"rm"_s, u"-q"_s, u"--"_s, path}, repo.path);
-            return;
-        }
-        // The path is marked resolved only once its file holds the chosen side.
-        exec->run({u"checkout"_s, side, u"--"_s, path}, repo.path);
-        exec->run({u"add"_s, u"--"_s, path}, repo.path);
+        takeSideNow(*exec, repo, path, side);
     });
 }
 
@@ -285,15 +342,38 @@ QFuture<void> NativeGitService::writeResolvedFile(const RepoEntry &repo, const Q
                                                   const QString &content)
 {
     Log::ops().debug("writeResolvedFile: %s in %s", path, repo.path);
-    // A plain join: even a path that begins with "/" stays inside the working tree.
-    QString filePath = repo.path;
-    if (!filePath.endsWith(u'/'))
-        filePath += u'/';
-    filePath += path;
     // The write takes the repository's turn with its staging: an abort or a checkout queued
     // earlier ends before the file is written, and none can come between the write and the add.
-    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, filePath, content] {
-        writeAtomically(filePath, content.toUtf8());
-        exec->run({u"add"_s, u"--"_s, path}, repo.path);
+    return m_opRunner.serializedExecute<void>(repo.path, [exec = m_executor, repo, path, content] {
+        writeAndStage(*exec, repo, path, content);
+    });
+}
+
+QFuture<ConflictSaveOutcome> NativeGitService::saveLoadedConflict(const RepoEntry &repo, const QString &path,
+                                                                  const LoadedConflict &loaded,
+                                                                  const ConflictResolution &resolution)
+{
+    Log::ops().debug("saveLoadedConflict: %s in %s", path, repo.path);
+    // Checked in the save's own turn, so nothing of git's runs between the check and the write.
+    return m_opRunner.serializedExecute<ConflictSaveOutcome>(repo.path, [exec = m_executor, repo, path, loaded,
+                                                                         resolution] {
+        if (!holdsLoadedStages(*exec, repo, path, loaded))
+            return ConflictSaveOutcome::stagesChanged;
+        const bool writing = resolution.side == ConflictResolution::Side::none;
+        if (!holdsLoadedBytes(repo, path, loaded,
+                              writing ? std::optional<QByteArray>(resolution.text.toUtf8()) : std::nullopt))
+            return ConflictSaveOutcome::fileChanged;
+        switch (resolution.side) {
+        case ConflictResolution::Side::ours:
+            takeSideNow(*exec, repo, path, u"--ours"_s);
+            break;
+        case ConflictResolution::Side::theirs:
+            takeSideNow(*exec, repo, path, u"--theirs"_s);
+            break;
+        case ConflictResolution::Side::none:
+            writeAndStage(*exec, repo, path, resolution.text);
+            break;
+        }
+        return ConflictSaveOutcome::saved;
     });
 }

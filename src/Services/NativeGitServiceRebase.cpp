@@ -342,6 +342,81 @@ QList<RebaseTodoEntry> todoEntriesFromLog(const QString &output)
     return entries;
 }
 
+
+// One pick per commit of the range, oldest first. Merges are left out as git's own todo does:
+// picking a merge stops the rebase. The format names its fields, so no decoration that
+// log.decorate would add joins them; the whole message comes along for the reword editor, which
+// starts from it.
+QList<RebaseTodoEntry> todoEntriesIn(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &range)
+{
+    return todoEntriesFromLog(exec.run(
+        {u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"-z"_s, u"--format=%h%x00%s%x00%B"_s, range}, repo.path));
+}
+
+// The full ref name of the branch checked out; empty for a detached HEAD.
+QString checkedOutBranch(GitExecutorProtocol &exec, const RepoEntry &repo)
+{
+    try {
+        return exec.run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repo.path).trimmed();
+    } catch (const GitServiceError &) {
+        return QString();
+    }
+}
+
+// The commit a name stands for, in full; empty when it names none.
+QString commitNamed(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &name)
+{
+    try {
+        return exec.run({u"rev-parse"_s, u"--verify"_s, u"--quiet"_s, name + u"^{commit}"_s}, repo.path).trimmed();
+    } catch (const GitServiceError &) {
+        return QString();
+    }
+}
+
+// The commits between the base and HEAD, read from the two commits found first, so the list is
+// exactly that of the basis given with it.
+RebaseListing listRebase(GitExecutorProtocol &exec, const RepoEntry &repo, const QString &onto)
+{
+    RebaseBasis basis{checkedOutBranch(exec, repo), commitNamed(exec, repo, u"HEAD"_s), commitNamed(exec, repo, onto)};
+    if (basis.tip.isEmpty() || basis.base.isEmpty()) {
+        // git's own words for a base that names no commit.
+        exec.run({u"rev-parse"_s, u"--verify"_s, onto + u"^{commit}"_s}, repo.path);
+        exec.run({u"rev-parse"_s, u"--verify"_s, u"HEAD^{commit}"_s}, repo.path);
+    }
+    QList<RebaseTodoEntry> entries = todoEntriesIn(exec, repo, basis.base + u".."_s + basis.tip);
+    return RebaseListing{std::move(basis), std::move(entries)};
+}
+
+QString shortBranchName(const QString &fullName)
+{
+    return fullName.startsWith(u"refs/heads/"_s) ? fullName.sliced(11) : QString();
+}
+
+// What has moved since the plan was listed, checked in the rebase's own turn; none when nothing
+// has.
+std::optional<InteractiveRebaseResult::Outdated> basisChange(GitExecutorProtocol &exec, const RepoEntry &repo,
+                                                             const QString &onto, const RebaseBasis &basis)
+{
+    using Change = InteractiveRebaseResult::Outdated::Change;
+    const QString branch = checkedOutBranch(exec, repo);
+    const QString checkedOut = shortBranchName(branch);
+    if (branch != basis.branch)
+        return InteractiveRebaseResult::Outdated{Change::branchSwitched, checkedOut};
+    const QString tip = commitNamed(exec, repo, u"HEAD"_s);
+    if (tip != basis.tip) {
+        bool onTop = false;
+        try {
+            exec.run({u"merge-base"_s, u"--is-ancestor"_s, basis.tip, tip}, repo.path);
+            onTop = true;
+        } catch (const GitServiceError &) {
+        }
+        return InteractiveRebaseResult::Outdated{onTop ? Change::newCommits : Change::rewritten, checkedOut};
+    }
+    if (commitNamed(exec, repo, onto) != basis.base)
+        return InteractiveRebaseResult::Outdated{Change::baseMoved, checkedOut};
+    return std::nullopt;
+}
+
 } // namespace
 
 QFuture<RebaseResult> NativeGitService::rebase(const RepoEntry &repo, const QString &onto)
@@ -385,12 +460,17 @@ QFuture<QList<RebaseTodoEntry>> NativeGitService::rebaseTodoList(const RepoEntry
     if (auto failed = optionLikeFailure<QList<RebaseTodoEntry>>({onto}))
         return *failed;
     return m_opRunner.serializedExecute<QList<RebaseTodoEntry>>(repo.path, [exec = m_executor, repo, onto] {
-        // Merges are left out as git's own todo does: picking a merge stops the rebase. The
-        // format names its fields, so no decoration that log.decorate would add joins them; the
-        // whole message comes along for the reword editor, which starts from it.
-        return todoEntriesFromLog(exec->run({u"log"_s, u"--no-merges"_s, u"--reverse"_s, u"-z"_s,
-                                             u"--format=%h%x00%s%x00%B"_s, onto + u"..HEAD"_s},
-                                            repo.path));
+        return todoEntriesIn(*exec, repo, onto + u"..HEAD"_s);
+    });
+}
+
+QFuture<RebaseListing> NativeGitService::rebaseListing(const RepoEntry &repo, const QString &onto)
+{
+    Log::ops().debug("rebaseListing: %s in %s", onto, repo.path);
+    if (auto failed = optionLikeFailure<RebaseListing>({onto}))
+        return *failed;
+    return m_opRunner.serializedExecute<RebaseListing>(repo.path, [exec = m_executor, repo, onto] {
+        return listRebase(*exec, repo, onto);
     });
 }
 
@@ -406,6 +486,12 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
         return QtFuture::makeExceptionalFuture<InteractiveRebaseResult>(std::current_exception());
     }
     return m_opRunner.serializedExecute<InteractiveRebaseResult>(repo.path, [exec = m_executor, repo, plan] {
+        // Checked in the rebase's own turn; the plan is then run onto the base commit listed,
+        // never onto where the base's name points now.
+        if (plan.basis) {
+            if (const auto outdated = basisChange(*exec, repo, plan.onto, *plan.basis))
+                return InteractiveRebaseResult(*outdated);
+        }
         // Removed with everything in it when the block ends, whatever the outcome.
         QTemporaryDir folder(QDir::tempPath() + u"/tovik-rebase-XXXXXX"_s);
         if (!folder.isValid())
@@ -429,7 +515,7 @@ QFuture<InteractiveRebaseResult> NativeGitService::interactiveRebase(const RepoE
 
         const QChar commentCharacter = commentCharacterFor(plan.entries);
         const QStringList args{u"-c"_s, u"core.commentChar="_s + commentCharacter, u"rebase"_s, u"--interactive"_s,
-                               plan.onto};
+                               plan.basis ? plan.basis->base : plan.onto};
         // A rebase folder that was there before belongs to another rebase, never to this plan.
         const bool rebaseBefore = QFileInfo::exists(rebaseFolder);
         InteractiveRebaseResult result =

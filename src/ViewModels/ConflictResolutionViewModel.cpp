@@ -9,8 +9,6 @@
 #include "Support/Log.h"
 #include "ViewModels/ConflictParser.h"
 #include "ViewModels/ConflictText.h"
-#include "ViewModels/OperationFailure.h"
-#include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
 
 #include <QCoro/QCoroFuture>
@@ -20,7 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -36,12 +33,6 @@ bool assign(T &field, const T &value)
     return true;
 }
 
-// Pieces between line feeds, as the log lines count them.
-qint64 pieceCount(const QString &text)
-{
-    return text.count(u'\n') + 1;
-}
-
 // The service read the blob but found it no UTF-8 text.
 bool isParseFailure(const std::exception_ptr &error)
 {
@@ -52,18 +43,6 @@ bool isParseFailure(const std::exception_ptr &error)
     } catch (const GitServiceError &gitError) {
         return gitError.kind() == GitServiceError::Kind::parseFailed;
     } catch (...) {
-    }
-    return false;
-}
-
-bool holdsMarkerLine(const QString &text)
-{
-    static constexpr std::array<QStringView, 4> markers{u"<<<<<<<", u"|||||||", u"=======", u">>>>>>>"};
-    for (const QStringView piece : QStringView(text).tokenize(u'\n')) {
-        for (const QStringView marker : markers) {
-            if (piece.startsWith(marker))
-                return true;
-        }
     }
     return false;
 }
@@ -387,6 +366,8 @@ QCoro::Task<> ConflictResolutionViewModel::load()
     setTheirsText(texts[1]);
     setBaseText(texts[2]);
     setRawWorkingTreeText(*workingTree.text);
+    // A save writes only over this, as it stands now.
+    m_loaded = LoadedConflict{m_conflict.baseHash, m_conflict.oursHash, m_conflict.theirsHash, workingTree.digest};
     // Both are replaced together, so a listener of either sees matching hunks and decisions.
     m_hunks = std::move(loaded->hunks);
     m_decisions = std::move(loaded->decisions);
@@ -400,133 +381,6 @@ QCoro::Task<> ConflictResolutionViewModel::load()
         Q_EMIT hasLoadedChanged();
     }
     setIsLoading(false);
-}
-
-// --- Saving
-
-bool ConflictResolutionViewModel::refuseUnloaded(const char *logLine)
-{
-    if (m_hasLoaded)
-        return false;
-    setSaveError(localized(u"The conflict is not loaded, so nothing was saved."_s));
-    Log::ops().error(logLine);
-    return true;
-}
-
-QCoro::Task<bool> ConflictResolutionViewModel::save()
-{
-    if (refuseUnloaded("op=mergeEditor.save reason=notLoaded"))
-        co_return false;
-    QPointer self(this);
-    setIsSaving(true);
-    setSaveError(std::nullopt);
-    // Taking the side that deleted the file is what removes it, from the index and the tree.
-    const bool deleting = isDeleteModify() && m_deletionChosen;
-    const QString text = deleting ? QString() : ConflictParser::compose(m_hunks, m_decisions);
-    // Written after whatever was asked of the repository before.
-    const bool oursIsDeleted = m_conflict.oursIsDeleted();
-    std::function<QFuture<void>()> start = [service = m_service, repo = m_repo, path = m_conflict.path, text, deleting,
-                                            oursIsDeleted] {
-        if (!deleting)
-            return service->writeResolvedFile(repo, path, text);
-        return oursIsDeleted ? service->resolveConflictUsingOurs(repo, path)
-                             : service->resolveConflictUsingTheirs(repo, path);
-    };
-    const auto pending = std::make_shared<PendingSave>();
-    m_pendingSave = pending;
-    QCoro::Task<SaveStep> step = runSave(RepoActionQueue::of(m_repo.path), pending, std::move(start));
-    const SaveStep done = co_await std::move(step);
-    const std::optional<OperationFailure> &failure = done.failure;
-    if (!self)
-        co_return !done.withdrawn && !failure;
-    if (m_pendingSave == pending)
-        m_pendingSave.reset();
-    if (done.withdrawn) {
-        Log::ops().info("op=mergeEditor.save status=withdrawn");
-        setIsSaving(false);
-        co_return false;
-    }
-    if (failure) {
-        setSaveError(failure->description);
-        Log::ops().error("op=mergeEditor.save reason=%{public}s", failure->logSafeDescription);
-        sendUsageSignal(u"mergeEditor.save"_s, {{u"result"_s, u"error"_s}});
-        setIsSaving(false);
-        co_return false;
-    }
-    if (deleting)
-        Log::ops().info("op=mergeEditor.saved strategy=delete");
-    else
-        Log::ops().info("op=mergeEditor.saved strategy=hunks lines=%ld", pieceCount(text));
-    sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, deleting ? u"delete"_s : u"hunks"_s}});
-    setIsSaving(false);
-    co_return true;
-}
-
-QCoro::Task<bool> ConflictResolutionViewModel::saveRawText(QString text)
-{
-    Log::ops().debug("op=mergeEditor.rawTextEdit lines=%ld", pieceCount(text));
-    if (refuseUnloaded("op=mergeEditor.setRawText reason=notLoaded"))
-        co_return false;
-    // Any marker line counts, also outside a block: a heading underline of "=" is refused too.
-    if (holdsMarkerLine(text)) {
-        setSaveError(localized(u"Remove conflict markers before saving."_s));
-        Log::ops().error("op=mergeEditor.setRawText reason=conflictMarkersPresent");
-        co_return false;
-    }
-    QPointer self(this);
-    setIsSaving(true);
-    setSaveError(std::nullopt);
-    std::function<QFuture<void>()> start = [service = m_service, repo = m_repo, path = m_conflict.path, text] {
-        return service->writeResolvedFile(repo, path, text);
-    };
-    const auto pending = std::make_shared<PendingSave>();
-    m_pendingSave = pending;
-    QCoro::Task<SaveStep> step = runSave(RepoActionQueue::of(m_repo.path), pending, std::move(start));
-    const SaveStep done = co_await std::move(step);
-    const std::optional<OperationFailure> &failure = done.failure;
-    if (!self)
-        co_return !done.withdrawn && !failure;
-    if (m_pendingSave == pending)
-        m_pendingSave.reset();
-    if (done.withdrawn) {
-        Log::ops().info("op=mergeEditor.setRawText status=withdrawn");
-        setIsSaving(false);
-        co_return false;
-    }
-    if (failure) {
-        setSaveError(failure->description);
-        Log::ops().error("op=mergeEditor.setRawText reason=%{public}s", failure->logSafeDescription);
-        sendUsageSignal(u"mergeEditor.setRawText"_s, {{u"result"_s, u"error"_s}});
-        setIsSaving(false);
-        co_return false;
-    }
-    setRawWorkingTreeText(text);
-    Log::ops().info("op=mergeEditor.saved strategy=rawText lines=%ld", pieceCount(text));
-    sendUsageSignal(u"mergeEditor.saved"_s, {{u"strategy"_s, u"rawText"_s}});
-    setIsSaving(false);
-    co_return true;
-}
-
-QCoro::Task<ConflictResolutionViewModel::SaveStep> ConflictResolutionViewModel::runSave(
-    std::shared_ptr<RepoActionQueue> actions, std::shared_ptr<PendingSave> pending, std::function<QFuture<void>()> start)
-{
-    // Only the frame's own copies are used after the wait: the model may be gone by then, and a
-    // save that was not withdrawn is carried out all the same.
-    RepoActionQueue::Turn turn = co_await actions->turn();
-    if (pending->withdrawn)
-        co_return SaveStep{true, std::nullopt};
-    pending->started = true;
-    std::optional<OperationFailure> failure = co_await failureOf(start());
-    co_return SaveStep{false, std::move(failure)};
-}
-
-bool ConflictResolutionViewModel::withdrawSave()
-{
-    if (!m_pendingSave || m_pendingSave->started || m_pendingSave->withdrawn)
-        return false;
-    m_pendingSave->withdrawn = true;
-    m_pendingSave.reset();
-    return true;
 }
 
 // --- Choices

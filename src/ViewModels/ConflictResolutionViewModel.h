@@ -2,6 +2,7 @@
 
 #include "Models/ConflictEntry.h"
 #include "Models/ConflictSides.h"
+#include "Models/LoadedConflict.h"
 #include "Models/RepoEntry.h"
 #include "ViewModels/ConflictHunk.h"
 #include "ViewModels/LineSelection.h"
@@ -156,6 +157,11 @@ private:
     void toggle(qint64 hunkID, qint64 line, bool ours);
     // Refuses a save while nothing has been loaded, logging the given line.
     bool refuseUnloaded(const char *logLine);
+    // Takes the turn and saves the resolution over what was loaded. True when it was saved; the
+    // caller then ends the save (isSaving is still true). False when nothing was saved: withdrawn,
+    // failed or refused, with saveError set and isSaving false where the model is still there.
+    // step names the save in the log lines and signals.
+    QCoro::Task<bool> saveInTurn(ConflictResolution resolution, QString step);
 
     const RepoEntry m_repo;
     const ConflictEntry m_conflict;
@@ -176,6 +182,8 @@ private:
     qint64 m_loadGeneration = 0;
     bool m_hasLoaded = false;
     bool m_deletionChosen = false;
+    // The stages and file bytes the texts on show were loaded from.
+    std::optional<LoadedConflict> m_loaded;
     // The save asked for last, while it has not ended.
     struct PendingSave
     {
@@ -186,10 +194,11 @@ private:
     {
         bool withdrawn = false;
         std::optional<OperationFailure> failure;
+        ConflictSaveOutcome outcome = ConflictSaveOutcome::saved;
     };
     // Takes the turn and runs start in it, unless the save was withdrawn meanwhile.
     static QCoro::Task<SaveStep> runSave(std::shared_ptr<RepoActionQueue> actions, std::shared_ptr<PendingSave> pending,
-                                         std::function<QFuture<void>()> start);
+                                         std::function<QFuture<ConflictSaveOutcome>()> start);
     std::shared_ptr<PendingSave> m_pendingSave;
     // Tells the running load's worker that its result is no longer wanted.
     std::shared_ptr<std::atomic_bool> m_loadStop;

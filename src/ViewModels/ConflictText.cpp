@@ -1,5 +1,6 @@
 #include "ViewModels/ConflictText.h"
 
+#include "Models/LoadedConflict.h"
 #include "Services/LocalizationManager.h"
 #include "Support/Utf8TextCheck.h"
 
@@ -102,18 +103,18 @@ WorkingTreeRead readWorkingTree(const QString &repoPath, const QString &path)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!QFileInfo(filePath).isSymLink() && !QFileInfo::exists(filePath))
-            return {std::nullopt, WorkingTreeRead::Failure::missing, {}};
-        return {std::nullopt, WorkingTreeRead::Failure::unreadable, file.errorString()};
+            return {std::nullopt, {}, WorkingTreeRead::Failure::missing, {}};
+        return {std::nullopt, {}, WorkingTreeRead::Failure::unreadable, file.errorString()};
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, WorkingTreeRead::Failure::unreadable, file.errorString()};
+        return {std::nullopt, {}, WorkingTreeRead::Failure::unreadable, file.errorString()};
     if (isBinary(bytes))
-        return {std::nullopt, WorkingTreeRead::Failure::binary, {}};
+        return {std::nullopt, {}, WorkingTreeRead::Failure::binary, {}};
     std::optional<QString> text = strictUtf8(bytes);
     if (!text)
-        return {std::nullopt, WorkingTreeRead::Failure::notUtf8, {}};
-    return {std::move(text), std::nullopt, {}};
+        return {std::nullopt, {}, WorkingTreeRead::Failure::notUtf8, {}};
+    return {std::move(text), LoadedConflict::digestOf(bytes), std::nullopt, {}};
 }
 
 bool isNeverText(const ConflictEntry &conflict, WorkingTreeKind kind)

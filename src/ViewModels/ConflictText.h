@@ -40,6 +40,8 @@ struct WorkingTreeRead
         notUtf8,
     };
     std::optional<QString> text;
+    // LoadedConflict::digestOf the bytes read, with the text.
+    QByteArray digest;
     std::optional<Failure> failure;
     // Why an unreadable file could not be read, in the system's words.
     QString reason;

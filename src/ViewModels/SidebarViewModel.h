@@ -156,7 +156,7 @@ public:
     QCoro::Task<> rebase(QString onto, ToastManager *toasts, std::optional<AskedHead> askedOn = std::nullopt);
     // The commits a rebase onto the branch would replay; empty without a repository or on failure
     // (a failure toast only when a manager is given).
-    QCoro::Task<QList<RebaseTodoEntry>> loadRebaseTodo(QString onto, ToastManager *toasts = nullptr);
+    QCoro::Task<RebaseListing> loadRebaseTodo(QString onto, ToastManager *toasts = nullptr);
     QCoro::Task<> runInteractiveRebase(RebasePlan plan, ToastManager *toasts);
 
     QCoro::Task<> createBranch(QString name, ToastManager *toasts);

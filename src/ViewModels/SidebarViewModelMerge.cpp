@@ -50,6 +50,29 @@ std::optional<qsizetype> conflictCount(const MergeResult &result)
     return std::nullopt;
 }
 
+// Why a plan listed on one branch, tip and base was not run on what git has now.
+QString outdatedPlanText(const RebasePlan &plan, const InteractiveRebaseResult::Outdated &outdated)
+{
+    using Change = InteractiveRebaseResult::Outdated::Change;
+    const QString listed = plan.basis ? refNameWithoutNamespace(plan.basis->branch) : QString();
+    const QString branch = listed.isEmpty() ? u"HEAD"_s : listed;
+    switch (outdated.change) {
+    case Change::branchSwitched:
+        if (!listed.isEmpty())
+            return localizedFormat(u"Nothing was rebased: “%@” is no longer checked out"_s, {listed});
+        return localizedFormat(u"Nothing was rebased: “%@” has been checked out since the plan was made"_s,
+                               {outdated.checkedOut.isEmpty() ? u"HEAD"_s : outdated.checkedOut});
+    case Change::newCommits:
+        return localizedFormat(u"Nothing was rebased: “%@” has new commits since the plan was made"_s, {branch});
+    case Change::rewritten:
+        return localizedFormat(u"Nothing was rebased: “%@” has been rewritten since the plan was made"_s, {branch});
+    case Change::baseMoved:
+        break;
+    }
+    return localizedFormat(u"Nothing was rebased: “%@” has moved since the plan was made"_s,
+                           {refNameWithoutNamespace(plan.onto)});
+}
+
 } // namespace
 
 QCoro::Task<> SidebarViewModel::fastForward(BranchEntry branch, ToastManager *toastManager,
@@ -160,18 +183,18 @@ QCoro::Task<> SidebarViewModel::rebase(QString onto, ToastManager *toastManager,
     SidebarOperations::headChanged(self, *repo);
 }
 
-QCoro::Task<QList<RebaseTodoEntry>> SidebarViewModel::loadRebaseTodo(QString onto, ToastManager *toastManager)
+QCoro::Task<RebaseListing> SidebarViewModel::loadRebaseTodo(QString onto, ToastManager *toastManager)
 {
     const QPointer<ToastManager> toasts(toastManager);
     if (!m_repo)
-        co_return QList<RebaseTodoEntry>();
+        co_return RebaseListing();
     const RepoEntry repo = *m_repo;
     const OperationReport report(Log::ops(), u"rebase.loadTodo"_s, toasts, u"Load rebase todo failed: "_s, {},
                                  OperationReport::FailureSignal::phase);
-    QFuture<QList<RebaseTodoEntry>> request = m_service->rebaseTodoList(repo, onto);
-    const ServiceAnswer<QList<RebaseTodoEntry>> answer = co_await answerOf(request);
+    QFuture<RebaseListing> request = m_service->rebaseListing(repo, onto);
+    const ServiceAnswer<RebaseListing> answer = co_await answerOf(request);
     report.passed(answer);
-    co_return answer.value.value_or(QList<RebaseTodoEntry>());
+    co_return answer.value.value_or(RebaseListing());
 }
 
 QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManager *toastManager)
@@ -208,6 +231,10 @@ QCoro::Task<> SidebarViewModel::runInteractiveRebase(RebasePlan plan, ToastManag
                         + u" file(s) \u2014 resolve and continue"_s,
                     ToastType::error);
         SidebarOperations::headChanged(self, std::nullopt);
+        co_return;
+    }
+    if (const auto *outdated = std::get_if<InteractiveRebaseResult::Outdated>(&result.base())) {
+        report.done({{u"result"_s, u"outdated"_s}}, outdatedPlanText(plan, *outdated), ToastType::warning);
         co_return;
     }
     report.done({kSuccess}, u"Interactive rebase completed"_s);

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +156,83 @@ TEST_F(ConflictResolutionWithGit, AStaleIndexLockLeavesTheTextWrittenButUnstaged
 
 namespace {
 
+// What is done in a terminal while the editor shows "f".
+struct MeanwhileCase
+{
+    const char *name;
+    std::function<void(const TempRepo &)> change;
+    // The save's notice; none when the save goes ahead.
+    std::optional<QString> notice;
+};
+
+const MeanwhileCase meanwhileCases[] = {
+    {"nothing", [](const TempRepo &) {}, std::nullopt},
+    {"fileEdited", [](const TempRepo &repo) { repo.write(u"f"_s, "top\nmine\nbottom\n"); },
+     u"Nothing was saved: “f” has changed on disk since it was loaded"_s},
+    {"resolvedAndAdded",
+     [](const TempRepo &repo) {
+         repo.write(u"f"_s, "top\nmine\nbottom\n");
+         repo.git({u"add"_s, u"f"_s});
+     },
+     u"Nothing was saved: “f” has been resolved or staged since it was loaded"_s},
+    // The same bytes written again (a save on the same text, an editor saving unchanged) lose
+    // nothing: the save goes ahead.
+    {"fileTouchedUnchanged", [](const TempRepo &repo) { repo.write(u"f"_s, repo.read(u"f"_s)); }, std::nullopt},
+};
+
+void PrintTo(const MeanwhileCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+enum class SaveMode { merged, byHand };
+
+class EditorSaveMeanwhile : public ConflictResolutionWithGit,
+                            public testing::WithParamInterface<std::tuple<MeanwhileCase, SaveMode>>
+{
+};
+
+} // namespace
+
+// Save & Stage writes only over the file the editor loaded, still unmerged: what was done to it
+// in a terminal meanwhile is kept, in the file and the index, and the editor says so.
+TEST_P(EditorSaveMeanwhile, SavesOnlyOverWhatItLoaded)
+{
+    const auto &[row, mode] = GetParam();
+    auto model = modelFor(u"f"_s);
+    QCoro::waitFor(model->load());
+    ASSERT_EQ(model->loadError(), std::nullopt);
+    model->takeTheirsOnly(1);
+    row.change(repo);
+    const QByteArray fileBefore = repo.read(u"f"_s);
+    const QString indexBefore = repo.git({u"ls-files"_s, u"-s"_s, u"--"_s, u"f"_s});
+
+    const bool saved = QCoro::waitFor(mode == SaveMode::merged ? model->save()
+                                                               : model->saveRawText(u"top\nby hand\nbottom\n"_s));
+
+    EXPECT_EQ(saved, !row.notice);
+    EXPECT_EQ(model->saveError(), row.notice);
+    EXPECT_FALSE(model->isSaving());
+    if (row.notice) {
+        EXPECT_EQ(repo.read(u"f"_s), fileBefore);
+        EXPECT_EQ(repo.git({u"ls-files"_s, u"-s"_s, u"--"_s, u"f"_s}), indexBefore);
+        return;
+    }
+    const QByteArray written = mode == SaveMode::merged ? "top\ntheirs\nbottom\n" : "top\nby hand\nbottom\n";
+    EXPECT_EQ(repo.read(u"f"_s), written);
+    EXPECT_EQ(repo.git({u"show"_s, u":f"_s}).toUtf8(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal, EditorSaveMeanwhile,
+                         testing::Combine(testing::ValuesIn(meanwhileCases),
+                                          testing::Values(SaveMode::merged, SaveMode::byHand)),
+                         [](const testing::TestParamInfo<std::tuple<MeanwhileCase, SaveMode>> &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) == SaveMode::merged ? "Merged" : "ByHand");
+                         });
+
+namespace {
+
 struct DeleteModifyEditorCase
 {
     const char *name;
@@ -226,6 +305,31 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteModifyEditorCase{"WeDeletedTakeTheirsKeeps", true, true, QByteArray("theirs\nkeep me\n")},
         DeleteModifyEditorCase{"WeDeletedTakeOursDeletes", true, false, std::nullopt}),
     [](const testing::TestParamInfo<DeleteModifyEditorCase> &info) { return std::string(info.param.name); });
+
+// Taking the side that deleted the file removes it only as it was loaded: a file edited in a
+// terminal meanwhile is neither removed nor overwritten by the other side.
+TEST(DeleteModifyEditorMeanwhileGit, AFileEditedSinceItWasLoadedIsKept)
+{
+    TempRepo repo;
+    divergeBranches(repo, {{u"d.txt"_s, "base\n", std::nullopt, std::optional<QByteArray>("theirs\n")}});
+    auto git = std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()),
+                                                  Preferences::shared());
+    const MergeResult result = waitForResult(git->merge(repo.entry(), u"other"_s));
+    const auto *conflict = std::get_if<MergeResult::Conflict>(&result.base());
+    ASSERT_NE(conflict, nullptr);
+    ConflictResolutionViewModel model(repo.entry(), conflict->files.first(), git);
+    QCoro::waitFor(model.load());
+    ASSERT_EQ(model.loadError(), std::nullopt);
+    ASSERT_TRUE(model.deletionChosen());
+    repo.write(u"d.txt"_s, "theirs\nmine\n");
+    const QString unmerged = repo.git({u"ls-files"_s, u"-u"_s});
+
+    EXPECT_FALSE(QCoro::waitFor(model.save()));
+
+    EXPECT_EQ(model.saveError(), u"Nothing was saved: “d.txt” has changed on disk since it was loaded"_s);
+    EXPECT_EQ(repo.read(u"d.txt"_s), "theirs\nmine\n");
+    EXPECT_EQ(repo.git({u"ls-files"_s, u"-u"_s}), unmerged);
+}
 
 // git wrote no markers into a binary file, even one whose bytes happen to be UTF-8: the editor
 // refuses it instead of showing the working tree's one side as both.

@@ -108,7 +108,7 @@ TEST_F(SidebarOperationsGit, AnInteractiveRebaseStopsAtItsEditStep)
         repo.commitAll(name);
     }
     load();
-    QList<RebaseTodoEntry> todo = QCoro::waitFor(model.loadRebaseTodo(mainBranch, &toasts));
+    QList<RebaseTodoEntry> todo = QCoro::waitFor(model.loadRebaseTodo(mainBranch, &toasts)).entries;
     ASSERT_EQ(todo.size(), 3);
     todo[1].action = RebaseAction::edit;
     QCoro::waitFor(model.runInteractiveRebase(RebasePlan{mainBranch, todo}, &toasts));

@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, SidebarWithoutRepo, testing::ValuesIn(noRep
 TEST_F(SidebarOperationsTest, WithoutRepositoryTheReadsAnswerNothingAndTheConfirmationsOnlyClose)
 {
     SidebarViewModel bare(git, scheduler);
-    EXPECT_TRUE(QCoro::waitFor(bare.loadRebaseTodo(u"main"_s, &toasts)).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(bare.loadRebaseTodo(u"main"_s, &toasts)).entries.isEmpty());
     EXPECT_TRUE(toasts.toasts().isEmpty()) << "the todo read is silent";
 
     EXPECT_EQ(QCoro::waitFor(bare.tagDetail(tag(u"v1"_s), &toasts)), std::nullopt);
@@ -684,18 +684,18 @@ TEST_F(SidebarOperationsTest, ARebaseTodoIsReturnedAsListedAndAFailureIsEmpty)
     entry.hash = hashA;
     entry.subject = u"Fix"_s;
     git->rebaseTodoEntries = {entry};
-    EXPECT_EQ(QCoro::waitFor(model.loadRebaseTodo(u"main"_s, &toasts)), QList<RebaseTodoEntry>{entry});
+    EXPECT_EQ(QCoro::waitFor(model.loadRebaseTodo(u"main"_s, &toasts)).entries, QList<RebaseTodoEntry>{entry});
     EXPECT_TRUE(toasts.toasts().isEmpty());
     EXPECT_EQ(usageSignalTexts(*usage), QStringList());
 
     git->hold(u"rebaseTodoList"_s);
-    QCoro::Task<QList<RebaseTodoEntry>> quiet = model.loadRebaseTodo(u"main"_s);
-    QCoro::Task<QList<RebaseTodoEntry>> told = model.loadRebaseTodo(u"main"_s, &toasts);
+    QCoro::Task<RebaseListing> quiet = model.loadRebaseTodo(u"main"_s);
+    QCoro::Task<RebaseListing> told = model.loadRebaseTodo(u"main"_s, &toasts);
     ManualScheduler::settle();
     git->fail(u"rebaseTodoList"_s, 0, tokenFailure);
     git->fail(u"rebaseTodoList"_s, 1, tokenFailure);
-    EXPECT_TRUE(QCoro::waitFor(std::move(quiet)).isEmpty());
-    EXPECT_TRUE(QCoro::waitFor(std::move(told)).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(std::move(quiet)).entries.isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(std::move(told)).entries.isEmpty());
     EXPECT_EQ(toastTexts(toasts), QStringList{u"error: Load rebase todo failed: "_s + toastErrorText(tokenFailure)});
     EXPECT_EQ(log.lines(u"ops"_s, Log::Level::error).size(), 2);
     EXPECT_EQ(usageSignalTexts(*usage),

@@ -111,17 +111,21 @@ QCoro::Task<> WorkspaceSidebar::startInteractiveRebase(QString onto)
     const QPointer<WorkspaceSidebar> self(this);
     const QPointer<ToastManager> toasts = m_toasts;
     SidebarViewModel *model = &m_model;
-    QCoro::Task<QList<RebaseTodoEntry>> load = m_model.loadRebaseTodo(onto, m_toasts);
-    const QList<RebaseTodoEntry> entries = co_await std::move(load);
+    QCoro::Task<RebaseListing> load = m_model.loadRebaseTodo(onto, m_toasts);
+    const RebaseListing listing = co_await std::move(load);
     if (!self)
         co_return;
-    if (entries.isEmpty()) {
+    if (listing.entries.isEmpty()) {
         // Also after a failure the model has already reported.
         if (toasts)
             toasts->show(u"No commits to rebase"_s, ToastType::notice, toastDuration(ToastType::notice));
         co_return;
     }
-    model->setInteractiveRebaseContext(InteractiveRebaseContext{QUuid::createUuid(), onto, entries});
+    // Without a basis (a listing that could not tell where it stood) the plan runs as listed.
+    std::optional<RebaseBasis> basis;
+    if (!listing.basis.tip.isEmpty())
+        basis = listing.basis;
+    model->setInteractiveRebaseContext(InteractiveRebaseContext{QUuid::createUuid(), onto, listing.entries, basis});
 }
 
 void WorkspaceSidebar::copyBranchName(const QString &name)

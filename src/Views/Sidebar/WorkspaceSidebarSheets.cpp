@@ -57,12 +57,15 @@ void WorkspaceSidebar::syncRebaseSheet()
     const QPointer<WorkspaceSidebar> self(this);
     m_rebaseSheet = new InteractiveRebaseSheet(
         context->ontoBranch, context->entries,
-        [self](const RebasePlan &plan) {
+        [self, basis = context->basis](const RebasePlan &plan) {
             if (!self)
                 return;
+            // The plan runs only where the sheet's listing stood.
+            RebasePlan listed = plan;
+            listed.basis = basis;
             // The sheet closes before the rebase starts.
             self->m_model.setInteractiveRebaseContext(std::nullopt);
-            self->m_model.runInteractiveRebase(plan, self->m_toasts);
+            self->m_model.runInteractiveRebase(listed, self->m_toasts);
         },
         [self] {
             if (self)

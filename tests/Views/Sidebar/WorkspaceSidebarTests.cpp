@@ -352,6 +352,23 @@ TEST_F(WorkspaceSidebarTest, TheRebaseSheetFollowsTheContext)
     ASSERT_EQ(git->heldCount(u"interactiveRebase"_s), 1);
 }
 
+// Start hands git the plan with where its listing stood, so git can be held to it.
+TEST_F(WorkspaceSidebarTest, StartingTheRebaseSheetCarriesTheBasisOfItsListing)
+{
+    load();
+    RebaseTodoEntry entry;
+    entry.hash = QString(40, u'1');
+    entry.subject = u"First"_s;
+    const RebaseBasis basis{u"refs/heads/feat"_s, QString(40, u'2'), QString(40, u'3')};
+    model.setInteractiveRebaseContext(InteractiveRebaseContext{QUuid::createUuid(), u"main"_s, {entry}, basis});
+    ASSERT_NE(view->rebaseSheet(), nullptr);
+    view->rebaseSheet()->startButton()->click();
+    ManualScheduler::settle();
+    ASSERT_EQ(git->interactiveRebasePlans.size(), 1);
+    EXPECT_EQ(git->interactiveRebasePlans.first().basis, basis);
+    EXPECT_EQ(git->interactiveRebasePlans.first().onto, u"main"_s);
+}
+
 TEST_F(WorkspaceSidebarTest, CancellingTheRebaseSheetOnlyClearsTheContext)
 {
     load();
