@@ -25,6 +25,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The changes pane of a repository, on real git, with its toasts.
+struct Pane
+{
+    explicit Pane(const TempRepo &repo) : model(git, repo.entry()) { model.setToastManager(&toasts); }
+
+    std::shared_ptr<NativeGitService> git =
+        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
+    ManualScheduler scheduler;
+    ToastManager toasts{scheduler};
+    ChangesPaneViewModel model;
+};
+
 class ChangesPaneAmendGit
 {
 public:
@@ -34,7 +46,6 @@ public:
         repo.commitAll(u"c6"_s);
         repo.write(u"a.txt"_s, "7\n");
         c7 = repo.commitAll(u"c7"_s);
-        model->setToastManager(&toasts);
     }
 
     QString messageOf(const QString &rev) const
@@ -44,11 +55,9 @@ public:
 
     TempRepo repo;
     QString c7;
-    std::shared_ptr<NativeGitService> git =
-        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    std::unique_ptr<ChangesPaneViewModel> model = std::make_unique<ChangesPaneViewModel>(git, repo.entry());
-    ManualScheduler scheduler;
-    ToastManager toasts{scheduler};
+    Pane pane{repo};
+    ChangesPaneViewModel &model = pane.model;
+    ToastManager &toasts = pane.toasts;
 };
 
 struct AmendCase
@@ -73,28 +82,28 @@ class ChangesPaneAmendBaseGit : public ChangesPaneAmendGit, public testing::Test
 TEST_P(ChangesPaneAmendBaseGit, AmendsTheCommitAmendWasTickedOnOrNothing)
 {
     const AmendCase &c = GetParam();
-    model->setAmend(true);
-    ASSERT_TRUE(serveEventsUntil([&] { return model->commitSubject() == u"c7"_s; }));
-    model->setCommitSubject(u"c7 amended"_s);
+    model.setAmend(true);
+    ASSERT_TRUE(serveEventsUntil([&] { return model.commitSubject() == u"c7"_s; }));
+    model.setCommitSubject(u"c7 amended"_s);
     c.meanwhile(repo);
     const QString headBefore = repo.head();
     const QString branchBefore = repo.git({u"branch"_s, u"--show-current"_s});
 
-    model->commit();
-    ASSERT_TRUE(serveEventsUntil([&] { return !model->isCommitting(); }));
+    model.commit();
+    ASSERT_TRUE(serveEventsUntil([&] { return !model.isCommitting(); }));
 
     if (c.refusal) {
         EXPECT_EQ(toastMessages(toasts), QStringList{*c.refusal});
         EXPECT_EQ(repo.head(), headBefore);
         EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}), branchBefore);
         EXPECT_EQ(repo.git({u"log"_s, u"--all"_s, u"--format=%s"_s}).count(u"c7 amended"_s), 0);
-        EXPECT_EQ(model->commitSubject(), u"c7 amended"_s);
-        EXPECT_TRUE(model->isAmend());
+        EXPECT_EQ(model.commitSubject(), u"c7 amended"_s);
+        EXPECT_TRUE(model.isAmend());
     } else {
         EXPECT_EQ(toastMessages(toasts), QStringList{u"Committed successfully"_s});
         EXPECT_EQ(messageOf(u"HEAD"_s), u"c7 amended"_s);
         EXPECT_EQ(repo.git({u"rev-parse"_s, u"HEAD~1"_s}), repo.git({u"rev-parse"_s, c7 + u"~1"_s}));
-        EXPECT_EQ(model->commitSubject(), QString());
+        EXPECT_EQ(model.commitSubject(), QString());
     }
     // c7 itself is never lost: it is on main or in main's reflog as the amended commit.
     EXPECT_EQ(messageOf(c7), u"c7"_s);
@@ -139,16 +148,13 @@ TEST(ChangesPaneDetachedCommitAndPushGit, PushesNoBranchCheckedOutAfterTheCommit
     const QString upstreamBefore = QString::fromUtf8(
         TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"rev-parse"_s, u"main"_s}, upstream.path()).out);
 
-    auto git =
-        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    ChangesPaneViewModel model(git, repo.entry());
-    ManualScheduler scheduler;
-    ToastManager toasts(scheduler);
-    model.setToastManager(&toasts);
+    Pane pane(repo);
+    ChangesPaneViewModel &model = pane.model;
+    ToastManager &toasts = pane.toasts;
     std::optional<QFuture<void>> checkout;
     QObject::connect(&model, &ChangesPaneViewModel::commitSucceeded, &model, [&] {
         if (!checkout)
-            checkout = git->checkoutBranch(repo.entry(), u"main"_s);
+            checkout = pane.git->checkoutBranch(repo.entry(), u"main"_s);
     });
     QCoro::waitFor(model.refreshStatus());
     model.setCommitSubject(u"On a detached HEAD"_s);
@@ -184,12 +190,9 @@ TEST(ChangesPaneAmendPushGit, ForcePushesOnlyOverTheTipTheQuestionWasAskedOn)
             TempRepo::runGit({u"--git-dir"_s, upstream.path(), u"rev-parse"_s, u"main"_s}, upstream.path()).out.trimmed());
     };
 
-    auto git =
-        std::make_shared<NativeGitService>(std::make_shared<SubprocessExecutor>(Preferences::shared()), Preferences::shared());
-    ChangesPaneViewModel model(git, repo.entry());
-    ManualScheduler scheduler;
-    ToastManager toasts(scheduler);
-    model.setToastManager(&toasts);
+    Pane pane(repo);
+    ChangesPaneViewModel &model = pane.model;
+    ToastManager &toasts = pane.toasts;
     model.setCommitSubject(u"published, reworded"_s);
     model.setAmend(true);
     model.setCommitAndPush(true);
