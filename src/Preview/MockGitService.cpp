@@ -157,7 +157,8 @@ QFuture<CommitEntry> MockGitService::commit(const RepoEntry &, const QString &me
     return answerLater(entry);
 }
 
-QFuture<CommitEntry> MockGitService::amendCommit(const RepoEntry &, const QString &message)
+QFuture<CommitEntry> MockGitService::amendCommit(const RepoEntry &, const QString &message,
+                                                const std::optional<AmendBase> &)
 {
     // The message is kept even when there is nothing to amend.
     lastCommitMessage = message;

@@ -265,7 +265,8 @@ public:
                               const DiffHunk &hunk) override;
     QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) override;
     QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) override;
-    QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) override;
+    QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message,
+                                     const std::optional<AmendBase> &base = std::nullopt) override;
     QFuture<QList<CommitEntry>> commitHistory(const RepoEntry &repo, int limit) override;
     QFuture<QList<GraphCommit>> commitGraph(const RepoEntry &repo, int limit) override;
     QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context,

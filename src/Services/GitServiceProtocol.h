@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/AmendBase.h"
 #include "Models/BlameEntry.h"
 #include "Models/BranchEntry.h"
 #include "Models/CommitEntry.h"
@@ -65,7 +66,9 @@ public:
                                       const std::optional<QString> &originalPath, const DiffHunk &hunk) = 0;
     virtual QFuture<void> discardChanges(const RepoEntry &repo, const QString &path, bool includeStaged) = 0;
     virtual QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) = 0;
-    virtual QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) = 0;
+    // With a base, the amend replaces that commit or nothing (AmendBaseMovedError).
+    virtual QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message,
+                                             const std::optional<AmendBase> &base = std::nullopt) = 0;
     virtual QFuture<QList<CommitEntry>> commitHistory(const RepoEntry &repo, int limit) = 0;
     virtual QFuture<QList<GraphCommit>> commitGraph(const RepoEntry &repo, int limit) = 0;
     virtual QFuture<DiffResult> diff(const RepoEntry &repo, const DiffContext &context,

@@ -1,6 +1,7 @@
 #include "Services/NativeGitService.h"
 
 #include "Models/GitServiceError.h"
+#include "Models/RealFolder.h"
 #include "Services/GitThreadPool.h"
 #include "Support/Log.h"
 
@@ -110,8 +111,7 @@ RepoEntry NativeGitService::openRepository(GitExecutorProtocol &executor, const 
     // as git's --show-toplevel names it: opened under another spelling, it is still one tab, one
     // order of actions and one recent row. A folder that cannot be resolved (gone meanwhile)
     // keeps the path as given; git's commands in it fail on their own.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString &top = real.isEmpty() ? path : real;
+    const QString top = folderIdentity(path);
 
     // A repository without commits has no HEAD to resolve; that is not an error.
     std::optional<QString> headHash;

@@ -69,7 +69,8 @@ public:
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
     QFuture<CommitEntry> commit(const RepoEntry &repo, const QString &message) override;
-    QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message) override;
+    QFuture<CommitEntry> amendCommit(const RepoEntry &repo, const QString &message,
+                                     const std::optional<AmendBase> &base = std::nullopt) override;
     QFuture<QList<CommitEntry>> commitHistory(const RepoEntry &repo, int limit) override;
     QFuture<QList<GraphCommit>> commitGraph(const RepoEntry &repo, int limit) override;
 
@@ -302,7 +303,9 @@ private:
 
     // --- Commit, amend, history and graph (NativeGitServiceHistory.cpp)
     // Queues the signing read, the commit (or amend) and its read-back as one turn.
-    QFuture<CommitEntry> commitOrAmend(const RepoEntry &repo, const QString &message, bool amend);
+    // An amend has `amend` set; with a base as well, it replaces that commit or nothing.
+    QFuture<CommitEntry> commitOrAmend(const RepoEntry &repo, const QString &message, bool amend,
+                                       const std::optional<AmendBase> &base = std::nullopt);
 
     // --- Diffs (NativeGitServiceDiff.cpp)
 

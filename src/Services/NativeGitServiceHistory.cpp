@@ -82,6 +82,23 @@ CommitEntry recordCommit(GitExecutorProtocol &executor, const QString &repoPath,
     return entries.first();
 }
 
+// HEAD as an amend base reads it: the commit (empty before the first one) and the branch.
+AmendBase headNow(GitExecutorProtocol &executor, const QString &repoPath)
+{
+    AmendBase now;
+    try {
+        now.commit = executor.run({u"rev-parse"_s, u"-q"_s, u"--verify"_s, u"HEAD^{commit}"_s}, repoPath).trimmed();
+    } catch (const GitServiceError &) {
+    }
+    try {
+        const QString ref = executor.run({u"symbolic-ref"_s, u"-q"_s, u"HEAD"_s}, repoPath).trimmed();
+        if (ref.startsWith(u"refs/heads/"_s))
+            now.branch = ref.sliced(11);
+    } catch (const GitServiceError &) {
+    }
+    return now;
+}
+
 } // namespace
 
 QFuture<CommitEntry> NativeGitService::commit(const RepoEntry &repo, const QString &message)
@@ -90,13 +107,15 @@ QFuture<CommitEntry> NativeGitService::commit(const RepoEntry &repo, const QStri
     return commitOrAmend(repo, message, false);
 }
 
-QFuture<CommitEntry> NativeGitService::amendCommit(const RepoEntry &repo, const QString &message)
+QFuture<CommitEntry> NativeGitService::amendCommit(const RepoEntry &repo, const QString &message,
+                                                  const std::optional<AmendBase> &base)
 {
     Log::staging().debug("amendCommit: %s in %s", message, repo.path);
-    return commitOrAmend(repo, message, true);
+    return commitOrAmend(repo, message, true, base);
 }
 
-QFuture<CommitEntry> NativeGitService::commitOrAmend(const RepoEntry &repo, const QString &message, bool amend)
+QFuture<CommitEntry> NativeGitService::commitOrAmend(const RepoEntry &repo, const QString &message, bool amend,
+                                                     const std::optional<AmendBase> &base)
 {
     const QString repoPath = repo.path;
     const QString gitDirectory = gitDirectoryPath(repo);
@@ -105,7 +124,14 @@ QFuture<CommitEntry> NativeGitService::commitOrAmend(const RepoEntry &repo, cons
     // inside its turn, anew for every commit. The block captures what it needs, never the
     // service: it may be gone by the time the block runs.
     return m_opRunner.serializedExecute<CommitEntry>(repoPath, [exec = m_executor, repoPath, gitDirectory, message,
-                                                                amend] {
+                                                                amend, base] {
+        // Checked in the amend's own turn, so that no action of the program comes between: a
+        // commit made since the base was read is never rewritten with the base's message.
+        if (base) {
+            AmendBase now = headNow(*exec, repoPath);
+            if (now != *base)
+                throw AmendBaseMovedError(*base, std::move(now));
+        }
         const bool sign = readSigningFlag(*exec, repoPath, u"commit.gpgsign"_s);
         // A cherry-pick or revert whose conflicts were resolved to the current side changes
         // nothing; committing it still concludes it, as git's own hint says.

@@ -2,6 +2,7 @@
 
 #include "Models/GitServiceError.h"
 #include "Models/LastPathComponent.h"
+#include "Models/RealFolder.h"
 #include "Services/FileSystemWatcher.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/Preferences.h"
@@ -22,17 +23,6 @@
 #include <QtCore/QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The folder a path names, links resolved: two tabs of one folder show the same repository.
-QString folderIdentity(const QString &path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-} // namespace
 
 AppViewModel::AppViewModel(std::shared_ptr<GitServiceProtocol> service, Preferences &preferences,
                            Scheduler &scheduler, TabFactory tabFactory, QObject *parent)
@@ -427,10 +417,11 @@ void AppViewModel::loadRecents()
     entries.reserve(paths.size());
     QSet<QString> folders;
     for (const QString &path : paths) {
-        const QString folder = QFileInfo(path).canonicalFilePath();
-        if (!folder.isEmpty() && folders.contains(folder))
+        const std::optional<QString> folder = resolvedFolder(path);
+        if (folder && folders.contains(*folder))
             continue;
-        folders.insert(folder);
+        if (folder)
+            folders.insert(*folder);
         RepoEntry entry;
         entry.path = path;
         entries.append(entry);

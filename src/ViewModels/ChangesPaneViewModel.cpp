@@ -168,10 +168,12 @@ void ChangesPaneViewModel::setAmend(bool amend)
         return;
     m_isAmend = amend;
     Q_EMIT isAmendChanged(amend);
-    if (amend && isCommitFormEmpty())
-        fillFormFromLastCommit();
-    else if (!amend)
+    if (amend) {
+        takeAmendBase();
+    } else {
+        m_amendBase = {};
         withdrawFilledMessage(FillReason::amend);
+    }
 }
 
 void ChangesPaneViewModel::fillForm(FillReason reason, const QString &subject, const QString &description)
@@ -212,15 +214,31 @@ std::pair<QString, QString> ChangesPaneViewModel::formTexts(const QString &messa
     return {text.left(end).trimmed(), text.mid(end + 1).trimmed()};
 }
 
-QCoro::Task<> ChangesPaneViewModel::fillFormFromLastCommit()
+QCoro::Task<> ChangesPaneViewModel::takeAmendBase()
 {
     QPointer self(this);
-    const ServiceAnswer<QList<CommitEntry>> answer = co_await answerOf(m_service->commitHistory(m_repo, 1));
-    // Typed into, or Amend unchecked, meanwhile: the user's form wins.
-    if (!self || !answer.value || answer.value->isEmpty() || !m_isAmend || !isCommitFormEmpty())
+    const bool fill = isCommitFormEmpty();
+    // A commit pressed before the reads answer waits for them; a model gone leaves it no answer.
+    QPromise<std::optional<AmendBase>> base;
+    base.start();
+    const QFuture<std::optional<AmendBase>> read = base.future();
+    m_amendBase = read;
+    // Two reads, one after the other: a checkout between them gives a base that no HEAD matches,
+    // which refuses the amend rather than rewriting another commit.
+    QFuture<std::optional<QString>> branchRead = m_service->currentBranch(m_repo);
+    QFuture<QList<CommitEntry>> lastRead = m_service->commitHistory(m_repo, 1);
+    const ServiceAnswer<std::optional<QString>> branch = co_await answerOf(branchRead);
+    const ServiceAnswer<QList<CommitEntry>> last = co_await answerOf(lastRead);
+    if (branch.value && last.value)
+        base.addResult(AmendBase{last.value->isEmpty() ? QString() : last.value->constFirst().hash, *branch.value});
+    else
+        base.addResult(std::nullopt);
+    base.finish();
+    // Typed into, or Amend unchecked or ticked anew, meanwhile: the user's form wins.
+    if (!fill || !self || !last.value || last.value->isEmpty() || !m_isAmend || !isCommitFormEmpty())
         co_return;
-    const CommitEntry &last = answer.value->constFirst();
-    fillForm(FillReason::amend, last.subject, last.body.trimmed());
+    const CommitEntry &commit = last.value->constFirst();
+    fillForm(FillReason::amend, commit.subject, commit.body.trimmed());
 }
 
 QCoro::Task<> ChangesPaneViewModel::fillFormFromPreparedMessage()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Models/AmendBase.h"
 #include "Models/ChangesDisplayMode.h"
 #include "Models/ConflictEntry.h"
 #include "Models/FileChange.h"
 #include "Models/FileTreeNode.h"
+#include "Models/ForcePushLease.h"
 #include "Models/OperationResults.h"
 #include "Models/RepoEntry.h"
 #include "Models/StatusResult.h"
@@ -318,8 +320,10 @@ private:
     QCoro::Task<> refreshConflictsNotText(quint64 generation);
     // Neither the subject nor the description holds anything but white space.
     bool isCommitFormEmpty() const;
-    // Fill an empty form with the last commit's message (Amend) or with git's prepared one.
-    QCoro::Task<> fillFormFromLastCommit();
+    // Amend was ticked: records the commit it was ticked on (m_amendBase) and fills an empty form
+    // with that commit's message.
+    QCoro::Task<> takeAmendBase();
+    // Fill an empty form with git's prepared message.
     QCoro::Task<> fillFormFromPreparedMessage();
     // Why the program filled the form.
     enum class FillReason { amend, preparedMessage };
@@ -358,10 +362,14 @@ private:
     // A commit was made from `committed`: a field that still holds its committed text is emptied,
     // one typed into meanwhile keeps what it holds now.
     void clearCommittedTexts(const FormTexts &committed);
-    QCoro::Task<> runCommit(quint64 run, QString message, FormTexts form, bool amend, bool push);
-    QCoro::Task<> commitSteps(quint64 run, QString message, FormTexts form, bool amend, bool push);
-    // `branch`: the branch the commit went to, when known; else the current one is pushed.
-    QCoro::Task<> publish(quint64 run, bool amend, bool force, std::optional<QString> branch);
+    // An amend carries the base read when Amend was ticked; a commit an invalid future.
+    using AmendBaseRead = QFuture<std::optional<AmendBase>>;
+    QCoro::Task<> runCommit(quint64 run, QString message, FormTexts form, AmendBaseRead amendBase, bool amend,
+                            bool push);
+    QCoro::Task<> commitSteps(quint64 run, QString message, FormTexts form, AmendBaseRead amendBase, bool amend,
+                              bool push);
+    // `branch`: the branch the commit went to; `lease`: the remote tip a forced push may replace.
+    QCoro::Task<> publish(quint64 run, bool amend, bool force, QString branch, std::optional<ForcePushLease> lease);
     bool startControl();
     // One of the service's aborts of a merge, rebase, cherry-pick or revert.
     using AbortCall = QFuture<void> (GitServiceProtocol::*)(const RepoEntry &);
@@ -388,6 +396,8 @@ private:
     qint64 m_stagedAdditions = 0;
     qint64 m_stagedDeletions = 0;
     bool m_isAmend = false;
+    // What the latest tick of Amend was ticked on; none when the read failed.
+    QFuture<std::optional<AmendBase>> m_amendBase;
     // The prepared message of the merge, cherry-pick or revert under way has been offered once;
     // a form the user empties afterwards stays empty.
     bool m_preparedMessageOffered = false;

@@ -1,6 +1,7 @@
 #include "ViewModels/ChangesPaneViewModel.h"
 
 #include "Models/BranchEntry.h"
+#include "Models/GitServiceError.h"
 #include "Services/FetchSettings.h"
 #include "Services/GitServiceProtocol.h"
 #include "Services/LocalizationManager.h"
@@ -8,6 +9,7 @@
 #include "Services/UsageAnalytics.h"
 #include "Support/LogRedaction.h"
 #include "ViewModels/OperationFailure.h"
+#include "ViewModels/RepoCommandFlows.h"
 #include "ViewModels/RunningCall.h"
 #include "ViewModels/RepoActionQueue.h"
 #include "ViewModels/ServiceAnswer.h"
@@ -61,6 +63,30 @@ QCoro::Task<> reportFetchAfterPush(QFuture<void> fetching)
         Log::ui().error("op=commit.push.fetch result=error");
 }
 
+// Why an amend replaced nothing, when its base was no longer HEAD; none for any other end.
+std::optional<QString> amendRefusal(const std::exception_ptr &error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AmendBaseMovedError &moved) {
+        const std::optional<QString> &asked = moved.asked().branch;
+        const std::optional<QString> &now = moved.now().branch;
+        if (asked && now != asked)
+            return localizedFormat(u"Nothing was committed: “%@” is no longer checked out"_s, {*asked});
+        if (!asked && now)
+            return localizedFormat(u"Nothing was committed: “%@” has been checked out since Amend was ticked"_s,
+                                   {*now});
+        if (asked)
+            return localizedFormat(u"Nothing was committed: the last commit of “%@” has changed since Amend was ticked"_s,
+                                   {*asked});
+        return localized(u"Nothing was committed: HEAD has moved since Amend was ticked"_s);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void ChangesPaneViewModel::setActivity(quint64 run, const std::optional<QString> &message, bool cancellable)
@@ -99,7 +125,8 @@ void ChangesPaneViewModel::commit()
     setRecordingRun(run);
     if (++m_runningCommits == 1)
         Q_EMIT isCommittingChanged(true);
-    runCommit(run, message, FormTexts{m_commitSubject, m_commitDescription}, amend, push);
+    runCommit(run, message, FormTexts{m_commitSubject, m_commitDescription}, amend ? m_amendBase : AmendBaseRead(),
+              amend, push);
 }
 
 void ChangesPaneViewModel::clearCommittedTexts(const FormTexts &committed)
@@ -112,10 +139,11 @@ void ChangesPaneViewModel::clearCommittedTexts(const FormTexts &committed)
         setCommitDescription(QString());
 }
 
-QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, FormTexts form, bool amend, bool push)
+QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, FormTexts form, AmendBaseRead amendBase,
+                                              bool amend, bool push)
 {
     QPointer self(this);
-    co_await commitSteps(run, message, std::move(form), amend, push);
+    co_await commitSteps(run, message, std::move(form), std::move(amendBase), amend, push);
     if (!self)
         co_return;
     // However the run ended, its activity goes and the form is free.
@@ -127,7 +155,8 @@ QCoro::Task<> ChangesPaneViewModel::runCommit(quint64 run, QString message, Form
         Q_EMIT isCommittingChanged(false);
 }
 
-QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, FormTexts form, bool amend, bool push)
+QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, FormTexts form, AmendBaseRead amendBase,
+                                                bool amend, bool push)
 {
     QPointer self(this);
     setActivity(run, amend ? localized(u"Amending commit…"_s) : localized(u"Committing…"_s));
@@ -166,22 +195,45 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
     // Whether the amend replaces a published commit can only be told before it: afterwards the
     // branch is "behind" its upstream also when a colleague pushed meanwhile.
     bool replacesPublishedCommit = false;
+    // The remote tip the question about the force push counts against: the push goes only over it.
+    std::optional<ForcePushLease> lease;
     if (amend && push && self) {
         const QList<BranchEntry> before = co_await branchesOrNone(service, repo);
         replacesPublishedCommit = tipIsPublished(before);
+        lease = RepoCommandFlows::forcePushLease(before, before);
     }
 
     // The push sends the branch the commit goes to. Read in the same turn as the commit is asked
     // for, nothing can come between them; a checkout asked for once the commit is made then
     // changes nothing of what is pushed.
-    std::optional<QFuture<std::optional<QString>>> branchRead;
+    QFuture<std::optional<QString>> branchRead;
     if (push && self)
         branchRead = service->currentBranch(repo);
-    QFuture<CommitEntry> committing = amend ? service->amendCommit(repo, message) : service->commit(repo, message);
-    const std::optional<OperationFailure> failure = co_await failureOf(QFuture<void>(committing));
+    std::optional<AmendBase> base;
+    if (amend) {
+        // The commit Amend was ticked on, read before this turn (a model gone leaves no answer).
+        co_await QFuture<void>(amendBase);
+        if (amendBase.resultCount() > 0)
+            base = amendBase.result();
+        if (!base) {
+            Log::staging().info("op=commit.amend status=baseUnknown");
+            if (self)
+                showToast(localized(u"Nothing was committed: the last commit could not be read when Amend was ticked"_s),
+                          ToastType::warning);
+            co_return;
+        }
+    }
+    QFuture<CommitEntry> committing = amend ? service->amendCommit(repo, message, base) : service->commit(repo, message);
+    const ServiceAnswer<CommitEntry> answer = co_await answerOf(committing);
+    const std::optional<OperationFailure> &failure = answer.failure;
     turn.release();
     if (!self)
         co_return;
+    if (const std::optional<QString> refusal = amendRefusal(answer.error)) {
+        Log::staging().info("op=commit.amend status=headMoved");
+        showToast(*refusal, ToastType::warning);
+        co_return;
+    }
     if (failure) {
         Log::staging().error("op=commit.create reason=%{public}s", failure->logSafeDescription);
         sendUsageSignal(u"commit.create"_s, {{u"result"_s, u"error"_s}});
@@ -209,14 +261,20 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
         co_return;
     }
 
-    std::optional<QString> committedBranch;
-    if (branchRead) {
-        const ServiceAnswer<std::optional<QString>> read = co_await answerOf(*branchRead);
-        if (!self)
-            co_return;
-        if (read.value)
-            committedBranch = *read.value;
+    // Committed on a detached HEAD, or where it went cannot be told: what is checked out by the
+    // push's turn is not what was committed, so nothing is pushed.
+    const ServiceAnswer<std::optional<QString>> read = co_await answerOf(branchRead);
+    if (!self)
+        co_return;
+    if (!read.value || !*read.value) {
+        const QString why = read.failure ? read.failure->description : GitServiceError::detachedHead().errorDescription();
+        Log::staging().error("op=commit.push reason=noBranch");
+        sendUsageSignal(u"commit.push"_s, {{u"result"_s, u"error"_s}});
+        showToast(localizedFormat(u"Push failed; your commit was saved locally: %@"_s, {removeUserInfo(why)}),
+                  ToastType::warning);
+        co_return;
     }
+    const QString committedBranch = **read.value;
 
     bool force = false;
     if (amend) {
@@ -236,7 +294,7 @@ QCoro::Task<> ChangesPaneViewModel::commitSteps(quint64 run, QString message, Fo
             force = true;
         }
     }
-    co_await publish(run, amend, force, committedBranch);
+    co_await publish(run, amend, force, committedBranch, lease);
 }
 
 void ChangesPaneViewModel::stopPush(quint64 run)
@@ -245,7 +303,8 @@ void ChangesPaneViewModel::stopPush(quint64 run)
         running->cancel();
 }
 
-QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force, std::optional<QString> branch)
+QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force, QString branch,
+                                            std::optional<ForcePushLease> lease)
 {
     QPointer self(this);
     // The tab has closed: nothing is pushed for it any more.
@@ -267,16 +326,9 @@ QCoro::Task<> ChangesPaneViewModel::publish(quint64 run, bool amend, bool force,
         showToast(localized(u"Push cancelled"_s), ToastType::notice);
         co_return;
     }
-    QFuture<void> pushing;
-    QString remote;
-    if (branch) {
-        remote = remoteNameForBranch(*branch, branches);
-        pushing = force ? m_service->forcePushBranch(m_repo, *branch, remote) : m_service->pushBranch(m_repo, *branch, remote);
-    } else {
-        // A detached HEAD, or a read that failed: the push itself says what stands in the way.
-        remote = pushRemoteForCurrentBranch(branches);
-        pushing = force ? m_service->forcePush(m_repo, remote) : m_service->push(m_repo, remote);
-    }
+    const QString remote = remoteNameForBranch(branch, branches);
+    QFuture<void> pushing =
+        force ? m_service->forcePushBranch(m_repo, branch, remote, lease) : m_service->pushBranch(m_repo, branch, remote);
     running->hold(pushing);
     const std::optional<OperationFailure> failure = co_await failureOf(pushing);
     // Ended with its tab: nobody is left to tell.

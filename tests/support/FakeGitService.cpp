@@ -312,11 +312,12 @@ QFuture<CommitEntry> FakeGitService::commit(const RepoEntry &repo, const QString
     return MockGitService::commit(repo, message);
 }
 
-QFuture<CommitEntry> FakeGitService::amendCommit(const RepoEntry &repo, const QString &message)
+QFuture<CommitEntry> FakeGitService::amendCommit(const RepoEntry &repo, const QString &message,
+                                                const std::optional<AmendBase> &base)
 {
     if (isHeld(u"amendCommit"))
         return holdCall<CommitEntry>(u"amendCommit", {repo.path, message});
-    return MockGitService::amendCommit(repo, message);
+    return MockGitService::amendCommit(repo, message, base);
 }
 
 QFuture<QList<CommitEntry>> FakeGitService::commitHistory(const RepoEntry &repo, int limit)

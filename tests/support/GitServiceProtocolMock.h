@@ -31,7 +31,8 @@ public:
                 (override));
     MOCK_METHOD(QFuture<void>, discardChanges, (const RepoEntry &, const QString &, bool), (override));
     MOCK_METHOD(QFuture<CommitEntry>, commit, (const RepoEntry &, const QString &), (override));
-    MOCK_METHOD(QFuture<CommitEntry>, amendCommit, (const RepoEntry &, const QString &), (override));
+    MOCK_METHOD(QFuture<CommitEntry>, amendCommit, (const RepoEntry &, const QString &, const std::optional<AmendBase> &),
+                (override));
     MOCK_METHOD(QFuture<QList<CommitEntry>>, commitHistory, (const RepoEntry &, int), (override));
     MOCK_METHOD(QFuture<QList<GraphCommit>>, commitGraph, (const RepoEntry &, int), (override));
     MOCK_METHOD(QFuture<DiffResult>, diff, (const RepoEntry &, const DiffContext &, std::optional<int>), (override));
