@@ -279,7 +279,12 @@ MergeResult joinFetched(GitExecutorProtocol &exec, const QString &repoPath, cons
         args = {u"merge"_s};
         if (!ffOption.isEmpty())
             args.append(ffOption);
-        if (!unborn) {
+        // A merge that fast-forwards takes no message: git's reflog would say it ignored one.
+        const QString mergeFastForward = setting(exec, repoPath, u"merge.ff"_s);
+        const bool fastForwards = canFastForward && ffOption != u"--no-ff"_s
+                                  && (ffOption == u"--ff"_s || ffOption == u"--ff-only"_s || mergeFastForward.isEmpty()
+                                      || yesOrNo(mergeFastForward).value_or(true));
+        if (!unborn && !fastForwards) {
             // The message git's merge makes of FETCH_HEAD, from the lines this pull's fetch wrote.
             messageFile = NativeGitService::temporaryFileWith(
                 NativeGitService::formattedMergeMessage(exec, repoPath, pull.mergeHeads));
