@@ -127,8 +127,9 @@ TEST_P(GraphResetQuestion, MovesOnlyTheBranchItWasAskedOn)
 
     EXPECT_EQ(tipOf(u"other"_s), otherTip) << "the branch checked out meanwhile was moved";
     EXPECT_EQ(tipOf(u"main"_s), c.mainMoved ? base : mainBeforeAnswer);
-    if (!c.mainMoved)
+    if (!c.mainMoved) {
         EXPECT_EQ(repo.git({u"status"_s, u"--porcelain"_s}), statusBeforeAnswer) << "the working tree was touched";
+    }
     EXPECT_EQ(repo.git({u"branch"_s, u"--show-current"_s}).trimmed(), c.checkedOut);
     // A reset that ran names the commit it moved to.
     EXPECT_EQ(toastMessages(toasts), QStringList{c.mainMoved ? c.toast + base.left(7) : c.toast});
