@@ -16,6 +16,7 @@
 #include "Views/Welcome/WelcomeActionCard.h"
 #include "Views/Welcome/WelcomeDetailView.h"
 
+#include "support/GuardedRun.h"
 #include "support/ScriptFolder.h"
 #include "support/Sleepers.h"
 

@@ -31,6 +31,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FakeDesktopSettings.h"
+#include "support/GuardedRun.h"
 #include "support/RecordingLogSink.h"
 #include "support/ScopedEnvironmentVariable.h"
 #include "support/ScriptFolder.h"

@@ -23,22 +23,6 @@ bool serveEventsUntil(const std::function<bool()> &done, std::chrono::seconds gu
     return true;
 }
 
-std::optional<int> runUntilQuit(std::chrono::seconds guard)
-{
-    QTimer timer;
-    bool ranOut = false;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&ranOut] {
-        ranOut = true;
-        QCoreApplication::quit();
-    });
-    timer.start(guard);
-    const int status = QCoreApplication::exec();
-    if (ranOut)
-        return std::nullopt;
-    return status;
-}
-
 void settleGitWork()
 {
     // An answer served on this thread can start the next step of a chain: go round until a

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 
 // Runs the test thread's event loop until `done` holds, for tests whose objects answer through
 // it (queued calls, QProcess, sockets). False when the guard ran out first: the guard only keeps
@@ -14,7 +13,3 @@ bool serveEventsUntil(const std::function<bool()> &done,
 // so that work a test left running in the background (a fetch after a push) ends inside that test
 // and not in whichever test runs next.
 void settleGitWork();
-
-// Runs the application's own loop, as main does, until something quits it, and returns its exit
-// status; none when the guard had to quit it, so that a run that never ends fails its test.
-std::optional<int> runUntilQuit(std::chrono::seconds guard = std::chrono::seconds(60));
