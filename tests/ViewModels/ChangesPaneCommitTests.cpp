@@ -86,6 +86,8 @@ protected:
         previous.hash = u"1111111111111111111111111111111111111111"_s;
         previous.subject = u"Old"_s;
         git.commitEntries = {previous};
+        // Commit and Push pushes the branch the commit went to.
+        git.branchEntries = {currentBranch(std::nullopt)};
         log.clear();
     }
     ~ChangesPaneCommitTest() override
@@ -240,7 +242,7 @@ TEST_P(ChangesPaneCommitFlow, ReportsEachStep)
     EXPECT_EQ(log.lines(u"staging"_s, Log::Level::error), row.stagingErrors);
     EXPECT_EQ(log.lines(u"staging"_s, Log::Level::info).value(0), u"op=commit.create count=1 push=%1"_s.arg(row.push ? u"true"_s : u"false"_s));
     if (row.push && !row.commitFails && !row.pushFails) {
-        EXPECT_EQ(git.pushedRemotes, QStringList{u"origin"_s});
+        EXPECT_EQ(git.pushedBranches, (QList<MockGitService::PushedBranch>{{u"main"_s, u"origin"_s}}));
         EXPECT_EQ(git.fetchCalls, (QList<MockGitService::FetchCall>{{u"origin"_s, true}}));
         EXPECT_TRUE(log.lines(u"staging"_s, Log::Level::info).contains(u"op=commit.created amend=false pushed=true"_s));
     }
@@ -263,11 +265,11 @@ INSTANTIATE_TEST_SUITE_P(
                   u"commit.created {amend=false, pushed=true}"_s},
                  2, true, {}},
         FlowCase{"PushFails", true, false, true,
-                 {u"warning: Push failed; your commit was saved locally: git unknown failed: Push failed"_s},
+                 {u"warning: Push failed; your commit was saved locally: git push failed: Push failed"_s},
                  {u"Committing…"_s, u"Pushing…"_s, u"<none>"_s},
                  {u"commit.create {count=1, push=true}"_s, u"commit.created {amend=false, pushed=false}"_s,
                   u"commit.push {result=error}"_s},
-                 1, true, {u"op=commit.push reason=git unknown failed: Push failed"_s}}),
+                 1, true, {u"op=commit.push reason=git push failed: Push failed"_s}}),
     [](const testing::TestParamInfo<FlowCase> &info) { return info.param.name; });
 
 TEST_F(ChangesPaneCommitTest, PushesToTheUpstreamRemoteAndPrunesAsSet)
@@ -342,10 +344,10 @@ TEST_F(ChangesPaneCommitTest, TheNextCommitRunsWhileAPushWaitsAndThePushCanBeSto
                      [&](quint64 run, const std::optional<QString> &message, bool cancellable) {
                          reports.append({run, message.value_or(u"<none>"_s), cancellable});
                      });
-    git.hold(u"push"_s);
+    git.hold(u"pushBranch"_s);
     fill(u"First"_s, false, true);
     model->commit();
-    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"push"_s) == 1; }));
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"pushBranch"_s) == 1; }));
     EXPECT_FALSE(model->isRecordingCommit());
     EXPECT_TRUE(model->isCommitting());
     ASSERT_FALSE(reports.isEmpty());
@@ -360,11 +362,11 @@ TEST_F(ChangesPaneCommitTest, TheNextCommitRunsWhileAPushWaitsAndThePushCanBeSto
     EXPECT_EQ(git.lastCommitMessage, u"Second"_s);
     EXPECT_NE(reports.last().run, pushing.run);
     EXPECT_EQ(reports.last().message, u"<none>"_s);
-    EXPECT_FALSE(git.isCancelled(u"push"_s, 0));
+    EXPECT_FALSE(git.isCancelled(u"pushBranch"_s, 0));
 
     model->stopPush(pushing.run);
-    EXPECT_TRUE(git.isCancelled(u"push"_s, 0));
-    git.cancel(u"push"_s, 0);
+    EXPECT_TRUE(git.isCancelled(u"pushBranch"_s, 0));
+    git.cancel(u"pushBranch"_s, 0);
     finishRun();
     EXPECT_EQ(toastTexts(toasts),
               (QStringList{u"notice: Committed successfully"_s, u"notice: Push cancelled"_s}));
