@@ -673,5 +673,19 @@
     <message><source>Are you sure you want to delete the folder "%@" and everything in it? This cannot be undone.</source><translation>确定要删除文件夹“%@”及其中的全部内容吗？此操作无法撤销。</translation></message>
     <message><source>Delete Folder</source><translation>删除文件夹</translation></message>
     <message><source>This folder is untracked. It cannot be restored by git. Choose how to discard it:</source><translation>此文件夹未被跟踪，git 无法恢复它。请选择丢弃方式：</translation></message>
+    <message><source>Nothing was removed: “%@” has another URL since you were asked</source><translation>未移除任何内容：询问之后“%@”的 URL 已更改</translation></message>
+    <message><source>Nothing was rebased: “%@” is no longer checked out</source><translation>未变基任何内容：“%@”已不再被检出</translation></message>
+    <message><source>Nothing was rebased: “%@” has been checked out since the plan was made</source><translation>未变基任何内容：制定计划之后已检出“%@”</translation></message>
+    <message><source>Nothing was rebased: “%@” has new commits since the plan was made</source><translation>未变基任何内容：制定计划之后“%@”有了新的提交</translation></message>
+    <message><source>Nothing was rebased: “%@” has been rewritten since the plan was made</source><translation>未变基任何内容：制定计划之后“%@”已被改写</translation></message>
+    <message><source>Nothing was rebased: “%@” has moved since the plan was made</source><translation>未变基任何内容：制定计划之后“%@”已移动</translation></message>
+    <message><source>Nothing was merged: “%@” is no longer checked out</source><translation>未合并任何内容：“%@”已不再被检出</translation></message>
+    <message><source>Nothing was committed: “%@” is no longer checked out</source><translation>未提交任何内容：“%@”已不再被检出</translation></message>
+    <message><source>Nothing was committed: “%@” has been checked out since Amend was ticked</source><translation>未提交任何内容：勾选“修补”之后已检出“%@”</translation></message>
+    <message><source>Nothing was committed: the last commit of “%@” has changed since Amend was ticked</source><translation>未提交任何内容：勾选“修补”之后“%@”的最后一个提交已更改</translation></message>
+    <message><source>Nothing was committed: HEAD has moved since Amend was ticked</source><translation>未提交任何内容：勾选“修补”之后 HEAD 已移动</translation></message>
+    <message><source>Nothing was committed: the last commit could not be read when Amend was ticked</source><translation>未提交任何内容：勾选“修补”时无法读取最后一个提交</translation></message>
+    <message><source>Nothing was saved: “%@” has changed on disk since it was loaded</source><translation>未保存任何内容：载入之后磁盘上的“%@”已更改</translation></message>
+    <message><source>Nothing was saved: “%@” has been resolved or staged since it was loaded</source><translation>未保存任何内容：载入之后“%@”已被解决或暂存</translation></message>
 </context>
 </TS>

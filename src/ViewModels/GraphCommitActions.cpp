@@ -91,6 +91,26 @@ const ReplayTexts &replayTexts(bool revert)
 
 const QMap<QString, QString> kErrorParameters{{u"result"_s, u"error"_s}};
 
+// The whole words of each refusal, as the translations hold them: the branch is no longer checked
+// out, another one has been checked out, the branch has new commits, HEAD has moved.
+QString movedWords(const QString &nothingDone, int reason)
+{
+    static const QMap<QString, QStringList> words{
+        {u"Nothing was reset"_s,
+         {u"Nothing was reset: “%@” is no longer checked out"_s,
+          u"Nothing was reset: “%@” has been checked out since you were asked"_s,
+          u"Nothing was reset: “%@” has new commits since you were asked"_s,
+          u"Nothing was reset: HEAD has moved since you were asked"_s}},
+        {u"Nothing was cherry-picked"_s,
+         {u"Nothing was cherry-picked: “%@” is no longer checked out"_s,
+          u"Nothing was cherry-picked: “%@” has been checked out since you were asked"_s}},
+        {u"Nothing was reverted"_s,
+         {u"Nothing was reverted: “%@” is no longer checked out"_s,
+          u"Nothing was reverted: “%@” has been checked out since you were asked"_s}},
+    };
+    return words.value(nothingDone).value(reason);
+}
+
 // Why an action asked on one HEAD must not run on the HEAD git has now; none when they agree.
 // `nothingDone` opens the words ("Nothing was reset"). With `sameTip` the branch must also be
 // where it was: a reset moves it from whatever tip it has, and one that moved since the question
@@ -102,9 +122,8 @@ QCoro::Task<std::optional<QString>> headMovedText(std::shared_ptr<GitServiceProt
     const ServiceAnswer<std::optional<QString>> now = co_await answerOf(service->currentBranch(repo));
     if (!now.value || *now.value != asked.branch) {
         if (asked.branch)
-            co_return localizedFormat(nothingDone + u": “%@” is no longer checked out"_s, {*asked.branch});
-        co_return localizedFormat(nothingDone + u": “%@” has been checked out since you were asked"_s,
-                                  {now.value && *now.value ? **now.value : u"HEAD"_s});
+            co_return localizedFormat(movedWords(nothingDone, 0), {*asked.branch});
+        co_return localizedFormat(movedWords(nothingDone, 1), {now.value && *now.value ? **now.value : u"HEAD"_s});
     }
     if (!sameTip || asked.tip.isEmpty())
         co_return std::nullopt;
@@ -112,8 +131,8 @@ QCoro::Task<std::optional<QString>> headMovedText(std::shared_ptr<GitServiceProt
     if (head.value && !head.value->isEmpty() && head.value->first().hash == asked.tip)
         co_return std::nullopt;
     if (asked.branch)
-        co_return localizedFormat(nothingDone + u": “%@” has new commits since you were asked"_s, {*asked.branch});
-    co_return localized(nothingDone + u": HEAD has moved since you were asked"_s);
+        co_return localizedFormat(movedWords(nothingDone, 2), {*asked.branch});
+    co_return localized(movedWords(nothingDone, 3));
 }
 
 } // namespace

@@ -542,6 +542,8 @@ TEST_P(CommandPairs, RunInOneTurn)
     Fixture f;
     f.fake->fail(popArgs, GitServiceError::commandFailed(u"stash"_s, u"CONFLICT\n"_s));
     f.fake->answer(conflictStatusArgs, unmergedRecord(u"a.txt"_s));
+    // The side is taken only of a path still in conflict.
+    answerAllStages(*f.fake, u"a"_s);
     makeOneEntry(*f.fake);
     Gate release;
     Gate reached;

@@ -267,7 +267,8 @@ TEST_P(RemoteCommandCancel, CancellingTheActivityStopsTheCallAndEndsWithANotice)
     events.clear();
 
     model->cancelActivity();
-    EXPECT_TRUE(git.isCancelled(operation, 0));
+    // A pull's cancel reaches its fetch through the future that stands for both halves.
+    EXPECT_TRUE(serveEventsUntil([&] { return git.isCancelled(operation, 0); }));
     EXPECT_FALSE(model->canCancelActivity()) << "once is enough";
     // The runner settles a cancelled call once its git has ended.
     git.fail(operation, 0, OperationCancelledError());
@@ -965,7 +966,7 @@ TEST_P(CheckoutDuringPull, MergesOnlyIntoTheBranchItWasPressedOn)
 {
     const CheckoutDuringPullCase &row = GetParam();
     clone.git(QStringList{u"branch"_s} + row.branchArgs);
-    const QString other = row.branchArgs.first();
+    const QString other = row.checkouts.first();
     const QString mainBefore = tipOf(u"main"_s);
     loadSidebar();
 

@@ -226,7 +226,10 @@ TEST_F(ChangesPaneCommitFormTest, TextTypedWhileCommittingStaysInTheForm)
 // as the first one is made.
 TEST_F(ChangesPaneCommitFormTest, TakesTheNextCommitWhileThePushWaits)
 {
-    git.hold(u"push"_s);
+    // The push sends the branch the commit was made on.
+    git.hasCurrentBranchOverride = true;
+    git.currentBranchOverride = u"main"_s;
+    git.hold(u"pushBranch"_s);
     // git's status holds what the rows show: each commit asks it what is staged.
     git.fileChanges = {stagedAt(u"a.txt"_s)};
     model.setStagedFiles({stagedAt(u"a.txt"_s)});
@@ -234,7 +237,7 @@ TEST_F(ChangesPaneCommitFormTest, TakesTheNextCommitWhileThePushWaits)
     model.setCommitAndPush(true);
     QTest::keyClicks(form->subjectField(), u"First"_s);
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"push"_s) == 1; }));
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"pushBranch"_s) == 1; }));
     EXPECT_EQ(form->subjectField()->text(), QString());
 
     git.fileChanges = {stagedAt(u"b.txt"_s)};
@@ -245,7 +248,7 @@ TEST_F(ChangesPaneCommitFormTest, TakesTheNextCommitWhileThePushWaits)
     saveLightAndDarkScreenshots(*form, u"commit-form-while-pushing"_s, QSize(320, 220));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(serveEventsUntil([&] { return git.lastCommitMessage == u"Second"_s; }));
-    EXPECT_EQ(git.heldCount(u"push"_s), 1);
+    EXPECT_EQ(git.heldCount(u"pushBranch"_s), 1);
     EXPECT_TRUE(model.isCommitting()) << "the first push still waits";
 }
 

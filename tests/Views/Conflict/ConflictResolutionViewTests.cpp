@@ -446,6 +446,15 @@ public:
         ++writes;
         return NativeGitService::writeResolvedFile(repo, path, content);
     }
+    // The editor's save writes a text resolution itself, once it has checked what it loaded.
+    QFuture<ConflictSaveOutcome> saveLoadedConflict(const RepoEntry &repo, const QString &path,
+                                                    const LoadedConflict &loaded,
+                                                    const ConflictResolution &resolution) override
+    {
+        if (resolution.side == ConflictResolution::Side::none)
+            ++writes;
+        return NativeGitService::saveLoadedConflict(repo, path, loaded, resolution);
+    }
     std::atomic<int> writes = 0;
 };
 

@@ -232,7 +232,8 @@ TEST_F(GitToolbarCommandsTest, DiscardingAsksWithTheCountAndCancelRunsNothing)
     git.hold(u"reset"_s);
     git.hold(u"createBranch"_s);
     toolbar->requestCreateBranch(u"b"_s, false, LocalChangesOption::discard);
-    ASSERT_EQ(git.heldCount(u"status"_s), 1);
+    // The name is checked against the branches first; then the changes are counted.
+    ASSERT_TRUE(serveEventsUntil([&] { return git.heldCount(u"status"_s) == 1; }));
     StatusResult status;
     status.files = {FileChangeSamples::modifiedAt(u"a"_s), FileChangeSamples::modifiedAt(u"b"_s)};
     git.finish(u"status"_s, 0, status);

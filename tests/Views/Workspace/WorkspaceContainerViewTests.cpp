@@ -113,6 +113,10 @@ protected:
         // git's HEAD is on the branch the graph shows it on.
         git->hasCurrentBranchOverride = true;
         git->currentBranchOverride = model.actions()->shownHead().branch;
+        // ...and at the commit the graph shows it at, which a reset checks before it moves it.
+        CommitEntry head;
+        head.hash = model.actions()->shownHead().tip;
+        git->commitEntries.prepend(head);
         container = std::make_unique<WorkspaceContainerView>(context(), standIns());
         WindowTheme::attach(container.get(), &theme.engine());
         container->resize(1200, 700);
